@@ -1,0 +1,35 @@
+# Front for the CMake build. `make run` and `make test` are all a newcomer needs.
+JOBS ?= $(shell nproc)
+CMAKE_GEN := -G Ninja
+RELEASE_DIR := build/release
+TEST_DIR := build/test
+
+.PHONY: all deps run build test bench clean
+
+all: build
+
+deps:
+	@./scripts/install-deps.sh
+
+$(RELEASE_DIR)/build.ninja:
+	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVIK_TESTS=ON
+
+build: deps $(RELEASE_DIR)/build.ninja
+	@cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+run: build
+	@$(RELEASE_DIR)/bin/tovik
+
+$(TEST_DIR)/build.ninja:
+	@cmake -S . -B $(TEST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" -DTOVIK_SANITIZE=ON
+
+test: deps $(TEST_DIR)/build.ninja
+	@cmake --build $(TEST_DIR) -j $(JOBS)
+	@cd $(TEST_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+bench: build
+	@./bench/run.sh $(RELEASE_DIR)/bin/basic-run
+
+clean:
+	@rm -rf build

@@ -1,0 +1,46 @@
+# Compiler settings shared by every target: warnings, sanitizers, ccache and a
+# helper that defines one library per family folder.
+
+add_compile_options(-Wall -Wextra)
+add_compile_definitions(QT_NO_KEYWORDS QT_USE_QSTRINGBUILDER)
+
+if(NOT CMAKE_BUILD_TYPE)
+  set(CMAKE_BUILD_TYPE Release)
+endif()
+
+if(TOVIK_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  # Precompiled headers need these sloppiness settings to be cacheable.
+  set(_launcher ${CMAKE_COMMAND} -E env
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})
+endif()
+
+set(TOVIK_PCH_HEADERS
+  <QString> <QStringList> <QHash> <QList> <QByteArray> <QVariant>
+  <functional> <memory> <vector> <span> <cmath> <cstdint>)
+
+# tovik_family_library(<target> <folder-relative-glob-root> LIBS ...)
+# One static library per family folder, every .cpp in the folder.
+function(tovik_family_library target)
+  cmake_parse_arguments(ARG "UNITY" "" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT _sources)
+    set(_sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
+  endif()
+  add_library(${target} STATIC ${_sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${target} PUBLIC tovik_core ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  target_precompile_headers(${target} REUSE_FROM tovik_core)
+  if(ARG_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()

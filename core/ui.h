@@ -1,0 +1,68 @@
+#pragma once
+// The one small interface through which the language core reaches the user
+// interface. The host implements it with Qt Widgets; the headless runner and
+// the tests use THeadlessUI, whose dialog answers can be scripted.
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+class IBasicUI {
+public:
+  virtual ~IBasicUI() = default;
+
+  // Processes all pending UI messages (events may call back into BASIC).
+  virtual void ProcessMessages() = 0;
+  // Processes one message, waiting for one when none is pending.
+  virtual void HandleMessage() = 0;
+  virtual void Sleep(int ms) = 0;
+  // 32-bit millisecond tick count.
+  virtual std::uint32_t TickCount() = 0;
+
+  // Asynchronous input query: returns at once; `done` runs later on the UI
+  // thread with ok=false for Cancel.
+  using TInputDone = std::function<void(bool ok, const QString& value)>;
+  virtual void InputQuery(const QString& caption, const QString& prompt, const QString& value,
+                          TInputDone done) = 0;
+  // Asynchronous Yes/No confirmation with Yes as the default button.
+  using TConfirmDone = std::function<void(bool yes)>;
+  virtual void ConfirmYesNo(const QString& text, TConfirmDone done) = 0;
+};
+
+// The current implementation; THeadlessUI until the host installs its own.
+IBasicUI& BasicUI();
+void SetBasicUI(IBasicUI* ui);  // nullptr restores the headless default
+
+// Timer pause/resume for BREAKPOINT; the timer unit installs them.
+struct TTimerHooks {
+  std::function<void()> PauseAll;
+  std::function<void()> ResumeAll;
+};
+TTimerHooks& TimerHooks();
+
+// UI without windows: messages through QCoreApplication (when one exists),
+// dialogs answered from scripted queues on the next message pass. With
+// nothing scripted, input is cancelled and confirmations answer Yes.
+class THeadlessUI : public IBasicUI {
+public:
+  void ProcessMessages() override;
+  void HandleMessage() override;
+  void Sleep(int ms) override;
+  std::uint32_t TickCount() override;
+  void InputQuery(const QString& caption, const QString& prompt, const QString& value,
+                  TInputDone done) override;
+  void ConfirmYesNo(const QString& text, TConfirmDone done) override;
+
+  // Scripted answers: std::nullopt stands for Cancel.
+  std::deque<std::optional<QString>> InputAnswers;
+  std::deque<bool> ConfirmAnswers;
+  // What the dialogs were asked, for tests.
+  QStringList Asked;
+
+private:
+  void DeliverPending();
+  std::deque<std::function<void()>> FPending;
+};

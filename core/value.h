@@ -1,0 +1,79 @@
+#pragma once
+// Value cells, built-in entries and the function table shared by the
+// machine, the compiler and every library unit.
+
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <span>
+
+// Opaque handle id held by BASIC; 0 is nil (see handles.h).
+using THandle = std::uint64_t;
+
+// Kind recorded beside a cell on the machine's stacks, also the static kind
+// of variables, arguments and results.
+enum TExprKind : std::uint8_t { ekNumber = 0, ekPointer = 1, ekString = 2 };
+
+// The value cell. Which field matters is known from the kind beside it.
+struct TAsmData {
+  double n = 0;
+  THandle p = 0;
+  QString s;
+
+  static TAsmData Number(double v) { TAsmData d; d.n = v; return d; }
+  static TAsmData Handle(THandle h) { TAsmData d; d.p = h; return d; }
+  static TAsmData Text(QString t) { TAsmData d; d.s = std::move(t); return d; }
+};
+
+// Arguments of a built-in call, in source order; mutable.
+using TArgs = std::span<TAsmData>;
+
+// A built-in entry: receives the argument cells, returns one result cell.
+// It may throw (EBasicError or any std::exception); the machine reports it.
+using TBindFunction = TAsmData (*)(TArgs args);
+
+// One entry of a function table.
+struct TLinkFunction {
+  bool FarCall = true;           // true: built-in; false: user function
+  TBindFunction Entry = nullptr; // built-in to call
+  int EntryIndex = 0;            // user function: index of the line heading it
+};
+
+// Dictionary from signature key to entry; keys compare exactly.
+class TFunctionTable {
+public:
+  // Throws EBasicError("Duplicates not allowed") for a key already present.
+  void Add(const QString& key, const TLinkFunction& entry);
+  void Add(const QString& key, TBindFunction fn) { Add(key, TLinkFunction{true, fn, 0}); }
+  // Replaces or inserts without the duplicate check (compiler use).
+  void Set(const QString& key, const TLinkFunction& entry) { FItems.insert(key, entry); }
+
+  const TLinkFunction* Find(const QString& key) const {
+    auto it = FItems.constFind(key);
+    return it == FItems.constEnd() ? nullptr : &it.value();
+  }
+  bool Contains(const QString& key) const { return FItems.contains(key); }
+  int Count() const { return int(FItems.size()); }
+  void Clear() { FItems.clear(); }
+  const QHash<QString, TLinkFunction>& Items() const { return FItems; }
+
+private:
+  QHash<QString, TLinkFunction> FItems;
+};
+
+// One built-in as a registration routine lists it.
+struct TBuiltin {
+  const char* key;
+  TBindFunction fn;
+};
+
+// Adds every entry in order, each with FarCall true; a duplicate key throws.
+void RegisterBuiltins(TFunctionTable& table, std::span<const TBuiltin> builtins);
+
+// Argument letters of a key: the text after the first "@" when that "@" is
+// not the first character, lower-cased; otherwise empty.
+QString KeyArgLetters(const QString& key);
+// Result letter of a key: "#" or "$" from the character before the first "@"
+// (a name that is only that character yields ""), "n" for any other name,
+// "" when there is no "@" or it is first.
+QString KeyResultLetter(const QString& key);

@@ -1,0 +1,20 @@
+#include "lib/registration.h"
+
+// Each family adds its routine at its number as it lands.
+void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
+  (void)table;
+  (void)engine;
+  (void)console;
+  // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
+  // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
+  // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
+  // 12 RegisterRegexLib, 13 RegisterBase64Lib, 14 RegisterGzipLib, 15 RegisterZipLib,
+  // 16-50 (E): Http, Form, Layout, Rectangle, Label, Edit, Memo, Button, SpeedButton,
+  //   ComboBox, ListBox, CheckBox, RadioButton, Panel, ScrollBox, Circle, RoundRect,
+  //   Ellipse, Arc, Pie, Line, CalloutRectangle, Path, Image, Switch, StringGrid,
+  //   ProgressBar, TrackBar, Timer, ColorAnimation, FloatAnimation, IntAnimation,
+  //   BitmapListAnimation, PathAnimation, RectAnimation,
+  // 51-114: the effect and transition routines,
+  // 115 RegisterMediaPlayerLib (E), 116 RegisterSqliteLib (E), 117 RegisterIOUtilsLib,
+  // 118 RegisterAILib (E), 119 RegisterRAGLib.
+}
