@@ -165,6 +165,29 @@ bool AsmLookupMnemonic(QStringView word, TAsmToken& token) {
   return true;
 }
 
+QString AsmQuote(QStringView text) {
+  QString r;
+  r.reserve(text.size() + 2);
+  r += QLatin1Char('"');
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case '"': r += QLatin1String("\\\""); break;
+      case '\\': r += QLatin1String("\\\\"); break;
+      case 0x00: r += QLatin1String("\\0"); break;
+      case 0x07: r += QLatin1String("\\a"); break;
+      case 0x08: r += QLatin1String("\\b"); break;
+      case 0x09: r += QLatin1String("\\t"); break;
+      case 0x0A: r += QLatin1String("\\n"); break;
+      case 0x0B: r += QLatin1String("\\v"); break;
+      case 0x0C: r += QLatin1String("\\f"); break;
+      case 0x0D: r += QLatin1String("\\r"); break;
+      default: r += c; break;
+    }
+  }
+  r += QLatin1Char('"');
+  return r;
+}
+
 void TAsmLexer::LoadLine(QStringView line) {
   // The line ends at its first NUL, like the scanner's NUL-terminated text.
   const qsizetype nul = line.indexOf(QChar(0));
