@@ -1,6 +1,7 @@
 #include "core/asm_lexer.h"
 
 #include <QHash>
+#include <array>
 
 #include "core/names.h"
 #include "core/numtext.h"
@@ -152,9 +153,12 @@ bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 }  // namespace
 
 QString AsmMnemonic(TAsmToken token) {
-  for (const TMnemonic& e : kMnemonics)
-    if (e.token == token) return QString::fromUtf16(e.text);
-  return QString();
+  static const std::array<QString, kAsmTokenCount> texts = [] {
+    std::array<QString, kAsmTokenCount> t;
+    for (const TMnemonic& e : kMnemonics) t[e.token] = QString::fromUtf16(e.text);
+    return t;
+  }();
+  return token < kAsmTokenCount ? texts[token] : QString();
 }
 
 bool AsmLookupMnemonic(QStringView word, TAsmToken& token) {

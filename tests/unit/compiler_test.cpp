@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <map>
+#include <random>
 
 #include "core/compiler.h"
 
@@ -477,6 +478,44 @@ TEST(Compiler, NamesIgnoreTheLocale) {
   QLocale::setDefault(saved);
   ASSERT_EQ(c->result, compOk);
   EXPECT_EQ(c->lines[3].Str, QStringLiteral("PUSH 3"));
+}
+
+// Random lines from the parser's vocabulary, in any order: every compilation
+// ends in a result, and loadable output jumps only to lines of the list (or
+// the end sentinel just past it).
+TEST(Compiler, RandomInputEndsInAResult) {
+  const char* vocabulary[] = {
+      ",", "PUSHC 1", "POPSTORE @a", "PUSH @a", "PUSH @b", "JUMP 7", "7", "CALL 7", "ONGOTO 7",
+      "ONGOSUB 7", "FUNCTION f@n", "* 0  3 4 5 p *", "* 1 x  3 4 5 p *", "* 9", "ENDFUNCTION",
+      "WHILE 0", "WHILE 3", "ENDWHILE", "REPEAT", "UNTIL 2", "DO_START 1", "DO_WHILE 2", "DO_UNTIL 40",
+      "LOOP_END 4", "LOOP_UNTIL 3", "LOOP_WHILE 0", "BREAK", "CONTINUE", "POPNJUMP_ENDIF", "ELSEIFTEST",
+      "ELSEIFBODY", "ELSE", "ENDIF", "PUSHAUX", "PUSHAUX$", "CASESTART", "CASEEND", "CASEELSE", "POPAUX",
+      "POPNJUMP_CRLF", "CALLEX \"f@n\"", "CALLEX$ \"abs@n\"", "CALLEX", "DATA 1", "DATA$ \"x\"",
+      "READ @a", "END", "", "\"open", "FUNCTION", "*", "FORCYCLE @p"};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> length(0, 16), word(0, int(std::size(vocabulary)) - 1);
+  for (int round = 0; round < 3000; ++round) {
+    TStringTokenList lines;
+    for (int n = length(random); n > 0; --n)
+      lines.push_back(TStringToken{QString::fromLatin1(vocabulary[word(random)]), TAsmToken(0)});
+    QStringList before = Texts(lines);
+    TCompiler compiler;
+    const TCompResult result = compiler.Compile(lines, Builtins());
+    SCOPED_TRACE(before.join(QLatin1Char('|')).toStdString());
+    if (result != compOk) {
+      EXPECT_GE(compiler.errLine, 0);
+      EXPECT_LE(compiler.errLine, int(lines.size()));
+      continue;
+    }
+    TAsmLexer lexer;
+    for (const TStringToken& l : lines) {
+      if (l.Token != atkJump && l.Token != atkPopnJump && l.Token != atkCallNear && l.Token != atkPopnCall)
+        continue;
+      bool ok = false;
+      const int target = lexer.SecondArg(l.Str).toInt(&ok);
+      EXPECT_TRUE(ok && target >= 0 && target <= int(lines.size())) << l.Str.toStdString();
+    }
+  }
 }
 
 // --- blocks and loops -----------------------------------------------------------
