@@ -3,6 +3,9 @@
 // blocks, the loops, SELECT blocks and user functions.
 #include "core/parser.h"
 
+#include <algorithm>
+
+#include "core/compiler.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/utils.h"
@@ -16,25 +19,9 @@ constexpr TBasTokenSet kNumSelector{btkFloat, btkIdentifier, btkInteger, btkNumF
 constexpr TBasTokenSet kFunctionName{btkNumFunction, btkPointerFunction, btkStrFunction};
 constexpr TBasTokenSet kVariableName{btkIdentifier, btkStrIdentifier, btkPointerIdentifier};
 
-QString Marker() { return QStringLiteral(",    "); }
-
 }  // namespace
 
-TBasicParser::TBasicParser() {
-  errCompStr = {QStringLiteral("Ok"),
-                QStringLiteral("Invalid label"),
-                QStringLiteral("Unknown variable"),
-                QStringLiteral("There is no function with such arguments"),
-                QStringLiteral("Duplicated function. Signature must change for overloading"),
-                QStringLiteral("Duplicated variable"),
-                QStringLiteral("Up to 256 params/local vars in function declaration"),
-                QStringLiteral("Unbalanced ELSEIFTEST/ELSEIFBODY"),
-                QStringLiteral("Unbalanced CASESTART/CASEEND"),
-                QStringLiteral("Misplaced CASE ELSE"),
-                QStringLiteral("Misplaced ELSE"),
-                QStringLiteral("Misplaced ELSE IF")};
-  ResetState();
-}
+TBasicParser::TBasicParser() { ResetState(); }
 
 TBasicParser::~TBasicParser() = default;
 
@@ -49,6 +36,7 @@ void TBasicParser::ResetState() {
   FInLineIf = false;
   FStmtEnd = TStmtEnd::Plain;
   FDepth = 0;
+  FStatementPos.clear();
 }
 
 // ---------------------------------------------------------------- driver
@@ -95,15 +83,38 @@ int TBasicParser::ProcessPostfixCode(const TStringTokenList& postFix, TStringTok
   return BackEnd(libFuncs, false, debug, ASMOutput);
 }
 
-// Placeholder for the compiler passes: the lines go out as the parser wrote them.
-int TBasicParser::BackEnd(const TFunctionTable&, bool, QStringList* debug,
+// The statement marker; the source position of the statement it starts is
+// kept to place errors of the compiler passes, which name statements.
+void TBasicParser::EmitMarker() {
+  FStatementPos.push_back(lexer.TokenInfo(lexer.CurrIP() + 1).pos);
+  Emit(u",    ");
+}
+
+// Runs the compiler passes on TMPOutput and takes over their results, also
+// after a failure. 0 on success, else the failing statement number (at least 1).
+int TBasicParser::BackEnd(const TFunctionTable& libFuncs, bool fromSource, QStringList* debug,
                           TStringTokenList& ASMOutput) {
+  TCompiler compiler;
+  const TCompResult result = compiler.Compile(TMPOutput, libFuncs);
+  int rc = 0;
+  if (result != compOk) {
+    rc = std::max(compiler.errLine, 1);
+    errLine = rc;
+    lastErr = fromSource && !compiler.ErrDetail.isEmpty() ? compiler.ErrDetail
+                                                          : CompResultMessage(result);
+    if (fromSource && std::size_t(rc) <= FStatementPos.size()) errPos = FStatementPos[rc - 1];
+    status = BasTerminated;
+  }
   ASMOutput = TMPOutput;
+  DataStmts = compiler.DataStmts;
+  ProgramFunctions = compiler.ProgramFunctions;
   if (debug) {
     debug->clear();
     for (const TStringToken& line : TMPOutput) debug->append(line.Str);
   }
-  return 0;
+  UserFunctionsTable = compiler.UserFunctionsTable;
+  FGlobalVars = compiler.FGlobalVars;
+  return rc;
 }
 
 // Message for blocks still open, empty when none is: of the kinds open, the
@@ -143,7 +154,7 @@ void TBasicParser::ParseStatement() {
   FStmtEnd = TStmtEnd::Plain;
   const TBasToken before = Cur();
   if (kLineEnd.Has(before)) {
-    Emit(Marker());
+    EmitMarker();
     FInLineIf = false;
   }
   Next();
@@ -362,7 +373,7 @@ void TBasicParser::RefuseInLineIf() {
 // A statement that leaves SELECT blocks drops their selectors.
 void TBasicParser::EmitSelectorPops(std::size_t fromDepth) {
   for (std::size_t i = fromDepth; i < FBlocks.size(); ++i)
-    if (FBlocks[i].kind == TBlock::Select) Emit(u"POPAUX");
+    if (FBlocks[i].kind == TBlock::Select) Emit(u"POPAUX 1");
 }
 
 void TBasicParser::ParseIf() {
@@ -583,7 +594,9 @@ void TBasicParser::ParseSelect() {
   Next();
   if (atLineStart && Cur() == btkInteger) {
     // The first CASE carries a line number: its marker and label go here.
-    Emit(Marker());
+    lexer.PutBack();
+    EmitMarker();
+    Next();
     Emit(QString::number(qint64(lexer.CurrN())));
     Next();
     FStmtEnd = TStmtEnd::Label;

@@ -13,6 +13,7 @@
 
 #include "core/asm_lexer.h"
 #include "core/basic_lexer.h"
+#include "core/compiler.h"
 #include "core/value.h"
 
 enum TBasStatus : std::uint8_t { BasReady, BasRunning, BasTerminated };
@@ -43,6 +44,14 @@ public:
   const QStringList& GlobalVars() const { return FGlobalVars; }
 
   TBasicLexer lexer;
+  // User functions of the last compilation, by signature.
+  QHash<QString, TFunctionData> UserFunctionsTable;
+  // Made and freed with the parser, never filled by it.
+  TFunctionTable LibFunctionsTable;
+  // What the machine receives: the DATA values and the function table
+  // (every built-in plus the program's functions).
+  std::vector<TDataItem> DataStmts;
+  TFunctionTable ProgramFunctions;
 
 private:
   // Raised after an error is recorded; unwinds to Compile.
@@ -107,6 +116,7 @@ private:
   bool InnermostIs(TBlock kind) const;
   void RefuseInLineIf();
   void EmitSelectorPops(std::size_t fromDepth);
+  void EmitMarker();
   int BackEnd(const TFunctionTable& libFuncs, bool fromSource, QStringList* debug,
               TStringTokenList& ASMOutput);
 
@@ -171,13 +181,13 @@ private:
   std::vector<TBlockEntry> FBlocks;
   bool inFunction = false;
   TBasToken lastFunc = btkNumFunction;
-  std::array<QString, 12> errCompStr;
   QStringList FGlobalVars;
   bool FDoubleCloseConsumed = false;
   bool FInLineIf = false;          // inside the conditional part of a one-line IF
   TStmtEnd FStmtEnd = TStmtEnd::Plain;
   int FDepth = 0;                  // nesting of the recursive translators
   std::vector<std::int32_t> FParenMatch;  // per token: index of the matching ")"
+  std::vector<std::int32_t> FStatementPos;  // per statement marker: source index
   int errPos = 0;
   int errLine = 0;
   QString lastErr;
