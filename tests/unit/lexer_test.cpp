@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/asm_lexer.h"
 #include "core/basic_lexer.h"
 #include "core/formatsettings.h"
+#include "core/utils.h"
 
 namespace {
 
@@ -209,4 +211,20 @@ TEST(BasicLexer, KeywordLookup) {
   EXPECT_EQ(LookupKeyword(u"TRACEONX"), btkIdentifier);
   EXPECT_EQ(LookupKeyword(u"PRIN"), btkIdentifier);
   EXPECT_EQ(LookupKeyword(u""), btkIdentifier);
+}
+
+// "-.5" reads as -0.5 both in DATA and in intermediate code written by hand.
+TEST(BasicLexer, NegativeFractionWithoutLeadingZero) {
+  TAsmLexer asmLexer;
+  EXPECT_EQ(asmLexer.SecondArg(u"PUSHC -.5"), QStringLiteral("-.5"));
+  QString text;
+  int pos = 0;
+  TAsmToken kind = atkNone;
+  asmLexer.LoadLine(u"NOP -.5");
+  asmLexer.Advance(text, pos, kind);
+  asmLexer.Advance(text, pos, kind);
+  EXPECT_EQ(kind, atkFloat);
+  bool ok = false;
+  EXPECT_EQ(TUtils::StrToFloat2(text, ok), -0.5);
+  EXPECT_TRUE(ok);
 }
