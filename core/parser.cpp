@@ -659,25 +659,12 @@ void TBasicParser::ParseFunction() {
   if (Cur() == btkRoundClose) {
     Next();
   } else {
-    for (;;) {
-      switch (Cur()) {
-        case btkIdentifier: key.append(QLatin1Char('n')); break;
-        case btkStrIdentifier: key.append(QLatin1Char('$')); break;
-        case btkPointerIdentifier: key.append(QLatin1Char('#')); break;
-        default: Fail(QStringLiteral("Error in function parameters declaration"));
-      }
+    do {
+      if (!kVariableName.Has(Cur())) Fail(QStringLiteral("Error in function parameters declaration"));
+      key.append(KindLetter(VariableKind(Cur())));
       params.append(LowerName(lexer.CurrView()));
       Next();
-      if (Cur() == btkComma) {
-        Next();
-        continue;
-      }
-      if (Cur() == btkRoundClose) {
-        Next();
-        break;
-      }
-      Fail(QStringLiteral("Error in function parameters declaration"));
-    }
+    } while (MoreInParens());
   }
   EmitOp(u"FUNCTION", key);
   QStringList locals;

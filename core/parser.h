@@ -131,6 +131,12 @@ private:
   [[noreturn]] void Fail(const QString& msg);
   bool HasError() const { return fError > 0; }
   static TExprKind ExprKind(TBasToken t);
+  // Kind of a variable token: name, name$ or name#.
+  static TExprKind VariableKind(TBasToken t) {
+    return t == btkStrIdentifier ? ekString : t == btkPointerIdentifier ? ekPointer : ekNumber;
+  }
+  static QChar KindLetter(TExprKind kind);
+  bool MoreInParens();
   TBasToken Cur() const { return lexer.CurrTok(); }
   void Next() { lexer.Advance(); }
   bool TakeSquareClose();
@@ -154,6 +160,9 @@ private:
   void ParseElement();
 
   // --- JSON literals (parser_json.cpp)
+  enum class TJsonKind : std::uint8_t { None, Number, Bool, Null, Text, Handle };
+  TJsonKind ParseJsonItem();
+  void OpenJsonContainer(QStringView constructor);
   void ParseJsonArray();
   void ParseJsonObject();
   void ParseJsonValue();
@@ -162,12 +171,14 @@ private:
   static QString EscapeLiteral(QStringView text);
 
   // --- other statements (parser_stmt.cpp)
+  void ParseAssignedValue(TExprKind kind);
   void ParseAssignment();
   void ParseCallStatement();
   void ParsePrint(bool newLine);
   void ParseInput();
   void ParseData();
   void ParseRead();
+  void EmitOptionalLiteral();
   void ParseDump();
   void ParseTrace();
   void ParseRefreshRate();

@@ -418,25 +418,29 @@ QString TBasicParser::ParseArgs() {
   }
   QString letters;
   int count = 0;
-  for (;;) {
+  do {
     if (count == 260) Fail(QStringLiteral("Error in function parameters declaration"));
     const TExprKind kind = ExprKind(Cur());
     ParseExpr(kind);
-    letters.append(kind == ekPointer ? QLatin1Char('#') : kind == ekString ? QLatin1Char('$')
-                                                                            : QLatin1Char('n'));
+    letters.append(KindLetter(kind));
     ++count;
-    if (Cur() == btkComma) {
-      Next();
-      continue;
-    }
-    if (Cur() == btkRoundClose) {
-      Next();
-      break;
-    }
-    Fail(QStringLiteral("Error in function parameters declaration"));
-  }
+  } while (MoreInParens());
   EmitNumber(count);
   return letters;
+}
+
+QChar TBasicParser::KindLetter(TExprKind kind) {
+  return kind == ekPointer ? QLatin1Char('#') : kind == ekString ? QLatin1Char('$') : QLatin1Char('n');
+}
+
+// After an item of a parenthesised list: true after a comma, false after
+// the closing ")"; anything else is an error.
+bool TBasicParser::MoreInParens() {
+  const TBasToken t = Cur();
+  if (t != btkComma && t != btkRoundClose)
+    Fail(QStringLiteral("Error in function parameters declaration"));
+  Next();
+  return t == btkComma;
 }
 
 void TBasicParser::ParseCall(QStringView mnemonic) {

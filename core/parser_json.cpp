@@ -7,6 +7,14 @@ namespace {
 
 QString Quoted(QStringView text) { return QLatin1Char('"') % text % QLatin1Char('"'); }
 
+// The JSON built-ins that append a value to an array or set it on an object
+// (and return the container), by the value's kind: none, number, Boolean,
+// null, text, handle.
+constexpr const char16_t* kPushers[] = {u"", u"json_pushn#@#n", u"json_pushb#@#n",
+                                        u"json_pushnull#@#", u"json_pushs#@#$", u"json_push#@##"};
+constexpr const char16_t* kSetters[] = {u"", u"json_setn#@#$n", u"json_setb#@#$n",
+                                        u"json_setnull#@#$", u"json_sets#@#$$", u"json_set#@#$#"};
+
 }  // namespace
 
 void TBasicParser::SkipLineEnds() {
@@ -31,12 +39,17 @@ QString TBasicParser::EscapeLiteral(QStringView text) {
   return out;
 }
 
-void TBasicParser::ParseJsonArray() {
-  TNestGuard nest(*this);
+// The empty container, then past the opening bracket and any line ends.
+void TBasicParser::OpenJsonContainer(QStringView constructor) {
   EmitNumber(0);
-  EmitCall(u"CALLEX#", u"json_array#@");
+  EmitCall(u"CALLEX#", constructor);
   Next();
   SkipLineEnds();
+}
+
+void TBasicParser::ParseJsonArray() {
+  TNestGuard nest(*this);
+  OpenJsonContainer(u"json_array#@");
   if (TakeSquareClose()) return;
   ParseJsonValue();
   SkipLineEnds();
@@ -63,10 +76,7 @@ void TBasicParser::ParseJsonArray() {
 
 void TBasicParser::ParseJsonObject() {
   TNestGuard nest(*this);
-  EmitNumber(0);
-  EmitCall(u"CALLEX#", u"json_object#@");
-  Next();
-  SkipLineEnds();
+  OpenJsonContainer(u"json_object#@");
   if (Cur() == btkCurlyClose) {
     Next();
     return;
@@ -95,83 +105,66 @@ void TBasicParser::ParseJsonObject() {
   }
 }
 
-// One array element, then the call that appends it to the array below it.
-void TBasicParser::ParseJsonValue() {
-  const char16_t* pusher = nullptr;
+// The lines of one JSON value, nothing for NULL; its kind, or None (with
+// nothing emitted and the cursor unmoved) when the token starts no value.
+TBasicParser::TJsonKind TBasicParser::ParseJsonItem() {
   switch (Cur()) {
-    case btkCurlyOpen:
-      ParseJsonObject();
-      pusher = u"json_push#@##";
-      break;
-    case btkSquareOpen:
-      ParseJsonArray();
-      pusher = u"json_push#@##";
-      break;
+    case btkCurlyOpen: ParseJsonObject(); return TJsonKind::Handle;
+    case btkSquareOpen: ParseJsonArray(); return TJsonKind::Handle;
     case btkTrue:
     case btkFalse:
       EmitNumber(Cur() == btkTrue ? 1 : 0);
       Next();
-      pusher = u"json_pushb#@#n";
-      break;
-    case btkJsonNull:
-      Next();
-      EmitNumber(1);
-      EmitCall(u"CALLEX#", u"json_pushnull#@#");
-      return;
+      return TJsonKind::Bool;
+    case btkJsonNull: Next(); return TJsonKind::Null;
     case btkInteger:
     case btkFloat:
       EmitNumber(lexer.CurrN());
       Next();
-      pusher = u"json_pushn#@#n";
-      break;
+      return TJsonKind::Number;
     case btkMinus:
       Next();
       if (Cur() != btkInteger && Cur() != btkFloat)
         Fail(QStringLiteral("Number expected after minus in JSON"));
       EmitNumber(-lexer.CurrN());
       Next();
-      pusher = u"json_pushn#@#n";
-      break;
+      return TJsonKind::Number;
     case btkString:
       EmitText(EscapeLiteral(lexer.CurrView()));
       Next();
-      pusher = u"json_pushs#@#$";
-      break;
+      return TJsonKind::Text;
     case btkIdentifier:
       EmitVar(u"PUSH", lexer.CurrView());
       Next();
-      pusher = u"json_pushn#@#n";
-      break;
+      return TJsonKind::Number;
     case btkStrIdentifier:
       EmitVar(u"PUSH$", lexer.CurrView());
       Next();
-      pusher = u"json_pushs#@#$";
-      break;
+      return TJsonKind::Text;
     case btkPointerIdentifier:
       EmitPtrVar(lexer.CurrView());
       Next();
-      pusher = u"json_push#@##";
-      break;
-    case btkNumFunction:
-      ParseCall(u"CALLEX");
-      pusher = u"json_pushn#@#n";
-      break;
-    case btkStrFunction:
-      ParseCall(u"CALLEX$");
-      pusher = u"json_pushs#@#$";
-      break;
-    case btkPointerFunction:
-      ParseCall(u"CALLEX#");
-      pusher = u"json_push#@##";
-      break;
+      return TJsonKind::Handle;
+    case btkNumFunction: ParseCall(u"CALLEX"); return TJsonKind::Number;
+    case btkStrFunction: ParseCall(u"CALLEX$"); return TJsonKind::Text;
+    case btkPointerFunction: ParseCall(u"CALLEX#"); return TJsonKind::Handle;
+    default: return TJsonKind::None;
+  }
+}
+
+// One array element, then the call that appends it to the array below it.
+void TBasicParser::ParseJsonValue() {
+  switch (Cur()) {
     case btkComma: Fail(QStringLiteral("Unexpected comma - JSON value expected"));
     case btkCurlyClose:
       Fail(QStringLiteral("Unexpected \"}\" - JSON value expected (trailing comma?)"));
     case btkNull: Fail(QStringLiteral("Unexpected end of program inside JSON literal"));
-    default: Fail(u"Invalid JSON value: " % Quoted(lexer.CurrView()));
+    default: break;
   }
-  EmitNumber(2);
-  EmitCall(u"CALLEX#", pusher);
+  const TJsonKind kind = ParseJsonItem();
+  if (kind == TJsonKind::None) Fail(u"Invalid JSON value: " % Quoted(lexer.CurrView()));
+  EmitNumber(kind == TJsonKind::Null ? 1 : 2);
+  EmitCall(u"CALLEX#", kPushers[int(kind)]);
 }
 
 // One "key": value member, then the call that sets it on the object below it.
@@ -201,70 +194,9 @@ void TBasicParser::ParseJsonMember() {
     default: break;
   }
   EmitText(EscapeLiteral(key));
-  const char16_t* setter = u"json_setn#@#$n";
-  switch (Cur()) {
-    case btkCurlyOpen:
-      ParseJsonObject();
-      setter = u"json_set#@#$#";
-      break;
-    case btkSquareOpen:
-      ParseJsonArray();
-      setter = u"json_set#@#$#";
-      break;
-    case btkTrue:
-    case btkFalse:
-      EmitNumber(Cur() == btkTrue ? 1 : 0);
-      Next();
-      setter = u"json_setb#@#$n";
-      break;
-    case btkJsonNull:
-      Next();
-      EmitNumber(2);
-      EmitCall(u"CALLEX#", u"json_setnull#@#$");
-      return;
-    case btkInteger:
-    case btkFloat:
-      EmitNumber(lexer.CurrN());
-      Next();
-      break;
-    case btkMinus:
-      Next();
-      if (Cur() != btkInteger && Cur() != btkFloat)
-        Fail(QStringLiteral("Number expected after minus in JSON"));
-      EmitNumber(-lexer.CurrN());
-      Next();
-      break;
-    case btkString:
-      EmitText(EscapeLiteral(lexer.CurrView()));
-      Next();
-      setter = u"json_sets#@#$$";
-      break;
-    case btkIdentifier:
-      EmitVar(u"PUSH", lexer.CurrView());
-      Next();
-      break;
-    case btkStrIdentifier:
-      EmitVar(u"PUSH$", lexer.CurrView());
-      Next();
-      setter = u"json_sets#@#$$";
-      break;
-    case btkPointerIdentifier:
-      EmitPtrVar(lexer.CurrView());
-      Next();
-      setter = u"json_set#@#$#";
-      break;
-    case btkNumFunction: ParseCall(u"CALLEX"); break;
-    case btkStrFunction:
-      ParseCall(u"CALLEX$");
-      setter = u"json_sets#@#$$";
-      break;
-    case btkPointerFunction:
-      ParseCall(u"CALLEX#");
-      setter = u"json_set#@#$#";
-      break;
-    default:
-      Fail(u"Invalid value for key " % Quoted(key) % u": " % Quoted(lexer.CurrView()));
-  }
-  EmitNumber(3);
-  EmitCall(u"CALLEX#", setter);
+  const TJsonKind kind = ParseJsonItem();
+  if (kind == TJsonKind::None)
+    Fail(u"Invalid value for key " % Quoted(key) % u": " % Quoted(lexer.CurrView()));
+  EmitNumber(kind == TJsonKind::Null ? 2 : 3);
+  EmitCall(u"CALLEX#", kSetters[int(kind)]);
 }

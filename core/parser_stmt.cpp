@@ -16,6 +16,16 @@ constexpr TBasTokenSet kVariableNames{btkIdentifier, btkStrIdentifier, btkPointe
 
 }  // namespace
 
+// "=" and the value of an assignment of the given kind.
+void TBasicParser::ParseAssignedValue(TExprKind kind) {
+  if (Cur() != btkEqual)
+    Fail(kind == ekNumber   ? QStringLiteral("Expected numeric assignment")
+         : kind == ekString ? QStringLiteral("Expected string assignment")
+                            : QStringLiteral("Expected a pointer assignment"));
+  Next();
+  ParseExpr(kind);
+}
+
 void TBasicParser::ParseAssignment() {
   if (Cur() == btkLet) {
     Next();
@@ -27,15 +37,9 @@ void TBasicParser::ParseAssignment() {
     case btkIdentifier:
     case btkStrIdentifier:
     case btkPointerIdentifier: {
-      const TExprKind kind = t == btkIdentifier ? ekNumber : t == btkStrIdentifier ? ekString
-                                                                                  : ekPointer;
+      const TExprKind kind = VariableKind(t);
       Next();
-      if (Cur() != btkEqual)
-        Fail(kind == ekNumber   ? QStringLiteral("Expected numeric assignment")
-             : kind == ekString ? QStringLiteral("Expected string assignment")
-                                : QStringLiteral("Expected a pointer assignment"));
-      Next();
-      ParseExpr(kind);
+      ParseAssignedValue(kind);
       EmitVar(kind == ekNumber ? u"POPSTORE" : kind == ekString ? u"POPSTORE$" : u"POPSTORE#",
               name);
       return;
@@ -75,12 +79,7 @@ void TBasicParser::ParseAssignment() {
       const int k = ParseIndices();
       const TExprKind kind = t == btkPointerArray ? ekNumber : t == btkPointerArrayPtr ? ekPointer
                                                                                       : ekString;
-      if (Cur() != btkEqual)
-        Fail(kind == ekNumber   ? QStringLiteral("Expected numeric assignment")
-             : kind == ekString ? QStringLiteral("Expected string assignment")
-                                : QStringLiteral("Expected a pointer assignment"));
-      Next();
-      ParseExpr(kind);
+      ParseAssignedValue(kind);
       EmitNumber(k + 2);
       const QString n(k, QLatin1Char('n'));
       if (kind == ekNumber) EmitCall(u"CALLEX#", QString(u"narr_set#@#n" % n));
@@ -200,14 +199,19 @@ void TBasicParser::ParseRead() {
   }
 }
 
-void TBasicParser::ParseDump() {
-  Next();
+// An optional string literal pushed as written, or an empty text.
+void TBasicParser::EmitOptionalLiteral() {
   if (Cur() == btkString) {
     EmitText(lexer.CurrView());
     Next();
   } else {
     EmitText(u"");
   }
+}
+
+void TBasicParser::ParseDump() {
+  Next();
+  EmitOptionalLiteral();
   Emit(u"DUMP");
 }
 
@@ -245,12 +249,7 @@ void TBasicParser::ParseWatch(bool unwatch) {
 // BREAKPOINT ["message"] [, a, b$, h#, ...]
 void TBasicParser::ParseBreakpoint() {
   Next();
-  if (Cur() == btkString) {
-    EmitText(lexer.CurrView());
-    Next();
-  } else {
-    EmitText(u"");
-  }
+  EmitOptionalLiteral();
   int count = 0;
   while (Cur() == btkComma) {
     Next();
