@@ -9,6 +9,7 @@
 #include <QStringView>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "core/asm_lexer.h"
@@ -122,6 +123,7 @@ private:
 
   // --- expressions (parser_expr.cpp)
   void Emit(QStringView line);
+  void EmitParts(std::initializer_list<QStringView> parts);
   void EmitOp(QStringView mnemonic, QStringView operand);
   void EmitCall(QStringView mnemonic, QStringView key, bool trailingBlanks = true);
   void EmitNumber(double v);

@@ -34,50 +34,41 @@ TBasicParser::TNestGuard::TNestGuard(TBasicParser& parser) : FParser(parser) {
 
 // ---------------------------------------------------------------- output
 
-void TBasicParser::Emit(QStringView line) {
+void TBasicParser::Emit(QStringView line) { EmitParts({line}); }
+
+// One line from its pieces, with the three blanks every line ends in; built
+// in place, without intermediate strings.
+void TBasicParser::EmitParts(std::initializer_list<QStringView> parts) {
+  qsizetype size = 3;
+  for (QStringView p : parts) size += p.size();
   TStringToken t;
-  t.Str.reserve(line.size() + 3);
-  t.Str.append(line);
+  t.Str.reserve(size);
+  for (QStringView p : parts) t.Str.append(p);
   t.Str.append(QLatin1String("   "));
   TMPOutput.push_back(std::move(t));
 }
 
 void TBasicParser::EmitOp(QStringView mnemonic, QStringView operand) {
-  QString line;
-  line.reserve(mnemonic.size() + operand.size() + 1);
-  line.append(mnemonic);
-  line.append(QLatin1Char(' '));
-  line.append(operand);
-  Emit(line);
+  EmitParts({mnemonic, u" ", operand});
 }
 
 void TBasicParser::EmitCall(QStringView mnemonic, QStringView key, bool trailingBlanks) {
-  QString operand;
-  operand.reserve(key.size() + 7);
-  operand.append(QLatin1Char('"'));
-  operand.append(key);
-  operand.append(QLatin1Char('"'));
-  if (trailingBlanks) operand.append(QLatin1String("     "));
-  EmitOp(mnemonic, operand);
+  EmitParts({mnemonic, u" \"", key, trailingBlanks ? QStringView(u"\"     ") : QStringView(u"\"")});
 }
 
-void TBasicParser::EmitNumber(double v) { EmitOp(u"PUSHC", ShortestNumberText(v)); }
-
-void TBasicParser::EmitText(QStringView rawText) {
-  QString operand;
-  operand.reserve(rawText.size() + 2);
-  operand.append(QLatin1Char('"'));
-  operand.append(rawText);
-  operand.append(QLatin1Char('"'));
-  EmitOp(u"PUSHC$", operand);
+void TBasicParser::EmitNumber(double v) {
+  if (v >= 0 && v <= 9 && v == double(int(v))) {
+    const char16_t digit[1] = {char16_t(u'0' + int(v))};
+    EmitParts({u"PUSHC ", QStringView(digit, 1)});  // the common small counts
+    return;
+  }
+  EmitOp(u"PUSHC", ShortestNumberText(v));
 }
+
+void TBasicParser::EmitText(QStringView rawText) { EmitParts({u"PUSHC$ \"", rawText, u"\""}); }
 
 void TBasicParser::EmitVar(QStringView mnemonic, QStringView name) {
-  QString operand;
-  operand.reserve(name.size() + 1);
-  operand.append(QLatin1Char('@'));
-  operand.append(name);
-  EmitOp(mnemonic, operand);
+  EmitParts({mnemonic, u" @", name});
 }
 
 void TBasicParser::EmitPtrVar(QStringView name) {
