@@ -6,6 +6,8 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "core/utils.h"
+
 namespace {
 
 const char* IconvName(TTextEncoding enc) {
@@ -113,10 +115,7 @@ QStringConverter::Encoding QtEncoding(TTextEncoding enc) {
 }  // namespace
 
 TTextEncoding EncodingFromName(QStringView name) {
-  qsizetype b = 0, e = name.size();
-  while (b < e && name[b].unicode() <= 32) ++b;
-  while (e > b && name[e - 1].unicode() <= 32) --e;
-  const QString n = name.mid(b, e - b).toString().toLower();
+  const QString n = TUtils::TrimBlanks(name).toString().toLower();
   if (n == u"utf7" || n == u"utf-7") return TTextEncoding::Utf7;
   if (n == u"utf8" || n == u"utf-8") return TTextEncoding::Utf8;
   if (n == u"ansi") return TTextEncoding::Ansi;

@@ -54,6 +54,13 @@ double TUtils::StrToFloat2(QStringView s, bool& ok) {
 
 QString TUtils::FloatToStr2(double d) { return FormatGeneral(d, 15, QLatin1Char('.'), -5); }
 
+QStringView TUtils::TrimBlanks(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32) ++b;
+  while (e > b && s[e - 1].unicode() <= 32) --e;
+  return s.mid(b, e - b);
+}
+
 // ---- lines ----------------------------------------------------------------
 
 QStringList TUtils::SplitLines(QStringView text) {
@@ -279,10 +286,7 @@ int HexDigit(QChar c) {
 }  // namespace
 
 TAlphaColor TUtils::ColorToAlphaColor(QStringView colorStr) {
-  qsizetype b = 0, e = colorStr.size();
-  while (b < e && colorStr[b].unicode() <= 32) ++b;
-  while (e > b && colorStr[e - 1].unicode() <= 32) --e;
-  const QStringView s = colorStr.mid(b, e - b);
+  const QStringView s = TrimBlanks(colorStr);
   constexpr TAlphaColor kDefault = 0xFF000000;
   if (s.startsWith(QLatin1Char('#'))) {
     QString hex = s.mid(1).toString();

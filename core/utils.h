@@ -41,6 +41,9 @@ public:
   // scientific below 1E-5.
   static QString FloatToStr2(double d);
 
+  // s without the characters of codes 0 to 32 at both ends.
+  static QStringView TrimBlanks(QStringView s);
+
   // Lines as a string list takes them: CR LF, a lone CR and a lone LF end a
   // line; a break at the very end adds no empty line; "" has no lines.
   static QStringList SplitLines(QStringView text);

@@ -43,13 +43,6 @@ int I(const TAsmData& a) { return TruncToInt32(a.n); }
 
 bool IsBlank(QChar c) { return c.unicode() <= 32; }
 
-QStringView TrimBlanks(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.mid(b, e - b);
-}
-
 // Applies a per-character mapping to every code point; a mapping that would
 // change the number of code units keeps the character.
 template <class F>
@@ -143,7 +136,7 @@ TAsmData RTrim(TArgs a) {
 }
 
 TAsmData Trim(TArgs a) {
-  const QStringView t = TrimBlanks(a[0].s);
+  const QStringView t = TUtils::TrimBlanks(a[0].s);
   return Txt(t.size() == a[0].s.size() ? a[0].s : t.toString());
 }
 
@@ -291,13 +284,13 @@ QString Pad(QStringView t, int w, QChar c, bool front, const char* who) {
   return front ? QString(fill + t) : QString(t + fill);
 }
 
-TAsmData LTab(TArgs a) { return Txt(Pad(TrimBlanks(a[0].s), I(a[1]), QLatin1Char(' '), true, "ltab$")); }
-TAsmData RTab(TArgs a) { return Txt(Pad(TrimBlanks(a[0].s), I(a[1]), QLatin1Char(' '), false, "rtab$")); }
+TAsmData LTab(TArgs a) { return Txt(Pad(TUtils::TrimBlanks(a[0].s), I(a[1]), QLatin1Char(' '), true, "ltab$")); }
+TAsmData RTab(TArgs a) { return Txt(Pad(TUtils::TrimBlanks(a[0].s), I(a[1]), QLatin1Char(' '), false, "rtab$")); }
 TAsmData LFill(TArgs a) {
-  return Txt(Pad(TrimBlanks(a[0].s), I(a[1]), QChar(char16_t(I(a[2]))), true, "lfill$"));
+  return Txt(Pad(TUtils::TrimBlanks(a[0].s), I(a[1]), QChar(char16_t(I(a[2]))), true, "lfill$"));
 }
 TAsmData RFill(TArgs a) {
-  return Txt(Pad(TrimBlanks(a[0].s), I(a[1]), QChar(char16_t(I(a[2]))), false, "rfill$"));
+  return Txt(Pad(TUtils::TrimBlanks(a[0].s), I(a[1]), QChar(char16_t(I(a[2]))), false, "rfill$"));
 }
 
 QString Center(const QString& s, int w, QChar c) {
@@ -329,7 +322,7 @@ TAsmData MulString(TArgs a) {
 // ---- tests --------------------------------------------------------------------
 
 TAsmData IsNumeric(TArgs a) {
-  const QStringView t = TrimBlanks(a[0].s);
+  const QStringView t = TUtils::TrimBlanks(a[0].s);
   int stop = 1;
   if (!t.isEmpty()) ReadBasicNumber(t, stop);
   return Flag(!t.isEmpty() && stop == 0);
