@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QMimeData>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -143,9 +144,15 @@ TAsmData Trim(TArgs a) {
 // ---- characters and codes ---------------------------------------------------
 
 TAsmData ChrCode(TArgs a) {
+  // PRINTLN calls this twice per line: ASCII texts are built once and shared.
+  static const auto kAscii = [] {
+    std::array<QString, 128> t;
+    for (int i = 0; i < 128; ++i) t[std::size_t(i)] = QString(QChar(char16_t(i)));
+    return t;
+  }();
   const int c = I(a[0]);
   if (c < 0 || c > 65535) return Fail(errValue);
-  return Txt(QString(QChar(char16_t(c))));
+  return Txt(c < 128 ? kAscii[std::size_t(c)] : QString(QChar(char16_t(c))));
 }
 
 TAsmData ChrAt(TArgs a) {
