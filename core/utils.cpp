@@ -1,10 +1,10 @@
 #include "core/utils.h"
 
 #include <QDate>
-#include <QFile>
-#include <QSaveFile>
+#include <QStringDecoder>
 
 #include "core/errors.h"
+#include "core/fileio.h"
 #include "core/formatsettings.h"
 #include "core/names.h"
 #include "core/numtext.h"
@@ -207,37 +207,32 @@ double TUtils::ToDateTime(QStringView text) {
 
 // ---- text files -----------------------------------------------------------
 
-QString TUtils::LocalPath(QStringView path) {
-  QString p = path.toString();
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return p;
-}
-
 bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   s.clear();
-  QFile f(LocalPath(fileName));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  if (f.size() > MaxTextLength * 2) return false;
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
+  QByteArray bytes;
+  if (ReadWholeFile(NativePath(fileName), bytes) != 0 || bytes.size() > MaxTextLength * 2) return false;
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
   QString text;
-  if (!DecodeText(body, enc, text)) return false;
+  if (enc == TTextEncoding::Utf8) {
+    // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(body);
+    if (decoder.hasError()) return false;
+  } else {
+    if ((enc == TTextEncoding::Utf16LE || enc == TTextEncoding::Utf16BE) && body.size() % 2 != 0)
+      return false;
+    text = DecodeText(body, enc);
+  }
   s = JoinLines(SplitLines(text));
   return true;
 }
 
 bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
   const QByteArray bytes = EncodingPreamble(enc) + EncodeText(JoinLines(SplitLines(s)), enc);
-  QSaveFile f(LocalPath(fileName));
-  if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
-    f.cancelWriting();
-    return false;
-  }
-  return f.commit();
+  return WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 
 // ---- colours --------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/encoding.h"
+#include "core/textencoding.h"
 
 class QObject;
 
@@ -75,8 +75,6 @@ public:
   // Writes s as CR LF-terminated lines in `enc` after its byte-order mark,
   // replacing the file atomically. False on any failure.
   static bool SaveStr(const QString& fileName, TTextEncoding enc, QStringView s);
-  // A path as BASIC gave it, with "\" taken as a separator.
-  static QString LocalPath(QStringView path);
 
   // Colour name or "#RRGGBB" / "#AARRGGBB" to a colour; opaque black for
   // anything else.

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/encoding.h"
+#include "core/textencoding.h"
 #include "core/formatsettings.h"
 #include "core/names.h"
 #include "core/numtext.h"

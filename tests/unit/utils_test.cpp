@@ -22,7 +22,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "core/encoding.h"
 #include "core/errors.h"
 #include "core/formatsettings.h"
 #include "core/utils.h"
@@ -190,55 +189,6 @@ TEST(Utils, ToDateTime) {
     EXPECT_THROW(TUtils::ToDateTime(bad), EBasicError) << QString::fromUtf16(bad).toStdString();
 }
 
-TEST(Encoding, NameRule) {
-  struct Case { const char16_t* name; TTextEncoding enc; };
-  const Case cases[] = {
-      {u"  UTF-16  ", TTextEncoding::Utf16LE}, {u"latin1", TTextEncoding::Utf8},
-      {u"", TTextEncoding::Utf8},              {u"utf7", TTextEncoding::Utf7},
-      {u"UTF-7", TTextEncoding::Utf7},         {u"Ansi", TTextEncoding::Ansi},
-      {u"ASCII", TTextEncoding::Ascii},        {u"Big Endian Unicode", TTextEncoding::Utf16BE},
-      {u"utf-16be", TTextEncoding::Utf16BE},   {u"unicode", TTextEncoding::Utf16LE},
-      {u"\tutf8\n", TTextEncoding::Utf8},      {u"utf-16 le", TTextEncoding::Utf8},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(EncodingFromName(c.name), c.enc) << QString::fromUtf16(c.name).toStdString();
-  for (TTextEncoding e : {TTextEncoding::Utf7, TTextEncoding::Utf8, TTextEncoding::Ansi,
-                          TTextEncoding::Ascii, TTextEncoding::Utf16BE, TTextEncoding::Utf16LE})
-    EXPECT_EQ(EncodingFromName(EncodingToName(e)), e);
-}
-
-TEST(Encoding, BytesBothWays) {
-  struct Case { TTextEncoding enc; const char16_t* text; QByteArray bytes; };
-  const Case cases[] = {
-      {TTextEncoding::Utf8, u"\u00e9\u20ac", QByteArray("\xC3\xA9\xE2\x82\xAC")},
-      {TTextEncoding::Ansi, u"\u00e9\u20ac", QByteArray("\xE9\x80")},
-      {TTextEncoding::Utf16LE, u"A\u20ac", QByteArray("A\0\xAC\x20", 4)},
-      {TTextEncoding::Utf16BE, u"A\u20ac", QByteArray("\0A\x20\xAC", 4)},
-      {TTextEncoding::Utf7, u"Hi Mom -\u263A-.", QByteArray("Hi Mom -+Jjo--.")},
-      {TTextEncoding::Ascii, u"plain", QByteArray("plain")},
-  };
-  for (const Case& c : cases) {
-    const QString text = QString::fromUtf16(c.text);
-    EXPECT_EQ(EncodeText(text, c.enc), c.bytes) << EncodingToName(c.enc).toStdString();
-    QString back;
-    ASSERT_TRUE(DecodeText(c.bytes, c.enc, back)) << EncodingToName(c.enc).toStdString();
-    EXPECT_EQ(back, text);
-  }
-  // Characters an encoding cannot hold, bytes without a character.
-  EXPECT_EQ(EncodeText(u"\u00e9\U0001F600x", TTextEncoding::Ascii), QByteArray("??x"));
-  EXPECT_EQ(EncodeText(u"\u4e2d", TTextEncoding::Ansi), QByteArray("?"));
-  QString text;
-  EXPECT_TRUE(DecodeText(QByteArray("a\x81z"), TTextEncoding::Ansi, text));
-  EXPECT_EQ(text, QStringLiteral("a\u0081z"));
-  EXPECT_TRUE(DecodeText(QByteArray("a\xE9"), TTextEncoding::Ascii, text));
-  EXPECT_EQ(text, QStringLiteral("a?"));
-  EXPECT_FALSE(DecodeText(QByteArray("a\xFF\xFE" "b"), TTextEncoding::Utf8, text));
-  EXPECT_FALSE(DecodeText(QByteArray("abc"), TTextEncoding::Utf16LE, text));
-  EXPECT_TRUE(text.isEmpty());
-  EXPECT_EQ(EncodingPreamble(TTextEncoding::Utf8), QByteArray("\xEF\xBB\xBF"));
-  EXPECT_TRUE(EncodingPreamble(TTextEncoding::Ansi).isEmpty());
-}
-
 TEST(Utils, TextFiles) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("t.txt"));
@@ -248,7 +198,7 @@ TEST(Utils, TextFiles) {
                         Case{"ansi", QByteArray("caf\xE9\r\n")},
                         Case{"utf-16le", QByteArray("\xFF\xFE" "c\0", 4)},
                         Case{"utf-16be", QByteArray("\xFE\xFF\0c", 4)},
-                        Case{"utf-7", QByteArray("caf+AOk")}}) {
+                        Case{"utf-7", QByteArray("caf+AOk-\r\n")}}) {
     const TTextEncoding enc = EncodingFromName(QString::fromLatin1(c.name));
     ASSERT_TRUE(TUtils::SaveStr(path, enc, text)) << c.name;
     EXPECT_TRUE(ReadBytes(path).startsWith(c.start)) << c.name << ": " << ReadBytes(path).toHex().toStdString();
@@ -265,9 +215,12 @@ TEST(Utils, TextFiles) {
   EXPECT_TRUE(s.isEmpty());
   QFile bad(path);
   ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("ok\xC3(");
+  bad.write("ok\xC3(!");
   bad.close();
   EXPECT_FALSE(TUtils::OpenStr(path, TTextEncoding::Utf8, s));
+  EXPECT_FALSE(TUtils::OpenStr(path, TTextEncoding::Utf16LE, s));  // odd byte count
+  EXPECT_TRUE(TUtils::OpenStr(path, TTextEncoding::Ansi, s));
+  EXPECT_EQ(s, QStringLiteral("ok\u00c3(!\r\n"));
   EXPECT_FALSE(TUtils::SaveStr(dir.filePath(QStringLiteral("no/such/dir/f.txt")), TTextEncoding::Utf8, u"x"));
 }
 
