@@ -1,0 +1,164 @@
+#include "lib/data/base64lib.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <type_traits>
+
+#include "lib/data/datapaths.h"
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kGroupsPerLine = 19;  // 76 characters
+
+struct TDecodeTable {
+  signed char v[128];
+  constexpr TDecodeTable() : v() {
+    for (int i = 0; i < 128; ++i) v[i] = -1;
+    for (int i = 0; i < 64; ++i) v[int(kAlphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr TDecodeTable kDecode;
+
+template <class Ch>
+QByteArray DecodeUnits(const Ch* p, qsizetype n) {
+  QByteArray out;
+  out.reserve(n / 4 * 3 + 3);
+  unsigned acc = 0;
+  int bits = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto c = static_cast<std::make_unsigned_t<Ch>>(p[i]);
+    if (c >= 128 || kDecode.v[c] < 0) continue;
+    acc = (acc << 6) | unsigned(kDecode.v[c]);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray Base64EncodeBytes(QByteArrayView bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = bytes.size();
+  const qsizetype groups = (n + 2) / 3;
+  QByteArray out;
+  out.reserve(groups * 4 + groups / kGroupsPerLine * 2);
+  for (qsizetype g = 0; g < groups; ++g) {
+    const qsizetype i = g * 3;
+    const qsizetype left = n - i;
+    const unsigned v = unsigned(in[i]) << 16 | (left > 1 ? unsigned(in[i + 1]) << 8 : 0u) |
+                       (left > 2 ? unsigned(in[i + 2]) : 0u);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += left > 2 ? kAlphabet[v & 63] : '=';
+    if ((g + 1) % kGroupsPerLine == 0) out += "\r\n";
+  }
+  return out;
+}
+
+QByteArray Base64Decode(QStringView text) { return DecodeUnits(text.utf16(), text.size()); }
+QByteArray Base64Decode(QByteArrayView text) { return DecodeUnits(text.data(), text.size()); }
+
+namespace {
+
+// 1 decoding failed, 2 encoding failed or empty path, 3 file error.
+int LastError = 0;
+
+TAsmData Fail(int code, TAsmData result) {
+  LastError = code;
+  return result;
+}
+
+TAsmData Text(QString t) { return TAsmData::Text(std::move(t)); }
+
+bool Valid(QStringView text) {
+  QString t;
+  t.reserve(text.size());
+  for (QChar c : text)
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) t += c;
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 128 || (kDecode.v[u] < 0 && u != u'=')) return false;
+  }
+  if (t.size() % 4 != 0) return false;
+  const qsizetype firstPad = t.indexOf(QLatin1Char('='));
+  return firstPad < 0 || firstPad >= t.size() - 2;
+}
+
+TAsmData Encode(TArgs a, bool url) {
+  LastError = 0;
+  try {
+    QByteArray b = Base64EncodeBytes(a[0].s.toUtf8());
+    if (url) {
+      b.replace('+', '-').replace('/', '_');
+      b.replace("=", "");
+    }
+    return Text(QString::fromLatin1(b));
+  } catch (...) {
+    return Fail(2, Text(QString()));
+  }
+}
+
+TAsmData Decode(TArgs a, bool url) {
+  LastError = 0;
+  try {
+    if (!url) return Text(QString::fromUtf8(Base64Decode(a[0].s)));
+    QString t = a[0].s;
+    t.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+    // Padding is restored for form's sake; decoding skips it anyway.
+    t += QString((4 - t.size() % 4) % 4, QLatin1Char('='));
+    return Text(QString::fromUtf8(Base64Decode(t)));
+  } catch (...) {
+    return Fail(1, Text(QString()));
+  }
+}
+
+const TBuiltin kBase64Builtins[] = {
+    {"b64error@", [](TArgs) { return TAsmData::Number(LastError); }},
+    {"b64encode$@$", [](TArgs a) { return Encode(a, false); }},
+    {"b64decode$@$", [](TArgs a) { return Decode(a, false); }},
+    {"b64urlencode$@$", [](TArgs a) { return Encode(a, true); }},
+    {"b64urldecode$@$", [](TArgs a) { return Decode(a, true); }},
+    {"b64valid@$",
+     [](TArgs a) {
+       LastError = 0;
+       return TAsmData::Number(Valid(a[0].s) ? 1 : 0);
+     }},
+    {"b64encodefile$@$",
+     [](TArgs a) {
+       LastError = 0;
+       if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
+       try {
+         QFile f(DataPath(a[0].s));
+         if (!f.open(QIODevice::ReadOnly)) return Fail(3, Text(QString()));
+         const QByteArray data = f.readAll();
+         if (f.error() != QFileDevice::NoError) return Fail(3, Text(QString()));
+         return Text(Base64Encode(data));
+       } catch (...) {
+         return Fail(3, Text(QString()));
+       }
+     }},
+    {"b64decodefile@$$",
+     [](TArgs a) {
+       LastError = 0;
+       if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
+       try {
+         const QByteArray data = Base64Decode(a[0].s);
+         QSaveFile f(DataPath(a[1].s));
+         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+           return Fail(3, TAsmData::Number(0));
+         return TAsmData::Number(1);
+       } catch (...) {
+         return Fail(3, TAsmData::Number(0));
+       }
+     }},
+};
+
+}  // namespace
+
+void RegisterBase64Lib(TFunctionTable& table) { RegisterBuiltins(table, kBase64Builtins); }
