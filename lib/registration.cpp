@@ -1,6 +1,7 @@
 #include "lib/registration.h"
 
 #include "lib/data/base64lib.h"
+#include "lib/data/gziplib.h"
 #include "lib/data/jsonlib.h"
 
 // Each family adds its routine at its number as it lands.
@@ -10,6 +11,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   (void)console;
   RegisterJsonLib(table);    // 11
   RegisterBase64Lib(table);  // 13
+  RegisterGzipLib(table);    // 14
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
