@@ -3,6 +3,7 @@
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
 #include "lib/data/jsonlib.h"
+#include "lib/data/ziplib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
@@ -12,6 +13,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterJsonLib(table);    // 11
   RegisterBase64Lib(table);  // 13
   RegisterGzipLib(table);    // 14
+  RegisterZipLib(table);     // 15
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
