@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "lib/data/datapaths.h"
+#include "lib/data/errorcode.h"
 
 namespace {
 
@@ -67,13 +68,9 @@ QByteArray Base64Decode(QByteArrayView text) { return DecodeUnits(text.data(), t
 namespace {
 
 // 1 decoding failed, 2 encoding failed or empty path, 3 file error.
-int LastError = 0;
+TErrorCode B64Error;
 
-TAsmData Fail(int code, TAsmData result) {
-  LastError = code;
-  return result;
-}
-
+TAsmData Fail(int code, TAsmData result) { return B64Error.Fail(code, std::move(result)); }
 TAsmData Text(QString t) { return TAsmData::Text(std::move(t)); }
 
 bool Valid(QStringView text) {
@@ -90,73 +87,54 @@ bool Valid(QStringView text) {
   return firstPad < 0 || firstPad >= t.size() - 2;
 }
 
-TAsmData Encode(TArgs a, bool url) {
-  LastError = 0;
-  try {
-    QByteArray b = Base64EncodeBytes(a[0].s.toUtf8());
-    if (url) {
-      b.replace('+', '-').replace('/', '_');
-      b.replace("=", "");
-    }
-    return Text(QString::fromLatin1(b));
-  } catch (...) {
-    return Fail(2, Text(QString()));
-  }
+TAsmData Encode(TArgs a) { return Text(Base64Encode(a[0].s.toUtf8())); }
+
+TAsmData UrlEncode(TArgs a) {
+  QByteArray b = Base64EncodeBytes(a[0].s.toUtf8());
+  b.replace('+', '-').replace('/', '_');
+  b.replace("=", "");
+  return Text(QString::fromLatin1(b));
 }
 
-TAsmData Decode(TArgs a, bool url) {
-  LastError = 0;
-  try {
-    if (!url) return Text(QString::fromUtf8(Base64Decode(a[0].s)));
-    QString t = a[0].s;
-    t.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
-    // Padding is restored for form's sake; decoding skips it anyway.
-    t += QString((4 - t.size() % 4) % 4, QLatin1Char('='));
-    return Text(QString::fromUtf8(Base64Decode(t)));
-  } catch (...) {
-    return Fail(1, Text(QString()));
-  }
+TAsmData Decode(TArgs a) { return Text(QString::fromUtf8(Base64Decode(a[0].s))); }
+
+TAsmData UrlDecode(TArgs a) {
+  QString t = a[0].s;
+  t.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+  // Padding is restored for form's sake; decoding skips it anyway.
+  t += QString((4 - t.size() % 4) % 4, QLatin1Char('='));
+  return Text(QString::fromUtf8(Base64Decode(t)));
+}
+
+TAsmData IsValid(TArgs a) { return TAsmData::Number(Valid(a[0].s) ? 1 : 0); }
+
+TAsmData EncodeFile(TArgs a) {
+  if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
+  QFile f(DataPath(a[0].s));
+  if (!f.open(QIODevice::ReadOnly)) return Fail(3, Text(QString()));
+  const QByteArray data = f.readAll();
+  if (f.error() != QFileDevice::NoError) return Fail(3, Text(QString()));
+  return Text(Base64Encode(data));
+}
+
+TAsmData DecodeFile(TArgs a) {
+  if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
+  const QByteArray data = Base64Decode(a[0].s);
+  QSaveFile f(DataPath(a[1].s));
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+    return Fail(3, TAsmData::Number(0));
+  return TAsmData::Number(1);
 }
 
 const TBuiltin kBase64Builtins[] = {
-    {"b64error@", [](TArgs) { return TAsmData::Number(LastError); }},
-    {"b64encode$@$", [](TArgs a) { return Encode(a, false); }},
-    {"b64decode$@$", [](TArgs a) { return Decode(a, false); }},
-    {"b64urlencode$@$", [](TArgs a) { return Encode(a, true); }},
-    {"b64urldecode$@$", [](TArgs a) { return Decode(a, true); }},
-    {"b64valid@$",
-     [](TArgs a) {
-       LastError = 0;
-       return TAsmData::Number(Valid(a[0].s) ? 1 : 0);
-     }},
-    {"b64encodefile$@$",
-     [](TArgs a) {
-       LastError = 0;
-       if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
-       try {
-         QFile f(DataPath(a[0].s));
-         if (!f.open(QIODevice::ReadOnly)) return Fail(3, Text(QString()));
-         const QByteArray data = f.readAll();
-         if (f.error() != QFileDevice::NoError) return Fail(3, Text(QString()));
-         return Text(Base64Encode(data));
-       } catch (...) {
-         return Fail(3, Text(QString()));
-       }
-     }},
-    {"b64decodefile@$$",
-     [](TArgs a) {
-       LastError = 0;
-       if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
-       try {
-         const QByteArray data = Base64Decode(a[0].s);
-         QSaveFile f(DataPath(a[1].s));
-         if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
-           return Fail(3, TAsmData::Number(0));
-         return TAsmData::Number(1);
-       } catch (...) {
-         return Fail(3, TAsmData::Number(0));
-       }
-     }},
+    {"b64error@", [](TArgs) { return TAsmData::Number(B64Error.value); }},
+    {"b64encode$@$", WithErrorCode<B64Error, Encode, 2>},
+    {"b64decode$@$", WithErrorCode<B64Error, Decode, 1>},
+    {"b64urlencode$@$", WithErrorCode<B64Error, UrlEncode, 2>},
+    {"b64urldecode$@$", WithErrorCode<B64Error, UrlDecode, 1>},
+    {"b64valid@$", WithErrorCode<B64Error, IsValid, 2>},
+    {"b64encodefile$@$", WithErrorCode<B64Error, EncodeFile, 3>},
+    {"b64decodefile@$$", WithErrorCode<B64Error, DecodeFile, 3>},
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/numtext.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/datapaths.h"
+#include "lib/data/errorcode.h"
 
 TZlibStream::TZlibStream(TMode mode, int level, int windowBits) : FMode(mode) {
   FOk = mode == Compress
@@ -84,12 +85,9 @@ namespace {
 
 // 1 compression, 2 decompression, 3 empty path or bad argument, 4 file,
 // 5 level outside 1..9.
-int LastError = 0;
+TErrorCode GzipError;
 
-TAsmData Fail(int code, TAsmData result) {
-  LastError = code;
-  return result;
-}
+TAsmData Fail(int code, TAsmData result) { return GzipError.Fail(code, std::move(result)); }
 TAsmData Num(double v) { return TAsmData::Number(v); }
 TAsmData Text(QString t) { return TAsmData::Text(std::move(t)); }
 
@@ -133,18 +131,6 @@ TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   return Num(1);
 }
 
-// Wraps a built-in so that it clears the code first and turns any failure
-// of memory or the like into its empty result.
-template <TAsmData (*F)(TArgs), int FailCode>
-TAsmData Guarded(TArgs a) {
-  LastError = 0;
-  try {
-    return F(a);
-  } catch (...) {
-    return Fail(FailCode, TAsmData());
-  }
-}
-
 TAsmData Gzip(TArgs a) { return CompressText(a[0].s, Z_DEFAULT_COMPRESSION); }
 TAsmData GzipEx(TArgs a) {
   if (!LevelInRange(a[1].n)) return Fail(5, Text(QString()));
@@ -172,16 +158,16 @@ TAsmData GzipSize(TArgs a) { return Num(double(a[0].s.toUtf8().size())); }
 TAsmData GzipCSize(TArgs a) { return Num(double(Base64Decode(a[0].s).size())); }
 
 const TBuiltin kGzipBuiltins[] = {
-    {"gziperror@", [](TArgs) { return Num(LastError); }},
-    {"gzip$@$", Guarded<Gzip, 1>},
-    {"gzipex$@$n", Guarded<GzipEx, 1>},
-    {"gunzip$@$", Guarded<Gunzip, 2>},
-    {"gzipfile@$$", Guarded<GzipFile, 4>},
-    {"gzipfileex@$$n", Guarded<GzipFileEx, 4>},
-    {"gunzipfile@$$", Guarded<GunzipFile, 4>},
-    {"gzipratio@$$", Guarded<GzipRatio, 3>},
-    {"gzipsize@$", Guarded<GzipSize, 3>},
-    {"gzipcsize@$", Guarded<GzipCSize, 3>},
+    {"gziperror@", [](TArgs) { return Num(GzipError.value); }},
+    {"gzip$@$", WithErrorCode<GzipError, Gzip, 1>},
+    {"gzipex$@$n", WithErrorCode<GzipError, GzipEx, 1>},
+    {"gunzip$@$", WithErrorCode<GzipError, Gunzip, 2>},
+    {"gzipfile@$$", WithErrorCode<GzipError, GzipFile, 4>},
+    {"gzipfileex@$$n", WithErrorCode<GzipError, GzipFileEx, 4>},
+    {"gunzipfile@$$", WithErrorCode<GzipError, GunzipFile, 4>},
+    {"gzipratio@$$", WithErrorCode<GzipError, GzipRatio, 3>},
+    {"gzipsize@$", WithErrorCode<GzipError, GzipSize, 3>},
+    {"gzipcsize@$", WithErrorCode<GzipError, GzipCSize, 3>},
 };
 
 }  // namespace

@@ -4,13 +4,14 @@
 #include <map>
 
 #include "lib/data/datapaths.h"
+#include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
 
 namespace {
 
 // 1 no such archive, 2 entry unreadable or missing, 3 file or archive
 // operation failed, 4 empty argument, 5 adding failed.
-int LastError = 0;
+TErrorCode ZipError;
 
 // The open archives by handle; archives still open at process end are
 // closed (and so completed) when the table goes.
@@ -33,10 +34,7 @@ TZipTable& Archives() {
 
 TAsmData Num(double v) { return TAsmData::Number(v); }
 TAsmData Text(QString t) { return TAsmData::Text(std::move(t)); }
-TAsmData Fail(int code, TAsmData result) {
-  LastError = code;
-  return result;
-}
+TAsmData Fail(int code, TAsmData result) { return ZipError.Fail(code, std::move(result)); }
 
 TZipArchive* ArchiveArg(const TAsmData& a) {
   TZipArchive* zip = ResolveHandle<TZipArchive>(a.p, kZipArchiveKind);
@@ -175,34 +173,22 @@ TAsmData UnzipQuick(TArgs a) {
   return Num(1);
 }
 
-// Clears the code, then runs the built-in; an unexpected failure (memory,
-// for one) gives its empty result with `FailCode`.
-template <TAsmData (*F)(TArgs), int FailCode>
-TAsmData Guarded(TArgs a) {
-  LastError = 0;
-  try {
-    return F(a);
-  } catch (...) {
-    return Fail(FailCode, TAsmData());
-  }
-}
-
 const TBuiltin kZipBuiltins[] = {
-    {"ziperror@", [](TArgs) { return Num(LastError); }},
-    {"zipcreate#@$", Guarded<ZipCreate, 3>},
-    {"zipopen#@$", Guarded<ZipOpen, 3>},
-    {"zipclose@#", Guarded<ZipClose, 3>},
-    {"zipadd@#$$", Guarded<ZipAdd, 5>},
-    {"zipaddstr@#$$", Guarded<ZipAddStr, 5>},
-    {"zipextract@#$$", Guarded<ZipExtract, 3>},
-    {"zipextractall@#$", Guarded<ZipExtractAll, 3>},
-    {"ziplist$@#", Guarded<ZipList, 3>},
-    {"zipcount@#", Guarded<ZipCount, 3>},
-    {"zipexists@#$", Guarded<ZipExists, 3>},
-    {"zipread$@#$", Guarded<ZipRead, 2>},
-    {"zipfilesize@#$", Guarded<ZipFileSize, 3>},
-    {"zipquick@$$", Guarded<ZipQuick, 3>},
-    {"unzipquick@$$", Guarded<UnzipQuick, 3>},
+    {"ziperror@", [](TArgs) { return Num(ZipError.value); }},
+    {"zipcreate#@$", WithErrorCode<ZipError, ZipCreate, 3>},
+    {"zipopen#@$", WithErrorCode<ZipError, ZipOpen, 3>},
+    {"zipclose@#", WithErrorCode<ZipError, ZipClose, 3>},
+    {"zipadd@#$$", WithErrorCode<ZipError, ZipAdd, 5>},
+    {"zipaddstr@#$$", WithErrorCode<ZipError, ZipAddStr, 5>},
+    {"zipextract@#$$", WithErrorCode<ZipError, ZipExtract, 3>},
+    {"zipextractall@#$", WithErrorCode<ZipError, ZipExtractAll, 3>},
+    {"ziplist$@#", WithErrorCode<ZipError, ZipList, 3>},
+    {"zipcount@#", WithErrorCode<ZipError, ZipCount, 3>},
+    {"zipexists@#$", WithErrorCode<ZipError, ZipExists, 3>},
+    {"zipread$@#$", WithErrorCode<ZipError, ZipRead, 2>},
+    {"zipfilesize@#$", WithErrorCode<ZipError, ZipFileSize, 3>},
+    {"zipquick@$$", WithErrorCode<ZipError, ZipQuick, 3>},
+    {"unzipquick@$$", WithErrorCode<ZipError, UnzipQuick, 3>},
 };
 
 }  // namespace
