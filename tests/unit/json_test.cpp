@@ -40,6 +40,10 @@ TEST_F(JsonTest, ParsedTextIsKeptAndPrintedBack) {
   EXPECT_EQ(Json(Parse(" \r\n\t[ ] \n")), "[]");
   EXPECT_EQ(Json(Parse("\"\\ud83d\\ude00\"")), "\"\U0001F600\"");
   EXPECT_EQ(Json(Parse("-0.5e+3")), "-0.5e+3");
+  // Nesting and empty containers in every position print back unchanged.
+  const char* same[] = {R"({"a":[{},[]],"b":{"c":{}}})", "[[],[[]],{},[{}]]", R"({"":0})", "[-0]",
+                        "[1E5,1e-5,0.0,-12.5e+10]", R"(["\u0000",""])", "[[[1]],2]", "{}"};
+  for (const char* t : same) EXPECT_EQ(Json(Parse(t)), t) << t;
 }
 
 TEST_F(JsonTest, MalformedTextGivesNil) {
