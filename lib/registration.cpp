@@ -4,12 +4,15 @@
 #include "lib/data/gziplib.h"
 #include "lib/data/jsonlib.h"
 #include "lib/data/ziplib.h"
+#include "lib/runtime/stdlib.h"
+#include "lib/runtime/strlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)table;
   (void)engine;
   (void)console;
+  RegisterStdLib(table);     // 3
+  RegisterStrLib(table);     // 5
   RegisterJsonLib(table);    // 11
   RegisterBase64Lib(table);  // 13
   RegisterGzipLib(table);    // 14

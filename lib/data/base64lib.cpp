@@ -1,10 +1,8 @@
 #include "lib/data/base64lib.h"
 
-#include <QFile>
-#include <QSaveFile>
 #include <type_traits>
 
-#include "lib/data/datapaths.h"
+#include "core/fileio.h"
 #include "lib/data/errorcode.h"
 
 namespace {
@@ -110,18 +108,14 @@ TAsmData IsValid(TArgs a) { return TAsmData::Number(Valid(a[0].s) ? 1 : 0); }
 
 TAsmData EncodeFile(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
-  QFile f(DataPath(a[0].s));
-  if (!f.open(QIODevice::ReadOnly)) return Fail(3, Text(QString()));
-  const QByteArray data = f.readAll();
-  if (f.error() != QFileDevice::NoError) return Fail(3, Text(QString()));
+  QByteArray data;
+  if (ReadWholeFile(NativePath(a[0].s), data) != 0) return Fail(3, Text(QString()));
   return Text(Base64Encode(data));
 }
 
 TAsmData DecodeFile(TArgs a) {
   if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
-  const QByteArray data = Base64Decode(a[0].s);
-  QSaveFile f(DataPath(a[1].s));
-  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit())
+  if (WriteFileAtomic(NativePath(a[1].s), Base64Decode(a[0].s)) != 0)
     return Fail(3, TAsmData::Number(0));
   return TAsmData::Number(1);
 }

@@ -7,7 +7,7 @@
 
 #include "core/numtext.h"
 #include "lib/data/base64lib.h"
-#include "lib/data/datapaths.h"
+#include "core/fileio.h"
 #include "lib/data/errorcode.h"
 
 TZlibStream::TZlibStream(TMode mode, int level, int windowBits) : FMode(mode) {
@@ -107,9 +107,9 @@ TAsmData CompressText(const QString& text, int level) {
 // destination only when everything succeeded.
 TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(3, Num(0));
-  QFile src(DataPath(a[0].s));
+  QFile src(NativePath(a[0].s));
   if (!src.exists() || !src.open(QIODevice::ReadOnly)) return Fail(4, Num(0));
-  QSaveFile dst(DataPath(a[1].s));
+  QSaveFile dst(NativePath(a[1].s));
   if (!dst.open(QIODevice::WriteOnly)) return Fail(4, Num(0));
   TZlibStream z(mode, level);
   bool writeFailed = false;

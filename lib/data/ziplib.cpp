@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <map>
 
-#include "lib/data/datapaths.h"
+#include "core/fileio.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
 
@@ -66,14 +66,14 @@ QString FileNamePart(const QString& path) {
 
 TAsmData ZipCreate(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(4, TAsmData());
-  std::unique_ptr<TZipArchive> zip = TZipArchive::Create(DataPath(a[0].s));
+  std::unique_ptr<TZipArchive> zip = TZipArchive::Create(NativePath(a[0].s));
   if (!zip) return Fail(3, TAsmData());
   return TAsmData::Handle(Keep(std::move(zip)));
 }
 
 TAsmData ZipOpen(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(4, TAsmData());
-  std::unique_ptr<TZipArchive> zip = TZipArchive::Open(DataPath(a[0].s));
+  std::unique_ptr<TZipArchive> zip = TZipArchive::Open(NativePath(a[0].s));
   if (!zip) return Fail(3, TAsmData());
   return TAsmData::Handle(Keep(std::move(zip)));
 }
@@ -90,7 +90,7 @@ TAsmData ZipAdd(TArgs a) {
   TZipArchive* zip = ArchiveArg(a[0]);
   if (!zip) return Fail(1, Num(0));
   if (a[1].s.isEmpty() || a[2].s.isEmpty()) return Fail(4, Num(0));
-  const QString path = DataPath(a[1].s);
+  const QString path = NativePath(a[1].s);
   if (!IsFile(path)) return Fail(3, Num(0));
   return zip->AddFile(path, a[2].s) ? Num(1) : Fail(5, Num(0));
 }
@@ -108,7 +108,7 @@ TAsmData ZipExtract(TArgs a) {
   if (a[1].s.isEmpty() || a[2].s.isEmpty()) return Fail(4, Num(0));
   const TZipEntry* e = zip->Find(a[1].s);
   TZipExtractor out;
-  if (!e || zip->Writing() || !out.Open(DataPath(a[2].s)) || !out.Extract(*zip, *e))
+  if (!e || zip->Writing() || !out.Open(NativePath(a[2].s)) || !out.Extract(*zip, *e))
     return Fail(3, Num(0));
   return Num(1);
 }
@@ -117,7 +117,7 @@ TAsmData ZipExtractAll(TArgs a) {
   TZipArchive* zip = ArchiveArg(a[0]);
   if (!zip) return Fail(1, Num(0));
   if (a[1].s.isEmpty()) return Fail(4, Num(0));
-  return ExtractAll(*zip, DataPath(a[1].s)) ? Num(1) : Fail(3, Num(0));
+  return ExtractAll(*zip, NativePath(a[1].s)) ? Num(1) : Fail(3, Num(0));
 }
 
 TAsmData ZipList(TArgs a) {
@@ -158,17 +158,17 @@ TAsmData ZipFileSize(TArgs a) {
 
 TAsmData ZipQuick(TArgs a) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(4, Num(0));
-  const QString path = DataPath(a[0].s);
+  const QString path = NativePath(a[0].s);
   if (!IsFile(path)) return Fail(3, Num(0));
-  std::unique_ptr<TZipArchive> zip = TZipArchive::Create(DataPath(a[1].s));
+  std::unique_ptr<TZipArchive> zip = TZipArchive::Create(NativePath(a[1].s));
   if (!zip || !zip->AddFile(path, FileNamePart(path)) || !zip->Close()) return Fail(3, Num(0));
   return Num(1);
 }
 
 TAsmData UnzipQuick(TArgs a) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(4, Num(0));
-  std::unique_ptr<TZipArchive> zip = TZipArchive::Open(DataPath(a[0].s));
-  if (!zip || !ExtractAll(*zip, DataPath(a[1].s))) return Fail(3, Num(0));
+  std::unique_ptr<TZipArchive> zip = TZipArchive::Open(NativePath(a[0].s));
+  if (!zip || !ExtractAll(*zip, NativePath(a[1].s))) return Fail(3, Num(0));
   zip->Close();
   return Num(1);
 }
