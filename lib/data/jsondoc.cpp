@@ -12,8 +12,8 @@ namespace {
 
 // Values made while no registry exists (tests, tools) live for the process.
 std::vector<TJsonPtr>& Unregistered() {
-  static std::vector<TJsonPtr> values;
-  return values;
+  static auto* values = new std::vector<TJsonPtr>;  // never destroyed, like the handle table
+  return *values;
 }
 
 bool IsNonFiniteText(const QString& t) {

@@ -13,8 +13,10 @@ namespace {
 // operation failed, 4 empty argument, 5 adding failed.
 TErrorCode ZipError;
 
-// The open archives by handle; archives still open at process end are
-// closed (and so completed) when the table goes.
+// The open archives by handle. At process end every archive still open is
+// closed (an archive being written is completed); the objects themselves
+// are left to the end of the process, as the registries they would report
+// to may already be gone.
 struct TZipTable {
   std::map<THandle, std::unique_ptr<TZipArchive>> items;
   ~TZipTable() {
@@ -23,6 +25,7 @@ struct TZipTable {
         zip->Close();
       } catch (...) {
       }
+      (void)zip.release();
     }
   }
 };
