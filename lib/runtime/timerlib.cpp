@@ -12,7 +12,7 @@ const THandleKind kTimerKind{"timer"};
 namespace {
 
 struct TTimerState {
-  std::vector<TBasTimer*> List;
+  QList<TBasTimer*> List;
   QHash<TBasTimer*, bool> Paused;  // Enabled as it was when the pause began
   int PauseDepth = 0;              // open pauses; the timers run again at 0
   int LastError = 0;
@@ -74,25 +74,17 @@ void InstallPauseHooks() {
   };
 }
 
-}  // namespace
+// Off the list and out of any pause now; deleted now or, inside its own tick
+// function, once that has returned.
+void FreeTimer(TBasTimer* t) {
+  TTimerState& s = State();
+  s.List.removeOne(t);
+  s.Paused.remove(t);
+  t->SetEnabled(false);
+  FreeHandleObject(t);
+}
 
-struct TTimerListAccess {
-  static void Append(TBasTimer* t) {
-    State().List.push_back(t);
-    t->FListed = true;
-  }
-  // Off the list and out of any pause now; deleted now or, inside its own
-  // tick function, once that has returned.
-  static void Free(TBasTimer* t) {
-    TTimerState& s = State();
-    s.List.erase(std::remove(s.List.begin(), s.List.end(), t), s.List.end());
-    s.Paused.remove(t);
-    t->FListed = false;
-    t->FTimer.stop();
-    FreeHandleObject(t);
-  }
-  static bool Listed(const TBasTimer* t) { return t->FListed; }
-};
+}  // namespace
 
 TBasTimer::TBasTimer() {
   FTimer.setInterval(1000);
@@ -110,13 +102,13 @@ void TBasTimer::SetEnabled(bool on) {
 
 void TBasTimer::HandleTimer() { FireEvent(Target, this, FOnTimerFunc, TEventReport{u"Timer"}); }
 
-const std::vector<TBasTimer*>& TimerList() { return State().List; }
+QList<TBasTimer*>& TimerList() { return State().List; }
 
 void FreeAllTimers() {
   TTimerState& s = State();
-  while (!s.List.empty()) {
+  while (!s.List.isEmpty()) {
     try {
-      TTimerListAccess::Free(s.List.back());  // takes it off the list first
+      FreeTimer(s.List.last());  // takes it off the list first
     } catch (...) {
     }
   }
@@ -152,7 +144,7 @@ TBasTimer* ValidateTimer(THandle h, const char* name) {
   if (!h) {
     why = ": Nil pointer";
   } else if (TBasTimer* t = ResolveHandle<TBasTimer>(h, kTimerKind)) {
-    if (TTimerListAccess::Listed(t)) return t;
+    if (State().List.contains(t)) return t;
     why = ": Timer not in managed list";
   } else if (THandleTable::IsLive(h)) {
     why = ": Invalid object";
@@ -186,7 +178,7 @@ TAsmData NewTimer(TArgs) {
   try {
     auto* t = RegisterHandle(new TBasTimer, kTimerKind);
     t->Target = State().Target;
-    TTimerListAccess::Append(t);
+    State().List.append(t);
     return TAsmData::Handle(t->Handle());
   } catch (const std::exception& e) {
     SetError(3, QStringLiteral("timer#: ") + ExceptionMessage(e));
@@ -194,12 +186,12 @@ TAsmData NewTimer(TArgs) {
   }
 }
 
-TAsmData FreeTimer(TArgs a) {
+TAsmData TimerFree(TArgs a) {
   TAsmData result;  // nil; n tells success
   TBasTimer* t = ValidateTimer(a[0].p, "timer_free#");
   if (!t) return result;
   try {
-    TTimerListAccess::Free(t);
+    FreeTimer(t);
   } catch (const std::exception& e) {
     SetError(1, QStringLiteral("timer_free#: ") + ExceptionMessage(e));
     return result;
@@ -270,7 +262,7 @@ TAsmData LastErrorMsg(TArgs) { return TAsmData::Text(State().LastErrorMsg); }
 
 constexpr TBuiltin kTimerBuiltins[] = {
     {"timer#@", NewTimer},
-    {"timer_free#@#", FreeTimer},
+    {"timer_free#@#", TimerFree},
     {"timer_enabled@#", GetEnabled},
     {"timer_enabled#@#n", SetEnabled},
     {"timer_interval@#", GetInterval},

@@ -4,9 +4,9 @@
 // list in creation order; the host frees them all before each engine rebuild
 // and when the main window goes, and BREAKPOINT pauses and resumes them.
 
+#include <QList>
 #include <QString>
 #include <QTimer>
-#include <vector>
 
 #include "core/eventbridge.h"
 #include "core/handles.h"
@@ -43,18 +43,17 @@ public:
   const QTimer& Timer() const { return FTimer; }
 
 private:
-  friend struct TTimerListAccess;
   QTimer FTimer;
   QString FOnTimerFunc;
-  bool FListed = false;  // on the timer list
 };
 
 // Keeps the engine and console line list for later timers, resets the error
 // state, installs the BREAKPOINT pause hooks and adds the timer built-ins.
 void RegisterTimerLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console);
 
-// The live timers, in creation order.
-const std::vector<TBasTimer*>& TimerList();
+// The live timers, in creation order: a handle names a live timer exactly
+// when the timer is on this list.
+QList<TBasTimer*>& TimerList();
 
 // Frees every timer, last created first; a timer whose own tick function is
 // running is deleted once that function has returned. Never fails.

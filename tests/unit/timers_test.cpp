@@ -114,7 +114,7 @@ TEST_F(TimersTest, NewTimerIsStoppedWithDefaults) {
   EXPECT_EQ(Call("timer_ontimer$@#", {H(t)}).s, QString());
   EXPECT_EQ(Error(), 0);
   EXPECT_EQ(THandleTable::ResolveAny(t)->ClassName(), QStringLiteral("TBasTimer"));
-  ASSERT_EQ(TimerList().size(), 1u);
+  ASSERT_EQ(TimerList().size(), 1);
 
   TFunctionTable all;
   RegisterAllLibraries(all, &engine, &console);
@@ -205,7 +205,7 @@ TEST_F(TimersTest, BadHandlesAreRejectedWithCodeOne) {
   EXPECT_EQ(Call("timer_interval@#", {H(good)}).n, 1000);
   EXPECT_EQ(Error(), 0);
   EXPECT_EQ(ErrorMsg(), QString());
-  EXPECT_EQ(TimerList().size(), 1u);
+  EXPECT_EQ(TimerList().size(), 1);
 }
 
 TEST_F(TimersTest, TicksCallTheFunctionUntilItStopsItsTimer) {
@@ -257,7 +257,7 @@ TEST_F(TimersTest, TimerFreedInsideItsOwnEventIsDeletedAfterIt) {
       ++calls;
       freeIt(t);
       EXPECT_FALSE(destroyed);  // still alive inside its own event
-      EXPECT_TRUE(TimerList().empty());
+      EXPECT_TRUE(TimerList().isEmpty());
       EXPECT_EQ(Call("timer_enabled@#", {H(t)}).n, 0);
       EXPECT_EQ(ErrorMsg(), QStringLiteral("timer_enabled: Timer not in managed list"));
       return TAsmData();
@@ -358,7 +358,7 @@ TEST_F(TimersTest, PauseAndResumeRestoreWhatRan) {
   PauseAllTimers();
   Call("timer_free#@#", {H(a)});
   ResumeAllTimers();
-  EXPECT_EQ(TimerList().size(), 2u);
+  EXPECT_EQ(TimerList().size(), 2);
 }
 
 TEST_F(TimersTest, BreakpointPausesNestAndEndWithTheLast) {
@@ -404,7 +404,7 @@ TEST_F(TimersTest, ActiveTimersAndFreeingThemAll) {
   EXPECT_EQ(ActiveTimerCount(), 1);
 
   FreeAllTimers();
-  EXPECT_TRUE(TimerList().empty());
+  EXPECT_TRUE(TimerList().isEmpty());
   EXPECT_EQ(ActiveTimerCount(), 0);
   Call("timer_enabled@#", {H(ticking)});
   EXPECT_EQ(ErrorMsg(), QStringLiteral("timer_enabled: Timer not in managed list"));
