@@ -1,3 +1,7 @@
 #!/usr/bin/env bash
-# Benchmarks: filled in once the engine runs BASIC programs.
-echo "no benchmarks yet"
+# Benchmarks. $1 is the headless runner (basic-run); the other benchmark
+# programs sit beside it.
+set -euo pipefail
+bin_dir="$(dirname "${1:-build/release/bin/basic-run}")"
+
+"$bin_dir/vm-dispatch-bench"

@@ -123,6 +123,8 @@ void TExec::RTError(TRTErrors msg, TAsmToken unkInstr, const QString& auxMsg) {
   Print(text);
 }
 
+void TExec::RTError(TRTErrors msg) { RTError(msg, atkNone, QString()); }
+
 bool TExec::LoadSource(const TStringTokenList& lines) {
   if (FRunning > 0) {
     FErrorMessage = QStringLiteral("A program cannot be loaded while the machine runs");
@@ -167,7 +169,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     }
     if (!ins.proc) {
       FIP = k;
-      RTError(rteUnknownInstr, ins.token);
+      RTError(rteUnknownInstr, ins.token, QString());
       ins.proc = &TExecCore::OpNop;
     }
   }

@@ -86,7 +86,9 @@ public:
 
   // The runtime-error report: sets the error message and the end flag and
   // writes the report through PrintProc. Does not throw.
-  void RTError(TRTErrors msg, TAsmToken unkInstr = atkNone, const QString& auxMsg = QString());
+  void RTError(TRTErrors msg, TAsmToken unkInstr, const QString& auxMsg);
+  // The same for the fixed texts; out of line so that handlers stay small.
+  [[gnu::cold, gnu::noinline]] void RTError(TRTErrors msg);
 
   // Stack primitives: false (with a runtime error) on overflow, underflow or
   // a kind mismatch.
@@ -200,7 +202,7 @@ inline bool TExec::Push(const TAsmData& cell, TExprKind kind) {
     return false;
   }
   ++FSP;
-  FStack[FSP] = cell;
+  CopyCell(FStack[FSP], cell);
   FTypes[FSP] = kind;
   return true;
 }

@@ -82,7 +82,7 @@ struct TExecData {
       e.RTError(rteStackOverflow);
       return;
     }
-    e.FStack[sp] = *c;
+    CopyCell(e.FStack[sp], *c);
     e.FTypes[sp] = K;
     e.FSP = sp;
   }

@@ -26,6 +26,14 @@ struct TAsmData {
   static TAsmData Text(QString t) { TAsmData d; d.s = std::move(t); return d; }
 };
 
+// Copies a cell; skips the text when both texts are null (the usual case
+// for number and handle cells), which saves an out-of-line call.
+inline void CopyCell(TAsmData& dst, const TAsmData& src) {
+  dst.n = src.n;
+  dst.p = src.p;
+  if (!(src.s.isNull() && dst.s.isNull())) dst.s = src.s;
+}
+
 // Arguments of a built-in call, in source order; mutable.
 using TArgs = std::span<TAsmData>;
 
