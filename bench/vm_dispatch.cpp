@@ -20,9 +20,9 @@ TStringTokenList Lines(const QString& text) {
 
 struct TWorkload {
   const char* name;
-  const char* code;       // %1: the iteration count
-  qint64 perIteration;    // instructions of one iteration
-  qint64 fixed;           // instructions outside the loop
+  const char* code;     // %1: the iteration count
+  qint64 perIteration;  // instructions of one iteration
+  qint64 fixed;         // instructions outside the loop
 };
 
 // Counter loop: i = i + 1 while i < N.
@@ -38,7 +38,8 @@ const TWorkload kLoop = {"arithmetic loop", R"(
   LT
   POPNJUMP 11
   JUMP 2
-)", 9, 2};
+)",
+                         9, 2};
 
 // The same loop through a built-in: i = add(i, 1).
 const TWorkload kBuiltin = {"built-in call loop", R"(
@@ -54,7 +55,8 @@ const TWorkload kBuiltin = {"built-in call loop", R"(
   LT
   POPNJUMP 12
   JUMP 2
-)", 10, 2};
+)",
+                            10, 2};
 
 // The same loop through a user function: i = f(i), f(a) = a + 1.
 const TWorkload kUser = {"user function loop", R"(
@@ -75,7 +77,8 @@ const TWorkload kUser = {"user function loop", R"(
   LT
   POPNJUMP 17
   JUMP 8
-)", 14, 3};
+)",
+                         14, 3};
 
 bool Run(const TWorkload& w, qint64 iterations) {
   auto vm = TExec::Create();

@@ -18,20 +18,13 @@ int TExec::OpenBreakpointDialogs = 0;
 namespace {
 
 const char* const kRTErrorTexts[] = {
-    "Stack overflow",
-    "Stack underflow",
-    "Stack type mismatch",
-    "Invalid parameters during instruction call",
-    "Index out of bounds",
-    "Print stack overflow",
-    "PRINT syntax mismatch",
-    "Type mismatch in auxiliary stack",
-    "Auxiliary stack overflow",
-    "Auxiliary stack underflow",
-    "Division by zero",
-    "Invalid string size",
-    "Unknown instruction",
-    "",
+    "Stack overflow",           "Stack underflow",
+    "Stack type mismatch",      "Invalid parameters during instruction call",
+    "Index out of bounds",      "Print stack overflow",
+    "PRINT syntax mismatch",    "Type mismatch in auxiliary stack",
+    "Auxiliary stack overflow", "Auxiliary stack underflow",
+    "Division by zero",         "Invalid string size",
+    "Unknown instruction",      "",
 };
 
 // Lowest frame address the compiler produces: the first of 256 parameters.
@@ -50,14 +43,16 @@ std::uint32_t DeadlineMs(qint64 seconds) {
 }  // namespace
 
 struct TExecCore {
-  static void OpNop(TExec&, const TInstr&) {}
-  static void OpEnd(TExec& e, const TInstr&) {
+  static const TInstr* OpNop(TExec&, const TInstr& ins) { return &ins + 1; }
+  static const TInstr* OpEnd(TExec& e, const TInstr& ins) {
     e.FSrcLine = 0;
     e.FHalt |= TExec::kHaltEnded;
+    return &ins + 1;
   }
-  static void OpLine(TExec& e, const TInstr& ins) {
+  static const TInstr* OpLine(TExec& e, const TInstr& ins) {
     e.FSrcLine = ins.i;
     if (e.FTraceLevel > 0) e.TraceLine();
+    return &ins + 1;
   }
 };
 
@@ -100,10 +95,8 @@ TExeFunc TExec::GetHandler(TAsmToken token) {
     case atkPause:
     case atkRepeat:
     case atkComment:
-    case atkInteger:
-      return &TExecCore::OpNop;
-    default:
-      break;
+    case atkInteger: return &TExecCore::OpNop;
+    default: break;
   }
   if (TExeFunc f = ExecDataHandler(token, false)) return f;
   if (TExeFunc f = ExecCallHandler(token)) return f;
@@ -134,6 +127,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
   FLoaded = false;
   FLoadError.clear();
   FProg.clear();
+  FCode = nullptr;
   const int count = int(lines.size());
   FTotInsts = count;
   try {
@@ -144,6 +138,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     FLoadError = FErrorMessage;
     SetEnded(true);
     FProg.clear();
+    FCode = nullptr;
     FTotInsts = 0;
     return false;
   }
@@ -174,6 +169,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     }
   }
   FIP = 0;
+  FCode = FProg.data();
   TInstr& sentinel = FProg[std::size_t(count)];
   sentinel.token = atkEnd;
   sentinel.proc = &TExecCore::OpEnd;
@@ -191,8 +187,8 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
 bool TExec::Validate(int count) {
   for (int k = 0; k < count; ++k) {
     TInstr& ins = FProg[std::size_t(k)];
-    const QString where = QStringLiteral("Load error at ASM[") + QString::number(k) +
-                          QStringLiteral("]: ");
+    const QString where =
+        QStringLiteral("Load error at ASM[") + QString::number(k) + QStringLiteral("]: ");
     if (ExecIsVariableToken(ins.token)) {
       if (ins.i >= kHeapCells || ins.i < kLowestFrameAddress) {
         FLoadError = where + QStringLiteral("variable address ") + QString::number(ins.i) +
@@ -203,7 +199,8 @@ bool TExec::Validate(int count) {
     } else if (IsJumpToken(ins.token)) {
       if (ins.i < 0 || ins.i > count) {
         const bool call = ins.token == atkCallNear || ins.token == atkPopnCall;
-        FLoadError = where + (call ? QStringLiteral("call target ") : QStringLiteral("jump target ")) +
+        FLoadError = where +
+                     (call ? QStringLiteral("call target ") : QStringLiteral("jump target ")) +
                      QString::number(ins.i) + QStringLiteral(" out of range");
         return false;
       }
@@ -231,9 +228,8 @@ void TExec::ExecuteProgram() {
   Clear();
   if (!FLoaded) {
     RTError(rteUserMessage, atkNone,
-            FLoadError.isEmpty()
-                                ? QStringLiteral("No program loaded")
-                                : QStringLiteral("The program was not loaded: ") + FLoadError);
+            FLoadError.isEmpty() ? QStringLiteral("No program loaded")
+                                 : QStringLiteral("The program was not loaded: ") + FLoadError);
     return;
   }
   Link();
@@ -257,7 +253,8 @@ void TExec::WaitWhileIdle() {
 }
 
 void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
-  const TInstr* const code = FProg.data();
+  const TInstr* const code = FCode;
+  const TInstr* pc = code + FIP;
   int counter = 0;
   bool outsideHandler = false;
   try {
@@ -268,22 +265,22 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
         continue;
       }
       if (!hooks) {
-        // The hot loop: one indirect call and one flag test per instruction.
+        // The hot loop: the next instruction comes back in a register; FIP
+        // is only stored, for handlers and reports that need it.
         do {
-          const TInstr& ins = code[FIP];
-          ins.proc(*this, ins);
-          ++FIP;
+          FIP = int(pc - code);
+          pc = pc->proc(*this, *pc);
         } while (!FHalt);
         continue;
       }
-      const TInstr& ins = code[FIP];
-      ins.proc(*this, ins);
-      ++FIP;
+      FIP = int(pc - code);
+      pc = pc->proc(*this, *pc);
       outsideHandler = true;
       if (CallbackProc) CallbackProc();
       if (TimeOut > 0 && ++counter >= kTimeoutCheckEvery) {
         counter = 0;
         if (BasicUI().TickCount() - start > deadline) {
+          FIP = int(pc - code);
           SetEnded(true);
           throw EBasicError(QStringLiteral("Script timeout"));
         }
@@ -299,6 +296,7 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
     }
     throw;
   }
+  FIP = int(pc - code);
 }
 
 void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTypes,
@@ -326,7 +324,7 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
   for (int k = 0; k < paramCount; ++k) {
     const TExprKind kind = paramTypes ? paramTypes[k] : ekNumber;
     const bool ok = std::size_t(k) < params.size() ? Push(params[std::size_t(k)], kind)
-                                                    : Push(TAsmData(), kind);
+                                                   : Push(TAsmData(), kind);
     if (!ok) return;
   }
   TAsmData ret;
@@ -334,7 +332,8 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
   if (!Push(TAsmData::Number(paramCount), ekNumber) || !Push(std::move(ret), ekPointer)) return;
 
   FIP = entry;
-  if (!FLoaded || entry < 0 || entry >= FTotInsts || FProg[std::size_t(entry)].token != atkInitFunc) {
+  if (!FLoaded || entry < 0 || entry >= FTotInsts ||
+      FProg[std::size_t(entry)].token != atkInitFunc) {
     RTError(rteUserMessage, atkNone,
             QStringLiteral("Entry point is not a function address in function call by address."));
     return;
@@ -344,15 +343,16 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
   // restores the caller's frame base and leaves the result just above the
   // saved top. Returns of functions it calls itself stay above that.
   const int resultIndex = saved.sp + 1;
-  const TInstr* const code = FProg.data();
+  const TInstr* const code = FCode;
+  const TInstr* pc = code + entry;
   const bool timed = TimeOut > 0;
   const std::uint32_t deadline = DeadlineMs(TimeOut);
   const std::uint32_t start = timed ? BasicUI().TickCount() : 0;
   bool timedOut = false;
   while (!Ended()) {
-    const TInstr& ins = code[FIP];
-    ins.proc(*this, ins);
-    ++FIP;
+    FIP = int(pc - code);
+    const TInstr& ins = *pc;
+    pc = ins.proc(*this, ins);
     if (CallbackProc) CallbackProc();
     if (ins.token == atkRetFunction && FBP == saved.bp && FSP == resultIndex && !Ended()) break;
     if (timed && BasicUI().TickCount() - start > deadline) {

@@ -38,20 +38,22 @@ enum TRTErrors : std::uint8_t {
 
 class TExec;
 struct TInstr;
-using TExeFunc = void (*)(TExec&, const TInstr&);
+// A handler runs one instruction and returns the next one to run: the
+// following entry, or a jump target. IP() names the running instruction.
+using TExeFunc = const TInstr* (*)(TExec&, const TInstr&);
 
 // One loaded instruction.
 struct TInstr {
   TExeFunc proc = nullptr;
-  std::int32_t i = 0;         // integer operand (address, target, count)
+  std::int32_t i = 0;  // integer operand (address, target, count)
   TAsmToken token = atkNone;
-  double n = 0;               // number operand
-  QString s;                  // string operand, cut at its first NUL
-  TBindFunction fn = nullptr; // CALLEX family: the linked built-in
+  double n = 0;                // number operand
+  QString s;                   // string operand, cut at its first NUL
+  TBindFunction fn = nullptr;  // CALLEX family: the linked built-in
 };
 
 class TExec {
-public:
+ public:
   static constexpr int kHeapCells = 516;
   static constexpr int kStackCells = 16385;  // index 0 is never pushed to
   static constexpr int kStackLimit = 16383;  // highest usable index
@@ -139,7 +141,7 @@ public:
   THandle TagObject = 0;
   int UIRefreshInterval = 50;  // ms between message pumps after PRINT
 
-private:
+ private:
   friend struct TExecCore;
   friend struct TExecData;
   friend struct TExecCalls;
@@ -149,23 +151,33 @@ private:
 
   static int ClampGlobal(int i) { return i < 0 || i >= kHeapCells ? 0 : i; }
   static int ClampStack(int i) { return i < 0 || i >= kStackCells ? 0 : i; }
-  void SetEnded(bool on) { if (on) FHalt |= kHaltEnded; else FHalt &= std::uint8_t(~kHaltEnded); }
+  void SetEnded(bool on) {
+    if (on)
+      FHalt |= kHaltEnded;
+    else
+      FHalt &= std::uint8_t(~kHaltEnded);
+  }
   void SetStatus(TExecStatus s) {
     FStatus = s;
-    if (s == esRun) FHalt &= std::uint8_t(~kHaltIdle); else FHalt |= kHaltIdle;
+    if (s == esRun)
+      FHalt &= std::uint8_t(~kHaltIdle);
+    else
+      FHalt |= kHaltIdle;
   }
   void Link();
   bool Validate(int count);
   void RunLoop(bool hooks, std::uint32_t startTick, std::uint32_t deadline);
   void WaitWhileIdle();
-  void Print(const QString& text) { if (PrintProc) PrintProc(&text); }
+  void Print(const QString& text) {
+    if (PrintProc) PrintProc(&text);
+  }
   void TraceLine();
   QString ValueText(const QString& name, int index) const;
 
-  int FIP = 0;      // PRG_IP
-  int FSP = 0;      // STKP
-  int FBP = 0;      // BASEP
-  int FAuxSP = 0;   // AuxStackIdx
+  int FIP = 0;             // PRG_IP
+  int FSP = 0;             // STKP
+  int FBP = 0;             // BASEP
+  int FAuxSP = 0;          // AuxStackIdx
   std::uint8_t FHalt = 0;  // ended / idle bits: the fast loop tests one byte
   TExecStatus FStatus = esRun;
   bool FLoaded = false;
@@ -175,12 +187,13 @@ private:
   int FTraceLevel = 0;
   int FOpenBreakpoints = 0;
   std::uint32_t FLastUIRefresh = 0;
-  bool FRefreshDue = true;  // the next PRINT pumps (start, REFRESHRATE)
+  bool FRefreshDue = true;     // the next PRINT pumps (start, REFRESHRATE)
   std::uint32_t FLoadGen = 0;  // bumped by every load; stale dialogs check it
   QString FErrorMessage;
   QString FLoadError;
   QStringList FWatchList;
   std::vector<TInstr> FProg;
+  const TInstr* FCode = nullptr;  // FProg.data()
   TAsmLexer FLexer;
   // Shared with dialog continuations so that a late answer to a machine
   // that is gone is dropped.

@@ -59,9 +59,18 @@ struct TExecCalls {
     for (int k = first; k < first + count; ++k) {
       TAsmData& c = e.FStack[k];
       switch (e.FTypes[k]) {
-        case ekString: c.n = 0; c.p = 0; break;
-        case ekPointer: c.n = 0; c.s.clear(); break;
-        default: c.p = 0; c.s.clear(); break;
+        case ekString:
+          c.n = 0;
+          c.p = 0;
+          break;
+        case ekPointer:
+          c.n = 0;
+          c.s.clear();
+          break;
+        default:
+          c.p = 0;
+          c.s.clear();
+          break;
       }
     }
   }
@@ -88,34 +97,34 @@ struct TExecCalls {
   }
 
   // Enters a user function through its head line: the next instruction is
-  // the INITFUNC after it.
-  static void EnterUser(E& e, const TLinkFunction& f) {
+  // the INITFUNC after it. Returns the next instruction to run.
+  static const TInstr* EnterUser(E& e, const TInstr& ins, const TLinkFunction& f) {
     const int head = f.EntryIndex;
-    if (head < -1 || head + 1 >= e.FTotInsts || e.FProg[std::size_t(head + 1)].token != atkInitFunc) {
+    if (head < -1 || head + 1 >= e.FTotInsts || e.FCode[head + 1].token != atkInitFunc) {
       e.RTError(rteUserMessage, atkNone, kBadEntry);
-      return;
+      return &ins + 1;
     }
-    if (!PushReturn(e, e.FIP + 1)) return;
-    e.FIP = head;
+    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    return e.FCode + head + 1;
   }
 
-  static void Call(E& e, const TInstr& ins) {
-    if (!PushReturn(e, e.FIP + 1)) return;
-    e.FIP = ins.i - 1;
+  static const TInstr* Call(E& e, const TInstr& ins) {
+    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    return e.FCode + ins.i;
   }
 
-  static void PopnCall(E& e, const TInstr& ins) {
+  static const TInstr* PopnCall(E& e, const TInstr& ins) {
     const int sp = e.FSP;
     if (sp <= 0) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     if (e.FTypes[sp] != ekNumber) {
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     e.FSP = sp - 1;
-    if (e.FStack[sp].n == 0) Call(e, ins);
+    return e.FStack[sp].n == 0 ? Call(e, ins) : &ins + 1;
   }
 
   // Pops a return cell and checks it names a place in the program.
@@ -139,56 +148,57 @@ struct TExecCalls {
     return true;
   }
 
-  static void Return(E& e, const TInstr&) {
+  static const TInstr* Return(E& e, const TInstr& ins) {
     int target = 0;
-    if (PopReturn(e, target)) e.FIP = target - 1;
+    if (PopReturn(e, target)) return e.FCode + target;
+    return &ins + 1;
   }
 
-  static void InitFunc(E& e, const TInstr& ins) {
-    if (!e.Push(TAsmData::Handle(THandle(e.FBP)), ekPointer)) return;
+  static const TInstr* InitFunc(E& e, const TInstr& ins) {
+    if (!e.Push(TAsmData::Handle(THandle(e.FBP)), ekPointer)) return &ins + 1;
     e.FBP = e.FSP;
     const int locals = ins.i;
     if (e.FSP + locals > E::kStackLimit) {
       e.RTError(rteStackOverflow);
-      return;
+      return &ins + 1;
     }
     for (int k = e.FSP + 1; k <= e.FSP + locals; ++k) {
       e.FStack[k] = TAsmData();
       e.FTypes[k] = ekNumber;
     }
     e.FSP += locals;
+    return &ins + 1;
   }
 
-  static void RetFunction(E& e, const TInstr&) {
+  static const TInstr* RetFunction(E& e, const TInstr& ins) {
     const int top = e.FSP;
     int sp = e.FBP;
     e.FSP = sp;
     if (sp <= 0) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     if (e.FTypes[sp] != ekPointer) {
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     const THandle base = e.FStack[sp].p;
     e.FSP = --sp;
     if (base > THandle(sp)) {
       e.RTError(rteUserMessage, atkNone, kBadFrame);
-      return;
+      return &ins + 1;
     }
     e.FBP = int(base);
     int target = 0;
-    if (!PopReturn(e, target)) return;
-    e.FIP = target - 1;
+    if (!PopReturn(e, target)) return &ins + 1;
     sp = e.FSP;
     if (sp <= 0) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     if (e.FTypes[sp] != ekNumber) {
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     const int argc = RoundToInt32(e.FStack[sp].n);
     --sp;
@@ -196,30 +206,32 @@ struct TExecCalls {
     if (argc < 0 || dest < 1) {
       e.FSP = sp;
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     if (dest != top) {
       e.FStack[dest] = std::move(e.FStack[top]);
       e.FTypes[dest] = e.FTypes[top];
     }
     e.FSP = dest;
+    return e.FCode + target;
   }
 
   template <TExprKind K>
-  static void CallEx(E& e, const TInstr& ins) {
+  static const TInstr* CallEx(E& e, const TInstr& ins) {
     if (!ins.fn) {
       e.RTError(rteUserMessage, atkNone, kNoFunction);
-      return;
+      return &ins + 1;
     }
     int count = 0;
-    if (!PopCount(e, count)) return;
+    if (!PopCount(e, count)) return &ins + 1;
     if (count < 0 || count > e.FSP) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     const int first = e.FSP - count + 1;
     KeepOwnFields(e, first, count);
     CallBuiltin(e, ins.fn, ins.s, first, count, K);
+    return &ins + 1;
   }
 
   // What I_CALL and ONCALLEX share: the key below `argc` arguments from
@@ -262,81 +274,83 @@ struct TExecCalls {
   }
 
   // Stack: key, arguments, count (arguments + 1).
-  static void ICall(E& e, const TInstr&) {
+  static const TInstr* ICall(E& e, const TInstr& ins) {
     int c = 0;
-    if (!PopCount(e, c)) return;
+    if (!PopCount(e, c)) return &ins + 1;
     if (c <= 0 || c > e.FSP) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     const int keyIdx = e.FSP - c + 1;
     const int argc = c - 1;
     if (e.FTypes[keyIdx] != ekString) {
       e.FSP = keyIdx;
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     const QString key = e.FStack[keyIdx].s;
     e.FSP = keyIdx - 1;
     TLinkFunction link;
-    if (!PrepareKeyedCall(e, key, keyIdx + 1, argc, keyIdx, link)) return;
+    if (!PrepareKeyedCall(e, key, keyIdx + 1, argc, keyIdx, link)) return &ins + 1;
     if (link.FarCall) {
       e.FSP = keyIdx + argc - 1;
       CallBuiltin(e, link.Entry, key, keyIdx, argc, ResultKind(key));
-      return;
+      return &ins + 1;
     }
     e.FSP = keyIdx + argc;
     e.FStack[e.FSP] = TAsmData::Number(argc);
     e.FTypes[e.FSP] = ekNumber;
-    EnterUser(e, link);
+    return EnterUser(e, ins, link);
   }
 
   // Stack: condition, arguments, key, count (arguments + 1). Always leaves
   // one cell: the target's result, or 0 when the target is not called.
-  static void OnCallEx(E& e, const TInstr&) {
+  static const TInstr* OnCallEx(E& e, const TInstr& ins) {
     int c = 0;
-    if (!PopCount(e, c)) return;
+    if (!PopCount(e, c)) return &ins + 1;
     TAsmData keyCell;
-    if (!e.Pop(ekString, keyCell)) return;
+    if (!e.Pop(ekString, keyCell)) return &ins + 1;
     if (c <= 0 || c > e.FSP) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     const int argc = c - 1;
     const int condIdx = e.FSP - argc;
     if (e.FTypes[condIdx] != ekNumber) {
       e.FSP = condIdx;
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     const bool wanted = e.FStack[condIdx].n == 0;
     e.FSP = condIdx - 1;
     TLinkFunction link;
-    if (!PrepareKeyedCall(e, keyCell.s, condIdx + 1, argc, condIdx, link)) return;
+    if (!PrepareKeyedCall(e, keyCell.s, condIdx + 1, argc, condIdx, link)) return &ins + 1;
     if (wanted && link.FarCall) {
       e.FSP = condIdx + argc - 1;
       CallBuiltin(e, link.Entry, keyCell.s, condIdx, argc, ResultKind(keyCell.s));
       if (!e.Ended() && e.FSP == condIdx - 1) e.Push(TAsmData(), ekNumber);
-      return;
+      return &ins + 1;
     }
     if (wanted) {
       e.FSP = condIdx + argc;
       e.FStack[e.FSP] = TAsmData::Number(argc);
       e.FTypes[e.FSP] = ekNumber;
-      EnterUser(e, link);
-      return;
+      return EnterUser(e, ins, link);
     }
     e.Push(TAsmData(), ekNumber);
+    return &ins + 1;
   }
 
-  static void OnCallExP(E& e, const TInstr&) {
+  static const TInstr* OnCallExP(E& e, const TInstr& ins) {
     e.RTError(rteUserMessage, atkNone,
               QStringLiteral("ON..CALL for pointer-returning functions is not yet implemented"));
+    return &ins + 1;
   }
 
-  static void OnCallExS(E& e, const TInstr&) {
+  static const TInstr* OnCallExS(E& e, const TInstr& ins) {
     e.RTError(rteUserMessage, atkNone,
               QStringLiteral("ON..CALL for string-returning functions is not yet implemented"));
+    return &ins + 1;
   }
 
   static TExeFunc Handler(TAsmToken token) {

@@ -35,25 +35,25 @@ QString Num(qint64 v) { return QString::number(v); }
 struct TExecIo {
   using E = TExec;
 
-  static void Print(E& e, const TInstr&) {
+  static const TInstr* Print(E& e, const TInstr& ins) {
     int sp = e.FSP;
     if (sp <= 0) {
       e.RTError(rteStackUnderflow);
-      return;
+      return &ins + 1;
     }
     if (e.FTypes[sp] != ekNumber) {
       e.RTError(rteStackTypeMismatch);
-      return;
+      return &ins + 1;
     }
     const int count = RoundToInt32(e.FStack[sp].n);
     e.FSP = --sp;
     if (count == 0) {
       e.Print(QString());
-      return;
+      return &ins + 1;
     }
     if (count < 0 || count > sp) {
       e.RTError(rtePrintStackOverflow);
-      return;
+      return &ins + 1;
     }
     const int first = sp - count + 1;
     e.FSP = first - 1;
@@ -61,8 +61,10 @@ struct TExecIo {
     for (int k = 0; k < count; k += 2) {
       const int idx = first + k;
       const qsizetype start = text.size();
-      if (e.FTypes[idx] == ekString) text += e.FStack[idx].s;
-      else text += PrintNumberText(e.FStack[idx].n);
+      if (e.FTypes[idx] == ekString)
+        text += e.FStack[idx].s;
+      else
+        text += PrintNumberText(e.FStack[idx].n);
       if (k + 1 >= count) break;
       const QString& sep = e.FStack[idx + 1].s;
       if (sep == QLatin1String(",")) {
@@ -71,11 +73,12 @@ struct TExecIo {
         text += QString(pad, QLatin1Char(' '));
       } else if (sep != QLatin1String(";")) {
         e.RTError(rtePrintSyntaxMismatch);
-        return;
+        return &ins + 1;
       }
     }
     e.Print(text);
     Pump(e);
+    return &ins + 1;
   }
 
   // Processes UI messages after PRINT at most once per refresh interval,
@@ -92,27 +95,30 @@ struct TExecIo {
     e.FRefreshDue = false;
   }
 
-  static void Cls(E& e, const TInstr&) {
+  static const TInstr* Cls(E& e, const TInstr& ins) {
     if (e.PrintProc) e.PrintProc(nullptr);
+    return &ins + 1;
   }
 
-  static void RefreshRate(E& e, const TInstr& ins) {
+  static const TInstr* RefreshRate(E& e, const TInstr& ins) {
     e.UIRefreshInterval = ins.i;
     e.FLastUIRefresh = 0;
     e.FRefreshDue = true;
+    return &ins + 1;
   }
 
   // Stack: caption, prompt, default value, key of the function to call.
   template <bool Text>
-  static void Input(E& e, const TInstr&) {
+  static const TInstr* Input(E& e, const TInstr& ins) {
     TAsmData key, def, prompt, caption;
-    if (!e.Pop(ekString, key)) return;
-    if (!e.Pop(Text ? ekString : ekNumber, def)) return;
-    if (!e.Pop(ekString, prompt) || !e.Pop(ekString, caption)) return;
+    if (!e.Pop(ekString, key)) return &ins + 1;
+    if (!e.Pop(Text ? ekString : ekNumber, def)) return &ins + 1;
+    if (!e.Pop(ekString, prompt) || !e.Pop(ekString, caption)) return &ins + 1;
     const TLinkFunction* f = e.ProgramFunctions.Find(key.s);
     if (!f) {
-      e.RTError(rteUserMessage, atkNone, QStringLiteral("There is no function with such arguments."));
-      return;
+      e.RTError(rteUserMessage, atkNone,
+                QStringLiteral("There is no function with such arguments."));
+      return &ins + 1;
     }
     const QString shown = Text ? def.s : TraceNumberText(def.n);
     std::weak_ptr<TExec*> alive = e.FAlive;
@@ -126,6 +132,7 @@ struct TExecIo {
     } catch (...) {
       e.RTError(rteUserMessage, atkNone, CurrentExceptionMessage());
     }
+    return &ins + 1;
   }
 
   // The dialog's continuation: hands the answer to the named function. It
@@ -134,8 +141,10 @@ struct TExecIo {
                             bool text, const QString& value) {
     if (gen != e.FLoadGen) return;  // another program was loaded meanwhile
     TAsmData arg;
-    if (text) arg.s = value;
-    else arg.n = InputNumber(value);
+    if (text)
+      arg.s = value;
+    else
+      arg.n = InputNumber(value);
     try {
       if (link.FarCall) {
         if (link.Entry) link.Entry(TArgs(&arg, 1));
@@ -158,51 +167,61 @@ struct TExecIo {
   }
 
   // Stack: condition, message.
-  static void Assert(E& e, const TInstr&) {
+  static const TInstr* Assert(E& e, const TInstr& ins) {
     TAsmData msg, cond;
-    if (!e.Pop(ekString, msg) || !e.Pop(ekNumber, cond)) return;
-    if (e.FTraceLevel <= 0 || cond.n != 0) return;
-    e.Print(QStringLiteral("[ASSERT FAILED] Line ") + Num(e.FSrcLine) + QStringLiteral(": ") + msg.s +
-            kCRLF);
+    if (!e.Pop(ekString, msg) || !e.Pop(ekNumber, cond)) return &ins + 1;
+    if (e.FTraceLevel <= 0 || cond.n != 0) return &ins + 1;
+    e.Print(QStringLiteral("[ASSERT FAILED] Line ") + Num(e.FSrcLine) + QStringLiteral(": ") +
+            msg.s + kCRLF);
     e.SetEnded(true);
+    return &ins + 1;
   }
 
   static void SetLevel(E& e, int level, const char* text) {
     e.FTraceLevel = level;
     if (text) e.Print(QString::fromLatin1(text) + kCRLF);
   }
-  static void TraceOn(E& e, const TInstr&) { SetLevel(e, 1, "[TRACE] Trace mode enabled (level 1)"); }
-  static void TraceOff(E& e, const TInstr&) { SetLevel(e, 0, "[TRACE] Trace mode disabled"); }
-  static void Trace(E& e, const TInstr& ins) {
-    static const char* const texts[] = {
-        "[TRACE] Trace disabled", "[TRACE] Trace level 1 (basic)",
-        "[TRACE] Trace level 2 (standard)", "[TRACE] Trace level 3 (verbose)"};
+  static const TInstr* TraceOn(E& e, const TInstr& ins) {
+    SetLevel(e, 1, "[TRACE] Trace mode enabled (level 1)");
+    return &ins + 1;
+  }
+  static const TInstr* TraceOff(E& e, const TInstr& ins) {
+    SetLevel(e, 0, "[TRACE] Trace mode disabled");
+    return &ins + 1;
+  }
+  static const TInstr* Trace(E& e, const TInstr& ins) {
+    static const char* const texts[] = {"[TRACE] Trace disabled", "[TRACE] Trace level 1 (basic)",
+                                        "[TRACE] Trace level 2 (standard)",
+                                        "[TRACE] Trace level 3 (verbose)"};
     const int level = RoundToInt32(ins.n);
     SetLevel(e, level, level >= 0 && level <= 3 ? texts[level] : nullptr);
+    return &ins + 1;
   }
 
-  static void Watch(E& e, const TInstr& ins) {
+  static const TInstr* Watch(E& e, const TInstr& ins) {
     const int count = RoundToInt32(ins.n);
     for (int k = 0; k < count; ++k) {
       TAsmData name;
-      if (!e.Pop(ekString, name)) return;
+      if (!e.Pop(ekString, name)) return &ins + 1;
       e.FWatchList.prepend(name.s);
     }
     if (e.FTraceLevel > 0)
       e.Print(QStringLiteral("[WATCH] Added ") + Num(count) +
               QStringLiteral(" variable(s) to watch list") + kCRLF);
+    return &ins + 1;
   }
 
-  static void Unwatch(E& e, const TInstr& ins) {
+  static const TInstr* Unwatch(E& e, const TInstr& ins) {
     const int count = RoundToInt32(ins.n);
     if (count <= 0) {
       e.FWatchList.clear();
-      if (e.FTraceLevel > 0) e.Print(QStringLiteral("[UNWATCH] Cleared all watched variables") + kCRLF);
-      return;
+      if (e.FTraceLevel > 0)
+        e.Print(QStringLiteral("[UNWATCH] Cleared all watched variables") + kCRLF);
+      return &ins + 1;
     }
     for (int k = 0; k < count; ++k) {
       TAsmData name;
-      if (!e.Pop(ekString, name)) return;
+      if (!e.Pop(ekString, name)) return &ins + 1;
       for (qsizetype j = 0; j < e.FWatchList.size(); ++j) {
         if (SameNameIgnoringCase(e.FWatchList.at(j), name.s)) {
           e.FWatchList.removeAt(j);
@@ -213,12 +232,13 @@ struct TExecIo {
     if (e.FTraceLevel > 0)
       e.Print(QStringLiteral("[UNWATCH] Removed ") + Num(count) +
               QStringLiteral(" variable(s) from watch list") + kCRLF);
+    return &ins + 1;
   }
 
-  static void Dump(E& e, const TInstr&) {
+  static const TInstr* Dump(E& e, const TInstr& ins) {
     TAsmData label;
-    if (!e.Pop(ekString, label)) return;
-    if (e.FTraceLevel <= 0 || !e.PrintProc) return;
+    if (!e.Pop(ekString, label)) return &ins + 1;
+    if (e.FTraceLevel <= 0 || !e.PrintProc) return &ins + 1;
     const QString line = Num(e.FSrcLine);
     if (label.s.isEmpty())
       e.Print(QStringLiteral("[DUMP] Line ") + line + kCRLF);
@@ -227,7 +247,7 @@ struct TExecIo {
               QLatin1Char(')') + kCRLF);
     if (!e.GlobalVarNames) {
       e.Print(QStringLiteral("  (GlobalVarNames not available)") + kCRLF);
-      return;
+      return &ins + 1;
     }
     const QStringList& names = *e.GlobalVarNames;
     for (int k = 3; k < names.size() && k < E::kHeapCells; ++k) {
@@ -237,44 +257,46 @@ struct TExecIo {
       const QString bare = name.startsWith(QLatin1Char('@')) ? name.mid(1) : name;
       e.Print(QStringLiteral("  ") + bare + QStringLiteral(" = ") + e.ValueText(bare, k) + kCRLF);
     }
+    return &ins + 1;
   }
 
-  static void Err(E& e, const TInstr& ins) {
+  static const TInstr* Err(E& e, const TInstr& ins) {
     e.FErrorMessage += QStringLiteral("RUNTIME ERROR: ") + ins.s;
     e.SetEnded(true);
     throw EBasicError(e.FErrorMessage);
   }
 
   // Stack: message, then a name and a value per shown variable.
-  static void Breakpoint(E& e, const TInstr& ins) {
+  static const TInstr* Breakpoint(E& e, const TInstr& ins) {
     const int count = RoundToInt32(ins.n);
     if (e.FTraceLevel <= 0) {
       const qint64 cells = 2 * qint64(count) + 1;
       if (cells > e.FSP || cells < 0) {
         e.RTError(rteStackUnderflow);
-        return;
+        return &ins + 1;
       }
       e.FSP -= int(cells);
-      return;
+      return &ins + 1;
     }
     QStringList lines;
     for (int k = 0; k < count; ++k) {
       if (e.FSP <= 0) {
         e.RTError(rteStackUnderflow);
-        return;
+        return &ins + 1;
       }
       const TExprKind kind = TExprKind(e.FTypes[e.FSP]);
       TAsmData value, name;
-      if (!e.Pop(kind, value) || !e.Pop(ekString, name)) return;
-      lines.prepend(QStringLiteral("  ") + name.s + QStringLiteral(" = ") + ExecCellText(value, kind) +
-                    kCRLF);
+      if (!e.Pop(kind, value) || !e.Pop(ekString, name)) return &ins + 1;
+      lines.prepend(QStringLiteral("  ") + name.s + QStringLiteral(" = ") +
+                    ExecCellText(value, kind) + kCRLF);
     }
     TAsmData msg;
-    if (!e.Pop(ekString, msg)) return;
+    if (!e.Pop(ekString, msg)) return &ins + 1;
     const QString line = Num(e.FSrcLine);
     QString text = QStringLiteral("BREAKPOINT at Line ") + line + kCRLF;
     if (!msg.s.isEmpty()) text += kCRLF + QStringLiteral("Message: ") + msg.s + kCRLF;
-    if (!lines.isEmpty()) text += kCRLF + QStringLiteral("Variables:") + kCRLF + lines.join(QString());
+    if (!lines.isEmpty())
+      text += kCRLF + QStringLiteral("Variables:") + kCRLF + lines.join(QString());
     text += kCRLF + QStringLiteral("Press YES to continue, NO to stop execution.");
 
     if (E::OpenBreakpointDialogs++ == 0 && TimerHooks().PauseAll) TimerHooks().PauseAll();
@@ -289,6 +311,7 @@ struct TExecIo {
       if (CloseDialog(&e) && TimerHooks().ResumeAll) TimerHooks().ResumeAll();
       e.RTError(rteUserMessage, atkNone, CurrentExceptionMessage());
     }
+    return &ins + 1;
   }
 
   // One breakpoint dialog closed; true when it was the last one open.

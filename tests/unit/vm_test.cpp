@@ -129,7 +129,8 @@ protected:
   std::string Message() const {
     const QString& m = vm->ErrorMessage();
     const qsizetype q = m.indexOf(QLatin1Char('"'));
-    return q < 0 ? m.toStdString() : m.mid(q + 1, m.lastIndexOf(QLatin1Char('"')) - q - 1).toStdString();
+    if (q < 0) return m.toStdString();
+    return m.mid(q + 1, m.lastIndexOf(QLatin1Char('"')) - q - 1).toStdString();
   }
 };
 
@@ -351,7 +352,9 @@ TEST_F(VmTest, JumpsLoopsAndTheAuxiliaryStack) {
   EXPECT_EQ(vm->StackTop(), 0);
 
   // POPNJUMP jumps only on exactly 0; NaN counts as true.
-  EXPECT_EQ(Eval(QStringLiteral("PUSHC 1e999\nPUSHC 1e999\nSUB\nPOPNJUMP 6\nPUSHC 1\nJUMP 7\nPUSHC 2")), 1);
+  EXPECT_EQ(Eval(QStringLiteral("PUSHC 1e999\nPUSHC 1e999\nSUB\n"
+                                "POPNJUMP 6\nPUSHC 1\nJUMP 7\nPUSHC 2")),
+            1);
   EXPECT_EQ(Eval(QStringLiteral("PUSHC 0\nPOPNJUMP 4\nPUSHC 1\nJUMP 5\nPUSHC 2")), 2);
 
   // The auxiliary stack keeps values by kind; an empty one reads as 0.
@@ -442,7 +445,8 @@ TEST_F(VmTest, UserFunctionsAndSubroutines) {
   EXPECT_EQ(vm->StackTop(), 0);
 
   // GOSUB / RETURN and the ON..GOSUB form POPNCALL (calls on 0).
-  Run("PUSHC 1\nPOPNCALL 6\nPUSHC 0\nPOPNCALL 6\nCALL 6\nEND\nPUSH 3\nPUSHC 1\nADD\nPOPSTORE 3\nRETURN");
+  Run("PUSHC 1\nPOPNCALL 6\nPUSHC 0\nPOPNCALL 6\nCALL 6\nEND\n"
+      "PUSH 3\nPUSHC 1\nADD\nPOPSTORE 3\nRETURN");
   EXPECT_EQ(vm->ErrorMessage(), QString());
   EXPECT_EQ(vm->GetGlobalNum(3), 2);
 
@@ -530,7 +534,8 @@ TEST_F(VmTest, IndirectCalls) {
 
   struct Case { const char* code; const char* msg; };
   const Case cases[] = {
-      {"PUSHC$ \"add@nn\"\nPUSHC 1\nPUSHC 2\nI_CALL", "Total of arguments mismatch in ICALL instruction"},
+      {"PUSHC$ \"add@nn\"\nPUSHC 1\nPUSHC 2\nI_CALL",
+       "Total of arguments mismatch in ICALL instruction"},
       {"PUSHC$ \"nope@\"\nPUSHC 1\nI_CALL", "There is no function with such arguments."},
       {"PUSHC 0\nI_CALL", "Stack underflow"},
       {"PUSHC 1\nPUSHC 5\nPUSHC 2\nI_CALL", "Stack type mismatch"},
@@ -818,12 +823,14 @@ TEST_F(VmTest, PrintFormatting) {
       {"PUSHC 2\nPUSHC 1", QStringLiteral("2")},
       {"PUSHC 0\nINV\nPUSHC 1", QStringLiteral("0")},
       {"PUSHC 0.1\nPUSHC 0.2\nADD\nPUSHC 1", QStringLiteral("0.3")},
-      {"PUSHC$ \"A\"\nPUSHC$ \",\"\nPUSHC$ \"B\"\nPUSHC$ \",\"\nPUSHC 4", QStringLiteral("A    B    ")},
+      {"PUSHC$ \"A\"\nPUSHC$ \",\"\nPUSHC$ \"B\"\nPUSHC$ \",\"\nPUSHC 4",
+       QStringLiteral("A    B    ")},
       {"PUSHC$ \"A\"\nPUSHC$ \";\"\nPUSHC$ \"B\"\nPUSHC 3", QStringLiteral("AB")},
       {"PUSHC$ \"12345\"\nPUSHC$ \",\"\nPUSHC 2", QStringLiteral("12345")},
       {"PUSHC$ \"\"\nPUSHC$ \",\"\nPUSHC$ \"x\"\nPUSHC 3", QStringLiteral("     x")},
       {"PUSHC$ \"1234567\"\nPUSHC$ \",\"\nPUSHC 12\nPUSHC 3", QStringLiteral("1234567   12")},
-      {"PUSHC 7\nPUSHC 1\nCALLEX# \"handle#@n\"\nPUSHC 1", QStringLiteral("0")},  // a handle prints its n
+      // a handle prints its n
+      {"PUSHC 7\nPUSHC 1\nCALLEX# \"handle#@n\"\nPUSHC 1", QStringLiteral("0")},
       {"PUSHC 0", QString()},
   };
   for (const Case& c : cases) {
@@ -1102,7 +1109,8 @@ TEST_F(VmTest, Breakpoints) {
   EXPECT_EQ(vm->GetGlobalNum(3), 0);
   ASSERT_EQ(ui.Asked.size(), 1);
   EXPECT_EQ(ui.Asked[0],
-            QStringLiteral("BREAKPOINT at Line 0\r\n\r\nPress YES to continue, NO to stop execution."));
+            QStringLiteral("BREAKPOINT at Line 0\r\n\r\n"
+                           "Press YES to continue, NO to stop execution."));
   EXPECT_TRUE(out.endsWith(QStringLiteral("[BREAKPOINT] Execution stopped by user\r\n")));
   EXPECT_EQ(paused, 2);
   EXPECT_EQ(resumed, 1);
@@ -1140,7 +1148,8 @@ TEST_F(VmTest, NestedBreakpointsResumeTimersOnce) {
 
   // A late answer to a machine that is gone touches nothing; the next
   // breakpoint pauses the timers again.
-  ASSERT_TRUE(vm->LoadSource(Code("JUMP 6\nINITFUNC 0\nPUSHC$ \"\"\nBREAKPOINT 0\nPUSHC 0\nRETFUNCTION")));
+  ASSERT_TRUE(vm->LoadSource(
+      Code("JUMP 6\nINITFUNC 0\nPUSHC$ \"\"\nBREAKPOINT 0\nPUSHC 0\nRETFUNCTION")));
   vm->SetTraceLevel(1);
   TAsmData ret;
   vm->ExecuteFunction(1, 0, nullptr, {}, ekNumber, ret);
@@ -1194,7 +1203,8 @@ TEST(VmRegistry, TagsStaleHandlesAndSafety) {
     }
     return QString();
   };
-  EXPECT_EQ(message([&] { gc.Add(&plain); }), QStringLiteral("TGarbageCollector.Add: not an Object"));
+  EXPECT_EQ(message([&] { gc.Add(&plain); }),
+            QStringLiteral("TGarbageCollector.Add: not an Object"));
   EXPECT_EQ(message([&] { gc.Add(static_cast<TProbe*>(nullptr)); }),
             QStringLiteral("TGarbageCollector.Add: cannot add nil object"));
   gc.SetEnabled(false);
