@@ -224,6 +224,10 @@ void TExec::Link() {
 }
 
 void TExec::ExecuteProgram() {
+  if (FRunning > 0) {
+    RTError(rteUserMessage, atkNone, QStringLiteral("The program is already running"));
+    return;
+  }
   SetStatus(esRun);
   Clear();
   if (!FLoaded) {

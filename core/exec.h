@@ -164,6 +164,8 @@ class TExec {
     else
       FHalt |= kHaltIdle;
   }
+  // Reports and returns false unless a top cell of `kind` is there.
+  bool TopIs(TExprKind kind);
   void Link();
   bool Validate(int count);
   void RunLoop(bool hooks, std::uint32_t startTick, std::uint32_t deadline);
@@ -231,15 +233,21 @@ inline bool TExec::Push(TAsmData&& cell, TExprKind kind) {
   return true;
 }
 
-inline bool TExec::Pop(TExprKind kind, TAsmData& out) {
+inline bool TExec::TopIs(TExprKind kind) {
   if (FSP <= 0) {
     RTError(rteStackUnderflow);
-    out = TAsmData();
     return false;
   }
   if (FTypes[FSP] != kind) {
     RTError(rteStackTypeMismatch);
-    out = FStack[FSP];  // the cell stays on the stack
+    return false;
+  }
+  return true;
+}
+
+inline bool TExec::Pop(TExprKind kind, TAsmData& out) {
+  if (!TopIs(kind)) {
+    out = FSP > 0 ? FStack[FSP] : TAsmData();  // a mismatched cell stays on the stack
     return false;
   }
   out = std::move(FStack[FSP]);

@@ -41,14 +41,7 @@ struct TExecCalls {
   // Pops a number cell and returns it truncated; false after a runtime error.
   static bool PopCount(E& e, int& count) {
     const int sp = e.FSP;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return false;
-    }
-    if (e.FTypes[sp] != ekNumber) {
-      e.RTError(rteStackTypeMismatch);
-      return false;
-    }
+    if (!e.TopIs(ekNumber)) return false;
     count = TruncToInt32(e.FStack[sp].n);
     e.FSP = sp - 1;
     return true;
@@ -115,14 +108,7 @@ struct TExecCalls {
 
   static const TInstr* PopnCall(E& e, const TInstr& ins) {
     const int sp = e.FSP;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return &ins + 1;
-    }
-    if (e.FTypes[sp] != ekNumber) {
-      e.RTError(rteStackTypeMismatch);
-      return &ins + 1;
-    }
+    if (!e.TopIs(ekNumber)) return &ins + 1;
     e.FSP = sp - 1;
     return e.FStack[sp].n == 0 ? Call(e, ins) : &ins + 1;
   }
@@ -130,14 +116,7 @@ struct TExecCalls {
   // Pops a return cell and checks it names a place in the program.
   static bool PopReturn(E& e, int& target) {
     const int sp = e.FSP;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return false;
-    }
-    if (e.FTypes[sp] != ekPointer) {
-      e.RTError(rteStackTypeMismatch);
-      return false;
-    }
+    if (!e.TopIs(ekPointer)) return false;
     const THandle p = e.FStack[sp].p;
     e.FSP = sp - 1;
     if (p > THandle(e.FTotInsts)) {
@@ -174,14 +153,7 @@ struct TExecCalls {
     const int top = e.FSP;
     int sp = e.FBP;
     e.FSP = sp;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return &ins + 1;
-    }
-    if (e.FTypes[sp] != ekPointer) {
-      e.RTError(rteStackTypeMismatch);
-      return &ins + 1;
-    }
+    if (!e.TopIs(ekPointer)) return &ins + 1;
     const THandle base = e.FStack[sp].p;
     e.FSP = --sp;
     if (base > THandle(sp)) {
@@ -192,14 +164,7 @@ struct TExecCalls {
     int target = 0;
     if (!PopReturn(e, target)) return &ins + 1;
     sp = e.FSP;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return &ins + 1;
-    }
-    if (e.FTypes[sp] != ekNumber) {
-      e.RTError(rteStackTypeMismatch);
-      return &ins + 1;
-    }
+    if (!e.TopIs(ekNumber)) return &ins + 1;
     const int argc = RoundToInt32(e.FStack[sp].n);
     --sp;
     const int dest = sp - argc + 1;

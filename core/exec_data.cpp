@@ -60,19 +60,6 @@ struct TExecData {
     }
   }
 
-  // Checks the top cell's kind before a pop; reports and returns false.
-  static bool TopIs(E& e, TExprKind kind) {
-    if (e.FSP <= 0) {
-      e.RTError(rteStackUnderflow);
-      return false;
-    }
-    if (e.FTypes[e.FSP] != kind) {
-      e.RTError(rteStackTypeMismatch);
-      return false;
-    }
-    return true;
-  }
-
   template <bool Frame, TExprKind K>
   static const TInstr* Push(E& e, const TInstr& ins) {
     const TAsmData* c = Cell<Frame>(e, ins.i);
@@ -117,7 +104,7 @@ struct TExecData {
 
   template <bool Frame, TExprKind K>
   static const TInstr* PopStore(E& e, const TInstr& ins) {
-    if (!TopIs(e, K)) return &ins + 1;
+    if (!e.TopIs(K)) return &ins + 1;
     TAsmData* c = Cell<Frame>(e, ins.i);
     if (!c) return &ins + 1;
     TAsmData& top = e.FStack[e.FSP];
@@ -290,7 +277,7 @@ struct TExecData {
   static const TInstr* Jump(E& e, const TInstr& ins) { return e.FCode + ins.i; }
 
   static const TInstr* PopnJump(E& e, const TInstr& ins) {
-    if (!TopIs(e, ekNumber)) return &ins + 1;
+    if (!e.TopIs(ekNumber)) return &ins + 1;
     const bool jump = e.FStack[e.FSP].n == 0;
     --e.FSP;
     return jump ? e.FCode + ins.i : &ins + 1;

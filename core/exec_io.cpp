@@ -37,14 +37,7 @@ struct TExecIo {
 
   static const TInstr* Print(E& e, const TInstr& ins) {
     int sp = e.FSP;
-    if (sp <= 0) {
-      e.RTError(rteStackUnderflow);
-      return &ins + 1;
-    }
-    if (e.FTypes[sp] != ekNumber) {
-      e.RTError(rteStackTypeMismatch);
-      return &ins + 1;
-    }
+    if (!e.TopIs(ekNumber)) return &ins + 1;
     const int count = RoundToInt32(e.FStack[sp].n);
     e.FSP = --sp;
     if (count == 0) {

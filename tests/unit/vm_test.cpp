@@ -57,14 +57,13 @@ TAsmData BiFields(TArgs a) {
   for (const TAsmData& c : a) parts << QStringLiteral("%1/%2/%3").arg(c.n).arg(c.p).arg(c.s);
   return TAsmData::Text(parts.join(QLatin1Char(' ')));
 }
-// Calls BASIC back (INITFUNC at the index given as second argument) and
-// checks its own argument survived the nested run.
+// Calls BASIC back (INITFUNC at the index given as second argument); reads
+// its own argument again afterwards, so a clobbered argument shows.
 TAsmData BiReenter(TArgs a) {
-  const double mine = a[0].n;
   const TExprKind kind = ekNumber;
   TAsmData ret;
   gVm->ExecuteFunction(int(a[1].n), 1, &kind, std::span<const TAsmData>(&a[0], 1), ekNumber, ret);
-  return TAsmData::Number(a[0].n * 1000 + ret.n + (a[0].n == mine ? 0 : 0.5));
+  return TAsmData::Number(a[0].n * 1000 + ret.n);
 }
 
 TStringTokenList Code(const char* text) {
