@@ -53,7 +53,7 @@ struct TInstr {
 };
 
 class TExec {
- public:
+public:
   static constexpr int kHeapCells = 516;
   static constexpr int kStackCells = 16385;  // index 0 is never pushed to
   static constexpr int kStackLimit = 16383;  // highest usable index
@@ -78,8 +78,12 @@ class TExec {
   // escaping a handler throw.
   void ExecuteProgram();
   // Runs the user function whose INITFUNC is at `entry` above the current
-  // stack top, with registers saved and restored; the result of kind
-  // `retType` goes into the matching field of retValue.
+  // stack top, with registers and the end flag saved and restored (also
+  // when an exception passes); globals are shared. Parameters are pushed
+  // with the kinds of `paramTypes` (nullptr: numbers); missing cells are
+  // pushed cleared. The result of kind `retType` goes into the matching
+  // field of retValue; its text is cleared first. A runtime error, END or
+  // the time-out end only the function, without a result.
   void ExecuteFunction(int entry, int paramCount, const TExprKind* paramTypes,
                        std::span<const TAsmData> params, TExprKind retType, TAsmData& retValue);
   void Stop() { FHalt |= kHaltEnded; }
@@ -141,7 +145,7 @@ class TExec {
   THandle TagObject = 0;
   int UIRefreshInterval = 50;  // ms between message pumps after PRINT
 
- private:
+private:
   friend struct TExecCore;
   friend struct TExecData;
   friend struct TExecCalls;
