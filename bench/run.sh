@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Benchmarks. $1 is the headless runner (basic-run); the other benchmark
-# programs sit beside it.
+# make bench: BASIC programs against Lua 5.4 and yabasic, then the
+# dispatch micro-benchmark when it is built.
 set -euo pipefail
-bin_dir="$(dirname "${1:-build/release/bin/basic-run}")"
-
-"$bin_dir/vm-dispatch-bench"
+here=$(cd "$(dirname "$0")" && pwd)
+runner=$1
+python3 "$here/run.py" "$runner" "${BENCH_ROUNDS:-3}"
+dispatch="$(dirname "$runner")/vm-dispatch-bench"
+if [ -x "$dispatch" ]; then "$dispatch"; fi
