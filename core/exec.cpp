@@ -13,8 +13,6 @@
 #include "core/numtext.h"
 #include "core/ui.h"
 
-int TExec::OpenBreakpointDialogs = 0;
-
 namespace {
 
 const char* const kRTErrorTexts[] = {

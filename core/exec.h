@@ -205,8 +205,6 @@ private:
   // that is gone is dropped.
   std::shared_ptr<TExec*> FAlive;
 
-  // Open breakpoint dialogs of all machines; timers are paused while any is.
-  static int OpenBreakpointDialogs;
 
   TAsmData FHeap[kHeapCells];
   TAsmData FStack[kStackCells];

@@ -292,7 +292,9 @@ struct TExecIo {
       text += kCRLF + QStringLiteral("Variables:") + kCRLF + lines.join(QString());
     text += kCRLF + QStringLiteral("Press YES to continue, NO to stop execution.");
 
-    if (E::OpenBreakpointDialogs++ == 0 && TimerHooks().PauseAll) TimerHooks().PauseAll();
+    // Every dialog holds one timer pause; the timer unit counts them, so
+    // nested dialogs stop the timers once and restart them with the last.
+    CallHook(TimerHooks().PauseAll);
     e.Print(QStringLiteral("[BREAKPOINT] ") + msg.s + QStringLiteral(" (Line ") + line +
             QLatin1Char(')') + kCRLF);
     ++e.FOpenBreakpoints;
@@ -301,37 +303,39 @@ struct TExecIo {
     try {
       BasicUI().ConfirmYesNo(text, [alive](bool yes) { BreakpointAnswered(alive, yes); });
     } catch (...) {
-      if (CloseDialog(&e) && TimerHooks().ResumeAll) TimerHooks().ResumeAll();
+      DialogClosed(e);
+      CallHook(TimerHooks().ResumeAll);
       e.RTError(rteUserMessage, atkNone, CurrentExceptionMessage());
     }
     return &ins + 1;
   }
 
-  // One breakpoint dialog closed; true when it was the last one open.
-  static bool CloseDialog(E* e) {
-    if (E::OpenBreakpointDialogs > 0) --E::OpenBreakpointDialogs;
-    if (e) {
-      if (e->FOpenBreakpoints > 0) --e->FOpenBreakpoints;
-      if (e->FOpenBreakpoints == 0) e->SetStatus(esRun);
-    }
-    return E::OpenBreakpointDialogs == 0;
+  static void CallHook(const std::function<void()>& hook) {
+    if (hook) hook();
   }
 
-  // Timers stay paused until the last open breakpoint dialog closes with
-  // Yes; No ends the run and leaves them paused. A machine that is gone is
-  // not touched.
+  // The program waits while any of its breakpoint dialogs is open.
+  static void DialogClosed(E& e) {
+    if (e.FOpenBreakpoints > 0) --e.FOpenBreakpoints;
+    if (e.FOpenBreakpoints == 0) e.SetStatus(esRun);
+  }
+
+  // Yes ends the dialog's timer pause and goes on; No ends the run and
+  // leaves the timers stopped. A machine that is gone is not touched (the
+  // engine rebuild that freed it freed the timers and their pauses too).
   static void BreakpointAnswered(const std::weak_ptr<TExec*>& alive, bool yes) {
     try {
       const auto machine = alive.lock();
-      const bool last = CloseDialog(machine ? *machine : nullptr);
       if (!machine) return;
       E& e = **machine;
+      DialogClosed(e);
       if (!yes) {
+        CallHook(TimerHooks().ReleasePause);
         e.SetEnded(true);
         e.Print(QStringLiteral("[BREAKPOINT] Execution stopped by user") + kCRLF);
         return;
       }
-      if (last && TimerHooks().ResumeAll) TimerHooks().ResumeAll();
+      CallHook(TimerHooks().ResumeAll);
       e.Print(QStringLiteral("[BREAKPOINT] Execution resumed") + kCRLF);
     } catch (...) {
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "core/compiler.h"
 #include "core/errors.h"
 #include "core/exec.h"
 #include "core/formatsettings.h"
@@ -1055,10 +1056,94 @@ TEST_F(VmTest, TraceWatchDumpAndAssert) {
   EXPECT_EQ(vm->WatchValue(QStringLiteral("x")), QStringLiteral("?"));
 }
 
+TEST_F(VmTest, RunsWhatTheCompilerWrites) {
+  // FOR i = 1 TO 4: s = s + twice(i): NEXT, twice() with a local and a
+  // built-in call, DATA/READ and PRINT s, d, in the parser's form.
+  TStringTokenList lines = Code(R"(
+    ,
+    PUSHC 0
+    POPSTORE @s
+    ,
+    PUSHC 1
+    PUSHC 1
+    SUB
+    POPSTORE @i
+    PUSHC 4
+    PUSHC 1
+    FORCYCLE @i
+    GE
+    WHILE 8
+    ,
+    PUSH @s
+    PUSH @i
+    PUSHC 1
+    CALLEX "twice@n"
+    ADD
+    POPSTORE @s
+    ENDWHILE
+    ,
+    FUNCTION twice@n
+    * 1 t  3 4 5 a *
+    ,
+    PUSH @a
+    PUSH @a
+    PUSHC 2
+    CALLEX "add@nn"
+    POPSTORE @t
+    PUSH @t
+    RETFUNCTION
+    PUSHC 0
+    RETFUNCTION
+    ENDFUNCTION
+    ,
+    DATA 7
+    READ @d
+    ,
+    PUSH @s
+    PUSHC$ ","
+    PUSH @d
+    PUSHC 3
+    PRINT
+    END
+  )");
+  TCompiler compiler;
+  ASSERT_EQ(compiler.Compile(lines, vm->ProgramFunctions), compOk)
+      << compiler.ErrDetail.toStdString();
+  vm->ProgramFunctions = compiler.ProgramFunctions;
+  vm->DataStmts = compiler.DataStmts;
+  vm->GlobalVarNames = &compiler.FGlobalVars;
+  ASSERT_TRUE(vm->LoadSource(lines)) << vm->ErrorMessage().toStdString();
+  vm->ExecuteProgram();
+  EXPECT_EQ(vm->ErrorMessage(), QString());
+  EXPECT_EQ(out, QStringLiteral("20   7"));
+  EXPECT_EQ(vm->WatchValue(QStringLiteral("i")), QStringLiteral("5"));
+  EXPECT_EQ(vm->StackTop(), 0);
+}
+
+// Timer pauses counted as the timer unit counts them: the timers stop at the
+// first pause and run again when the last one ends with a resume.
+struct TPauseProbe {
+  int depth = 0;
+  bool running = true;
+  QStringList log;
+  TPauseProbe() {
+    TimerHooks().PauseAll = [this] {
+      log << QStringLiteral("pause");
+      if (depth++ == 0) running = false;
+    };
+    TimerHooks().ResumeAll = [this] {
+      if (depth > 0 && --depth == 0) running = true;
+      log << (running ? QStringLiteral("resume:running") : QStringLiteral("resume:stopped"));
+    };
+    TimerHooks().ReleasePause = [this] {
+      if (depth > 0) --depth;
+      log << QStringLiteral("release");
+    };
+  }
+};
+
 TEST_F(VmTest, Breakpoints) {
-  int paused = 0, resumed = 0;
-  TimerHooks().PauseAll = [&] { ++paused; };
-  TimerHooks().ResumeAll = [&] { ++resumed; };
+  TPauseProbe timers;
   const QByteArray code = R"(
     , 9
     PUSHC$ "check"
@@ -1080,7 +1165,7 @@ TEST_F(VmTest, Breakpoints) {
   EXPECT_EQ(vm->StackTop(), 0);
   EXPECT_EQ(vm->GetGlobalNum(3), 1);
   EXPECT_TRUE(ui.Asked.isEmpty());
-  EXPECT_EQ(paused, 0);
+  EXPECT_TRUE(timers.log.isEmpty());
 
   // Trace on, answered Yes: the run waits for the answer, then goes on.
   ui.ConfirmAnswers = {true};
@@ -1096,12 +1181,12 @@ TEST_F(VmTest, Breakpoints) {
             "\r\nPress YES to continue, NO to stop execution.");
   EXPECT_TRUE(out.contains(
       QStringLiteral("[BREAKPOINT] check (Line 9)\r\n[BREAKPOINT] Execution resumed\r\n")));
-  EXPECT_EQ(paused, 1);
-  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(timers.log.join(QLatin1Char(' ')), QStringLiteral("pause resume:running"));
   EXPECT_EQ(vm->ExecStatus(), esRun);
 
-  // Answered No: the run ends there and the timers stay paused.
+  // Answered No: the run ends there and the timers stay stopped.
   ui.Asked.clear();
+  timers.log.clear();
   ui.ConfirmAnswers = {false};
   out.clear();
   Run("TRACEON\nPUSHC$ \"\"\nBREAKPOINT 0\nPUSHC 1\nPOPSTORE 3");
@@ -1111,16 +1196,16 @@ TEST_F(VmTest, Breakpoints) {
             QStringLiteral("BREAKPOINT at Line 0\r\n\r\n"
                            "Press YES to continue, NO to stop execution."));
   EXPECT_TRUE(out.endsWith(QStringLiteral("[BREAKPOINT] Execution stopped by user\r\n")));
-  EXPECT_EQ(paused, 2);
-  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(timers.log.join(QLatin1Char(' ')), QStringLiteral("pause release"));
+  EXPECT_FALSE(timers.running);
+  EXPECT_EQ(timers.depth, 0);
 }
 
-TEST_F(VmTest, NestedBreakpointsResumeTimersOnce) {
-  int paused = 0, resumed = 0;
-  TimerHooks().PauseAll = [&] { ++paused; };
-  TimerHooks().ResumeAll = [&] { ++resumed; };
+TEST_F(VmTest, NestedBreakpointsKeepTheProgramWaiting) {
+  TPauseProbe timers;
   // An event function with its own breakpoint runs while the main program
-  // waits at one: timers pause once and resume when the last dialog closes.
+  // waits at one: the program waits until both dialogs are closed and the
+  // timers run again only after the last.
   const char* code = R"(
     JUMP 6
     INITFUNC 0        ; 1: ev@n
@@ -1142,28 +1227,22 @@ TEST_F(VmTest, NestedBreakpointsResumeTimersOnce) {
   Run(code);
   EXPECT_EQ(vm->GetGlobalNum(3), 1);
   EXPECT_EQ(ui.Asked.size(), 2);
-  EXPECT_EQ(paused, 1);
-  EXPECT_EQ(resumed, 1);
+  EXPECT_EQ(timers.log.join(QLatin1Char(' ')),
+            QStringLiteral("pause pause resume:stopped resume:running"));
+  EXPECT_EQ(vm->ExecStatus(), esRun);
 
-  // A late answer to a machine that is gone touches nothing; the next
-  // breakpoint pauses the timers again.
+  // A late answer to a machine that is gone touches nothing.
   ASSERT_TRUE(vm->LoadSource(
       Code("JUMP 6\nINITFUNC 0\nPUSHC$ \"\"\nBREAKPOINT 0\nPUSHC 0\nRETFUNCTION")));
   vm->SetTraceLevel(1);
   TAsmData ret;
+  timers.log.clear();
   vm->ExecuteFunction(1, 0, nullptr, {}, ekNumber, ret);
   EXPECT_EQ(vm->ExecStatus(), esIdle);
-  EXPECT_EQ(paused, 2);
   vm.reset();
   gVm = nullptr;
-  ui.ProcessMessages();
-  EXPECT_EQ(resumed, 1);
-  vm = TExec::Create();
-  vm->PrintProc = [this](const QString* t) { out += t ? *t : QString(); };
-  vm->TimeOut = 0;
-  Run("TRACEON\nPUSHC$ \"\"\nBREAKPOINT 0");
-  EXPECT_EQ(paused, 3);
-  EXPECT_EQ(resumed, 2);
+  EXPECT_NO_THROW(ui.ProcessMessages());
+  EXPECT_EQ(timers.log, QStringList{QStringLiteral("pause")});
 }
 
 namespace {
