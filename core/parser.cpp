@@ -21,7 +21,7 @@ constexpr TBasTokenSet kVariableName{btkIdentifier, btkStrIdentifier, btkPointer
 
 }  // namespace
 
-TBasicParser::TBasicParser() { ResetState(); }
+TBasicParser::TBasicParser() : exec(TExec::Create()) { ResetState(); }
 
 TBasicParser::~TBasicParser() = default;
 
@@ -106,14 +106,15 @@ int TBasicParser::BackEnd(const TFunctionTable& libFuncs, bool fromSource, QStri
     status = BasTerminated;
   }
   ASMOutput = TMPOutput;
-  DataStmts = compiler.DataStmts;
-  ProgramFunctions = compiler.ProgramFunctions;
+  exec->ReadIdx = 0;
+  exec->DataStmts = std::move(compiler.DataStmts);
+  exec->ProgramFunctions = std::move(compiler.ProgramFunctions);
   if (debug) {
     debug->clear();
     for (const TStringToken& line : TMPOutput) debug->append(line.Str);
   }
-  UserFunctionsTable = compiler.UserFunctionsTable;
-  FGlobalVars = compiler.FGlobalVars;
+  UserFunctionsTable = std::move(compiler.UserFunctionsTable);
+  FGlobalVars = std::move(compiler.FGlobalVars);
   return rc;
 }
 

@@ -7,14 +7,15 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
-#include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "core/asm_lexer.h"
 #include "core/basic_lexer.h"
 #include "core/compiler.h"
+#include "core/exec.h"
 #include "core/value.h"
 
 enum TBasStatus : std::uint8_t { BasReady, BasRunning, BasTerminated };
@@ -49,10 +50,9 @@ public:
   QHash<QString, TFunctionData> UserFunctionsTable;
   // Made and freed with the parser, never filled by it.
   TFunctionTable LibFunctionsTable;
-  // What the machine receives: the DATA values and the function table
-  // (every built-in plus the program's functions).
-  std::vector<TDataItem> DataStmts;
-  TFunctionTable ProgramFunctions;
+  // The machine; each compilation hands it the DATA values and the function
+  // table (every built-in plus the program's functions).
+  std::unique_ptr<TExec> exec;
 
 private:
   // Raised after an error is recorded; unwinds to Compile.

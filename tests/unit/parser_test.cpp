@@ -18,7 +18,7 @@ struct Result {
 };
 
 Result Parse(const QString& src) {
-  TBasicParser p;
+  static TBasicParser p;  // one parser serves every compilation, as in an engine
   TStringTokenList intCode, asmCode;
   TFunctionTable none;
   Result r;
@@ -608,12 +608,12 @@ TEST(Parser, HandsItsLinesToTheCompilerPasses) {
   EXPECT_EQ(intCode.size(), asmCode.size());
   EXPECT_EQ(debug.size(), int(asmCode.size()));
   EXPECT_TRUE(p.UserFunctionsTable.contains(QStringLiteral("g@n")));
-  EXPECT_TRUE(p.ProgramFunctions.Contains(QStringLiteral("f@n")));
-  EXPECT_TRUE(p.ProgramFunctions.Contains(QStringLiteral("g@n")));
+  EXPECT_TRUE(p.exec->ProgramFunctions.Contains(QStringLiteral("f@n")));
+  EXPECT_TRUE(p.exec->ProgramFunctions.Contains(QStringLiteral("g@n")));
   EXPECT_EQ(p.GlobalVars(), QStringList({QStringLiteral("@0"), QStringLiteral("@1"),
                                          QStringLiteral("@2"), QStringLiteral("@a"),
                                          QStringLiteral("@x")}));
-  EXPECT_EQ(p.DataStmts.size(), 2u);
+  EXPECT_EQ(p.exec->DataStmts.size(), 2u);
 }
 
 TEST(Parser, CompilerFailuresNameTheStatement) {

@@ -34,7 +34,7 @@ FOR v = -1 TO 3
 NEXT
 IF n > 100 THEN PRINTLN "no" : PRINTLN "colon ends the one-line IF"
 IF n = 3 THEN IF v > 3 THEN PRINTLN "nested one-line"
-IF n = 3 THEN done
+IF n = 3 THEN GOTO done
 PRINTLN "not reached"
 done: END
 PRINTLN "not reached either"
