@@ -2,6 +2,7 @@
 // the parser's machine: what the emitted code does.
 #include <gtest/gtest.h>
 
+#include "core/engine.h"
 #include "core/parser.h"
 
 namespace {
@@ -127,4 +128,37 @@ TEST(ParserRun, NumbersKeepTheirValue) {
 TEST(ParserRun, PrintAndStringOperators) {
   EXPECT_EQ(RunProgram("PRINT \"A\", \"B\",\nPRINTLN \"|\"\nPRINT \"a\" + \"b\" / \"c\"; \"abcdef\" - 2\n"),
             "A    B    |\nab\ncabcd");
+}
+
+TEST(EngineCompile, LoadsTheMachineOrReportsTheFailure) {
+  TBasicEngine engine;
+  engine.Functions().Add(QStringLiteral("chr$@n"), Chr);
+  ASSERT_EQ(engine.Compile(QStringList{QStringLiteral("FUNCTION Foo(x)"), QStringLiteral("RETURN x"),
+                                       QStringLiteral("ENDFUNCTION"), QStringLiteral("PRINTLN 1")}),
+            0);
+  EXPECT_TRUE(engine.ErrorMessage().isEmpty());
+  EXPECT_EQ(engine.ErrorLine(), 0);
+  EXPECT_TRUE(engine.UserFunctionExists(QStringLiteral("foo@n")));
+  EXPECT_FALSE(engine.UserFunctionExists(QStringLiteral("FOO@n")));
+  EXPECT_TRUE(engine.Parser().exec->Loaded());
+  EXPECT_EQ(engine.INTCode().size(), engine.ASMCode().size());
+  EXPECT_EQ(engine.TotalTokens(), 14u);
+
+  // A parse error: line and position from the parser; the functions stay.
+  EXPECT_EQ(engine.Compile(QStringList{QStringLiteral("x = 1"), QStringLiteral("y = (2")}), -2);
+  EXPECT_EQ(engine.ErrorMessage(), QStringLiteral(") expected"));
+  EXPECT_EQ(engine.ErrorLine(), 2);
+  EXPECT_EQ(engine.ErrorPos(), 13);
+  EXPECT_TRUE(engine.UserFunctionExists(QStringLiteral("foo@n")));
+  // A failure of the compiler passes names the statement.
+  EXPECT_EQ(engine.Compile(QStringLiteral("x = 1 : PRINT y")), 2);
+  EXPECT_EQ(engine.ErrorMessage(), QStringLiteral("Unknown variable: @y"));
+  EXPECT_EQ(engine.ErrorLine(), 2);
+
+  EXPECT_EQ(engine.LoadIntermediate({QStringLiteral(","), QStringLiteral("PUSH @q"), QStringLiteral("END")}), 1);
+  EXPECT_EQ(engine.ErrorMessage(), QStringLiteral("Unknown variable"));
+  EXPECT_EQ(engine.LoadIntermediate({QStringLiteral(","), QStringLiteral("PUSHC 1"),
+                                     QStringLiteral("POPSTORE @q"), QStringLiteral("END")}),
+            0);
+  EXPECT_TRUE(engine.ErrorMessage().isEmpty());
 }
