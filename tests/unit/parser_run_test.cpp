@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/parser.h"
+#include "core/ui.h"
 
 namespace {
 
@@ -161,4 +162,20 @@ TEST(EngineCompile, LoadsTheMachineOrReportsTheFailure) {
                                      QStringLiteral("POPSTORE @q"), QStringLiteral("END")}),
             0);
   EXPECT_TRUE(engine.ErrorMessage().isEmpty());
+}
+
+// INPUT hands the answer to the named function: a text to name$, a number
+// to a plain name.
+TEST(ParserRun, InputCallsItsHandler) {
+  THeadlessUI ui;
+  ui.InputAnswers = {QStringLiteral("Ann"), QStringLiteral("41")};
+  SetBasicUI(&ui);
+  const std::string out = RunProgram(
+      "INPUT \"Who\", \"Name:\", \"x\", OnName$\nINPUT \"Age\", \"Years:\", 7, OnAge\n"
+      "REFRESHRATE 0\nPRINT \"a\"\nPRINT \"b\"\n"
+      "FUNCTION OnName$(n$)\nPRINT \" name=\"; n$\nENDFUNCTION\n"
+      "FUNCTION onage(v)\nPRINT \" age=\"; v + 1\nENDFUNCTION\n");
+  SetBasicUI(nullptr);
+  EXPECT_EQ(out, "a name=Ann age=42b");
+  EXPECT_EQ(ui.Asked, QStringList({QStringLiteral("Who|Name:|x"), QStringLiteral("Age|Years:|7")}));
 }

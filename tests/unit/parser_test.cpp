@@ -414,6 +414,9 @@ TEST(Parser, Loops) {
   // SELECT, DO is reported.
   EXPECT_EQ(Parse("DO\nFOR i = 1 TO 2\nREPEAT").error, "Unfinished DO command");
   EXPECT_EQ(Parse("FOR i = 1 TO 2\nIF a > 1 THEN\n").error, "Unfinished IF command");
+  const Result deep = Parse(QStringLiteral("DO\n").repeated(16385));
+  EXPECT_EQ(deep.error, "Blocks nested too deeply");
+  EXPECT_EQ(deep.line, 16385);
 }
 
 TEST(Parser, SelectBlocks) {
