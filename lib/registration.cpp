@@ -1,5 +1,6 @@
 #include "lib/registration.h"
 
+#include "lib/ai/raglib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
 #include "lib/runtime/timerlib.h"
@@ -9,6 +10,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterStdLib(table);                      // 3
   RegisterStrLib(table);                      // 5
   RegisterTimerLib(table, engine, console);   // 44
+  RegisterRAGLib(table);                      // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
