@@ -7,7 +7,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "core/value.h"
 #include "lib/ai/ragengine.h"
 #include "lib/ai/raglib.h"
+#include "tests/unit/builtin_call.h"
 
 namespace {
 
@@ -40,15 +43,10 @@ void WriteFile(const QString& path, const QString& text) {
 }
 
 // A scratch knowledge base: a copy of the fixture, or an empty folder.
-class RagKb : public ::testing::Test {
-protected:
+struct TScratchKb {
   QTemporaryDir Tmp;
-  QString Base;
+  QString Base = Tmp.path() + QStringLiteral("/kb");
 
-  void SetUp() override {
-    ASSERT_TRUE(Tmp.isValid());
-    Base = Tmp.path() + QStringLiteral("/kb");
-  }
   void CopyFixture() {
     QDirIterator it(kFixture, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -64,7 +62,13 @@ protected:
     return e;
   }
   void Write(const QString& rel, const QString& text) { WriteFile(Base + QLatin1Char('/') + rel, text); }
+  QByteArray ReadIndex() {
+    QFile f(Base + QStringLiteral("/index.json"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
 };
+
+class RagKb : public ::testing::Test, public TScratchKb {};
 
 QStringList Ids(const std::vector<TRAGResult>& rs) {
   QStringList ids;
@@ -176,6 +180,115 @@ TEST_F(RagKb, EmptyBasePathIsRefused) {
   TRAGEngine e(QStringLiteral("a\\b"));
   EXPECT_EQ(e.BasePath(), "a/b/");
   EXPECT_EQ(e.IndexPath(), "a/b/index.json");
+}
+
+// ---- index.json
+
+TEST_F(RagKb, IndexIsWrittenAndReadBack) {
+  CopyFixture();
+  auto built = Built();
+  const QByteArray bytes = ReadIndex();
+  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  const QString json = QString::fromUtf8(bytes.mid(3));
+  EXPECT_TRUE(json.contains(QRegularExpression(
+      "^\\{\r\n  \"version\": 1,\r\n  \"generated\": \"\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\",\r\n"
+      "  \"document_count\": 10,\r\n  \"function_count\": 10,\r\n  \"tag_count\": 18,\r\n"
+      "  \"documents\": \\[\r\n    \\{\r\n      \"id\": \"overview\",\r\n")))
+      << json.left(300).toStdString();
+  EXPECT_TRUE(json.contains("      \"path\": \"libraries/strings.md\",\r\n      \"title\": \"String Functions\",\r\n"
+                            "      \"category\": \"library\",\r\n      \"subcategory\": \"data\",\r\n"
+                            "      \"complexity\": \"beginner\",\r\n      \"platform\": \"all\",\r\n"
+                            "      \"summary\": \"Working with text.\",\r\n      \"size_bytes\": 284,\r\n"
+                            "      \"token_estimate\": 71,\r\n      \"tags\": [\r\n        \"strings\",\r\n"));
+  EXPECT_FALSE(json.contains("content"));
+
+  TRAGEngine loaded(Base);
+  loaded.LoadIndex();
+  EXPECT_TRUE(loaded.IndexLoaded());
+  ASSERT_EQ(loaded.DocumentCount(), built->DocumentCount());
+  for (int i = 0; i < loaded.DocumentCount(); ++i) {
+    const TRAGDocument &a = loaded.Documents()[i], &b = built->Documents()[i];
+    EXPECT_EQ(std::tie(a.Id, a.Path, a.Title, a.Category, a.Subcategory, a.Tags, a.Functions, a.Depends,
+                       a.Complexity, a.Platform, a.SizeBytes, a.TokenEstimate, a.Summary),
+              std::tie(b.Id, b.Path, b.Title, b.Category, b.Subcategory, b.Tags, b.Functions, b.Depends,
+                       b.Complexity, b.Platform, b.SizeBytes, b.TokenEstimate, b.Summary));
+  }
+  EXPECT_EQ(loaded.GetIndexSummary(), built->GetIndexSummary());
+  EXPECT_EQ(loaded.ListTags(), built->ListTags());
+
+  // A load reads the index as it stands; only a build sees new files.
+  Write("libraries/new.md", "# New");
+  loaded.LoadIndex();
+  EXPECT_EQ(loaded.DocumentCount(), 10);
+  loaded.BuildIndex();
+  EXPECT_EQ(loaded.DocumentCount(), 11);
+}
+
+TEST_F(RagKb, MissingFolderGivesAnEmptyIndex) {
+  TRAGEngine e(Base + "/deeper");
+  e.LoadIndex();
+  EXPECT_TRUE(e.IndexLoaded());
+  EXPECT_EQ(e.DocumentCount(), 0);
+  QFile f(Base + "/deeper/index.json");
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString json = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(json.contains("\"document_count\": 0,")) << json.toStdString();
+  EXPECT_TRUE(e.Retrieve("anything", 0).empty());
+}
+
+TEST_F(RagKb, IndexReaderFailuresAndLooseMembers) {
+  struct {
+    const char* json;
+    const char* error;  // nullptr: loads
+    int documents;
+  } cases[] = {
+      {"[]", "RAGEngine: Invalid index.json format", 0},
+      {"{\"documents\": [", "RAGEngine: Invalid index.json format", 0},
+      {"{}", "RAGEngine: Missing \"documents\" array in index.json", 0},
+      {"{\"documents\": {}}", "RAGEngine: Missing \"documents\" array in index.json", 0},
+      // the documents before a bad element stay
+      {"{\"documents\": [{\"id\": \"a\"}, 3, {\"id\": \"b\"}]}", "RAGEngine: Invalid index.json format", 1},
+      {"\xEF\xBB\xBF{\"version\": 7, \"documents\": []}", nullptr, 0},
+  };
+  for (const auto& c : cases) {
+    Write("index.json", QString::fromUtf8(c.json));
+    TRAGEngine e(Base);
+    EXPECT_EQ(Raised([&] { e.LoadIndex(); }), c.error ? c.error : "no error") << c.json;
+    EXPECT_EQ(e.IndexLoaded(), c.error == nullptr) << c.json;
+    EXPECT_EQ(e.DocumentCount(), c.documents) << c.json;
+  }
+
+  Write("index.json",
+        "{\"documents\": [{\"id\": 12, \"title\": true, \"category\": null, \"summary\": [1],"
+        " \"size_bytes\": 40.9, \"token_estimate\": \"10\", \"tags\": [\"GUI\", 2, null, false],"
+        " \"functions\": \"f#\", \"depends\": [\"x\"], \"extra\": 1}]}");
+  TRAGEngine e(Base);
+  e.LoadIndex();
+  const TRAGDocument& d = e.Documents()[0];
+  EXPECT_EQ(d.Id, "12");
+  EXPECT_EQ(d.Title, "true");
+  EXPECT_EQ(d.Category, "");
+  EXPECT_EQ(d.Summary, "");
+  EXPECT_EQ(d.SizeBytes, 40);
+  EXPECT_EQ(d.TokenEstimate, 0);
+  EXPECT_EQ(d.Tags, (QStringList{"GUI", "2", "", "false"}));
+  EXPECT_TRUE(d.Functions.isEmpty());
+  EXPECT_EQ(d.Depends, QStringList{"x"});
+  EXPECT_EQ(e.ListTags(), (QStringList{"2 (1)", "false (1)", "gui (1)"}));
+}
+
+TEST_F(RagKb, IndexPathsAreReadInsideTheBaseFolderOnly) {
+  CopyFixture();
+  WriteFile(Tmp.path() + "/secret.md", "secret");
+  Write("index.json",
+        "{\"documents\": [{\"id\": \"s\", \"path\": \"libraries\\\\strings.md\"},"
+        " {\"id\": \"x\", \"path\": \"..\\\\secret.md\"},"
+        " {\"id\": \"y\", \"path\": \"" + Tmp.path() + "/secret.md\"}]}");
+  TRAGEngine e(Base);
+  e.LoadIndex();
+  EXPECT_EQ(e.GetDocument("s").Content, "# String Functions\n\nUse left$ and mid$ to cut text.");
+  EXPECT_EQ(e.GetDocument("x").Content, "(Document content not found: " + Base + "/../secret.md)");
+  EXPECT_EQ(e.GetDocument("y").Content, "(Document content not found: " + Base + "/" + Tmp.path() + "/secret.md)");
 }
 
 // ---- document texts
@@ -460,38 +573,17 @@ TEST_F(RagKb, LookupsByFunctionAndTag) {
 
 namespace {
 
-class RagLib : public RagKb {
+class RagLib : public TBuiltinTest, public TScratchKb {
 protected:
-  RagLib() : FPrevious(GarbageCollector) {
-    GarbageCollector = &Gc;
-    RegisterRAGLib(Table);
-  }
-  ~RagLib() override {
-    Gc.CollectAll();
-    GarbageCollector = FPrevious;
-  }
-  TAsmData Call(const char* key, std::vector<TAsmData> args) {
-    const TLinkFunction* f = Table.Find(QString::fromLatin1(key));
-    if (!f) throw EBasicError(QStringLiteral("no built-in ") + key);
-    return f->Entry(TArgs(args.data(), args.size()));
-  }
-  QString Str(const char* key, std::vector<TAsmData> args) { return Call(key, std::move(args)).s; }
-  double Num(const char* key, std::vector<TAsmData> args) { return Call(key, std::move(args)).n; }
+  RagLib() { RegisterRAGLib(Table); }
+  // The message a call with these cells raises, for tables of cases.
   QString RaisedBy(const char* key, std::vector<TAsmData> args) {
-    return Raised([&] { Call(key, args); });
+    return ::Raised([&] { Table.Find(QString::fromLatin1(key))->Entry(TArgs(args.data(), args.size())); });
   }
   THandle Open() {
     CopyFixture();
-    return Call("rag#@$", {TAsmData::Text(Base)}).p;
+    return Hnd("rag#@$", {S(Base)});
   }
-  static TAsmData H(THandle h) { return TAsmData::Handle(h); }
-  static TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
-
-  TGarbageCollector Gc;
-  TFunctionTable Table;
-
-private:
-  TGarbageCollector* FPrevious;
 };
 
 class TOtherObject : public THandleObject {};
@@ -556,11 +648,11 @@ TEST_F(RagLib, PassageTexts) {
             "### Windows and Forms\r\n# Forms\n\nA form is a window.");
 
   // budget 0.9 is the default budget; a small one shortens without the mark
-  const QString whole = Str("rag_retrieve_budget$@#$n", {H(h), S("budget guide"), TAsmData::Number(0.9)});
+  const QString whole = Str("rag_retrieve_budget$@#$n", {H(h), S("budget guide"), N(0.9)});
   EXPECT_TRUE(whole.startsWith("### Naming Conventions\r\n"));  // a dependency, language first
   EXPECT_TRUE(whole.contains("\r\n\r\n### Long Guide\r\n# Long Guide\n\n## Section 1\n"));
   EXPECT_FALSE(whole.contains("truncated"));
-  const QString cut = Str("rag_retrieve_budget$@#$n", {H(h), S("budget guide"), TAsmData::Number(20)});
+  const QString cut = Str("rag_retrieve_budget$@#$n", {H(h), S("budget guide"), N(20)});
   EXPECT_TRUE(cut.startsWith("### Long Guide\r\n# Long Guide\r\n\r\n## Section 1\r\n")) << cut.toStdString();
   EXPECT_TRUE(cut.endsWith("... (truncated for token budget)\r\n"));
 
@@ -580,10 +672,27 @@ TEST_F(RagLib, PassageTexts) {
   FormatSettings().DecimalSeparator = sep;
 }
 
+TEST_F(RagLib, JsonTexts) {
+  Write("libraries/a.md", "---\nid: alpha\ntitle: A \"q\"\ntags: [alpha]\n---\nline\ttab");
+  Write("language/syntax.md", "---\ncategory: language\n---\nrules");
+  const THandle h = Hnd("rag#@$", {S(Base)});
+  EXPECT_EQ(Str("rag_retrieve_json$@#$", {H(h), S("alpha")}),
+            "[{\"id\":\"syntax\",\"title\":\"\",\"category\":\"language\",\"score\":1.5,\"tokens\":1,"
+            "\"truncated\":false,\"reasons\":\"dependency\",\"content\":\"rules\"},"
+            "{\"id\":\"alpha\",\"title\":\"A \\\"q\\\"\",\"category\":\"\",\"score\":9.0,\"tokens\":2,"
+            "\"truncated\":false,\"reasons\":\"tag:alpha\",\"content\":\"line\\ttab\"}]");
+  ASSERT_TRUE(QFile::remove(Base + "/language/syntax.md"));
+  Hnd("rag_rebuild#@#", {H(h)});
+  EXPECT_EQ(Str("rag_retrieve_json$@#$", {H(h), S("nothing")}), "[]");
+  EXPECT_EQ(Str("rag_analyze$@#$", {H(h), S("Also ALPHA window form# (x)")}),
+            "{\"query\":\"Also ALPHA window form# (x)\",\"intent\":\"gui\",\"is_followup\":true,"
+            "\"keywords\":[\"also\",\"alpha\",\"window\",\"form#\"],\"function_names\":[\"form#\"],\"library_hints\":[]}");
+}
+
 TEST_F(RagLib, TruncatedMarkAndUntitledDocuments) {
   // tag 3 and exact id 6: taken although it does not fit
   Write("libraries/a.md", "---\nid: alpha\ntags: [alpha]\n---\n" + QString(200, QLatin1Char('x')));
-  const THandle h = Call("rag#@$", {TAsmData::Text(Base)}).p;
+  const THandle h = Hnd("rag#@$", {S(Base)});
   TRAGEngine* e = ResolveHandle<TRAGEngine>(h, kRagEngineKind);
   EXPECT_EQ(Str("rag_retrieve$@#$", {H(h), S("zzz qqq")}), "");
   e->SetMaxTokens(10);
