@@ -1,6 +1,5 @@
 // Scoring, budgeted retrieval with dependencies, shortening to a budget,
 // and the direct lookups by function name and tag.
-#include <QSet>
 #include <algorithm>
 #include <climits>
 
