@@ -15,13 +15,27 @@ int TBasicEngine::Compile(const QString&) {
   return -1;
 }
 
-void TBasicEngine::ExecuteProgram(TLineList*) {}
+namespace {
+// Counts one active run or call for as long as it lasts.
+struct TActiveCall {
+  explicit TActiveCall(int& n) : count(n) { ++count; }
+  ~TActiveCall() { --count; }
+  int& count;
+};
+}  // namespace
+
+void TBasicEngine::ExecuteProgram(TLineList*) { TActiveCall active(FActiveCalls); }
 
 void TBasicEngine::ExecuteUserFunction(TLineList*, const QString&, std::span<const TAsmData>,
                                        TExprKind&, TAsmData& retValue) {
+  TActiveCall active(FActiveCalls);
   retValue.s.clear();
 }
 
 bool TBasicEngine::UserFunctionExists(const QString&) const { return false; }
 
 void TBasicEngine::Stop() {}
+
+int TBasicEngine::CurrentInstruction() const { return 0; }
+int TBasicEngine::CurrentSourceLine() const { return 0; }
+QString TBasicEngine::MachineErrorMessage() const { return QString(); }

@@ -37,6 +37,15 @@ public:
   bool UserFunctionExists(const QString& key) const;
   void Stop();
 
+  // Runs and user-function calls now executing (nested calls count), so the
+  // host can refuse to free an engine in use.
+  int ActiveCalls() const { return FActiveCalls; }
+  // The machine's current instruction index, current source line and error
+  // message (empty when the last run ended without a runtime error).
+  int CurrentInstruction() const;
+  int CurrentSourceLine() const;
+  QString MachineErrorMessage() const;
+
   // Script time-out in seconds; 0 = none; negative values store 0.
   qint64 ScriptTimeOut() const { return FScriptTimeOut; }
   void SetScriptTimeOut(qint64 seconds) { FScriptTimeOut = seconds < 0 ? 0 : seconds; }
@@ -54,4 +63,5 @@ private:
   int FErrLine = 0;
   QString FErrMessage;
   qint64 FScriptTimeOut = 30;
+  int FActiveCalls = 0;
 };
