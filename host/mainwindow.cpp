@@ -516,7 +516,7 @@ void TfrmMain::SetToolbarEnabled(bool on) {
 }
 
 void TfrmMain::HandleKey(int key, Qt::KeyboardModifiers modifiers) {
-  if (FFilePicker->isVisible()) {
+  if (!FFilePicker->isHidden()) {
     if (key == Qt::Key_Escape) CloseFilePicker();
     return;
   }
