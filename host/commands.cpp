@@ -47,7 +47,6 @@ TDirectCommand SplitDirectCommand(const QString& line) {
 }
 
 namespace {
-QString Tr(const char* key) { return TranslateText(QString::fromLatin1(key)); }
 }  // namespace
 
 void TfrmMain::EnterCommandLine() {

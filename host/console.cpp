@@ -343,6 +343,15 @@ void TBasicConsole::resizeEvent(QResizeEvent* event) {
 void TBasicConsole::scrollContentsBy(int, int) { viewport()->update(); }
 
 void TBasicConsole::paintEvent(QPaintEvent*) {
+  // Nothing may escape into Qt; a failed paint cannot be reported on the
+  // console it paints, so it only leaves the frame incomplete.
+  try {
+    PaintLines();
+  } catch (...) {
+  }
+}
+
+void TBasicConsole::PaintLines() {
   QPainter p(viewport());
   p.fillRect(viewport()->rect(), QColor::fromRgba(FColors.Background));
   FLastPaintFirst = 0;

@@ -111,6 +111,7 @@ private:
   void UpdateContentSize();
   void ScrollToEnd();
   void MeasureFont();
+  void PaintLines();
   void PaintPlainLine(QPainter& p, const QString& text, qreal top);
   void PaintCodeLine(QPainter& p, const QString& text, qreal top);
 

@@ -12,6 +12,13 @@
 
 #include "core/errors.h"
 
+QString PlainButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
+
+QString PlainToolTip(const QString& text) {
+  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
+         QStringLiteral("</p>");
+}
+
 void RunGuarded(const TErrorReporter& report, const std::function<void()>& f) {
   try {
     f();
@@ -54,6 +61,20 @@ QMessageBox* MakeMessageBox(QWidget* parent, const QString& text, QMessageBox::S
   return box;
 }
 
+// Opens the input dialog; done receives the answer when it closes.
+QDialog* OpenInput(QWidget* parent, const QString& caption, const QString& prompt,
+                   const QString& value, THostDialogs::TTextDone done, TErrorReporter report) {
+  auto* dlg = new TInputDialog(parent, caption, prompt, value);
+  dlg->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dlg, &QDialog::finished, dlg, [dlg, done, report](int result) {
+    const bool ok = result == QDialog::Accepted;
+    const QString text = dlg->Value();
+    RunGuarded(report, [&] { done(ok, text); });
+  });
+  dlg->open();
+  return dlg;
+}
+
 }  // namespace
 
 TQtDialogs::TQtDialogs(QWidget* parent, TErrorReporter report)
@@ -76,14 +97,7 @@ void TQtDialogs::AskYesNoCancel(const QString& text, TAnswerDone done) {
 
 void TQtDialogs::AskText(const QString& caption, const QString& prompt, const QString& value,
                          TTextDone done) {
-  auto* dlg = new TInputDialog(FParent, caption, prompt, value);
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(dlg, &QDialog::finished, dlg, [dlg, done, report = FReport](int result) {
-    const bool ok = result == QDialog::Accepted;
-    const QString text = dlg->Value();
-    RunGuarded(report, [&] { done(ok, text); });
-  });
-  dlg->open();
+  OpenInput(FParent, caption, prompt, value, std::move(done), FReport);
 }
 
 TQtBasicUI::TQtBasicUI(QWidget* parent, TErrorReporter report)
@@ -112,15 +126,7 @@ void TQtBasicUI::Track(QDialog* dialog) {
 
 void TQtBasicUI::InputQuery(const QString& caption, const QString& prompt, const QString& value,
                             TInputDone done) {
-  auto* dlg = new TInputDialog(FParent, caption, prompt, value);
-  dlg->setAttribute(Qt::WA_DeleteOnClose);
-  QObject::connect(dlg, &QDialog::finished, dlg, [dlg, done, report = FReport](int result) {
-    const bool ok = result == QDialog::Accepted;
-    const QString text = dlg->Value();
-    RunGuarded(report, [&] { done(ok, text); });
-  });
-  Track(dlg);
-  dlg->open();
+  Track(OpenInput(FParent, caption, prompt, value, std::move(done), FReport));
 }
 
 void TQtBasicUI::ConfirmYesNo(const QString& text, TConfirmDone done) {

@@ -30,6 +30,11 @@ public:
                        TTextDone done) = 0;
 };
 
+// A button text shown literally ("&" is no mnemonic).
+QString PlainButtonText(QString text);
+// A tool tip shown literally, never as rich text.
+QString PlainToolTip(const QString& text);
+
 // Reports a failure that escaped a dialog continuation.
 using TErrorReporter = std::function<void(const QString& message)>;
 

@@ -17,13 +17,6 @@
 #include "host/textformat.h"
 #include "host/translations.h"
 
-namespace {
-QString ButtonText(const QString& text) {
-  QString t = text;
-  return t.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-}  // namespace
-
 void TProgramEditor::VisibleLines(
     const std::function<void(int index, qreal top, qreal height)>& f) const {
   QTextBlock block = firstVisibleBlock();
@@ -55,6 +48,13 @@ void TLineNumberGutter::SetColors(QRgb text, QRgb background) {
 }
 
 void TLineNumberGutter::paintEvent(QPaintEvent*) {
+  try {
+    PaintNumbers();
+  } catch (...) {  // a failed paint only leaves the frame incomplete
+  }
+}
+
+void TLineNumberGutter::PaintNumbers() {
   QPainter p(this);
   p.fillRect(rect(), QColor::fromRgba(FBackground));
   p.setFont(FEditor->font());
@@ -200,11 +200,11 @@ void TEditorPane::ApplyTheme(const TThemeColors& theme) {
 }
 
 void TEditorPane::ApplyTranslations() {
-  FbtnSearchClose->setText(ButtonText(TranslateText(QStringLiteral("SearchBarCloseBtn"))));
+  FbtnSearchClose->setText(PlainButtonText(TranslateText(QStringLiteral("SearchBarCloseBtn"))));
   FedtSearch->setPlaceholderText(TranslateText(QStringLiteral("SearchBarSearchPrompt")));
   FedtReplace->setPlaceholderText(TranslateText(QStringLiteral("SearchBarReplacePrompt")));
-  FbtnReplace->setText(ButtonText(TranslateText(QStringLiteral("SearchBarReplaceBtn"))));
-  FbtnReplaceAll->setText(ButtonText(TranslateText(QStringLiteral("SearchBarReplaceAllBtn"))));
+  FbtnReplace->setText(PlainButtonText(TranslateText(QStringLiteral("SearchBarReplaceBtn"))));
+  FbtnReplaceAll->setText(PlainButtonText(TranslateText(QStringLiteral("SearchBarReplaceAllBtn"))));
 }
 
 void TEditorPane::EditorChange() {
@@ -336,24 +336,16 @@ void TEditorPane::SelectMatch(int pos, int length) {
   FEditor->setTextCursor(c);
 }
 
-void TEditorPane::FindNext() {
-  const QString pattern = FedtSearch->text();
-  if (pattern.isEmpty()) return;
-  const int q = FindNextMatch(pattern, Text(), FSearchLastPos);
-  if (q > 0) {
-    FSearchLastPos = q;
-    SelectMatch(q, int(pattern.size()));
-  } else {
-    FSearchLastPos = 0;
-    SetMatchLabel(TranslateText(QStringLiteral("SearchNoMatch")));
-  }
-  UpdateMatchInfo();
-}
+void TEditorPane::FindNext() { Find(true); }
 
-void TEditorPane::FindPrevious() {
+void TEditorPane::FindPrevious() { Find(false); }
+
+void TEditorPane::Find(bool forward) {
   const QString pattern = FedtSearch->text();
   if (pattern.isEmpty()) return;
-  const int q = FindPreviousMatch(pattern, Text(), FSearchLastPos);
+  const QString text = Text();
+  const int q = forward ? FindNextMatch(pattern, text, FSearchLastPos)
+                        : FindPreviousMatch(pattern, text, FSearchLastPos);
   if (q > 0) {
     FSearchLastPos = q;
     SelectMatch(q, int(pattern.size()));

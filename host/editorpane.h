@@ -38,6 +38,7 @@ protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+  void PaintNumbers();
   TProgramEditor* FEditor;
   int FLineCount = 1;
   QRgb FText = 0xFF666666;
@@ -92,6 +93,7 @@ protected:
 
 private:
   void EditorChange();
+  void Find(bool forward);
   void SelectMatch(int pos, int length);
   void SetMatchLabel(const QString& text);
   void Guard(const std::function<void()>& f) { RunGuarded(FReport, f); }

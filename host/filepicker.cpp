@@ -10,7 +10,6 @@
 #include "host/translations.h"
 
 namespace {
-QString ButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
 QString ColorSheet(QRgb color) {
   return QStringLiteral("color: %1; background: transparent; border: none; text-align: left;")
@@ -69,8 +68,8 @@ TFilePicker::TFilePicker(QWidget* parent) : QFrame(parent) {
 
 void TFilePicker::ApplyTranslations() {
   if (FRows.isEmpty()) FlblCaption->setText(TranslateText(QStringLiteral("FilePickerTitle")));
-  FbtnCancel->setText(ButtonText(TranslateText(QStringLiteral("FilePickerCancel"))));
-  FbtnOpen->setText(ButtonText(TranslateText(QStringLiteral("FilePickerOpen"))));
+  FbtnCancel->setText(PlainButtonText(TranslateText(QStringLiteral("FilePickerCancel"))));
+  FbtnOpen->setText(PlainButtonText(TranslateText(QStringLiteral("FilePickerOpen"))));
 }
 
 void TFilePicker::ApplyTheme(TColorTheme theme) {
@@ -99,7 +98,7 @@ void TFilePicker::Populate(const QList<TProgramFileInfo>& files, TColorTheme the
     row->setFlat(true);
     row->setFixedHeight(30);
     row->setFont(font);
-    row->setText(ButtonText(FormatText(QStringLiteral("  %-28s %6d bytes"), {f.Name, f.Size})));
+    row->setText(PlainButtonText(FormatText(QStringLiteral("  %-28s %6d bytes"), {f.Name, f.Size})));
     const int index = int(FRows.size());
     connect(row, &QPushButton::clicked, this, [this, index] { Guard([&] { SelectRow(index); }); });
     FRowLayout->insertWidget(index, row);

@@ -72,15 +72,6 @@ private:
 
 namespace {
 
-QString Tr(const char* key) { return TranslateText(QString::fromLatin1(key)); }
-
-QString ButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
-
-// Tool tips show the text literally, never as rich text.
-QString PlainToolTip(const QString& text) {
-  return QStringLiteral("<p style='white-space:pre'>") + text.toHtmlEscaped() +
-         QStringLiteral("</p>");
-}
 
 QLabel* MakeLabel(QWidget* parent, const QString& name, qreal size) {
   auto* l = new QLabel(parent);
@@ -466,16 +457,16 @@ void TfrmMain::UpdateStatusBar() {
 
 void TfrmMain::ApplyTranslations() {
   if (FbtnFindToolbar) {
-    FbtnFindToolbar->setText(ButtonText(Tr("ToolbarBtnFind")));
+    FbtnFindToolbar->setText(PlainButtonText(Tr("ToolbarBtnFind")));
     FbtnFindToolbar->setToolTip(PlainToolTip(Tr("HintFind")));
   }
   if (FbtnCopyToolbar) {
-    FbtnCopyToolbar->setText(ButtonText(Tr("ToolbarBtnCopy")));
+    FbtnCopyToolbar->setText(PlainButtonText(Tr("ToolbarBtnCopy")));
     FbtnCopyToolbar->setToolTip(PlainToolTip(Tr("HintCopy")));
   }
   const bool editor = FInterfaceMode == imEditor;
   FlblStatusMode->setText(Tr(editor ? "ModeLabelEditor" : "ModeLabelCommand"));
-  FbtnMode->setText(ButtonText(Tr(editor ? "BtnModeToCMD" : "BtnModeToEditor")));
+  FbtnMode->setText(PlainButtonText(Tr(editor ? "BtnModeToCMD" : "BtnModeToEditor")));
   UpdateStatusBar();
   FFilePicker->ApplyTranslations();
   FEditorPane->ApplyTranslations();

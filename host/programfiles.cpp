@@ -107,7 +107,6 @@ bool ListProgramFiles(const QString& folder, QList<TProgramFileInfo>& files) {
 // ---- The window's LOAD, SAVE, FILES, pickers and unsaved-changes check ----
 
 namespace {
-QString Tr(const char* key) { return TranslateText(QString::fromLatin1(key)); }
 const QString kRule(40, QLatin1Char('-'));
 }  // namespace
 

@@ -43,3 +43,4 @@ void FreeTranslationManager();
 
 // GetText of the current manager; the key itself when there is none.
 QString TranslateText(const QString& key);
+inline QString Tr(const char* key) { return TranslateText(QString::fromLatin1(key)); }
