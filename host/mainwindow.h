@@ -145,6 +145,7 @@ private:
   void EngineOutputHook();
   void StopForClose();
   bool SaveProgramAs(const QString& path);
+  void DiscardAnswered(TDialogAnswer answer, const std::function<void()>& continuation);
   bool ListFilesOrReport(QList<TProgramFileInfo>& files, const QString& errorKey);
   void RefuseBusy();
   void RebuildEngine();

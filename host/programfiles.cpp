@@ -168,6 +168,31 @@ bool TfrmMain::SaveProgramAs(const QString& path) {
   return true;
 }
 
+void TfrmMain::DiscardAnswered(TDialogAnswer answer, const std::function<void()>& continuation) {
+  switch (answer) {
+    case TDialogAnswer::No:
+      continuation();
+      break;
+    case TDialogAnswer::Yes:
+      if (!FFilename.isEmpty()) {
+        // Saved where the program came from; the action goes on only when
+        // that worked.
+        if (SaveProgramAs(FFilename)) continuation();
+        break;
+      }
+      FDialogs->AskText(Tr("DialogSaveAsCaption"), Tr("DialogSaveAsPrompt"),
+                        QStringLiteral("Anonymous") + QString::number(FAnonymousCounter),
+                        [this, continuation](bool ok, const QString& value) {
+                          Guard([&] {
+                            if (ok && !value.trimmed().isEmpty() && CmdSave(value)) continuation();
+                          });
+                        });
+      break;
+    case TDialogAnswer::Cancel:
+      break;
+  }
+}
+
 bool TfrmMain::ListFilesOrReport(QList<TProgramFileInfo>& files, const QString& errorKey) {
   if (ListProgramFiles(GetProgramsFolder(), files)) return true;
   PrintError(TranslateText(errorKey));
@@ -197,7 +222,9 @@ void TfrmMain::ShowSaveDialog() {
   }
   FDialogs->AskText(Tr("DialogSaveAsCaption"), Tr("DialogSaveAsPrompt"), name,
                     [this](bool ok, const QString& value) {
-                      if (ok && !value.trimmed().isEmpty()) CmdSave(value);
+                      Guard([&] {
+                        if (ok && !value.trimmed().isEmpty()) CmdSave(value);
+                      });
                     });
 }
 
@@ -242,25 +269,6 @@ void TfrmMain::ConfirmDiscardChanges(std::function<void()> continuation) {
     return;
   }
   FDialogs->AskYesNoCancel(Tr("UnsavedChangesMsg"), [this, continuation](TDialogAnswer answer) {
-    switch (answer) {
-      case TDialogAnswer::No:
-        continuation();
-        break;
-      case TDialogAnswer::Yes:
-        if (!FFilename.isEmpty()) {
-          // Saved where the program came from; the action goes on only
-          // when that worked.
-          if (SaveProgramAs(FFilename)) continuation();
-          break;
-        }
-        FDialogs->AskText(Tr("DialogSaveAsCaption"), Tr("DialogSaveAsPrompt"),
-                          QStringLiteral("Anonymous") + QString::number(FAnonymousCounter),
-                          [this, continuation](bool ok, const QString& value) {
-                            if (ok && !value.trimmed().isEmpty() && CmdSave(value)) continuation();
-                          });
-        break;
-      case TDialogAnswer::Cancel:
-        break;
-    }
+    Guard([&] { DiscardAnswered(answer, continuation); });
   });
 }

@@ -9,12 +9,15 @@
 #include <QToolButton>
 
 #include "core/engine.h"
+#include "core/errors.h"
 #include "core/registry.h"
 #include "host/editorpane.h"
 #include "host/filepicker.h"
 #include "host/translations.h"
 #include "host_window_support.h"
+#include "lib/gui/windows/formlib.h"
 #include "lib/registration.h"
+#include "lib/runtime/timerlib.h"
 
 namespace {
 QString Label(TfrmMain* w, const char* name) {
@@ -95,6 +98,14 @@ TEST(HostWindow, ThemesAndModes) {
                                     "Theme changed to GREEN."}));
   EXPECT_EQ(w->CurrentTheme(), ctGreen);
 
+  // Function keys reach the window from the command line.
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  EXPECT_EQ(w->CurrentTheme(), ctAmber);
+  h.Key(w->CommandLine(), Qt::Key_F8, Qt::NoModifier);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  EXPECT_EQ(w->CurrentTheme(), ctGreen);
   EXPECT_EQ(h.Type("theme blue"), QStringList({"> theme blue", "Theme changed to BLUE."}) + kReady);
   EXPECT_EQ(Label(w, "lblStatusTheme"), "BLUE");
   EXPECT_EQ(w->Console()->Colors(), ConsoleColors(ctBlue));
@@ -221,6 +232,33 @@ TEST(HostWindow, RunAndNew) {
   EXPECT_EQ(h.Dialogs.Asked.size(), 2);
 }
 
+TEST(HostWindow, RebuildFreesTimersWindowsAndRegistry) {
+  static const THandleKind kTimerKind{"timer"};
+  static const THandleKind kFormKind{"form"};
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->InitBASICEngine();
+  const THandle t1 = THandleTable::Add(new TBasTimer, kTimerKind);
+  auto* t2 = new TBasTimer;
+  const THandle t2id = THandleTable::Add(t2, kTimerKind);
+  TimerList() = {static_cast<TBasTimer*>(THandleTable::ResolveAny(t1)), t2};
+  auto* form = new TBasForm;
+  const THandle f = THandleTable::Add(form, kFormKind);
+  form->show();
+  FormList() = {form};
+  struct TPlain : THandleObject {};
+  auto* held = new TPlain;
+  const THandle obj = THandleTable::Add(held, kTimerKind);
+  GarbageCollector->Add(held);
+
+  EXPECT_EQ(h.Type("NEW"), QStringList({"> NEW", "Program cleared."}) + kReady);
+  EXPECT_TRUE(TimerList().isEmpty());
+  EXPECT_TRUE(FormList().isEmpty());
+  EXPECT_FALSE(THandleTable::IsLive(t1) || THandleTable::IsLive(t2id) || THandleTable::IsLive(f));
+  EXPECT_FALSE(THandleTable::IsLive(obj));  // freed with the old registry
+  EXPECT_EQ(GarbageCollector->Count(), 0);
+}
+
 TEST(HostWindow, BusyEngineRefusesAndClosesAfterUnwinding) {
   THostFixture h;
   TfrmMain* w = h.Window.get();
@@ -242,6 +280,22 @@ TEST(HostWindow, BusyEngineRefusesAndClosesAfterUnwinding) {
   EXPECT_EQ(w->Basic(), engine);
   CallbackRunning = false;
   EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+}
+
+TEST(HostWindow, FailuresInHandlersAreReportedNotThrown) {
+  QStringList reports;
+  const TErrorReporter report = [&](const QString& m) { reports << m; };
+  RunGuarded(report, [] { throw EBasicError("bad thing"); });
+  RunGuarded(report, [] { throw 42; });
+  RunGuarded(report, [] {});
+  EXPECT_EQ(reports, QStringList({"bad thing", "Unknown error"}));
+
+  // A dialog continuation that fails is reported on the console.
+  THostFixture h;
+  h.Window->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::No};
+  h.Window->ConfirmDiscardChanges([] { throw EBasicError("continuation failed"); });
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"? continuation failed"}) + kReady);
 }
 
 TEST(HostWindow, CloseAsksAboutUnsavedChanges) {
