@@ -3,11 +3,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QSaveFile>
-#include <QStandardPaths>
 #include <QStringDecoder>
 #include <algorithm>
 
+#include "core/fileio.h"
 #include "core/names.h"
 #include "host/editoraids.h"
 #include "host/editorpane.h"
@@ -17,10 +16,9 @@
 #include "host/translations.h"
 
 QString ProgramsFolderIn(const QString& documentsFolder) {
-  QString docs = documentsFolder;
-  if (docs.isEmpty()) docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-  if (docs.isEmpty()) docs = QDir::homePath();
-  const QString folder = QDir(docs).filePath(QStringLiteral("TovikBasic"));
+  const QString folder = documentsFolder.isEmpty()
+                             ? TovikDocumentsFolder()
+                             : QDir(documentsFolder).filePath(QStringLiteral("TovikBasic"));
   QDir().mkpath(folder);
   return folder;
 }
@@ -43,14 +41,9 @@ QString ResolveProgramPath(const QString& folder, const QString& argument) {
 
 TProgramText ReadProgramFile(const QString& path) {
   TProgramText result;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    result.Error = f.errorString();
-    return result;
-  }
-  QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    result.Error = f.errorString();
+  QByteArray bytes;
+  if (const int err = ReadWholeFile(path, bytes)) {
+    result.Error = ErrnoText(err);
     return result;
   }
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
@@ -81,10 +74,8 @@ bool WriteProgramFile(const QString& path, const QStringList& lines, QString* er
     bytes += line.toUtf8();
     bytes += "\r\n";
   }
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
+  if (const int err = WriteFileAtomic(path, bytes)) {
+    if (error) *error = ErrnoText(err);
     return false;
   }
   return true;
