@@ -173,7 +173,7 @@ bool TfrmMain::InitBASICEngine() {
   return true;
 }
 
-void TfrmMain::RebuildEngine() {
+void TfrmMain::FreeProgramWorld() {
   FreeAllTimers();
   FreeAllForms();
   if (FBasic) {
@@ -183,8 +183,12 @@ void TfrmMain::RebuildEngine() {
   if (GarbageCollector) {
     TGarbageCollector* old = GarbageCollector;
     GarbageCollector = nullptr;
-    delete old;
+    delete old;  // frees every object still registered
   }
+}
+
+void TfrmMain::RebuildEngine() {
+  FreeProgramWorld();
   GarbageCollector = new TGarbageCollector;
   FBasic = std::make_unique<TBasicEngine>();
   FBasic->SetScriptTimeOut(0);
@@ -218,7 +222,7 @@ void TfrmMain::CmdNew() {
     FModified = false;
     ++FAnonymousCounter;
     FEditorPane->UpdateLineNumbers();
-    InitBASICEngine();
+    RebuildEngine();
     PrintLine(Tr("ProgramCleared"));
     UpdateStatusBar();
     PrintReady();

@@ -24,8 +24,6 @@
 #include "host/programfiles.h"
 #include "host/textformat.h"
 #include "host/translations.h"
-#include "lib/gui/windows/formlib.h"
-#include "lib/runtime/timerlib.h"
 
 // The tool buttons in a row that wraps when the window is narrow; its
 // height follows the rows it needs.
@@ -132,17 +130,7 @@ TfrmMain::~TfrmMain() {
   FClosing = true;
   FCloseWhenIdle.stop();
   FDownload.reset();  // aborts a transfer; no hand-back can follow
-  FreeAllTimers();
-  FreeAllForms();
-  if (FBasic) {
-    auto old = std::move(FBasic);
-    old.reset();
-  }
-  if (GarbageCollector) {
-    TGarbageCollector* old = GarbageCollector;
-    GarbageCollector = nullptr;
-    delete old;
-  }
+  FreeProgramWorld();
   FreeTranslationManager();
   if (&BasicUI() == FBasicUI.get()) SetBasicUI(nullptr);
 }

@@ -149,6 +149,8 @@ private:
   bool ListFilesOrReport(QList<TProgramFileInfo>& files, const QString& errorKey);
   void RefuseBusy();
   void RebuildEngine();
+  // Timers, BASIC windows, the engine and the registry, in that order.
+  void FreeProgramWorld();
 
   THostOptions FOptions;
   std::unique_ptr<TBasicEngine> FBasic;
