@@ -193,6 +193,7 @@ void TEditorPane::SetText(const QString& text) {
     FEditor->setPlainText(text);
   }
   FLastEditorLineCount = LineCount();
+  UpdateLineNumbers();
 }
 
 void TEditorPane::ApplyTheme(const TThemeColors& theme) {
