@@ -2,13 +2,13 @@
 
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
+#include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)engine;
-  (void)console;
-  RegisterStdLib(table);  // 3
-  RegisterStrLib(table);  // 5
+  RegisterStdLib(table);                      // 3
+  RegisterStrLib(table);                      // 5
+  RegisterTimerLib(table, engine, console);   // 44
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
