@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
 
@@ -34,13 +35,6 @@ QString Base64Text(const QByteArray& bytes, bool wrap) {
   return out;
 }
 
-// Paths from BASIC programs: "\" separates folders like "/".
-QString LocalPath(const QString& path) {
-  QString p = path;
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return p;
-}
-
 // Request headers in order; setting a name again replaces its value in place.
 void PutHeader(TCurlHeaders& headers, const QString& name, const QString& value) {
   const QByteArray n = name.toUtf8();
@@ -53,7 +47,7 @@ void PutHeader(TCurlHeaders& headers, const QString& name, const QString& value)
   headers.push_back({n, v});
 }
 
-QString DecodeText(const QByteArray& bytes, const QString& contentType) {
+QString DecodeBody(const QByteArray& bytes, const QString& contentType) {
   static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charsetRe.match(contentType);
@@ -281,7 +275,7 @@ void TBasHttpFormData::AddField(const QString& name, const QString& value) {
 }
 
 void TBasHttpFormData::AddFile(const QString& fieldName, const QString& filePath) {
-  AddFileNamed(fieldName, filePath, QFileInfo(LocalPath(filePath)).fileName());
+  AddFileNamed(fieldName, filePath, QFileInfo(NativePath(filePath)).fileName());
 }
 
 void TBasHttpFormData::AddFileNamed(const QString& fieldName, const QString& filePath,
@@ -309,7 +303,7 @@ std::vector<TCurlPart> TBasHttpFormData::BuildMultipartFormData() const {
     if (f.FieldType == TFormFieldType::fftText) {
       p.data = f.Value.toUtf8();
     } else {
-      const QString path = LocalPath(f.Value);
+      const QString path = NativePath(f.Value);
       if (!QFileInfo(path).isFile()) continue;
       p.filePath = path;
       p.fileName = f.FileName.toUtf8();
@@ -465,7 +459,7 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
 void TBasHttpClient::LoadBodyFromFile(const QString& path) {
   QFile f(path);
   if (f.open(QIODevice::ReadOnly)) FLastResponseBytes = f.readAll();
-  FLastResponseBody = DecodeText(FLastResponseBytes, FLastContentType);
+  FLastResponseBody = DecodeBody(FLastResponseBytes, FLastContentType);
 }
 
 void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
@@ -492,7 +486,7 @@ void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* dow
   }
   if (!download) {
     FLastResponseBytes = response.body;
-    FLastResponseBody = DecodeText(FLastResponseBytes, FLastContentType);
+    FLastResponseBody = DecodeBody(FLastResponseBytes, FLastContentType);
   }
   if (const QByteArray* loc = FindCurlHeader(response.headers, "Location"))
     FLastRedirectUrl = QString::fromUtf8(*loc);
@@ -591,7 +585,7 @@ TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEnco
 
 // GET into a file; 1 when the status is exactly 200.
 double Download(TClient& c, const QString& url, const QString& path) {
-  QSaveFile file(LocalPath(path));
+  QSaveFile file(NativePath(path));
   if (!file.open(QIODevice::WriteOnly)) {
     SetHttpError(7, file.errorString());
     return 0;
@@ -607,11 +601,11 @@ double Download(TClient& c, const QString& url, const QString& path) {
     return 0;
   }
   if (!got) return 0;
-  c.LoadBodyFromFile(LocalPath(path));
+  c.LoadBodyFromFile(NativePath(path));
   return c.FLastStatusCode == 200 ? 1 : 0;
 }
 
-bool FileExists(const QString& path) { return QFileInfo(LocalPath(path)).isFile(); }
+bool FileExists(const QString& path) { return QFileInfo(NativePath(path)).isFile(); }
 
 // POST or PUT of a file's bytes, unchanged, as the body.
 TAsmData Upload(TArgs a, const char* name, const char* method) {
@@ -621,7 +615,7 @@ TAsmData Upload(TArgs a, const char* name, const char* method) {
     SetHttpError(7, QStringLiteral("File not found: ") + a[2].s);
     return Text(QString());
   }
-  QFile file(LocalPath(a[2].s));
+  QFile file(NativePath(a[2].s));
   if (!file.open(QIODevice::ReadOnly)) {
     SetHttpError(7, file.errorString());
     return Text(QString());
@@ -952,7 +946,7 @@ const TBuiltin kHttpBuiltins[] = {
        }
        TCurlPart part;
        part.name = a[2].s.toUtf8();
-       part.filePath = LocalPath(a[3].s);
+       part.filePath = NativePath(a[3].s);
        part.fileName = QFileInfo(part.filePath).fileName().toUtf8();
        const std::vector<TCurlPart> parts{part};
        c->ExecuteRequest(QStringLiteral("POST"), a[1].s, QString(), nullptr, &parts);
@@ -962,10 +956,9 @@ const TBuiltin kHttpBuiltins[] = {
      [](TArgs a) {
        TClient* c = CheckFileClient(a[0].p, "http_savebody");
        if (!c) return Num(0);
-       QSaveFile file(LocalPath(a[1].s));
-       if (!file.open(QIODevice::WriteOnly) ||
-           file.write(c->FLastResponseBytes) != c->FLastResponseBytes.size() || !file.commit()) {
-         SetHttpError(7, file.errorString());
+       const QString path = NativePath(a[1].s);
+       if (const int err = WriteFileAtomic(path, c->FLastResponseBytes)) {
+         SetHttpError(7, FileCreateErrorText(path, err));
          return Num(0);
        }
        return Num(1);
