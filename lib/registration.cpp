@@ -1,6 +1,7 @@
 #include "lib/registration.h"
 
 #include "lib/data/httplib.h"
+#include "lib/data/sqlitelib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
 
@@ -9,6 +10,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterStdLib(table);  // 3
   RegisterStrLib(table);  // 5
   RegisterHttpLib(table, engine, console);  // 16
+  RegisterSqliteLib(table, engine, console);  // 116
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
