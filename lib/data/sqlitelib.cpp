@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "core/errors.h"
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
@@ -384,6 +385,192 @@ bool TBasSqliteStmt::IsBlob(int index) const {
   return FResult->columns[std::size_t(index)].cls == TSqlColumnClass::Blob;
 }
 
+
+// ---- JSON ------------------------------------------------------------------
+
+#ifdef TOVIK_SQLITE_JSON
+namespace {
+
+TSqlValue JsonToParam(const TJsonValue* v) {
+  switch (v->Kind()) {
+    case TJsonKind::Null: return TSqlValue::Null();
+    case TJsonKind::Number: return TSqlValue::Float(v->NumberValue());
+    case TJsonKind::String: return TSqlValue::Text(v->Text());
+    case TJsonKind::True: return TSqlValue::Integer(1);
+    case TJsonKind::False: return TSqlValue::Integer(0);
+    default: return TSqlValue::Text(JsonText(v));
+  }
+}
+
+// Gives each member's value to the parameter of its name, when there is one.
+bool BindMembers(TSqliteStatement& st, const TJsonValue* obj, QString& error) {
+  for (qsizetype i = 0; i < obj->Count(); ++i) {
+    const TJsonValue* member = obj->At(i);
+    const int index = st.ParamIndex(member->Name(), error);
+    if (!error.isEmpty()) return false;
+    if (index >= 0) st.Bind(index, JsonToParam(member));
+  }
+  return true;
+}
+
+TJsonValue* JsonObjectOf(THandle h) {
+  TJsonValue* v = ResolveJson(h);
+  return v && v->IsObject() ? v : nullptr;
+}
+
+TJsonPtr CellToJson(const TSqlValue& v, TSqlColumnClass cls) {
+  if (v.IsNull()) return TJsonValue::MakeNull();
+  switch (cls) {
+    case TSqlColumnClass::Integer: return TJsonValue::MakeInteger(v.AsInt64());
+    case TSqlColumnClass::Boolean:
+      return TJsonValue::MakeBool(v.kind == TSqlValue::TKind::Text
+                                      ? v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                                      : v.AsFloat() != 0);
+    case TSqlColumnClass::Float: return TJsonValue::MakeNumber(v.AsFloat());
+    default: return TJsonValue::MakeString(v.AsText());
+  }
+}
+
+}  // namespace
+
+bool TBasSqliteConn::ExecSQLJson(const QString& sql, THandle params) {
+  if (!IsOpen()) {
+    SetSqliteError(1, NotOpenText());
+    return false;
+  }
+  TSqliteStatement st(FConnection, sql);
+  QString error;
+  const TJsonValue* obj = JsonObjectOf(params);
+  if ((obj && !BindMembers(st, obj, error)) || !st.Execute(error)) {
+    SetSqliteError(4, error);
+    return false;
+  }
+  ClearSqliteError();
+  return true;
+}
+
+TBasSqliteStmt* TBasSqliteConn::QueryJson(const QString& sql, THandle params) {
+  TBasSqliteStmt* stmt = Prepare(sql);
+  if (stmt) stmt->BindFromJson(params);
+  return stmt;
+}
+
+TJsonPtr TBasSqliteConn::GetTables() {
+  TJsonPtr list = TJsonValue::MakeArray();
+  if (!IsOpen()) return list;
+  TSqlResult r;
+  QString error;
+  if (!FConnection.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"), r, error))
+    throw EBasicError(error);
+  for (const auto& row : r.rows) list->Append(TJsonValue::MakeString(row[0].AsText()));
+  return list;
+}
+
+TJsonPtr TBasSqliteConn::GetColumns(const QString& table) {
+  TJsonPtr list = TJsonValue::MakeArray();
+  if (!IsOpen()) return list;
+  TSqlResult r;
+  QString error;
+  if (!FConnection.Query(QStringLiteral("PRAGMA table_info(") + SqlQuoteLiteral(table) + QLatin1Char(')'), r,
+                         error))
+    throw EBasicError(error);
+  for (const auto& row : r.rows) {
+    // cid, name, type, notnull, dflt_value, pk
+    TJsonPtr col = TJsonValue::MakeObject();
+    col->AddMember(QStringLiteral("cid"), TJsonValue::MakeInteger(row[0].AsInt64()));
+    col->AddMember(QStringLiteral("name"), TJsonValue::MakeString(row[1].AsText()));
+    col->AddMember(QStringLiteral("type"), TJsonValue::MakeString(row[2].AsText()));
+    col->AddMember(QStringLiteral("notnull"), TJsonValue::MakeInteger(row[3].AsInt64()));
+    col->AddMember(QStringLiteral("pk"), TJsonValue::MakeInteger(row[5].AsInt64()));
+    col->AddMember(QStringLiteral("default"),
+                   row[4].IsNull() ? TJsonValue::MakeNull() : TJsonValue::MakeString(row[4].AsText()));
+    list->Append(std::move(col));
+  }
+  return list;
+}
+
+bool TBasSqliteConn::WriteJsonRow(const QString& table, THandle data, const QString* condition) {
+  const TJsonValue* obj = JsonObjectOf(data);
+  if (!obj) {
+    SetSqliteError(13, QStringLiteral("Null JSON object"));
+    return false;
+  }
+  if (obj->Count() == 0) {
+    SetSqliteError(13, QStringLiteral("Empty JSON object"));
+    return false;
+  }
+  QStringList columns;
+  for (qsizetype i = 0; i < obj->Count(); ++i) columns << SqlQuoteIdentifier(obj->At(i)->Name());
+  QString sql;
+  if (!condition) {
+    QStringList marks;
+    for (qsizetype i = 0; i < obj->Count(); ++i) marks << QStringLiteral("?");
+    sql = QStringLiteral("INSERT INTO ") + SqlQuoteIdentifier(table) + QStringLiteral(" (") +
+          columns.join(QLatin1String(", ")) + QStringLiteral(") VALUES (") + marks.join(QLatin1String(", ")) +
+          QLatin1Char(')');
+  } else {
+    for (QString& c : columns) c += QStringLiteral(" = ?");
+    sql = QStringLiteral("UPDATE ") + SqlQuoteIdentifier(table) + QStringLiteral(" SET ") +
+          columns.join(QLatin1String(", "));
+    if (!condition->isEmpty()) sql += QStringLiteral(" WHERE ") + *condition;
+  }
+  TSqliteStatement st(FConnection, sql);
+  QString error;
+  const int count = st.ParamCount(error);
+  if (count >= 0)
+    for (qsizetype i = 0; i < obj->Count() && i < count; ++i) st.Bind(int(i), JsonToParam(obj->At(i)));
+  if (count < 0 || !st.Execute(error)) {
+    SetSqliteError(4, error);
+    return false;
+  }
+  ClearSqliteError();
+  return true;
+}
+
+void TBasSqliteStmt::BindFromJson(THandle params) {
+  const TJsonValue* obj = JsonObjectOf(params);
+  if (!obj) return;
+  QString error;
+  if (!BindMembers(*FQuery, obj, error)) {
+    SetSqliteError(7, error);
+    return;
+  }
+  ClearSqliteError();
+}
+
+TJsonPtr TBasSqliteStmt::RowToJson() const {
+  TJsonPtr obj = TJsonValue::MakeObject();
+  const auto* row = CurrentRow();
+  if (!row) return obj;
+  for (std::size_t i = 0; i < FResult->columns.size(); ++i)
+    obj->AddMember(FResult->columns[i].name, CellToJson((*row)[i], FResult->columns[i].cls));
+  return obj;
+}
+
+TJsonPtr TBasSqliteStmt::FetchAll() {
+  TJsonPtr list = TJsonValue::MakeArray();
+  QString error;
+  if (!FResult) {
+    if (!EnsureOpen(error)) {
+      SetSqliteError(5, error);
+      return list;
+    }
+    FActive = true;
+  }
+  for (MoveFirst(); !FEof; MoveNext()) list->Append(RowToJson());
+  FEof = true;
+  return list;
+}
+
+TJsonPtr TBasSqliteStmt::FetchOne() {
+  if (FActive && FEof) return nullptr;
+  if (!FActive && Step() != 1) return nullptr;
+  TJsonPtr row = RowToJson();
+  Step();
+  return row;
+}
+#endif
+
 // ---- built-ins ---------------------------------------------------------------
 
 namespace {
@@ -446,6 +633,20 @@ TAsmData MakeStatement(TArgs a, const char* name) {
 }
 
 int Index(const TAsmData& d) { return TruncToInt32(d.n); }
+
+#ifdef TOVIK_SQLITE_JSON
+// A JSON value made by `make`, registered; a failing query gives nil and
+// code 5 with its message.
+template <class F>
+TAsmData JsonResult(F make) {
+  try {
+    return Handle(AdoptJsonRoot(make(), kSqliteJsonTag));
+  } catch (const std::exception& e) {
+    SetSqliteError(5, ExceptionMessage(e));
+    return Handle(0);
+  }
+}
+#endif
 
 const TBuiltin kSqliteBuiltins[] = {
     // error state and helpers
@@ -582,6 +783,49 @@ const TBuiltin kSqliteBuiltins[] = {
          return Num(i < 0 ? true : s.IsNull(i));
        });
      }},
+#ifdef TOVIK_SQLITE_JSON
+    // JSON
+    {"sql_exec@#$#",
+     [](TArgs a) {
+       return OnConn(a, "sql_exec", Num(0), [&](TConn& c) { return Num(c.ExecSQLJson(a[1].s, a[2].p)); });
+     }},
+    {"sql_tables#@#",
+     [](TArgs a) { return OnConn(a, "sql_tables#", Handle(0), [](TConn& c) { return JsonResult([&] { return c.GetTables(); }); }); }},
+    {"sql_columns#@#$",
+     [](TArgs a) {
+       return OnConn(a, "sql_columns#", Handle(0),
+                     [&](TConn& c) { return JsonResult([&] { return c.GetColumns(a[1].s); }); });
+     }},
+    {"sql_query#@#$#",
+     [](TArgs a) {
+       return OnConn(a, "sql_query#", Handle(0), [&](TConn& c) {
+         TStmt* s = c.QueryJson(a[1].s, a[2].p);
+         return Handle(s ? s->Handle() : 0);
+       });
+     }},
+    {"sql_bindjson#@##",
+     [](TArgs a) {
+       return OnStmt(a, "sql_bindjson#", Handle(a[0].p), [&](TStmt& s) {
+         s.BindFromJson(a[1].p);
+         return Handle(a[0].p);
+       });
+     }},
+    {"sql_row#@#",
+     [](TArgs a) { return OnStmt(a, "sql_row#", Handle(0), [](TStmt& s) { return Handle(AdoptJsonRoot(s.RowToJson(), kSqliteJsonTag)); }); }},
+    {"sql_fetchall#@#",
+     [](TArgs a) { return OnStmt(a, "sql_fetchall#", Handle(0), [](TStmt& s) { return Handle(AdoptJsonRoot(s.FetchAll(), kSqliteJsonTag)); }); }},
+    {"sql_fetchone#@#",
+     [](TArgs a) { return OnStmt(a, "sql_fetchone#", Handle(0), [](TStmt& s) { return Handle(AdoptJsonRoot(s.FetchOne(), kSqliteJsonTag)); }); }},
+    {"sql_insertjson@#$#",
+     [](TArgs a) {
+       return OnConn(a, "sql_insertjson", Num(0), [&](TConn& c) { return Num(c.InsertJson(a[1].s, a[2].p)); });
+     }},
+    {"sql_updatejson@#$#$",
+     [](TArgs a) {
+       return OnConn(a, "sql_updatejson", Num(0),
+                     [&](TConn& c) { return Num(c.UpdateJson(a[1].s, a[2].p, a[3].s)); });
+     }},
+#endif
 };
 
 }  // namespace

@@ -12,6 +12,10 @@
 #include "core/handles.h"
 #include "core/value.h"
 #include "lib/data/sqlitedb.h"
+#if __has_include("lib/data/jsondoc.h")
+#include "lib/data/jsondoc.h"
+#define TOVIK_SQLITE_JSON 1
+#endif
 
 class TBasicEngine;
 class TLineList;
@@ -50,8 +54,26 @@ public:
   bool Backup(const QString& destination);
   bool Vacuum() { return ExecSQL(QStringLiteral("VACUUM")); }
   TBasSqliteStmt* Prepare(const QString& sql);
+#ifdef TOVIK_SQLITE_JSON
+  // Parameters from the members of a JSON object (nil or not an object:
+  // none bound).
+  bool ExecSQLJson(const QString& sql, THandle params);
+  TBasSqliteStmt* QueryJson(const QString& sql, THandle params);
+  // Throw EBasicError when the query fails.
+  TJsonPtr GetTables();
+  TJsonPtr GetColumns(const QString& table);
+  bool InsertJson(const QString& table, THandle data) { return WriteJsonRow(table, data, nullptr); }
+  bool UpdateJson(const QString& table, THandle data, const QString& condition) {
+    return WriteJsonRow(table, data, &condition);
+  }
+#endif
 
 private:
+#ifdef TOVIK_SQLITE_JSON
+  // INSERT (no condition) or UPDATE of one row from a JSON object, every
+  // value bound as a parameter.
+  bool WriteJsonRow(const QString& table, THandle data, const QString* condition);
+#endif
   bool EndTransaction(const char* sql);
   TSqliteDatabase FConnection;
   QString FPath;
@@ -80,6 +102,12 @@ public:
   void BindNum(int index, double value);
   void BindNull(int index);
   void ClearBindings() { FQuery->ClearBindings(); }
+#ifdef TOVIK_SQLITE_JSON
+  void BindFromJson(THandle params);
+  TJsonPtr RowToJson() const;
+  TJsonPtr FetchAll();
+  TJsonPtr FetchOne();  // nullptr when no row is left
+#endif
 
   int ColCount() const;
   QString ColName(int index) const;

@@ -348,3 +348,110 @@ TEST_F(SqliteTest, BackupsAreWholeDatabases) {
 }
 
 }  // namespace
+
+#ifdef TOVIK_SQLITE_JSON
+namespace {
+
+TJsonValue* Json(Hd h) { return ResolveJson(h.p); }
+QString JsonOf(Hd h) { return h.p ? JsonText(Json(h)) : QStringLiteral("nil"); }
+
+// A registered JSON object parsed from text.
+Hd JsonObject(const char* text) {
+  return Hd{AdoptJsonRoot(ParseJson(QString::fromUtf8(text)), kJsonTag)};
+}
+
+TEST_F(SqliteTest, RowsAsJson) {
+  const Hd c = Memory();
+  N("sql_exec@#$", c, "CREATE TABLE v(i INTEGER, f REAL, n TEXT, b BOOLEAN, x BLOB)");
+  N("sql_exec@#$", c, "INSERT INTO v VALUES (2, 2, NULL, 1, 'raw'), (-7, 0.25, 'q\"', 0, NULL)");
+  const Hd s = H("sql_query#@#$", c, "SELECT * FROM v");
+  EXPECT_EQ(JsonOf(H("sql_row#@#", s)), QStringLiteral("{}"));  // no current row yet
+  N("sql_step@#", s);
+  EXPECT_EQ(JsonOf(H("sql_row#@#", s)), QStringLiteral("{\"i\":2,\"f\":2.0,\"n\":null,\"b\":true,\"x\":\"raw\"}"));
+  N("sql_step@#", s);
+  const Hd all = H("sql_fetchall#@#", s);  // from the first row again
+  EXPECT_EQ(JsonOf(all), QStringLiteral("[{\"i\":2,\"f\":2.0,\"n\":null,\"b\":true,\"x\":\"raw\"},"
+                                        "{\"i\":-7,\"f\":0.25,\"n\":\"q\\\"\",\"b\":false,\"x\":null}]"));
+  EXPECT_EQ(N("sql_eof@#", s), 1);
+  EXPECT_EQ(FGc->GetTag(Json(all)), kSqliteTag);
+
+  // fetchone walks a fresh statement, then gives nil.
+  const Hd one = H("sql_query#@#$", c, "SELECT i FROM v ORDER BY i DESC");
+  EXPECT_EQ(JsonOf(H("sql_fetchone#@#", one)), QStringLiteral("{\"i\":2}"));
+  EXPECT_EQ(JsonOf(H("sql_fetchone#@#", one)), QStringLiteral("{\"i\":-7}"));
+  EXPECT_EQ(H("sql_fetchone#@#", one).p, 0u);
+  // After a step, fetchone gives the row stepped onto.
+  N("sql_reset#@#", one);
+  N("sql_step@#", one);
+  EXPECT_EQ(JsonOf(H("sql_fetchone#@#", one)), QStringLiteral("{\"i\":2}"));
+
+  // A command gives an empty array from fetchall, with code 5.
+  const Hd cmd = H("sql_prepare#@#$", c, "DELETE FROM v WHERE 0");
+  EXPECT_EQ(JsonOf(H("sql_fetchall#@#", cmd)), QStringLiteral("[]"));
+  EXPECT_EQ(Error(), 5);
+  const Hd with = H("sql_query#@#$", c, "WITH x AS (SELECT 1 AS v) SELECT v FROM x");
+  N("sql_step@#", with);
+  EXPECT_EQ(JsonOf(H("sql_row#@#", with)), QStringLiteral("{}"));
+  EXPECT_EQ(H("sql_row#@#", Hd{0}).p, 0u);
+  EXPECT_EQ(Error(), 3);
+}
+
+TEST_F(SqliteTest, JsonParametersAreBoundNeverPasted) {
+  const QString path = DbPath("json.db");
+  const Hd c = H("sql_open#@$", path);
+  N("sql_exec@#$", c, "CREATE TABLE p(\"we\"\"ird\" TEXT, n REAL, t INTEGER, o TEXT, z TEXT)");
+  const Hd row = JsonObject(R"({"we\"ird": "x'); DROP TABLE p; --", "n": 1.5, "t": true, "o": {"a": [1, 2]}, "z": null})");
+  EXPECT_EQ(N("sql_insertjson@#$#", c, "p", row), 1);
+  EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT \"we\"\"ird\", n, t, o, quote(z) FROM p")),
+            QStringLiteral("x'); DROP TABLE p; --|1.5|1|{\"a\":[1,2]}|NULL"));
+
+  EXPECT_EQ(N("sql_insertjson@#$#", c, "p", JsonObject("{}")), 0);
+  EXPECT_EQ(Message(), QStringLiteral("Empty JSON object"));
+  EXPECT_EQ(N("sql_insertjson@#$#", c, "p", Hd{0}), 0);
+  EXPECT_EQ(Error(), 13);
+  EXPECT_EQ(Message(), QStringLiteral("Null JSON object"));
+  EXPECT_EQ(N("sql_updatejson@#$#$", c, "p", JsonObject("[1]"), ""), 0);
+  EXPECT_EQ(Message(), QStringLiteral("Null JSON object"));
+  EXPECT_EQ(N("sql_insertjson@#$#", c, "nope", JsonObject(R"({"a": 1})")), 0);
+  EXPECT_EQ(Error(), 4);
+
+  N("sql_insertjson@#$#", c, "p", JsonObject(R"({"n": 2, "t": false})"));
+  EXPECT_EQ(N("sql_updatejson@#$#$", c, "p", JsonObject(R"({"z": "all"})"), ""), 1);
+  EXPECT_EQ(N("sql_updatejson@#$#$", c, "p", JsonObject(R"({"z": "two"})"), "n > 1.6"), 1);
+  EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT group_concat(z, ',') FROM p")), QStringLiteral("all,two"));
+
+  // Named parameters from an object, case ignored; extra members skipped.
+  EXPECT_EQ(N("sql_exec@#$#", c, "DELETE FROM p WHERE n = :N", JsonObject(R"({"n": 2, "extra": 1})")), 1);
+  EXPECT_EQ(N("sql_exec@#$#", c, "DELETE FROM p WHERE z = :z", Hd{0}), 1);  // z unbound: NULL
+  EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM p")), QStringLiteral("1"));
+  EXPECT_EQ(N("sql_exec@#$#", c, "DELETE FROM nope WHERE a = :a", JsonObject("{}")), 0);
+  EXPECT_EQ(Error(), 4);
+
+  const Hd q = H("sql_query#@#$#", c, "SELECT n FROM p WHERE t = :t", JsonObject(R"({"T": true})"));
+  EXPECT_EQ(N("sql_step@#", q), 1);
+  EXPECT_EQ(N("sql_getnum@#n", q, 0), 1.5);
+  const Hd b = H("sql_prepare#@#$", c, "SELECT count(*) FROM p WHERE n < :max");
+  EXPECT_EQ(Call("sql_bindjson#@##", b, JsonObject(R"({"max": 100})")).p, b.p);
+  N("sql_step@#", b);
+  EXPECT_EQ(N("sql_getnum@#n", b, 0), 1);
+}
+
+TEST_F(SqliteTest, TablesAndColumnsAsJson) {
+  const Hd c = Memory();
+  N("sql_exec@#$", c, "CREATE TABLE zeta(a); CREATE TABLE alpha(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                      "kind TEXT DEFAULT 'x''y')");
+  EXPECT_EQ(JsonOf(H("sql_tables#@#", c)), QStringLiteral("[\"alpha\",\"zeta\"]"));
+  EXPECT_EQ(JsonOf(H("sql_columns#@#$", c, "alpha")),
+            QStringLiteral("[{\"cid\":0,\"name\":\"id\",\"type\":\"INTEGER\",\"notnull\":0,\"pk\":1,\"default\":null},"
+                           "{\"cid\":1,\"name\":\"name\",\"type\":\"TEXT\",\"notnull\":1,\"pk\":0,\"default\":null},"
+                           "{\"cid\":2,\"name\":\"kind\",\"type\":\"TEXT\",\"notnull\":0,\"pk\":0,"
+                           "\"default\":\"'x''y'\"}]"));
+  EXPECT_EQ(JsonOf(H("sql_columns#@#$", c, "it's missing")), QStringLiteral("[]"));
+  N("sql_close@#", c);
+  EXPECT_EQ(JsonOf(H("sql_tables#@#", c)), QStringLiteral("[]"));
+  EXPECT_EQ(H("sql_tables#@#", Hd{0}).p, 0u);
+  EXPECT_EQ(Error(), 2);
+}
+
+}  // namespace
+#endif
