@@ -642,6 +642,13 @@ QString FindPair(const std::vector<std::pair<QString, QString>>& list, const QSt
   return QString();
 }
 
+// Name or value of response header `index` (from 0); empty outside the list.
+QString HeaderPart(const TClient& c, double index, bool name) {
+  const int i = TruncToInt32(index);
+  if (i < 0 || std::size_t(i) >= c.FLastResponseHeaders.size()) return QString();
+  return name ? c.FLastResponseHeaders[std::size_t(i)].first : c.FLastResponseHeaders[std::size_t(i)].second;
+}
+
 bool StatusIn(const TClient& c, int lo, int hi) {
   return c.FLastStatusCode >= lo && c.FLastStatusCode <= hi;
 }
@@ -890,17 +897,11 @@ const TBuiltin kHttpBuiltins[] = {
      }},
     {"http_respheadername$@#n",
      [](TArgs a) {
-       return GetText(a, "http_respheadername$", [&](TClient& c) {
-         const int i = TruncToInt32(a[1].n);
-         return i >= 0 && size_t(i) < c.FLastResponseHeaders.size() ? c.FLastResponseHeaders[i].first : QString();
-       });
+       return GetText(a, "http_respheadername$", [&](TClient& c) { return HeaderPart(c, a[1].n, true); });
      }},
     {"http_respheadervalue$@#n",
      [](TArgs a) {
-       return GetText(a, "http_respheadervalue$", [&](TClient& c) {
-         const int i = TruncToInt32(a[1].n);
-         return i >= 0 && size_t(i) < c.FLastResponseHeaders.size() ? c.FLastResponseHeaders[i].second : QString();
-       });
+       return GetText(a, "http_respheadervalue$", [&](TClient& c) { return HeaderPart(c, a[1].n, false); });
      }},
     {"http_respcookie$@#$",
      [](TArgs a) {

@@ -578,24 +578,22 @@ namespace {
 using TConn = TBasSqliteConn;
 using TStmt = TBasSqliteStmt;
 
+// The object a handle names, or nullptr with `code` and the built-in's name
+// followed by the nil or invalid text.
+template <class T>
+T* CheckHandle(THandle h, const THandleKind& kind, int code, const char* name, const char* nilText,
+               const char* badText) {
+  T* obj = h ? ResolveHandle<T>(h, kind) : nullptr;
+  if (!obj) SetSqliteError(code, QString::fromLatin1(name) + QLatin1String(h ? badText : nilText));
+  return obj;
+}
+
 TConn* CheckSqliteConn(THandle h, const char* name) {
-  if (h == 0) {
-    SetSqliteError(2, QString::fromLatin1(name) + QStringLiteral(": Null connection pointer"));
-    return nullptr;
-  }
-  TConn* c = ResolveHandle<TConn>(h, kSqliteConnKind);
-  if (!c) SetSqliteError(2, QString::fromLatin1(name) + QStringLiteral(": Invalid connection object"));
-  return c;
+  return CheckHandle<TConn>(h, kSqliteConnKind, 2, name, ": Null connection pointer", ": Invalid connection object");
 }
 
 TStmt* CheckSqliteStmt(THandle h, const char* name) {
-  if (h == 0) {
-    SetSqliteError(3, QString::fromLatin1(name) + QStringLiteral(": Null statement pointer"));
-    return nullptr;
-  }
-  TStmt* s = ResolveHandle<TStmt>(h, kSqliteStmtKind);
-  if (!s) SetSqliteError(3, QString::fromLatin1(name) + QStringLiteral(": Invalid statement object"));
-  return s;
+  return CheckHandle<TStmt>(h, kSqliteStmtKind, 3, name, ": Null statement pointer", ": Invalid statement object");
 }
 
 TAsmData Num(double v) { return TAsmData::Number(v); }
