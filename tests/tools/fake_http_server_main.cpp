@@ -7,8 +7,10 @@
 // "reason", "headers" (array of [name, value]), "body", "chunks" (array of
 // texts sent chunked), "chunkDelayMs", "delayMs", "noContentLength", "drop",
 // and "echo": true to answer with the request itself: method and target on
-// the first line, then the headers named in "echoHeaders", one per line as
-// "name: value", a blank line and the body. Unmatched requests get 404.
+// the first line, then the headers named in "echoHeaders" that the request
+// has, one per line as "name: value", and, when the request has a body, a
+// blank line and the body (no line end after the last line). Unmatched
+// requests get 404.
 #include <QCoreApplication>
 #include <QFile>
 #include <QJsonArray>
@@ -40,12 +42,13 @@ TFakeResponse Answer(const QJsonArray& rules, const TFakeRequest& req) {
     out.noContentLength = r.value(QStringLiteral("noContentLength")).toBool();
     out.drop = r.value(QStringLiteral("drop")).toBool();
     if (r.value(QStringLiteral("echo")).toBool()) {
-      QByteArray echo = req.method + ' ' + req.target + '\n';
+      QByteArray echo = req.method + ' ' + req.target;
       for (const QJsonValue& name : r.value(QStringLiteral("echoHeaders")).toArray()) {
         const QByteArray n = name.toString().toUtf8();
-        if (req.HasHeader(n)) echo += n + ": " + req.Header(n) + '\n';
+        if (req.HasHeader(n)) echo += '\n' + n + ": " + req.Header(n);
       }
-      out.body = echo + '\n' + req.body;
+      if (!req.body.isEmpty()) echo += "\n\n" + req.body;
+      out.body = echo;
     }
     return out;
   }
