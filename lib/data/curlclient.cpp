@@ -389,8 +389,13 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 0L);
     if (request.totalTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    // The given headers go to the server only, never into a CONNECT to a proxy.
+    curl_easy_setopt(e, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
     curl_easy_setopt(e, CURLOPT_PROXY, request.proxyHost.constData());
+    TSlist proxyHeaders;
     if (!request.proxyHost.isEmpty()) {
+      proxyHeaders.Add("Proxy-Connection:");
+      curl_easy_setopt(e, CURLOPT_PROXYHEADER, proxyHeaders.list);
       curl_easy_setopt(e, CURLOPT_NOPROXY, "");
       if (request.proxyPort > 0) curl_easy_setopt(e, CURLOPT_PROXYPORT, request.proxyPort);
       if (!request.proxyUser.isEmpty() || !request.proxyPassword.isEmpty()) {

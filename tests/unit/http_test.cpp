@@ -402,6 +402,19 @@ TEST_F(HttpTest, ProxyIsUsedUntilCleared) {
   TFakeRequest r = Server.LastRequest();
   EXPECT_EQ(r.target, "http://example.invalid/x?y=1");
   EXPECT_EQ(r.Header("Proxy-Authorization"), "Basic " + QByteArray("pu:pw").toBase64());
+  EXPECT_FALSE(r.HasHeader("Proxy-Connection"));
+  EXPECT_EQ(r.Header("User-Agent"), "TovikBasic-HttpLib/4.0");
+  // A tunnel to an https server carries none of the request's own headers.
+  N("http_bearerauth#@#$", c, "secret");
+  N("http_header#@#$$", c, "X-Private", "1");
+  Server.SetHandler([](const TFakeRequest&) { return TFakeResponse::Text(403, "no tunnels"); });
+  EXPECT_EQ(S("http_get$@#$", c, "https://example.invalid/"), QString());
+  EXPECT_EQ(N("http_error@"), 3);
+  r = Server.LastRequest();
+  EXPECT_EQ(r.method, "CONNECT");
+  EXPECT_FALSE(r.HasHeader("Authorization") || r.HasHeader("X-Private") || r.HasHeader("Proxy-Connection"))
+      << r.head.toStdString();
+  Server.SetHandler({});
   N("http_clearproxy#@#", c);
   S("http_get$@#$", c, Server.UrlText("/direct"));
   r = Server.LastRequest();
