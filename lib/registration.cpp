@@ -4,12 +4,14 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
+#include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  RegisterStdLib(table);  // 3
-  RegisterStrLib(table);  // 5
-  RegisterHttpLib(table, engine, console);  // 16
+  RegisterStdLib(table);                      // 3
+  RegisterStrLib(table);                      // 5
+  RegisterHttpLib(table, engine, console);    // 16
+  RegisterTimerLib(table, engine, console);   // 44
   RegisterSqliteLib(table, engine, console);  // 116
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
