@@ -190,21 +190,35 @@ bool TSqliteDatabase::Exec(const QString& sql, QString& error) {
   return true;
 }
 
-bool TSqliteDatabase::Scalar(const QString& sql, const std::vector<TSqlValue>& params, TSqlValue& out,
-                             QString& error) {
-  TSqliteStatement st(*this, sql);
+namespace {
+
+// Binds params in order; false with the error when the text cannot compile.
+bool BindInOrder(TSqliteStatement& st, const std::vector<TSqlValue>& params, QString& error) {
   const int count = st.ParamCount(error);
   if (count < 0) return false;
   for (std::size_t i = 0; i < params.size() && int(i) < count; ++i) st.Bind(int(i), params[i]);
-  TSqlResult r;
-  if (!st.Query(r, error)) return false;
-  out = r.rows.empty() || r.columns.empty() ? TSqlValue::Null() : r.rows.front().front();
   return true;
 }
 
-bool TSqliteDatabase::Query(const QString& sql, TSqlResult& out, QString& error) {
+}  // namespace
+
+bool TSqliteDatabase::Exec(const QString& sql, const std::vector<TSqlValue>& params, QString& error) {
   TSqliteStatement st(*this, sql);
-  return st.Query(out, error);
+  return BindInOrder(st, params, error) && st.Execute(error);
+}
+
+bool TSqliteDatabase::Query(const QString& sql, const std::vector<TSqlValue>& params, TSqlResult& out,
+                            QString& error) {
+  TSqliteStatement st(*this, sql);
+  return BindInOrder(st, params, error) && st.Query(out, error);
+}
+
+bool TSqliteDatabase::Scalar(const QString& sql, const std::vector<TSqlValue>& params, TSqlValue& out,
+                             QString& error) {
+  TSqlResult r;
+  if (!Query(sql, params, r, error)) return false;
+  out = r.rows.empty() || r.columns.empty() ? TSqlValue::Null() : r.rows.front().front();
+  return true;
 }
 
 std::int64_t TSqliteDatabase::LastInsertRowId() const { return FDb ? sqlite3_last_insert_rowid(FDb) : 0; }

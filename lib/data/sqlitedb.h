@@ -67,10 +67,12 @@ public:
 
   // Runs every statement of the text; rows are discarded.
   bool Exec(const QString& sql, QString& error);
-  // The first value of the first row of a one-statement query with
-  // positional parameters; NULL when there is no row.
+  // The same with parameters given in order (by position, whatever their names).
+  bool Exec(const QString& sql, const std::vector<TSqlValue>& params, QString& error);
+  // The rows of the text's first statement.
+  bool Query(const QString& sql, const std::vector<TSqlValue>& params, TSqlResult& out, QString& error);
+  // The first value of the first row; NULL when there is no row.
   bool Scalar(const QString& sql, const std::vector<TSqlValue>& params, TSqlValue& out, QString& error);
-  bool Query(const QString& sql, TSqlResult& out, QString& error);
 
   std::int64_t LastInsertRowId() const;
   std::int64_t Changes() const;

@@ -178,7 +178,7 @@ bool TBasSqliteConn::Backup(const QString& destination) {
   }
   const QString target = NativePath(destination);
   QString error;
-  if (FConnection.Exec(QStringLiteral("VACUUM INTO ") + SqlQuoteLiteral(target), error)) {
+  if (FConnection.Exec(QStringLiteral("VACUUM INTO ?"), {TSqlValue::Text(target)}, error)) {
     ClearSqliteError();
     return true;
   }
@@ -460,7 +460,8 @@ TJsonPtr TBasSqliteConn::GetTables() {
   if (!IsOpen()) return list;
   TSqlResult r;
   QString error;
-  if (!FConnection.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"), r, error))
+  if (!FConnection.Query(QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"), {}, r,
+                         error))
     throw EBasicError(error);
   for (const auto& row : r.rows) list->Append(TJsonValue::MakeString(row[0].AsText()));
   return list;
@@ -471,8 +472,9 @@ TJsonPtr TBasSqliteConn::GetColumns(const QString& table) {
   if (!IsOpen()) return list;
   TSqlResult r;
   QString error;
-  if (!FConnection.Query(QStringLiteral("PRAGMA table_info(") + SqlQuoteLiteral(table) + QLatin1Char(')'), r,
-                         error))
+  if (!FConnection.Query(QStringLiteral("SELECT cid, name, type, \"notnull\", dflt_value, pk "
+                                        "FROM pragma_table_info(?)"),
+                         {TSqlValue::Text(table)}, r, error))
     throw EBasicError(error);
   for (const auto& row : r.rows) {
     // cid, name, type, notnull, dflt_value, pk
