@@ -12,9 +12,8 @@
 #include "core/handles.h"
 #include "core/value.h"
 #include "lib/data/sqlitedb.h"
-#if __has_include("lib/data/jsondoc.h")
+#ifdef TOVIK_SQLITE_JSON
 #include "lib/data/jsondoc.h"
-#define TOVIK_SQLITE_JSON 1
 #endif
 
 class TBasicEngine;
