@@ -1,7 +1,11 @@
 #include "lib/registration.h"
 
+#include "lib/data/base64lib.h"
+#include "lib/data/gziplib.h"
 #include "lib/data/httplib.h"
+#include "lib/data/jsonlib.h"
 #include "lib/data/sqlitelib.h"
+#include "lib/data/ziplib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
 #include "lib/runtime/timerlib.h"
@@ -10,6 +14,10 @@
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   RegisterStdLib(table);                      // 3
   RegisterStrLib(table);                      // 5
+  RegisterJsonLib(table);                     // 11
+  RegisterBase64Lib(table);                   // 13
+  RegisterGzipLib(table);                     // 14
+  RegisterZipLib(table);                      // 15
   RegisterHttpLib(table, engine, console);    // 16
   RegisterTimerLib(table, engine, console);   // 44
   RegisterSqliteLib(table, engine, console);  // 116
