@@ -11,6 +11,7 @@
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "lib/data/base64lib.h"
 
 const THandleKind kHttpClientKind{"TBasHttpClient"};
 const THandleKind kHttpFormKind{"TBasHttpFormData"};
@@ -22,18 +23,6 @@ int gLastError = 0;
 QString gLastErrorMsg;
 
 QString Latin(const char* s) { return QString::fromLatin1(s); }
-
-// Standard Base64 of the bytes; `wrap` puts a CR LF after every 76 characters.
-QString Base64Text(const QByteArray& bytes, bool wrap) {
-  const QByteArray b64 = bytes.toBase64();
-  if (!wrap) return QString::fromLatin1(b64);
-  QString out;
-  for (qsizetype i = 0; i < b64.size(); i += 76) {
-    if (i > 0) out += QLatin1String("\r\n");
-    out += QString::fromLatin1(b64.mid(i, 76));
-  }
-  return out;
-}
 
 // Request headers in order; setting a name again replaces its value in place.
 void PutHeader(TCurlHeaders& headers, const QString& name, const QString& value) {
@@ -377,9 +366,12 @@ QString TBasHttpClient::BuildFullUrl(const QString& endpoint) {
 }
 
 QString TBasHttpClient::GetAuthHeader() const {
-  if (FAuthType == QLatin1String("basic"))
-    return QStringLiteral("Basic ") +
-           Base64Text((FAuthUsername + QLatin1Char(':') + FAuthPassword).toUtf8(), false);
+  if (FAuthType == QLatin1String("basic")) {
+    // One line, whatever its length.
+    QByteArray b64 = Base64EncodeBytes((FAuthUsername + QLatin1Char(':') + FAuthPassword).toUtf8());
+    b64.replace("\r\n", "");
+    return QStringLiteral("Basic ") + QString::fromLatin1(b64);
+  }
   if (FAuthType == QLatin1String("bearer")) return QStringLiteral("Bearer ") + FAuthToken;
   if (FAuthType == QLatin1String("custom")) return FAuthHeader;
   return QString();
@@ -880,7 +872,7 @@ const TBuiltin kHttpBuiltins[] = {
     {"http_body$@#", [](TArgs a) { return GetText(a, "http_body$", [](TClient& c) { return c.FLastResponseBody; }); }},
     {"http_bodybase64$@#",
      [](TArgs a) {
-       return GetText(a, "http_bodybase64$", [](TClient& c) { return Base64Text(c.FLastResponseBytes, true); });
+       return GetText(a, "http_bodybase64$", [](TClient& c) { return Base64Encode(c.FLastResponseBytes); });
      }},
     {"http_respheader$@#$",
      [](TArgs a) {

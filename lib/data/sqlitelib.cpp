@@ -388,7 +388,6 @@ bool TBasSqliteStmt::IsBlob(int index) const {
 
 // ---- JSON ------------------------------------------------------------------
 
-#ifdef TOVIK_SQLITE_JSON
 namespace {
 
 TSqlValue JsonToParam(const TJsonValue* v) {
@@ -571,7 +570,6 @@ TJsonPtr TBasSqliteStmt::FetchOne() {
   Step();
   return row;
 }
-#endif
 
 // ---- built-ins ---------------------------------------------------------------
 
@@ -634,7 +632,6 @@ TAsmData MakeStatement(TArgs a, const char* name) {
 
 int Index(const TAsmData& d) { return TruncToInt32(d.n); }
 
-#ifdef TOVIK_SQLITE_JSON
 // A JSON value made by `make`, registered; a failing query gives nil and
 // code 5 with its message.
 template <class F>
@@ -646,7 +643,6 @@ TAsmData JsonResult(F make) {
     return Handle(0);
   }
 }
-#endif
 
 const TBuiltin kSqliteBuiltins[] = {
     // error state and helpers
@@ -783,7 +779,6 @@ const TBuiltin kSqliteBuiltins[] = {
          return Num(i < 0 ? true : s.IsNull(i));
        });
      }},
-#ifdef TOVIK_SQLITE_JSON
     // JSON
     {"sql_exec@#$#",
      [](TArgs a) {
@@ -825,7 +820,6 @@ const TBuiltin kSqliteBuiltins[] = {
        return OnConn(a, "sql_updatejson", Num(0),
                      [&](TConn& c) { return Num(c.UpdateJson(a[1].s, a[2].p, a[3].s)); });
      }},
-#endif
 };
 
 }  // namespace

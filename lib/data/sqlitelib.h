@@ -12,9 +12,7 @@
 #include "core/handles.h"
 #include "core/value.h"
 #include "lib/data/sqlitedb.h"
-#ifdef TOVIK_SQLITE_JSON
 #include "lib/data/jsondoc.h"
-#endif
 
 class TBasicEngine;
 class TLineList;
@@ -53,7 +51,6 @@ public:
   bool Backup(const QString& destination);
   bool Vacuum() { return ExecSQL(QStringLiteral("VACUUM")); }
   TBasSqliteStmt* Prepare(const QString& sql);
-#ifdef TOVIK_SQLITE_JSON
   // Parameters from the members of a JSON object (nil or not an object:
   // none bound).
   bool ExecSQLJson(const QString& sql, THandle params);
@@ -65,14 +62,11 @@ public:
   bool UpdateJson(const QString& table, THandle data, const QString& condition) {
     return WriteJsonRow(table, data, &condition);
   }
-#endif
 
 private:
-#ifdef TOVIK_SQLITE_JSON
   // INSERT (no condition) or UPDATE of one row from a JSON object, every
   // value bound as a parameter.
   bool WriteJsonRow(const QString& table, THandle data, const QString* condition);
-#endif
   bool EndTransaction(const char* sql);
   TSqliteDatabase FConnection;
   QString FPath;
@@ -101,12 +95,10 @@ public:
   void BindNum(int index, double value);
   void BindNull(int index);
   void ClearBindings() { FQuery->ClearBindings(); }
-#ifdef TOVIK_SQLITE_JSON
   void BindFromJson(THandle params);
   TJsonPtr RowToJson() const;
   TJsonPtr FetchAll();
   TJsonPtr FetchOne();  // nullptr when no row is left
-#endif
 
   int ColCount() const;
   QString ColName(int index) const;

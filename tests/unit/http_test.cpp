@@ -136,6 +136,12 @@ TEST_F(HttpTest, ProgramHeadersAuthorizationAndCookiesTakeTheirPlace) {
   EXPECT_EQ(r.HeaderCount("Cookie"), 1);
   EXPECT_EQ(r.Header("Cookie"), "a=1; b=2");
 
+  // A long Basic value stays on one line.
+  const QString longPass(90, QLatin1Char('p'));
+  N("http_basicauth#@#$$", c, "user", longPass);
+  S("http_get$@#$", c, Server.UrlText("/"));
+  EXPECT_EQ(Server.LastRequest().Header("Authorization"), "Basic " + QByteArray("user:" + longPass.toUtf8()).toBase64());
+
   // A removed header is no longer sent; bearer and custom values.
   N("http_headerremove#@#$", c, "x-trace");
   N("http_bearerauth#@#$", c, "tok");

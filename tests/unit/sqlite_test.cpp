@@ -349,7 +349,6 @@ TEST_F(SqliteTest, BackupsAreWholeDatabases) {
 
 }  // namespace
 
-#ifdef TOVIK_SQLITE_JSON
 namespace {
 
 TJsonValue* Json(Hd h) { return ResolveJson(h.p); }
@@ -454,4 +453,3 @@ TEST_F(SqliteTest, TablesAndColumnsAsJson) {
 }
 
 }  // namespace
-#endif
