@@ -310,6 +310,7 @@ TEST_F(SqliteTest, BadHandlesAndFreedStatements) {
   EXPECT_EQ(S("sql_escape$@$", "it's"), QStringLiteral("it''s"));
   EXPECT_EQ(S("sql_escape$@$", "plain"), QStringLiteral("plain"));
   EXPECT_EQ(S("sql_version$@"), QStringLiteral("3.x (FireDAC)"));
+  EXPECT_EQ(Table.Count(), 55);
 }
 
 TEST_F(SqliteTest, BackupsAreWholeDatabases) {
