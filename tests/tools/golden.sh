@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one golden BASIC program through the headless runner in a scratch
 # home folder and compares its console output with the .out file beside it.
+# A <name>.in file beside the program holds its INPUT answers.
 # Exit status 0 or 1 of the runner is accepted (1 = the program's own
 # compile or runtime error); anything else is a failure.
 # A program with a <name>.http.json beside it gets a fake-http-server on
@@ -38,7 +39,9 @@ if [ -f "$rules" ]; then
   program=$scratch/$(basename "$bas")
   sed "s|@HTTP_BASE@|http://127.0.0.1:$port|g" "$bas" >"$program"
 fi
-actual=$("$runner" "$program" 2>"$scratch/stderr")
+args=()
+[ -f "${bas%.bas}.in" ] && args=(--input "${bas%.bas}.in")
+actual=$("$runner" "${args[@]}" "$program" 2>"$scratch/stderr")
 status=$?
 if [ $status -gt 1 ]; then
   echo "runner exited with status $status"
