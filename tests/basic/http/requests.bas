@@ -30,6 +30,6 @@ PRINTLN http_upload$(c#, "echo", "missing.txt"); http_error(); " "; http_errorms
 PRINTLN http_urlencode$("a b~é"); " "; http_urldecode$("a+b%7E%C3%A9"); " "; http_htmlencode$("<b>&\"")
 PRINTLN http_htmldecode$("&lt;&#65;&#x42;&amp;&copy;")
 d# = http_client#()
-PRINTLN "["; http_get$(d#, "http://127.0.0.1:1/"); "] "; http_error(); " "; http_status(d#); " "; http_strerror(http_error())
+PRINTLN "["; http_get$(d#, "http://127.0.0.1:1/"); "] "; http_error(); " "; http_status(d#); " "; http_strerror$(http_error())
 PRINTLN http_clearerror(); http_error(); " "; http_free(d#); http_free(d#); " "; http_error(); " "; http_errormsg$()
-PRINTLN http_strerror(11); " / "; http_strerror(3.9)
+PRINTLN http_strerror$(11); " / "; http_strerror$(3.9)
