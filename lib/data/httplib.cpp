@@ -11,6 +11,7 @@
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "lib/data/errorcode.h"
 #include "lib/data/base64lib.h"
 
 const THandleKind kHttpClientKind{"TBasHttpClient"};
@@ -19,8 +20,7 @@ const THandleKind kHttpFormKind{"TBasHttpFormData"};
 namespace {
 
 std::vector<TBasHttpClient*> gClients;
-int gLastError = 0;
-QString gLastErrorMsg;
+TErrorState gError;
 
 QString Latin(const char* s) { return QString::fromLatin1(s); }
 
@@ -56,13 +56,9 @@ bool IsHexDigit(QChar c) {
 
 // ---- error state ---------------------------------------------------------
 
-int HttpLastError() { return gLastError; }
-QString HttpLastErrorMsg() { return gLastErrorMsg; }
-
-void SetHttpError(int code, const QString& message) {
-  gLastError = code;
-  gLastErrorMsg = message;
-}
+int HttpLastError() { return gError.code; }
+QString HttpLastErrorMsg() { return gError.message; }
+void SetHttpError(int code, const QString& message) { gError.Set(code, message); }
 
 QString HttpErrorText(int code) {
   switch (code) {
@@ -506,7 +502,7 @@ TClient* CheckHttpClient(THandle h, const char* name) {
 // The file built-ins report a bad client as a file error, keeping its message.
 TClient* CheckFileClient(THandle h, const char* name) {
   TClient* c = CheckHttpClient(h, name);
-  if (!c) gLastError = 7;
+  if (!c) gError.code = 7;
   return c;
 }
 
@@ -647,8 +643,8 @@ bool StatusIn(const TClient& c, int lo, int hi) {
 
 const TBuiltin kHttpBuiltins[] = {
     // error state
-    {"http_error@", [](TArgs) { return Num(gLastError); }},
-    {"http_errormsg$@", [](TArgs) { return Text(gLastErrorMsg); }},
+    {"http_error@", [](TArgs) { return Num(gError.code); }},
+    {"http_errormsg$@", [](TArgs) { return Text(gError.message); }},
     {"http_strerror$@n", [](TArgs a) { return Text(HttpErrorText(TruncToInt32(a[0].n))); }},
     {"http_clearerror@", [](TArgs) { SetHttpError(0, QString()); return Num(1); }},
     // clients

@@ -7,14 +7,14 @@
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "lib/data/errorcode.h"
 
 const THandleKind kSqliteConnKind{"TBasSqliteConn"};
 const THandleKind kSqliteStmtKind{"TBasSqliteStmt"};
 
 namespace {
 
-int gLastError = 0;
-QString gLastErrorMsg;
+TErrorState gError;
 TBasicEngine* gEngine = nullptr;  // kept for the unit, not used
 TLineList* gConsole = nullptr;
 
@@ -28,15 +28,11 @@ QString DatabasePath(const QString& path) { return path == kMemory ? path : Nati
 
 // ---- error state -------------------------------------------------------------
 
-int SqliteLastError() { return gLastError; }
-QString SqliteLastErrorMsg() { return gLastErrorMsg; }
+int SqliteLastError() { return gError.code; }
+QString SqliteLastErrorMsg() { return gError.message; }
+void SetSqliteError(int code, const QString& message) { gError.Set(code, message); }
 
-void SetSqliteError(int code, const QString& message) {
-  gLastError = code;
-  gLastErrorMsg = message;
-}
-
-void ClearSqliteError() { SetSqliteError(0, QString()); }
+void ClearSqliteError() { gError.Clear(); }
 
 QString SqliteErrorText(int code) {
   static const char* const texts[] = {"No error",
@@ -646,8 +642,8 @@ TAsmData JsonResult(F make) {
 
 const TBuiltin kSqliteBuiltins[] = {
     // error state and helpers
-    {"sql_error@", [](TArgs) { return Num(gLastError); }},
-    {"sql_errormsg$@", [](TArgs) { return Text(gLastErrorMsg); }},
+    {"sql_error@", [](TArgs) { return Num(gError.code); }},
+    {"sql_errormsg$@", [](TArgs) { return Text(gError.message); }},
     {"sql_strerror$@n", [](TArgs a) { return Text(SqliteErrorText(TruncToInt32(a[0].n))); }},
     {"sql_clearerror@", [](TArgs) { ClearSqliteError(); return Num(0); }},
     {"sql_version$@", [](TArgs) { return Text(QStringLiteral("3.x (FireDAC)")); }},
