@@ -38,7 +38,7 @@ struct TFakeResponse {
   std::vector<std::pair<QByteArray, QByteArray>> headers;
   QByteArray body;
   int delayMs = 0;                // wait before sending anything
-  std::vector<QByteArray> chunks; // when set: chunked transfer of these pieces
+  std::vector<QByteArray> chunks; // when set: sent chunked, one chunk each
   int chunkDelayMs = 0;           // wait before each chunk
   bool noContentLength = false;   // body delimited by closing the connection
   bool drop = false;              // close the connection without answering
