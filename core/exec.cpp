@@ -170,7 +170,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
   FCode = FProg.data();
   TInstr& sentinel = FProg[std::size_t(count)];
   sentinel.token = atkEnd;
-  sentinel.proc = &TExecCore::OpEnd;
+  sentinel.proc = sentinel.fast = &TExecCore::OpEnd;
 
   if (!Validate(count)) {
     FErrorMessage = FLoadError;
@@ -178,6 +178,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     return false;
   }
   Link();
+  Fuse(count);
   FLoaded = true;
   return true;
 }
@@ -257,8 +258,21 @@ void TExec::WaitWhileIdle() {
 void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
   const TInstr* const code = FCode;
   const TInstr* pc = code + FIP;
+  // Without a progress hook the fast handlers run: fused sequences count as
+  // one step of the time-out's counter, which only makes it read the clock
+  // a little less often.
+  const bool fast = !CallbackProc;
   int counter = 0;
   bool outsideHandler = false;
+  const auto timeUp = [&] {
+    counter = 0;
+    if (BasicUI().TickCount() - start <= deadline) return;
+    FIP = int(pc - code);
+    SetEnded(true);
+    // Recorded so that a timed-out run is never reported as completed.
+    FErrorMessage = QStringLiteral("Script timeout");
+    throw EBasicError(FErrorMessage);
+  };
   try {
     for (;;) {
       if (FHalt) {
@@ -271,7 +285,15 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
         // is only stored, for handlers and reports that need it.
         do {
           FIP = int(pc - code);
-          pc = pc->proc(*this, *pc);
+          pc = pc->fast(*this, *pc);
+        } while (!FHalt);
+        continue;
+      }
+      if (fast) {
+        do {
+          FIP = int(pc - code);
+          pc = pc->fast(*this, *pc);
+          if (++counter >= kTimeoutCheckEvery) timeUp();
         } while (!FHalt);
         continue;
       }
@@ -279,16 +301,7 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
       pc = pc->proc(*this, *pc);
       outsideHandler = true;
       if (CallbackProc) CallbackProc();
-      if (TimeOut > 0 && ++counter >= kTimeoutCheckEvery) {
-        counter = 0;
-        if (BasicUI().TickCount() - start > deadline) {
-          FIP = int(pc - code);
-          SetEnded(true);
-          // Recorded so that a timed-out run is never reported as completed.
-          FErrorMessage = QStringLiteral("Script timeout");
-          throw EBasicError(FErrorMessage);
-        }
-      }
+      if (TimeOut > 0 && ++counter >= kTimeoutCheckEvery) timeUp();
       outsideHandler = false;
     }
   } catch (...) {

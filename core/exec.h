@@ -2,7 +2,9 @@
 // TExec: the stack machine that runs loaded intermediate code.
 //
 // Each loaded instruction holds its handler and its decoded operand, so the
-// loop is one indirect call per instruction. Globals, the stack and the
+// loop is one indirect call per instruction. The loader also gives frequent
+// instruction sequences one handler that runs the whole sequence (see
+// exec_fused.cpp); the loop without a progress hook runs those. Globals, the stack and the
 // auxiliary stack are fixed arrays inside the object (about 1.3 MB): create
 // the machine on the heap (TExec::Create).
 
@@ -42,14 +44,20 @@ struct TInstr;
 // following entry, or a jump target. IP() names the running instruction.
 using TExeFunc = const TInstr* (*)(TExec&, const TInstr&);
 
-// One loaded instruction.
-struct TInstr {
-  TExeFunc proc = nullptr;
+// One loaded instruction: one cache line.
+struct alignas(64) TInstr {
+  TExeFunc proc = nullptr;  // the instruction's own handler
+  // What the fast loop runs here: proc, or a handler that also runs some of
+  // the following instructions.
+  TExeFunc fast = nullptr;
   std::int32_t i = 0;  // integer operand (address, target, count)
   TAsmToken token = atkNone;
-  double n = 0;                // number operand
-  QString s;                   // string operand, cut at its first NUL
-  TBindFunction fn = nullptr;  // CALLEX family: the linked built-in
+  double n = 0;  // number operand
+  QString s;     // string operand, cut at its first NUL
+  union {
+    TBindFunction fn = nullptr;  // CALLEX family: the linked built-in
+    double* ref;  // PUSH, PUSHC, POPSTORE, FORCYCLE of a global or constant: its number
+  };
 };
 
 class TExec {
@@ -150,6 +158,7 @@ private:
   friend struct TExecData;
   friend struct TExecCalls;
   friend struct TExecIo;
+  friend struct TExecFused;
   static constexpr std::uint8_t kHaltEnded = 1;
   static constexpr std::uint8_t kHaltIdle = 2;
 
@@ -172,6 +181,8 @@ private:
   bool TopIs(TExprKind kind);
   void Link();
   bool Validate(int count);
+  // Installs the fast handlers of the loaded program (exec_fused.cpp).
+  void Fuse(int count);
   void RunLoop(bool hooks, std::uint32_t startTick, std::uint32_t deadline);
   void WaitWhileIdle();
   void Print(const QString& text) {

@@ -12,21 +12,13 @@ const QString kNoData = QStringLiteral("READ past DATA");
 const QString kBadDataType = QStringLiteral("Invalid data type for READ instruction");
 const QString kBadPower = QStringLiteral("Invalid power operation");
 
-// Equal within a relative tolerance of 1E-12 (absolute near zero); equal
-// infinities are equal.
-bool NearlyEqual(double a, double b) {
-  if (a == b) return true;
-  const double tol = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
-  return std::fabs(a - b) <= tol;
-}
-
 double AddF(double l, double r) { return l + r; }
 double SubF(double l, double r) { return l - r; }
 double MulF(double l, double r) { return l * r; }
-double MaxF(double l, double r) { return r > l ? r : l; }
-double MinF(double l, double r) { return l > r ? r : l; }
-double EqF(double l, double r) { return NearlyEqual(l, r) ? 1 : 0; }
-double NeF(double l, double r) { return NearlyEqual(l, r) ? 0 : 1; }
+double MaxF(double l, double r) { return ExecMax(l, r); }
+double MinF(double l, double r) { return ExecMin(l, r); }
+double EqF(double l, double r) { return ExecNearlyEqual(l, r) ? 1 : 0; }
+double NeF(double l, double r) { return ExecNearlyEqual(l, r) ? 0 : 1; }
 double GtF(double l, double r) { return l > r ? 1 : 0; }
 double GeF(double l, double r) { return l >= r ? 1 : 0; }
 double LtF(double l, double r) { return l < r ? 1 : 0; }
@@ -180,8 +172,7 @@ struct TExecData {
       return &ins + 1;
     }
     double& l = e.FStack[sp - 1].n;
-    const double q = l / r;
-    l = (q - std::trunc(q)) * r;
+    l = ExecMod(l, r);
     e.FSP = sp - 1;
     return &ins + 1;
   }

@@ -3,6 +3,7 @@
 // (exec_data.cpp, exec_calls.cpp, exec_io.cpp) and helpers they share.
 
 #include <QString>
+#include <cmath>
 
 #include "core/exec.h"
 
@@ -22,3 +23,18 @@ QString CurrentExceptionMessage();
 
 // Display text of a cell by kind: number (15 digits), handle, quoted text.
 QString ExecCellText(const TAsmData& cell, TExprKind kind);
+
+// Number equality of EQ and NE: equal within a relative tolerance of 1E-12
+// (absolute near zero); equal infinities are equal.
+inline bool ExecNearlyEqual(double a, double b) {
+  if (a == b) return true;
+  const double tol = std::fmax(std::fmin(std::fabs(a), std::fabs(b)) * 1e-12, 1e-12);
+  return std::fabs(a - b) <= tol;
+}
+inline double ExecMax(double l, double r) { return r > l ? r : l; }
+inline double ExecMin(double l, double r) { return l > r ? r : l; }
+// MOD: the fraction of l / r times r, so the sign follows l.
+inline double ExecMod(double l, double r) {
+  const double q = l / r;
+  return (q - std::trunc(q)) * r;
+}
