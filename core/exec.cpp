@@ -64,6 +64,21 @@ QString CurrentExceptionMessage() {
   }
 }
 
+const TInstr* ExecCopyText(QString& dst, const QString& src, const TInstr* next) {
+  dst = src;
+  return next;
+}
+
+const TInstr* ExecMoveText(QString& dst, QString& src, const TInstr* next) {
+  dst = std::move(src);
+  return next;
+}
+
+const TInstr* ExecClearText(QString& s, const TInstr* next) {
+  s = QString();
+  return next;
+}
+
 QString ExecCellText(const TAsmData& cell, TExprKind kind) {
   switch (kind) {
     case ekString: return QLatin1Char('"') + cell.s + QLatin1Char('"');

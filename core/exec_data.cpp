@@ -61,10 +61,13 @@ struct TExecData {
       e.RTError(rteStackOverflow);
       return &ins + 1;
     }
-    CopyCell(e.FStack[sp], *c);
+    TAsmData& d = e.FStack[sp];
+    d.n = c->n;
+    d.p = c->p;
     e.FTypes[sp] = K;
     e.FSP = sp;
-    return &ins + 1;
+    if (c->s.isNull() && d.s.isNull()) return &ins + 1;
+    return ExecCopyText(d.s, c->s, &ins + 1);
   }
 
   static const TInstr* PushC(E& e, const TInstr& ins) {
@@ -76,10 +79,10 @@ struct TExecData {
     TAsmData& c = e.FStack[sp];
     c.n = ins.n;
     c.p = 0;
-    c.s.clear();
     e.FTypes[sp] = ekNumber;
     e.FSP = sp;
-    return &ins + 1;
+    if (c.s.isNull()) return &ins + 1;
+    return ExecClearText(c.s, &ins + 1);
   }
 
   static const TInstr* PushCS(E& e, const TInstr& ins) {

@@ -417,22 +417,6 @@ struct TExecFused {
     return &head + 1;
   }
 
-  [[gnu::noinline]] static const TInstr* MoveText(QString& dst, QString& src, const TInstr* next) {
-    dst = std::move(src);
-    return next;
-  }
-
-  [[gnu::noinline]] static const TInstr* ClearText(QString& s, const TInstr* next) {
-    s = QString();
-    return next;
-  }
-
-  [[gnu::noinline]] static const TInstr* CopyText(QString& dst, const QString& src,
-                                                  const TInstr* next) {
-    dst = src;
-    return next;
-  }
-
   // What RETFUNCTION checks before it leaves the frame: false when one of
   // its steps would fail. Gives the caller's frame base, the return target
   // and the cell that receives the result.
@@ -468,7 +452,7 @@ struct TExecFused {
     d.p = t.p;
     e.FTypes[dest] = e.FTypes[sp];
     if (d.s.isNull() && t.s.isNull()) return next;
-    return MoveText(d.s, t.s, next);
+    return ExecMoveText(d.s, t.s, next);
   }
 
   // "PUSH X RETFUNCTION" (any kind): returns a variable or a constant.
@@ -490,12 +474,31 @@ struct TExecFused {
     if constexpr (X == srcConst) {
       SetCell(c, ins.n, 0);
       if (c.s.isNull()) return next;
-      return ClearText(c.s, next);
+      return ExecClearText(c.s, next);
     } else {
       SetCell(c, v->n, v->p);
       if (c.s.isNull() && v->s.isNull()) return next;
-      return CopyText(c.s, v->s, next);
+      return ExecCopyText(c.s, v->s, next);
     }
+  }
+
+  // "OP RETFUNCTION": returns the result of an operation.
+  template <int Op>
+  static const TInstr* OpReturn(E& e, const TInstr& ins) {
+    const int sp = e.FSP;
+    THandle base;
+    int target, dest;
+    if (sp < 2 || e.FBP > sp - 2 || Fails<Op>(e.FStack[sp].n) || !FrameExit(e, base, target, dest))
+      return Single(e, ins, 2);
+    TAsmData& l = e.FStack[sp - 1];
+    TAsmData& d = e.FStack[dest];
+    if (&d != &l && !(d.s.isNull() && l.s.isNull())) return Single(e, ins, 2);
+    d.n = Apply<Op>(l.n, e.FStack[sp].n);
+    d.p = l.p;
+    e.FTypes[dest] = e.FTypes[sp - 1];
+    e.FBP = int(base);
+    e.FSP = dest;
+    return e.FCode + target;
   }
 
   // A line marker, then straight on to the next instruction's fast handler.
@@ -653,6 +656,8 @@ struct TExecFused {
       });
     if (op0 >= 0 && tok(1) == atkPopnJump)
       return ByCondition(op0, [&](auto op) { return &OpJump<decltype(op)::value>; });
+    if (op0 >= 0 && tok(1) == atkRetFunction)
+      return ByOp(op0, [&](auto op) { return &OpReturn<decltype(op)::value>; });
     if (in[0].token == atkPushS) return MatchText(e, k, room);
     if (in[0].token == atkRetFunction) return &Return;
     return nullptr;

@@ -18,6 +18,13 @@ TExeFunc ExecIoHandler(TAsmToken token);
 // True for the instructions whose integer operand is a variable address.
 bool ExecIsVariableToken(TAsmToken token);
 
+// The text part of a cell write, done last by a handler (as its tail call)
+// so that the usual path, where no text is involved, makes no call. Both
+// return `next`.
+const TInstr* ExecCopyText(QString& dst, const QString& src, const TInstr* next);
+const TInstr* ExecMoveText(QString& dst, QString& src, const TInstr* next);
+const TInstr* ExecClearText(QString& s, const TInstr* next);
+
 // Message of the exception being handled (call inside a catch block).
 QString CurrentExceptionMessage();
 
