@@ -1,10 +1,20 @@
 #include "lib/registration.h"
 
+#include "lib/runtime/arraylib.h"
+#include "lib/runtime/datetimelib.h"
+#include "lib/runtime/numlib.h"
+#include "lib/runtime/platforminfolib.h"
+#include "lib/runtime/syslib.h"
+
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)table;
   (void)engine;
   (void)console;
+  RegisterArrayLib(table);         // 1
+  RegisterDateTimeLib(table);      // 2
+  RegisterNumLib(table);           // 4
+  RegisterSysLib(table);           // 6
+  RegisterPlatformInfoLib(table);  // 7
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
