@@ -335,7 +335,7 @@ public:
   }
 
 private:
-  const TParts& P;
+  const TParts P;
   const TDateTimeSettings& S;
 
   void Number(std::int64_t v, int digits) {
