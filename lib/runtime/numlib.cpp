@@ -58,13 +58,6 @@ inline double OutOfRange(double v) {
   return v < 0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
 }
 
-TAsmData NumAbs(TArgs a) { return Num(std::fabs(Arg(a, 0))); }
-TAsmData NumSgn(TArgs a) {
-  const double x = Arg(a, 0);
-  return Num(x > 0 ? 1 : x < 0 ? -1 : 0);
-}
-TAsmData NumInt(TArgs a) { return Num(std::floor(Arg(a, 0))); }
-TAsmData NumFix(TArgs a) { return Num(std::trunc(Arg(a, 0))); }
 TAsmData NumCint(TArgs a) {
   const double x = std::trunc(Arg(a, 0));
   return Num(InInt64Range(x) ? double(TruncToInt64(x)) : OutOfRange(x));
@@ -73,31 +66,15 @@ TAsmData NumRound(TArgs a) {
   const double x = std::nearbyint(Arg(a, 0));  // half to even in the default mode
   return Num(InInt64Range(x) ? double(RoundToInt64(Arg(a, 0))) : OutOfRange(x));
 }
-TAsmData NumFrac(TArgs a) {
-  const double x = Arg(a, 0);
-  return Num(x - std::trunc(x));
+// One-argument functions of the maths library.
+template <auto F>
+TAsmData Unary(TArgs a) {
+  return Num(F(Arg(a, 0)));
 }
-TAsmData NumSqr(TArgs a) { return Num(std::sqrt(Arg(a, 0))); }
-TAsmData NumExp(TArgs a) { return Num(std::exp(Arg(a, 0))); }
-TAsmData NumLn(TArgs a) { return Num(std::log(Arg(a, 0))); }
-// log2 and log10 of the library are exact for powers of their base.
-TAsmData NumLog2(TArgs a) { return Num(std::log2(Arg(a, 0))); }
-TAsmData NumLog10(TArgs a) { return Num(std::log10(Arg(a, 0))); }
-TAsmData NumSin(TArgs a) { return Num(std::sin(Arg(a, 0))); }
-TAsmData NumCos(TArgs a) { return Num(std::cos(Arg(a, 0))); }
-TAsmData NumTan(TArgs a) { return Num(std::tan(Arg(a, 0))); }
-TAsmData NumAsin(TArgs a) { return Num(std::asin(Arg(a, 0))); }
-TAsmData NumAcos(TArgs a) { return Num(std::acos(Arg(a, 0))); }
-TAsmData NumAtan(TArgs a) { return Num(std::atan(Arg(a, 0))); }
+#define MATH(expr) Unary<([](double x) { return expr; })>
+
+// atan2 takes y first, then x.
 TAsmData NumAtan2(TArgs a) { return Num(std::atan2(Arg(a, 0), Arg(a, 1))); }
-TAsmData NumSinh(TArgs a) { return Num(std::sinh(Arg(a, 0))); }
-TAsmData NumCosh(TArgs a) { return Num(std::cosh(Arg(a, 0))); }
-TAsmData NumTanh(TArgs a) { return Num(std::tanh(Arg(a, 0))); }
-TAsmData NumAsinh(TArgs a) { return Num(std::asinh(Arg(a, 0))); }
-TAsmData NumAcosh(TArgs a) { return Num(std::acosh(Arg(a, 0))); }
-TAsmData NumAtanh(TArgs a) { return Num(std::atanh(Arg(a, 0))); }
-TAsmData NumDegToRad(TArgs a) { return Num(Arg(a, 0) * 0.017453292519943295); }
-TAsmData NumRadToDeg(TArgs a) { return Num(Arg(a, 0) * 57.29577951308232); }
 
 TAsmData NumMax(TArgs a) {
   const double x = Arg(a, 0), y = Arg(a, 1);
@@ -133,20 +110,43 @@ TAsmData NumCmpVal(TArgs a) { return Num(CompareTolerant(Arg(a, 0), Arg(a, 1), 0
 TAsmData NumCmpValTol(TArgs a) { return Num(CompareTolerant(Arg(a, 0), Arg(a, 1), Arg(a, 2))); }
 
 constexpr TBuiltin kBuiltins[] = {
-    {"abs@n", NumAbs},       {"sgn@n", NumSgn},         {"int@n", NumInt},
-    {"fix@n", NumFix},       {"cint@n", NumCint},       {"round@n", NumRound},
-    {"frac@n", NumFrac},     {"sqr@n", NumSqr},         {"exp@n", NumExp},
-    {"ln@n", NumLn},         {"log2@n", NumLog2},       {"log10@n", NumLog10},
-    {"sin@n", NumSin},       {"cos@n", NumCos},         {"tan@n", NumTan},
-    {"asin@n", NumAsin},     {"acos@n", NumAcos},       {"atan@n", NumAtan},
-    {"atan2@nn", NumAtan2},  {"sinh@n", NumSinh},       {"cosh@n", NumCosh},
-    {"tanh@n", NumTanh},     {"asinh@n", NumAsinh},     {"acosh@n", NumAcosh},
-    {"atanh@n", NumAtanh},   {"degtorad@n", NumDegToRad}, {"radtodeg@n", NumRadToDeg},
-    {"max@nn", NumMax},      {"min@nn", NumMin},        {"randomize@", NumRandomize},
-    {"rnd@", NumRnd},        {"rnd@n", NumRndN},        {"cmpval@nn", NumCmpVal},
+    {"abs@n", MATH(std::fabs(x))},
+    {"sgn@n", MATH(x > 0 ? 1.0 : x < 0 ? -1.0 : 0.0)},
+    {"int@n", MATH(std::floor(x))},
+    {"fix@n", MATH(std::trunc(x))},
+    {"cint@n", NumCint},
+    {"round@n", NumRound},
+    {"frac@n", MATH(x - std::trunc(x))},
+    {"sqr@n", MATH(std::sqrt(x))},
+    {"exp@n", MATH(std::exp(x))},
+    {"ln@n", MATH(std::log(x))},
+    {"log2@n", MATH(std::log2(x))},
+    {"log10@n", MATH(std::log10(x))},
+    {"sin@n", MATH(std::sin(x))},
+    {"cos@n", MATH(std::cos(x))},
+    {"tan@n", MATH(std::tan(x))},
+    {"asin@n", MATH(std::asin(x))},
+    {"acos@n", MATH(std::acos(x))},
+    {"atan@n", MATH(std::atan(x))},
+    {"atan2@nn", NumAtan2},
+    {"sinh@n", MATH(std::sinh(x))},
+    {"cosh@n", MATH(std::cosh(x))},
+    {"tanh@n", MATH(std::tanh(x))},
+    {"asinh@n", MATH(std::asinh(x))},
+    {"acosh@n", MATH(std::acosh(x))},
+    {"atanh@n", MATH(std::atanh(x))},
+    {"degtorad@n", MATH(x * 0.017453292519943295)},
+    {"radtodeg@n", MATH(x * 57.29577951308232)},
+    {"max@nn", NumMax},
+    {"min@nn", NumMin},
+    {"randomize@", NumRandomize},
+    {"rnd@", NumRnd},
+    {"rnd@n", NumRndN},
+    {"cmpval@nn", NumCmpVal},
     {"cmpval@nnn", NumCmpValTol},
 };
 static_assert(std::size(kBuiltins) == 34);
+#undef MATH
 
 }  // namespace
 
