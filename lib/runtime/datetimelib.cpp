@@ -116,9 +116,11 @@ bool MsInRange(std::int64_t ms) {
   return ms >= -kMaxDays * kMsPerDay && ms <= kMaxDays * kMsPerDay;
 }
 
+// Qt has no year 0: its year -1 is the calendar's year 0.
 double FromQDateTime(const QDateTime& dt) {
   const QDate d = dt.date();
-  return FromMs(EncodeDate(d.year(), d.month(), d.day()) * kMsPerDay + dt.time().msecsSinceStartOfDay());
+  const int y = d.year() < 0 ? d.year() + 1 : d.year();
+  return FromMs(EncodeDate(y, d.month(), d.day()) * kMsPerDay + dt.time().msecsSinceStartOfDay());
 }
 
 QDateTime ToQDateTime(double value) {
@@ -127,7 +129,8 @@ QDateTime ToQDateTime(double value) {
   std::int64_t y;
   int m, d;
   DecodeDate(days, y, m, d);
-  return QDateTime(QDate(int(y), m, d), QTime::fromMSecsSinceStartOfDay(int(ms - days * kMsPerDay)));
+  return QDateTime(QDate(int(y <= 0 ? y - 1 : y), m, d),
+                   QTime::fromMSecsSinceStartOfDay(int(ms - days * kMsPerDay)));
 }
 
 double Now() { return FromQDateTime(QDateTime::currentDateTime()); }

@@ -171,6 +171,10 @@ TEST(DateTimeLib, QDateTimeConversion) {
   const QDateTime dt(QDate(2023, 3, 15), QTime(12, 30, 0, 250));
   EXPECT_EQ(DateTime::FromQDateTime(dt), 45000 + (12.5 * 3600000 + 250) / 86400000.0);
   EXPECT_EQ(DateTime::ToQDateTime(DateTime::FromQDateTime(dt)), dt);
+  // Qt counts no year 0: 1 BC is Qt's year -1 and the calendar's year 0.
+  const QDateTime bc(QDate(-1, 12, 31), QTime(0, 0));
+  EXPECT_EQ(DateTime::FromQDateTime(bc), Date(1, 1, 1) - 1);
+  EXPECT_EQ(DateTime::ToQDateTime(Date(1, 1, 1) - 1), bc);
 }
 
 }  // namespace
