@@ -4,6 +4,8 @@
 #include "lib/runtime/datetimelib.h"
 #include "lib/runtime/numlib.h"
 #include "lib/runtime/platforminfolib.h"
+#include "lib/runtime/stdlib.h"
+#include "lib/runtime/strlib.h"
 #include "lib/runtime/syslib.h"
 
 // Each family adds its routine at its number as it lands.
@@ -12,7 +14,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   (void)console;
   RegisterArrayLib(table);         // 1
   RegisterDateTimeLib(table);      // 2
+  RegisterStdLib(table);           // 3
   RegisterNumLib(table);           // 4
+  RegisterStrLib(table);           // 5
   RegisterSysLib(table);           // 6
   RegisterPlatformInfoLib(table);  // 7
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
