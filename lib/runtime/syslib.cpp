@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/fileio.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "lib/runtime/numlib.h"
@@ -221,13 +222,6 @@ inline TAsmData Text(QString s) { return TAsmData::Text(std::move(s)); }
 
 // ---- Paths and files ------------------------------------------------------------
 
-// "\" in a path given by a program counts as a separator like "/".
-QString LocalPath(const QString& path) {
-  QString p = path;
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return p;
-}
-
 inline bool IsPathDelimiter(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 
 // Index of the last "." or separator, -1 when none.
@@ -280,14 +274,14 @@ TAsmData SysParamStr(TArgs a) {
 
 template <int (*Op)(const char*), bool Creating>
 TAsmData FolderCall(TArgs a) {
-  const QByteArray path = QFile::encodeName(LocalPath(a[0].s));
+  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   if (Op(path.constData()) != 0) throw EBasicError(IoErrorText(errno, Creating));
   return Num(1);
 }
 int MakeDir(const char* p) { return ::mkdir(p, 0777); }
 
 TAsmData SysForceDirectories(TArgs a) {
-  QString path = LocalPath(a[0].s);
+  QString path = NativePath(a[0].s);
   if (path.isEmpty()) throw EBasicError(QStringLiteral("Unable to create directory"));
   while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
   QDir().mkpath(path);
@@ -295,14 +289,14 @@ TAsmData SysForceDirectories(TArgs a) {
 }
 
 TAsmData SysKill(TArgs a) {
-  const QByteArray path = QFile::encodeName(LocalPath(a[0].s));
+  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   return Num(!path.isEmpty() && ::unlink(path.constData()) == 0 ? 1 : 0);
 }
 
 // A file, not a folder. Without following, a symbolic link counts as a file
 // unless it leads to a folder.
 TAsmData SysFileExists(TArgs a) {
-  const QByteArray path = QFile::encodeName(LocalPath(a[0].s));
+  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   struct stat st {};
   if (path.isEmpty()) return Num(0);
   if (a[1].n != 0) return Num(::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0);
@@ -384,9 +378,10 @@ TAsmData SysLibraryPath(TArgs) {
   if (!QCoreApplication::instance()) return Text(QString());
   return Text(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
+TAsmData SysDocuments(TArgs) { return Text(DocumentsFolder()); }
 TAsmData SysDownloads(TArgs) {
   const QString p = Writable(QStandardPaths::DownloadLocation);
-  return Text(p.isEmpty() ? Writable(QStandardPaths::DocumentsLocation) : p);
+  return Text(p.isEmpty() ? DocumentsFolder() : p);
 }
 TAsmData SysSharedDownloads(TArgs a) { return SysSharedDocuments(a); }
 
@@ -475,7 +470,7 @@ constexpr TBuiltin kBuiltins[] = {
     {"tempfilename$@", SysTempFileName},
     {"temppath$@", SysTempPath},
     {"homepath$@", SysFolder<QStandardPaths::GenericDataLocation>},
-    {"documentspath$@", SysFolder<QStandardPaths::DocumentsLocation>},
+    {"documentspath$@", SysDocuments},
     {"shareddocumentspath$@", SysSharedDocuments},
     {"librarypath$@", SysLibraryPath},
     {"cachepath$@", SysFolder<QStandardPaths::GenericCacheLocation>},
