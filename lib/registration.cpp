@@ -1,5 +1,9 @@
 #include "lib/registration.h"
 
+#include "lib/data/base64lib.h"
+#include "lib/data/gziplib.h"
+#include "lib/data/jsonlib.h"
+#include "lib/data/ziplib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/datetimelib.h"
 #include "lib/runtime/numlib.h"
@@ -7,18 +11,22 @@
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
 #include "lib/runtime/syslib.h"
+#include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)engine;
-  (void)console;
-  RegisterArrayLib(table);         // 1
-  RegisterDateTimeLib(table);      // 2
-  RegisterStdLib(table);           // 3
-  RegisterNumLib(table);           // 4
-  RegisterStrLib(table);           // 5
-  RegisterSysLib(table);           // 6
-  RegisterPlatformInfoLib(table);  // 7
+  RegisterArrayLib(table);                   // 1
+  RegisterDateTimeLib(table);                // 2
+  RegisterStdLib(table);                     // 3
+  RegisterNumLib(table);                     // 4
+  RegisterStrLib(table);                     // 5
+  RegisterSysLib(table);                     // 6
+  RegisterPlatformInfoLib(table);            // 7
+  RegisterJsonLib(table);                    // 11
+  RegisterBase64Lib(table);                  // 13
+  RegisterGzipLib(table);                    // 14
+  RegisterZipLib(table);                     // 15
+  RegisterTimerLib(table, engine, console);  // 44
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

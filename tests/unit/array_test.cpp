@@ -8,103 +8,88 @@
 
 namespace {
 
-const TBuiltinTable& Lib() {
-  static const TBuiltinTable t(RegisterArrayLib);
-  return t;
-}
-
-// A fresh registry for each test, as an engine rebuild makes one.
-class ArrayLib : public ::testing::Test {
+class ArrayLib : public TBuiltinTest {
 protected:
-  void SetUp() override {
-    FSaved = GarbageCollector;
-    GarbageCollector = &FRegistry;
-  }
-  void TearDown() override {
-    FRegistry.CollectAll();
-    GarbageCollector = FSaved;
-  }
-  TGarbageCollector FRegistry;
-  TGarbageCollector* FSaved = nullptr;
+  ArrayLib() { RegisterArrayLib(Table); }
 };
 
 TEST_F(ArrayLib, ColumnMajorStorageAndTruncatedIndices) {
-  const THandle a = Lib().Call("dim#@nn", {N(3), N(2)}).p;
+  const THandle a = Call("dim#@nn", {N(3), N(2)}).p;
   auto* arr = ResolveHandle<TBasNumericArray>(a, kArrayKind);
   ASSERT_NE(arr, nullptr);
   EXPECT_EQ(arr->Data, std::vector<double>(6, 0.0));
-  EXPECT_EQ(Lib().Call("narr_set#@#nnn", {H(a), N(2), N(1), N(7)}).p, a);
-  Lib().Call("narr_set#@#nnn", {H(a), N(1), N(2.9), N(8)});  // 2.9 reads as 2
+  EXPECT_EQ(Call("narr_set#@#nnn", {H(a), N(2), N(1), N(7)}).p, a);
+  Call("narr_set#@#nnn", {H(a), N(1), N(2.9), N(8)});  // 2.9 reads as 2
   arr->Data[5] = 9;
   EXPECT_EQ(arr->Data[1], 7);
   EXPECT_EQ(arr->Data[3], 8);
-  EXPECT_EQ(Lib().Num("narr_get@#nn", {H(a), N(3), N(2)}), 9);
-  EXPECT_EQ(Lib().Num("narr_get@#nn", {H(a), N(2.9), N(1)}), 7);
+  EXPECT_EQ(Num("narr_get@#nn", {H(a), N(3), N(2)}), 9);
+  EXPECT_EQ(Num("narr_get@#nn", {H(a), N(2.9), N(1)}), 7);
 }
 
 TEST_F(ArrayLib, TextAndHandleArrays) {
-  const THandle s = Lib().Call("sdim#@n", {N(2)}).p;
-  const THandle p = Lib().Call("pdim#@nn", {N(2), N(2)}).p;
-  EXPECT_EQ(Lib().Str("sarr_get$@#n", {H(s), N(2)}), "");
-  Lib().Call("sarr_set#@#n$", {H(s), N(2), S("zwei")});
-  EXPECT_EQ(Lib().Str("sarr_get$@#n", {H(s), N(2)}), "zwei");
-  EXPECT_EQ(Lib().Call("parr_get#@#nn", {H(p), N(2), N(2)}).p, THandle(0));
-  Lib().Call("parr_set#@#nn#", {H(p), N(2), N(1), H(s)});
-  EXPECT_EQ(Lib().Call("parr_get#@#nn", {H(p), N(2), N(1)}).p, s);
+  const THandle s = Call("sdim#@n", {N(2)}).p;
+  const THandle p = Call("pdim#@nn", {N(2), N(2)}).p;
+  EXPECT_EQ(Text("sarr_get$@#n", {H(s), N(2)}), "");
+  Call("sarr_set#@#n$", {H(s), N(2), S("zwei")});
+  EXPECT_EQ(Text("sarr_get$@#n", {H(s), N(2)}), "zwei");
+  EXPECT_EQ(Call("parr_get#@#nn", {H(p), N(2), N(2)}).p, THandle(0));
+  Call("parr_set#@#nn#", {H(p), N(2), N(1), H(s)});
+  EXPECT_EQ(Call("parr_get#@#nn", {H(p), N(2), N(1)}).p, s);
   // A handle array does not own what it names.
-  EXPECT_EQ(Lib().Num("arr_free@#", {H(p)}), 1);
-  EXPECT_EQ(Lib().Str("sarr_get$@#n", {H(s), N(2)}), "zwei");
+  EXPECT_EQ(Num("arr_free@#", {H(p)}), 1);
+  EXPECT_EQ(Text("sarr_get$@#n", {H(s), N(2)}), "zwei");
 }
 
 TEST_F(ArrayLib, TenDimensions) {
   std::vector<TAsmData> sizes(10, N(2));
-  const THandle a = Lib().Call("dim#@nnnnnnnnnn", sizes).p;
-  EXPECT_EQ(Lib().Num("ndims@#", {H(a)}), 10);
-  EXPECT_EQ(Lib().Num("arraysize@#", {H(a)}), 1024);
+  const THandle a = Call("dim#@nnnnnnnnnn", sizes).p;
+  EXPECT_EQ(Num("ndims@#", {H(a)}), 10);
+  EXPECT_EQ(Num("arraysize@#", {H(a)}), 1024);
   std::vector<TAsmData> set{H(a)};
   for (int i = 0; i < 10; ++i) set.push_back(N(2));
   set.push_back(N(42));
-  Lib().Call("narr_set#@#nnnnnnnnnnn", set);
+  Call("narr_set#@#nnnnnnnnnnn", set);
   EXPECT_EQ(ResolveHandle<TBasNumericArray>(a, kArrayKind)->Data[1023], 42);
   std::vector<TAsmData> get(set.begin(), set.end() - 1);
   get[10] = N(1);  // last index 1: offset 511
-  EXPECT_EQ(Lib().Num("narr_get@#nnnnnnnnnn", get), 0);
+  EXPECT_EQ(Num("narr_get@#nnnnnnnnnn", get), 0);
   ResolveHandle<TBasNumericArray>(a, kArrayKind)->Data[511] = 5;
-  EXPECT_EQ(Lib().Num("narr_get@#nnnnnnnnnn", get), 5);
+  EXPECT_EQ(Num("narr_get@#nnnnnnnnnn", get), 5);
 }
 
 TEST_F(ArrayLib, Information) {
-  const THandle a = Lib().Call("sdim#@nnn", {N(4), N(3), N(2)}).p;
-  EXPECT_EQ(Lib().Num("ndims@#", {H(a)}), 3);
-  EXPECT_EQ(Lib().Num("ubound@#n", {H(a), N(1)}), 4);
-  EXPECT_EQ(Lib().Num("ubound@#n", {H(a), N(3.7)}), 2);
-  EXPECT_EQ(Lib().Num("lbound@#n", {H(a), N(2)}), 1);
-  EXPECT_EQ(Lib().Num("arraysize@#", {H(a)}), 24);
-  EXPECT_EQ(Lib().Num("arraytype@#", {H(a)}), 1);
-  EXPECT_EQ(Lib().Str("arraytypename$@#", {H(a)}), "string");
-  EXPECT_EQ(Lib().Str("arraytypename$@#", {Lib().Call("pdim#@n", {N(1)})}), "pointer");
+  const THandle a = Call("sdim#@nnn", {N(4), N(3), N(2)}).p;
+  EXPECT_EQ(Num("ndims@#", {H(a)}), 3);
+  EXPECT_EQ(Num("ubound@#n", {H(a), N(1)}), 4);
+  EXPECT_EQ(Num("ubound@#n", {H(a), N(3.7)}), 2);
+  EXPECT_EQ(Num("lbound@#n", {H(a), N(2)}), 1);
+  EXPECT_EQ(Num("arraysize@#", {H(a)}), 24);
+  EXPECT_EQ(Num("arraytype@#", {H(a)}), 1);
+  EXPECT_EQ(Text("arraytypename$@#", {H(a)}), "string");
+  EXPECT_EQ(Text("arraytypename$@#", {Call("pdim#@n", {N(1)})}), "pointer");
   EXPECT_EQ(THandleTable::ResolveAny(a)->ClassName(), QStringLiteral("TBasStringArray"));
 }
 
 TEST_F(ArrayLib, RegistryTagAndFreeing) {
-  const THandle a = Lib().Call("dim#@n", {N(5)}).p;
+  const THandle a = Call("dim#@n", {N(5)}).p;
   auto* arr = ResolveHandle<TBasArrayBase>(a, kArrayKind);
-  EXPECT_EQ(FRegistry.GetTag(arr), QStringLiteral("BASIC_ARRAY_") + QString::number(a));
-  EXPECT_EQ(Lib().Num("arr_free@#", {H(0)}), 0);
-  EXPECT_EQ(Lib().Num("arr_free@#", {H(a)}), 1);
-  EXPECT_EQ(FRegistry.Count(), 0);
-  EXPECT_EQ(Lib().Error("arr_free@#", {H(a)}), "arr_free: Invalid array pointer");
-  EXPECT_EQ(Lib().Error("narr_get@#n", {H(a), N(1)}), "narr_get: Invalid array object");
+  EXPECT_EQ(Gc.GetTag(arr), QStringLiteral("BASIC_ARRAY_") + QString::number(a));
+  EXPECT_EQ(Num("arr_free@#", {H(0)}), 0);
+  EXPECT_EQ(Num("arr_free@#", {H(a)}), 1);
+  EXPECT_EQ(Gc.Count(), 0);
+  EXPECT_EQ(Error("arr_free@#", {H(a)}), "arr_free: Invalid array pointer");
+  EXPECT_EQ(Error("narr_get@#n", {H(a), N(1)}), "narr_get: Invalid array object");
   // Rebuilding the engine frees what is left.
-  const THandle b = Lib().Call("sdim#@n", {N(5)}).p;
-  FRegistry.CollectAll();
+  const THandle b = Call("sdim#@n", {N(5)}).p;
+  Gc.CollectAll();
   EXPECT_FALSE(THandleTable::IsLive(b));
 }
 
 TEST_F(ArrayLib, Errors) {
-  const THandle a = Lib().Call("dim#@nn", {N(3), N(2)}).p;
-  const THandle other = Lib().Call("dim#@n", {N(1)}).p;
-  Lib().Call("arr_free@#", {H(other)});
+  const THandle a = Call("dim#@nn", {N(3), N(2)}).p;
+  const THandle other = Call("dim#@n", {N(1)}).p;
+  Call("arr_free@#", {H(other)});
   const double nan = std::nan("");
   struct Case { const char* key; std::vector<TAsmData> args; const char* want; };
   const std::vector<Case> cases = {
@@ -138,7 +123,7 @@ TEST_F(ArrayLib, Errors) {
       {"sdim#@n", {N(3e9)}, "Array too large: more than 2147483647 elements"},
       {"pdim#@nnnnnnnnnn", std::vector<TAsmData>(10, N(10)), "Array too large: more than 2147483647 elements"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Error(c.key, c.args), c.want) << c.key;
+  for (const Case& c : cases) EXPECT_EQ(Error(c.key, c.args), c.want) << c.key;
 }
 
 }  // namespace

@@ -1,47 +1,58 @@
 #pragma once
-// Calling built-ins through a function table from GoogleTest.
+// Calling built-ins by key from a function table, as the machine does, with
+// a fresh registry for the duration of a test.
+
+#include <gtest/gtest.h>
 
 #include <QString>
-#include <initializer_list>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/registry.h"
 #include "core/value.h"
 
 inline TAsmData N(double v) { return TAsmData::Number(v); }
-inline TAsmData S(const QString& v) { return TAsmData::Text(v); }
-inline TAsmData S(const char* v) { return TAsmData::Text(QString::fromUtf8(v)); }
-inline TAsmData H(THandle v) { return TAsmData::Handle(v); }
+inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
+inline TAsmData S(const QString& t) { return TAsmData::Text(t); }
+inline TAsmData H(THandle h) { return TAsmData::Handle(h); }
 
-class TBuiltinTable {
-public:
-  template <class... Reg>
-  explicit TBuiltinTable(Reg... reg) {
-    (reg(FTable), ...);
+class TBuiltinTest : public ::testing::Test {
+protected:
+  TBuiltinTest() : FPrevious(GarbageCollector) { GarbageCollector = &Gc; }
+  ~TBuiltinTest() override {
+    Gc.CollectAll();
+    GarbageCollector = FPrevious;
   }
-  const TFunctionTable& Table() const { return FTable; }
 
-  TAsmData Call(const char* key, std::vector<TAsmData> args = {}) const {
-    const TLinkFunction* f = FTable.Find(QString::fromLatin1(key));
-    if (!f) throw std::logic_error(std::string("no built-in ") + key);
-    return f->Entry(TArgs(args));
+  TAsmData Call(const char* key, std::vector<TAsmData> args = {}) {
+    const TLinkFunction* f = Table.Find(QString::fromLatin1(key));
+    if (!f) throw EBasicError(QStringLiteral("no built-in ") + QString::fromLatin1(key));
+    return f->Entry(TArgs(args.data(), args.size()));
   }
-  double Num(const char* key, std::vector<TAsmData> args = {}) const { return Call(key, std::move(args)).n; }
-  std::string Str(const char* key, std::vector<TAsmData> args = {}) const {
-    return Call(key, std::move(args)).s.toStdString();
-  }
-  // The message a failing call raises; "" when it does not fail.
-  std::string Error(const char* key, std::vector<TAsmData> args = {}) const {
+  double Num(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).n; }
+  QString Str(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).s; }
+  THandle Hnd(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).p; }
+  // The message the call raises; "no error" when it returns.
+  QString Raised(const char* key, std::vector<TAsmData> args = {}) {
     try {
       Call(key, std::move(args));
-    } catch (const EBasicError& e) {
-      return e.Message().toStdString();
+    } catch (const std::exception& e) {
+      return ExceptionMessage(e);
     }
-    return "";
+    return QStringLiteral("no error");
+  }
+  // Standard-string forms, which test failures print readably.
+  std::string Text(const char* key, std::vector<TAsmData> args = {}) {
+    return Str(key, std::move(args)).toStdString();
+  }
+  std::string Error(const char* key, std::vector<TAsmData> args = {}) {
+    return Raised(key, std::move(args)).toStdString();
   }
 
+  TGarbageCollector Gc;
+  TFunctionTable Table;
+
 private:
-  TFunctionTable FTable;
+  TGarbageCollector* FPrevious;
 };

@@ -7,14 +7,14 @@
 
 namespace {
 
-const TBuiltinTable& Lib() {
-  static const TBuiltinTable t(RegisterDateTimeLib);
-  return t;
-}
+class DateTimeLib : public TBuiltinTest {
+protected:
+  DateTimeLib() { RegisterDateTimeLib(Table); }
+};
 
 double Date(int y, int m, int d) { return double(DateTime::EncodeDate(y, m, d)); }
 
-TEST(DateTimeLib, DayCountOriginAndRange) {
+TEST_F(DateTimeLib, DayCountOriginAndRange) {
   struct Case { double v; const char* text; };
   const Case cases[] = {
       {0, "1899-12-30"},          {1, "1899-12-31"},           {-1, "1899-12-29"},
@@ -23,15 +23,15 @@ TEST(DateTimeLib, DayCountOriginAndRange) {
       {-36522, "1800-01-01"},     {59, "1900-02-27"},          {61, "1900-03-01"},  // 1900 is no leap year
       {36585, "2000-02-29"},      {0.999999999, "1899-12-31"},  // rounds to the next midnight
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Str("datetimetostr$@n", {N(c.v)}), c.text) << c.v;
-  EXPECT_EQ(Lib().Str("datetostr$@n", {N(45000.5)}), "2023-03-15");
-  EXPECT_EQ(Lib().Str("timetostr$@n", {N(45000.5)}), "12:00:00.000");
-  EXPECT_EQ(Lib().Str("timetostr$@n", {N(-1.75)}), "18:00:00.000");
-  EXPECT_EQ(Lib().Error("yearof@n", {N(std::nan(""))}), "Invalid date-time value: NAN");
-  EXPECT_EQ(Lib().Error("datetostr$@n", {N(1e15)}), "Invalid date-time value: 1E15");
+  for (const Case& c : cases) EXPECT_EQ(Text("datetimetostr$@n", {N(c.v)}), c.text) << c.v;
+  EXPECT_EQ(Text("datetostr$@n", {N(45000.5)}), "2023-03-15");
+  EXPECT_EQ(Text("timetostr$@n", {N(45000.5)}), "12:00:00.000");
+  EXPECT_EQ(Text("timetostr$@n", {N(-1.75)}), "18:00:00.000");
+  EXPECT_EQ(Error("yearof@n", {N(std::nan(""))}), "Invalid date-time value: NAN");
+  EXPECT_EQ(Error("datetostr$@n", {N(1e15)}), "Invalid date-time value: 1E15");
 }
 
-TEST(DateTimeLib, ReadingText) {
+TEST_F(DateTimeLib, ReadingText) {
   struct Case { const char* key; const char* text; double want; };
   const Case cases[] = {
       {"strtodate@$", "2023-03-15", 45000},        {"strtodate@$", " 2023-3-5 ", Date(2023, 3, 5)},
@@ -43,7 +43,7 @@ TEST(DateTimeLib, ReadingText) {
       {"strtodatetime@$", "2023-03-15 12:00", 45000.5}, {"strtodatetime@$", "2023-03-15", 45000},
       {"strtodatetime@$", "1899-12-29 06:00", -1.25},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Num(c.key, {S(c.text)}), c.want) << c.key << " " << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Num(c.key, {S(c.text)}), c.want) << c.key << " " << c.text;
 
   const struct { const char* key; const char* text; const char* kind; } bad[] = {
       {"strtodate@$", "15.03.2023", "date"},  {"strtodate@$", "2023-02-29", "date"},
@@ -54,23 +54,23 @@ TEST(DateTimeLib, ReadingText) {
       {"strtodatetime@$", "2023-03-15 25:00", "date and time"},
   };
   for (const auto& b : bad)
-    EXPECT_EQ(Lib().Error(b.key, {S(b.text)}), "'" + std::string(b.text) + "' is not a valid " + b.kind) << b.text;
+    EXPECT_EQ(Error(b.key, {S(b.text)}), "'" + std::string(b.text) + "' is not a valid " + b.kind) << b.text;
 }
 
-TEST(DateTimeLib, TextRoundTrips) {
+TEST_F(DateTimeLib, TextRoundTrips) {
   for (double d = -693593; d <= 2958465; d += 997.25) {
     const double day = std::trunc(d);
-    ASSERT_EQ(Lib().Num("strtodate@$", {S(Lib().Call("datetostr$@n", {N(day)}).s)}), day) << day;
+    ASSERT_EQ(Num("strtodate@$", {S(Call("datetostr$@n", {N(day)}).s)}), day) << day;
   }
   // Every millisecond count reads back to the same value.
   for (std::int64_t ms = -5 * DateTime::kMsPerDay; ms < 5 * DateTime::kMsPerDay; ms += 7777777) {
     const double v = DateTime::FromMs(ms);
     ASSERT_EQ(DateTime::ToMs(v), ms);
-    ASSERT_EQ(Lib().Num("strtodatetime@$", {S(Lib().Call("datetimetostr$@n", {N(v)}).s)}), v) << ms;
+    ASSERT_EQ(Num("strtodatetime@$", {S(Call("datetimetostr$@n", {N(v)}).s)}), v) << ms;
   }
 }
 
-TEST(DateTimeLib, PartsAndCalendar) {
+TEST_F(DateTimeLib, PartsAndCalendar) {
   const double v = 45000 + (13 * 3600000 + 4 * 60000 + 5 * 1000 + 6) / 86400000.0;
   struct Case { const char* key; double arg; double want; };
   const Case cases[] = {
@@ -92,13 +92,13 @@ TEST(DateTimeLib, PartsAndCalendar) {
       {"weekofthemonth@n", Date(2021, 3, 28), 4}, {"weekofthemonth@n", Date(2021, 1, 1), 5},
       {"weekofthemonth@n", Date(2021, 5, 10), 2},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Num(c.key, {N(c.arg)}), c.want) << c.key << " " << c.arg;
-  EXPECT_EQ(Lib().Num("daysinamonth@nn", {N(2024), N(2)}), 29);
-  EXPECT_EQ(Lib().Num("daysinamonth@nn", {N(1900.9), N(2.9)}), 28);
-  EXPECT_EQ(Lib().Error("daysinamonth@nn", {N(2024), N(13)}), "daysinamonth: Invalid month 13 (valid: 1..12)");
+  for (const Case& c : cases) EXPECT_EQ(Num(c.key, {N(c.arg)}), c.want) << c.key << " " << c.arg;
+  EXPECT_EQ(Num("daysinamonth@nn", {N(2024), N(2)}), 29);
+  EXPECT_EQ(Num("daysinamonth@nn", {N(1900.9), N(2.9)}), 28);
+  EXPECT_EQ(Error("daysinamonth@nn", {N(2024), N(13)}), "daysinamonth: Invalid month 13 (valid: 1..12)");
 }
 
-TEST(DateTimeLib, DistancesAndSpans) {
+TEST_F(DateTimeLib, DistancesAndSpans) {
   struct Case { const char* key; double a, b, want; };
   const Case cases[] = {
       {"daysbetween@nn", 1.9, 0, 1},           {"daysbetween@nn", 0, 1.9, 1},
@@ -115,24 +115,24 @@ TEST(DateTimeLib, DistancesAndSpans) {
       {"issameday@nn", 45000.99, 45000.2, 1},  {"issameday@nn", 45001, 45000.2, 0},
       {"issameday@nn", -1.25, -1.9, 1},        {"issameday@nn", -1.25, 0, 0},
   };
-  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Lib().Num(c.key, {N(c.a), N(c.b)}), c.want) << c.key << " " << c.a << " " << c.b;
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(Num(c.key, {N(c.a), N(c.b)}), c.want) << c.key << " " << c.a << " " << c.b;
 }
 
-TEST(DateTimeLib, Arithmetic) {
-  auto text = [](double v) { return Lib().Str("datetimetostr$@n", {N(v)}); };
-  EXPECT_EQ(text(Lib().Num("incyear@nn", {N(Date(2024, 2, 29) + 0.25), N(1)})), "2025-02-28 06:00:00.000");
-  EXPECT_EQ(text(Lib().Num("incyear@nn", {N(Date(2024, 2, 29)), N(-4)})), "2020-02-29");
-  EXPECT_EQ(text(Lib().Num("incday@nn", {N(45000.5), N(-1.7)})), "2023-03-14 12:00:00.000");
-  EXPECT_EQ(text(Lib().Num("incweek@nn", {N(45000), N(2)})), "2023-03-29");
-  EXPECT_EQ(text(Lib().Num("inchour@nn", {N(0), N(-18)})), "1899-12-29 06:00:00.000");
-  EXPECT_EQ(Lib().Num("inchour@nn", {N(0), N(-18)}), -1.25);
-  EXPECT_EQ(text(Lib().Num("incminute@nn", {N(-1.25), N(18 * 60)})), "1899-12-30");
-  EXPECT_EQ(text(Lib().Num("incsecond@nn", {N(45000), N(-1)})), "2023-03-14 23:59:59.000");
-  EXPECT_EQ(text(Lib().Num("incmillisecond@nn", {N(45000), N(1)})), "2023-03-15 00:00:00.001");
-  EXPECT_EQ(Lib().Error("incday@nn", {N(0), N(1e18)}), "Invalid date-time value: result out of range");
+TEST_F(DateTimeLib, Arithmetic) {
+  auto text = [this](double v) { return Text("datetimetostr$@n", {N(v)}); };
+  EXPECT_EQ(text(Num("incyear@nn", {N(Date(2024, 2, 29) + 0.25), N(1)})), "2025-02-28 06:00:00.000");
+  EXPECT_EQ(text(Num("incyear@nn", {N(Date(2024, 2, 29)), N(-4)})), "2020-02-29");
+  EXPECT_EQ(text(Num("incday@nn", {N(45000.5), N(-1.7)})), "2023-03-14 12:00:00.000");
+  EXPECT_EQ(text(Num("incweek@nn", {N(45000), N(2)})), "2023-03-29");
+  EXPECT_EQ(text(Num("inchour@nn", {N(0), N(-18)})), "1899-12-29 06:00:00.000");
+  EXPECT_EQ(Num("inchour@nn", {N(0), N(-18)}), -1.25);
+  EXPECT_EQ(text(Num("incminute@nn", {N(-1.25), N(18 * 60)})), "1899-12-30");
+  EXPECT_EQ(text(Num("incsecond@nn", {N(45000), N(-1)})), "2023-03-14 23:59:59.000");
+  EXPECT_EQ(text(Num("incmillisecond@nn", {N(45000), N(1)})), "2023-03-15 00:00:00.001");
+  EXPECT_EQ(Error("incday@nn", {N(0), N(1e18)}), "Invalid date-time value: result out of range");
 }
 
-TEST(DateTimeLib, FormatPatterns) {
+TEST_F(DateTimeLib, FormatPatterns) {
   const TDateTimeSettings en;  // English names, fixed forms
   const double v = 45000 + (13 * 3600000 + 4 * 60000 + 5 * 1000 + 6) / 86400000.0;
   const double morning = 45000 + (0 * 3600000 + 7 * 60000) / 86400000.0;
@@ -154,10 +154,10 @@ TEST(DateTimeLib, FormatPatterns) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(DateTime::Format(QString::fromUtf8(c.pattern), c.v, en).toStdString(), c.want) << c.pattern;
-  EXPECT_EQ(Lib().Str("formatdatetime$@$n", {S("yyyy/mm/dd"), N(45000)}), "2023-03-15");
+  EXPECT_EQ(Text("formatdatetime$@$n", {S("yyyy/mm/dd"), N(45000)}), "2023-03-15");
 }
 
-TEST(DateTimeLib, QtPatternsInDateLetters) {
+TEST_F(DateTimeLib, QtPatternsInDateLetters) {
   struct Case { const char* qt; const char* want; };
   const Case cases[] = {
       {"dd.MM.yyyy HH:mm", "dd.mm.yyyy hh:nn"}, {"h:mm:ss AP t", "h:nn:ss ampm"},
@@ -167,7 +167,7 @@ TEST(DateTimeLib, QtPatternsInDateLetters) {
   for (const Case& c : cases) EXPECT_EQ(DatePatternFromQt(QString::fromUtf8(c.qt)).toStdString(), c.want) << c.qt;
 }
 
-TEST(DateTimeLib, QDateTimeConversion) {
+TEST_F(DateTimeLib, QDateTimeConversion) {
   const QDateTime dt(QDate(2023, 3, 15), QTime(12, 30, 0, 250));
   EXPECT_EQ(DateTime::FromQDateTime(dt), 45000 + (12.5 * 3600000 + 250) / 86400000.0);
   EXPECT_EQ(DateTime::ToQDateTime(DateTime::FromQDateTime(dt)), dt);

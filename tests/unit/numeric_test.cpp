@@ -11,13 +11,13 @@
 
 namespace {
 
+class NumLib : public TBuiltinTest {
+protected:
+  NumLib() { RegisterNumLib(Table); }
+};
+
 const double kInf = std::numeric_limits<double>::infinity();
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-const TBuiltinTable& Lib() {
-  static const TBuiltinTable t(RegisterNumLib);
-  return t;
-}
 
 // Same double, NaN equal to NaN and the sign of zero significant.
 void ExpectSame(double got, double want, const std::string& what) {
@@ -29,7 +29,7 @@ void ExpectSame(double got, double want, const std::string& what) {
   EXPECT_EQ(std::signbit(got), std::signbit(want)) << what << " sign";
 }
 
-TEST(NumLib, RoundingAndSigns) {
+TEST_F(NumLib, RoundingAndSigns) {
   struct Case { const char* key; double x; double want; };
   const Case cases[] = {
       {"int@n", 2.7, 2},      {"int@n", -2.5, -3},    {"int@n", -2, -2},     {"int@n", -2.1, -3},
@@ -42,40 +42,40 @@ TEST(NumLib, RoundingAndSigns) {
       {"cint@n", 1e300, kInf}, {"round@n", -1e19, -kInf}, {"cint@n", kNaN, kNaN},
       {"round@n", 9007199254740993.0, 9007199254740992.0},
   };
-  for (const Case& c : cases) ExpectSame(Lib().Num(c.key, {N(c.x)}), c.want, std::string(c.key) + " " + std::to_string(c.x));
+  for (const Case& c : cases) ExpectSame(Num(c.key, {N(c.x)}), c.want, std::string(c.key) + " " + std::to_string(c.x));
 }
 
-TEST(NumLib, LogarithmsAreExactForPowersOfTheirBase) {
+TEST_F(NumLib, LogarithmsAreExactForPowersOfTheirBase) {
   for (int k = -1074; k <= 1023; ++k)
-    ASSERT_EQ(Lib().Num("log2@n", {N(std::ldexp(1.0, k))}), k) << k;
+    ASSERT_EQ(Num("log2@n", {N(std::ldexp(1.0, k))}), k) << k;
   double p = 1;
-  for (int k = 0; k <= 22; ++k, p *= 10) ASSERT_EQ(Lib().Num("log10@n", {N(p)}), k) << k;
-  EXPECT_EQ(Lib().Num("log2@n", {N(8)}), 3);
-  EXPECT_TRUE(std::isnan(Lib().Num("ln@n", {N(-1)})));
-  EXPECT_EQ(Lib().Num("ln@n", {N(0)}), -kInf);
+  for (int k = 0; k <= 22; ++k, p *= 10) ASSERT_EQ(Num("log10@n", {N(p)}), k) << k;
+  EXPECT_EQ(Num("log2@n", {N(8)}), 3);
+  EXPECT_TRUE(std::isnan(Num("ln@n", {N(-1)})));
+  EXPECT_EQ(Num("ln@n", {N(0)}), -kInf);
 }
 
-TEST(NumLib, TrigonometryAndAngles) {
-  EXPECT_DOUBLE_EQ(Lib().Num("atan2@nn", {N(1), N(0)}), M_PI / 2);  // y first, then x
-  EXPECT_DOUBLE_EQ(Lib().Num("atan2@nn", {N(0), N(-1)}), M_PI);
-  EXPECT_DOUBLE_EQ(Lib().Num("atan2@nn", {N(-1), N(-1)}), -3 * M_PI / 4);
-  EXPECT_DOUBLE_EQ(Lib().Num("radtodeg@n", {N(Lib().Num("degtorad@n", {N(90)}))}), 90);
-  EXPECT_DOUBLE_EQ(Lib().Num("asinh@n", {N(Lib().Num("sinh@n", {N(1.5)}))}), 1.5);
-  EXPECT_TRUE(std::isnan(Lib().Num("acos@n", {N(2)})));
+TEST_F(NumLib, TrigonometryAndAngles) {
+  EXPECT_DOUBLE_EQ(Num("atan2@nn", {N(1), N(0)}), M_PI / 2);  // y first, then x
+  EXPECT_DOUBLE_EQ(Num("atan2@nn", {N(0), N(-1)}), M_PI);
+  EXPECT_DOUBLE_EQ(Num("atan2@nn", {N(-1), N(-1)}), -3 * M_PI / 4);
+  EXPECT_DOUBLE_EQ(Num("radtodeg@n", {N(Num("degtorad@n", {N(90)}))}), 90);
+  EXPECT_DOUBLE_EQ(Num("asinh@n", {N(Num("sinh@n", {N(1.5)}))}), 1.5);
+  EXPECT_TRUE(std::isnan(Num("acos@n", {N(2)})));
 }
 
-TEST(NumLib, MaxMinTreatNaNAndSignedZeros) {
-  ExpectSame(Lib().Num("max@nn", {N(3), N(3)}), 3, "max 3 3");
-  ExpectSame(Lib().Num("max@nn", {N(-0.0), N(0.0)}), 0.0, "max -0 +0");
-  ExpectSame(Lib().Num("max@nn", {N(0.0), N(-0.0)}), 0.0, "max +0 -0");
-  ExpectSame(Lib().Num("min@nn", {N(0.0), N(-0.0)}), -0.0, "min +0 -0");
-  ExpectSame(Lib().Num("min@nn", {N(-0.0), N(0.0)}), -0.0, "min -0 +0");
-  ExpectSame(Lib().Num("max@nn", {N(1), N(kNaN)}), kNaN, "max 1 NaN");
-  ExpectSame(Lib().Num("min@nn", {N(kNaN), N(1)}), kNaN, "min NaN 1");
-  ExpectSame(Lib().Num("min@nn", {N(-2), N(5)}), -2, "min -2 5");
+TEST_F(NumLib, MaxMinTreatNaNAndSignedZeros) {
+  ExpectSame(Num("max@nn", {N(3), N(3)}), 3, "max 3 3");
+  ExpectSame(Num("max@nn", {N(-0.0), N(0.0)}), 0.0, "max -0 +0");
+  ExpectSame(Num("max@nn", {N(0.0), N(-0.0)}), 0.0, "max +0 -0");
+  ExpectSame(Num("min@nn", {N(0.0), N(-0.0)}), -0.0, "min +0 -0");
+  ExpectSame(Num("min@nn", {N(-0.0), N(0.0)}), -0.0, "min -0 +0");
+  ExpectSame(Num("max@nn", {N(1), N(kNaN)}), kNaN, "max 1 NaN");
+  ExpectSame(Num("min@nn", {N(kNaN), N(1)}), kNaN, "min NaN 1");
+  ExpectSame(Num("min@nn", {N(-2), N(5)}), -2, "min -2 5");
 }
 
-TEST(NumLib, TolerantComparison) {
+TEST_F(NumLib, TolerantComparison) {
   struct Case { double a, b, t; double want; };
   const Case cases[] = {
       {1, 1 + 1e-13, 0, 0}, {1, 1.001, 0, -1}, {1.001, 1, 0, 1},  {1, 1.001, 0.01, 0},
@@ -83,33 +83,33 @@ TEST(NumLib, TolerantComparison) {
       {kNaN, 1, 0, 1},      {1, kNaN, 0, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Lib().Num("cmpval@nnn", {N(c.a), N(c.b), N(c.t)}), c.want) << c.a << " " << c.b << " " << c.t;
+    EXPECT_EQ(Num("cmpval@nnn", {N(c.a), N(c.b), N(c.t)}), c.want) << c.a << " " << c.b << " " << c.t;
     if (c.t == 0) {
-      EXPECT_EQ(Lib().Num("cmpval@nn", {N(c.a), N(c.b)}), c.want) << c.a << " " << c.b;
+      EXPECT_EQ(Num("cmpval@nn", {N(c.a), N(c.b)}), c.want) << c.a << " " << c.b;
     }
   }
 }
 
-TEST(NumLib, RandomNumbers) {
+TEST_F(NumLib, RandomNumbers) {
   std::set<double> seen;
   for (int i = 0; i < 2000; ++i) {
-    const double r = Lib().Num("rnd@n", {N(6.9)});  // 6.9 truncates to 6
+    const double r = Num("rnd@n", {N(6.9)});  // 6.9 truncates to 6
     ASSERT_TRUE(r >= 0 && r <= 5 && r == std::trunc(r)) << r;
     seen.insert(r);
-    const double u = Lib().Num("rnd@");
+    const double u = Num("rnd@");
     ASSERT_TRUE(u >= 0 && u < 1) << u;
     ASSERT_EQ(u * 4294967296.0, std::trunc(u * 4294967296.0)) << u;
-    const double neg = Lib().Num("rnd@n", {N(-3)});
+    const double neg = Num("rnd@n", {N(-3)});
     ASSERT_TRUE(neg <= 0 && neg >= -2) << neg;
   }
   EXPECT_EQ(seen.size(), 6u);
-  EXPECT_EQ(Lib().Num("rnd@n", {N(0)}), 0);
-  EXPECT_EQ(Lib().Num("randomize@"), 1);
+  EXPECT_EQ(Num("rnd@n", {N(0)}), 0);
+  EXPECT_EQ(Num("randomize@"), 1);
   // The generator is shared: reseeding it repeats the sequence.
   ProcessRandom::Reseed(42);
-  const double first = Lib().Num("rnd@");
+  const double first = Num("rnd@");
   ProcessRandom::Reseed(42);
-  EXPECT_EQ(Lib().Num("rnd@"), first);
+  EXPECT_EQ(Num("rnd@"), first);
 }
 
 TEST(Registration, AllRoutinesRegisterWithoutDuplicates) {

@@ -13,16 +13,21 @@
 
 namespace {
 
-const TBuiltinTable& Lib() {
-  static const TBuiltinTable t(RegisterSysLib, RegisterPlatformInfoLib);
-  return t;
-}
+class SysLib : public TBuiltinTest {
+protected:
+  SysLib() { RegisterSysLib(Table); }
+};
+
+class PlatformInfoLib : public TBuiltinTest {
+protected:
+  PlatformInfoLib() { RegisterPlatformInfoLib(Table); }
+};
 
 bool Matches(const std::string& text, const char* pattern) {
   return QRegularExpression(QString::fromLatin1(pattern)).match(QString::fromStdString(text)).hasMatch();
 }
 
-TEST(SysLib, ColourTexts) {
+TEST_F(SysLib, ColourTexts) {
   struct Case { const char* key; const char* text; double want; };
   const Case cases[] = {
       {"color@$", "clred", 255},           {"color@$", "255", 255},         {"color@$", "$FF", 255},
@@ -37,7 +42,7 @@ TEST(SysLib, ColourTexts) {
       {"alphacolor@$", "claNull", 0},      {"alphacolor@$", "Grey", 0xFF808080},
       {"alphacolor@$", "16", 16},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Num(c.key, {S(c.text)}), c.want) << c.key << " " << c.text;
+  for (const Case& c : cases) EXPECT_EQ(Num(c.key, {S(c.text)}), c.want) << c.key << " " << c.text;
 
   const struct { double v; const char* name; } names[] = {
       {255, "clRed"},           {0x808080, "clGray"},       {0xC0C0C0, "clSilver"},
@@ -46,14 +51,14 @@ TEST(SysLib, ColourTexts) {
       {0xFFFF00, "clAqua"},     {0xFF000000, "clScrollBar"}, {-16777216, "clScrollBar"},
       {0xD3D3D3, "clLightgray"}, {0x32CD9A, "clYellowgreen"},
   };
-  for (const auto& n : names) EXPECT_EQ(Lib().Str("colortostr$@n", {N(n.v)}), n.name) << n.v;
+  for (const auto& n : names) EXPECT_EQ(Text("colortostr$@n", {N(n.v)}), n.name) << n.v;
 
-  EXPECT_EQ(Lib().Error("alphacolor@$", {S("#zz")}), "'$zz' is not a valid integer value");
-  EXPECT_EQ(Lib().Error("color@$", {S("nocolour")}), "'nocolour' is not a valid color value");
-  EXPECT_EQ(Lib().Error("color@$", {S("#12345")}), "'#12345' is not a valid color value");
+  EXPECT_EQ(Error("alphacolor@$", {S("#zz")}), "'$zz' is not a valid integer value");
+  EXPECT_EQ(Error("color@$", {S("nocolour")}), "'nocolour' is not a valid color value");
+  EXPECT_EQ(Error("color@$", {S("#12345")}), "'#12345' is not a valid color value");
 }
 
-TEST(SysLib, FileNameParts) {
+TEST_F(SysLib, FileNameParts) {
   struct Case { const char* key; const char* name; const char* want; };
   const Case cases[] = {
       {"extractfileext$@$", "/home/a.b/readme", ""},  {"extractfileext$@$", "C:\\x.y\\z", ""},
@@ -61,34 +66,34 @@ TEST(SysLib, FileNameParts) {
       {"extractfilename$@$", "a/b\\c.txt", "c.txt"}, {"extractfilename$@$", "plain", "plain"},
       {"extractfilepath$@$", "a/b\\c.txt", "a/b\\"}, {"extractfilepath$@$", "plain", ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(Lib().Str(c.key, {S(c.name)}), c.want) << c.key << " " << c.name;
-  EXPECT_EQ(Lib().Str("changefileext$@$$", {S("dir.d/file.txt"), S(".bas")}), "dir.d/file.bas");
-  EXPECT_EQ(Lib().Str("changefileext$@$$", {S("dir.d/file"), S(".bas")}), "dir.d/file.bas");
-  EXPECT_EQ(Lib().Str("changefileext$@$$", {S("file.txt"), S("")}), "file");
-  EXPECT_EQ(Lib().Str("dirseparator$@"), "/");
-  EXPECT_EQ(Lib().Str("altseparator$@"), "\\");
-  EXPECT_EQ(Lib().Str("pathseparator$@"), ":");
+  for (const Case& c : cases) EXPECT_EQ(Text(c.key, {S(c.name)}), c.want) << c.key << " " << c.name;
+  EXPECT_EQ(Text("changefileext$@$$", {S("dir.d/file.txt"), S(".bas")}), "dir.d/file.bas");
+  EXPECT_EQ(Text("changefileext$@$$", {S("dir.d/file"), S(".bas")}), "dir.d/file.bas");
+  EXPECT_EQ(Text("changefileext$@$$", {S("file.txt"), S("")}), "file");
+  EXPECT_EQ(Text("dirseparator$@"), "/");
+  EXPECT_EQ(Text("altseparator$@"), "\\");
+  EXPECT_EQ(Text("pathseparator$@"), ":");
 }
 
-TEST(SysLib, FoldersAndFiles) {
+TEST_F(SysLib, FoldersAndFiles) {
   QTemporaryDir tmp;
   ASSERT_TRUE(tmp.isValid());
   const QString root = tmp.path();
   auto path = [&](const char* rel) { return S(root + QLatin1Char('/') + QLatin1String(rel)); };
 
-  EXPECT_EQ(Lib().Num("mkdir@$", {path("one")}), 1);
-  EXPECT_EQ(Lib().Error("mkdir@$", {path("one")}), "I/O error 183");
-  EXPECT_EQ(Lib().Error("mkdir@$", {path("missing/two")}), "Invalid filename");
-  EXPECT_EQ(Lib().Num("forcedirectories@$", {path("one\\two\\three\\")}), 1);
+  EXPECT_EQ(Num("mkdir@$", {path("one")}), 1);
+  EXPECT_EQ(Error("mkdir@$", {path("one")}), "I/O error 183");
+  EXPECT_EQ(Error("mkdir@$", {path("missing/two")}), "Invalid filename");
+  EXPECT_EQ(Num("forcedirectories@$", {path("one\\two\\three\\")}), 1);
   EXPECT_TRUE(QDir(root + QStringLiteral("/one/two/three")).exists());
-  EXPECT_EQ(Lib().Num("forcedirectories@$", {path("one")}), 1);
-  EXPECT_EQ(Lib().Error("forcedirectories@$", {S("")}), "Unable to create directory");
-  EXPECT_EQ(Lib().Error("rmdir@$", {path("one")}), "I/O error 145");
-  EXPECT_EQ(Lib().Error("rmdir@$", {path("none")}), "File not found");
-  EXPECT_EQ(Lib().Num("rmdir@$", {path("one/two/three")}), 1);
-  EXPECT_EQ(Lib().Error("chdir@$", {path("none")}), "File not found");
+  EXPECT_EQ(Num("forcedirectories@$", {path("one")}), 1);
+  EXPECT_EQ(Error("forcedirectories@$", {S("")}), "Unable to create directory");
+  EXPECT_EQ(Error("rmdir@$", {path("one")}), "I/O error 145");
+  EXPECT_EQ(Error("rmdir@$", {path("none")}), "File not found");
+  EXPECT_EQ(Num("rmdir@$", {path("one/two/three")}), 1);
+  EXPECT_EQ(Error("chdir@$", {path("none")}), "File not found");
   const QString saved = QDir::currentPath();
-  EXPECT_EQ(Lib().Num("chdir@$", {path("one")}), 1);
+  EXPECT_EQ(Num("chdir@$", {path("one")}), 1);
   EXPECT_EQ(QDir::currentPath(), QDir(root + QStringLiteral("/one")).canonicalPath());
   QDir::setCurrent(saved);
 
@@ -104,35 +109,35 @@ TEST(SysLib, FoldersAndFiles) {
       {"nothing", 0, 0},
   };
   for (const auto& e : exists)
-    EXPECT_EQ(Lib().Num("fileexists@$n", {path(e.rel), N(e.follow)}), e.want) << e.rel << " " << e.follow;
-  EXPECT_EQ(Lib().Num("kill@$", {path("one")}), 0);
-  EXPECT_EQ(Lib().Num("kill@$", {path("one/f.txt")}), 1);
-  EXPECT_EQ(Lib().Num("kill@$", {path("one/f.txt")}), 0);
+    EXPECT_EQ(Num("fileexists@$n", {path(e.rel), N(e.follow)}), e.want) << e.rel << " " << e.follow;
+  EXPECT_EQ(Num("kill@$", {path("one")}), 0);
+  EXPECT_EQ(Num("kill@$", {path("one/f.txt")}), 1);
+  EXPECT_EQ(Num("kill@$", {path("one/f.txt")}), 0);
 }
 
-TEST(SysLib, EnvironmentAndNames) {
+TEST_F(SysLib, EnvironmentAndNames) {
   qputenv("TOVIK_TEST_VALUE", "x=1");
-  EXPECT_EQ(Lib().Str("environ$@$", {S("TOVIK_TEST_VALUE")}), "x=1");
+  EXPECT_EQ(Text("environ$@$", {S("TOVIK_TEST_VALUE")}), "x=1");
   qunsetenv("TOVIK_TEST_VALUE");
-  EXPECT_EQ(Lib().Str("environ$@$", {S("TOVIK_TEST_VALUE")}), "");
-  EXPECT_EQ(Lib().Str("environ$@$", {S("")}), "");
+  EXPECT_EQ(Text("environ$@$", {S("TOVIK_TEST_VALUE")}), "");
+  EXPECT_EQ(Text("environ$@$", {S("")}), "");
   for (int i = 0; i < 50; ++i)
-    ASSERT_TRUE(Matches(Lib().Str("randomfilename$@"), "^[0-9A-Za-z]{8}\\.[0-9A-Za-z]{3}$"));
-  EXPECT_TRUE(Matches(Lib().Str("guidfilename$@n", {N(0)}), "^[0-9A-F]{32}$"));
-  EXPECT_TRUE(Matches(Lib().Str("guidfilename$@n", {N(1)}), "^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"));
-  EXPECT_EQ(Lib().Num("paramcount@"), QCoreApplication::arguments().size() - 1);
-  EXPECT_EQ(Lib().Call("paramstr$@n", {N(0)}).s, QCoreApplication::applicationFilePath());
-  EXPECT_EQ(Lib().Str("paramstr$@n", {N(1000)}), "");
-  EXPECT_EQ(Lib().Call("librarypath$@").s, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    ASSERT_TRUE(Matches(Text("randomfilename$@"), "^[0-9A-Za-z]{8}\\.[0-9A-Za-z]{3}$"));
+  EXPECT_TRUE(Matches(Text("guidfilename$@n", {N(0)}), "^[0-9A-F]{32}$"));
+  EXPECT_TRUE(Matches(Text("guidfilename$@n", {N(1)}), "^[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}$"));
+  EXPECT_EQ(Num("paramcount@"), QCoreApplication::arguments().size() - 1);
+  EXPECT_EQ(Call("paramstr$@n", {N(0)}).s, QCoreApplication::applicationFilePath());
+  EXPECT_EQ(Text("paramstr$@n", {N(1000)}), "");
+  EXPECT_EQ(Call("librarypath$@").s, QCoreApplication::applicationDirPath() + QLatin1Char('/'));
 }
 
-TEST(SysLib, TemporaryFiles) {
+TEST_F(SysLib, TemporaryFiles) {
   QTemporaryDir tmp;
   const QByteArray saved = qgetenv("TMPDIR");
   qputenv("TMPDIR", tmp.path().toLocal8Bit());
-  EXPECT_EQ(Lib().Call("temppath$@").s, tmp.path() + QLatin1Char('/'));
-  const QString a = Lib().Call("tempfilename$@").s;
-  const QString b = Lib().Call("tempfilename$@").s;
+  EXPECT_EQ(Call("temppath$@").s, tmp.path() + QLatin1Char('/'));
+  const QString a = Call("tempfilename$@").s;
+  const QString b = Call("tempfilename$@").s;
   qputenv("TMPDIR", saved);
   EXPECT_NE(a, b);
   for (const QString& p : {a, b}) {
@@ -143,7 +148,7 @@ TEST(SysLib, TemporaryFiles) {
   }
 }
 
-TEST(PlatformInfoLib, LinuxRecord) {
+TEST_F(PlatformInfoLib, LinuxRecord) {
   const QString osRelease = QStringLiteral(
       "PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n");
   const TPlatformInfo i = MakePlatformInfo(QStringLiteral("6.1.0-18-amd64"), QStringLiteral("x86_64"), osRelease);
@@ -169,7 +174,7 @@ TEST(PlatformInfoLib, LinuxRecord) {
                   .endsWith(QStringLiteral("(Version 6.8, Build 0, 64-bit Edition)")));
 }
 
-TEST(PlatformInfoLib, VersionChecks) {
+TEST_F(PlatformInfoLib, VersionChecks) {
   TPlatformInfo ten;
   ten.Major = 10;
   const struct { int a, b; bool want; } two[] = {{6, 1, true}, {10, 0, true}, {10, 1, false}, {11, 0, false}};
@@ -177,14 +182,14 @@ TEST(PlatformInfoLib, VersionChecks) {
   EXPECT_FALSE(PlatformAtLeast(ten, 10, 0, 1));
   EXPECT_TRUE(PlatformAtLeast(ten, 10, 0, 0));
   // Built-ins on the running system.
-  const double major = Lib().Num("os_major@");
-  const double minor = Lib().Num("os_minor@");
-  EXPECT_EQ(Lib().Num("os_check@nn", {N(major), N(minor)}), 1);
-  EXPECT_EQ(Lib().Num("os_check@nn", {N(major), N(minor + 1)}), 0);
-  EXPECT_EQ(Lib().Num("os_check@nnn", {N(major), N(minor), N(1)}), 0);
-  EXPECT_EQ(Lib().Num("os_spmajor@"), 0);
-  EXPECT_TRUE(Lib().Call("os_platform$@").s.endsWith(QStringLiteral("64-bit Edition)")));
-  EXPECT_FALSE(Lib().Call("os_name$@").s.isEmpty());
+  const double major = Num("os_major@");
+  const double minor = Num("os_minor@");
+  EXPECT_EQ(Num("os_check@nn", {N(major), N(minor)}), 1);
+  EXPECT_EQ(Num("os_check@nn", {N(major), N(minor + 1)}), 0);
+  EXPECT_EQ(Num("os_check@nnn", {N(major), N(minor), N(1)}), 0);
+  EXPECT_EQ(Num("os_spmajor@"), 0);
+  EXPECT_TRUE(Call("os_platform$@").s.endsWith(QStringLiteral("64-bit Edition)")));
+  EXPECT_FALSE(Call("os_name$@").s.isEmpty());
 }
 
 }  // namespace
