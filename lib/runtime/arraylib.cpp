@@ -84,11 +84,12 @@ std::int64_t TBasArrayBase::Offset(std::span<const TAsmData> indices) const {
              .arg(indices.size()));
   std::int64_t offset = 0;
   for (int j = 0; j < FDimCount; ++j) {
-    const std::int64_t i = ToIndex(indices[std::size_t(j)].n);
+    const double v = indices[std::size_t(j)].n;
     const std::int32_t size = FDimensions[std::size_t(j)];
-    if (i < 1 || i > size)
-      Fail(QStringLiteral("Index %1 out of bounds: %2 (valid: 1..%3)").arg(j + 1).arg(i).arg(size));
-    offset += (i - 1) * FStrides[std::size_t(j)];
+    // In bounds after truncation (NaN fails the test); the rest is reported.
+    if (!(v >= 1 && v < double(size) + 1.0))
+      Fail(QStringLiteral("Index %1 out of bounds: %2 (valid: 1..%3)").arg(j + 1).arg(ToIndex(v)).arg(size));
+    offset += (TruncToInt32(v) - 1) * FStrides[std::size_t(j)];
   }
   return offset;
 }

@@ -1,5 +1,5 @@
 ' File-name parts, separators and colour texts.
-PRINTLN "["; extractfileext$("/home/a.b/readme"); "] ["; extractfileext$("dir/file.tar.gz"); "]"
+PRINTLN "<"; extractfileext$("/home/a.b/readme"); "> <"; extractfileext$("dir/file.tar.gz"); ">"
 PRINTLN extractfilename$("a/b\\c.txt"); " "; extractfilepath$("a/b\\c.txt"); " ["; extractfilepath$("plain"); "]"
 PRINTLN changefileext$("dir.d/file.txt", ".bas"); " "; changefileext$("dir.d/file", ".bas")
 PRINTLN dirseparator$(); " "; altseparator$(); " "; pathseparator$()
