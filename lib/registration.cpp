@@ -7,14 +7,24 @@
 #include "lib/data/jsonlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/runtime/arraylib.h"
+#include "lib/runtime/datetimelib.h"
+#include "lib/runtime/numlib.h"
+#include "lib/runtime/platforminfolib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
+#include "lib/runtime/syslib.h"
 #include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
+  RegisterArrayLib(table);                    // 1
+  RegisterDateTimeLib(table);                 // 2
   RegisterStdLib(table);                      // 3
+  RegisterNumLib(table);                      // 4
   RegisterStrLib(table);                      // 5
+  RegisterSysLib(table);                      // 6
+  RegisterPlatformInfoLib(table);             // 7
   RegisterJsonLib(table);                     // 11
   RegisterBase64Lib(table);                   // 13
   RegisterGzipLib(table);                     // 14

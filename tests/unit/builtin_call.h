@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
-#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "core/errors.h"
@@ -25,23 +25,29 @@ protected:
     GarbageCollector = FPrevious;
   }
 
-  TAsmData Call(const char* key, std::initializer_list<TAsmData> args = {}) {
+  TAsmData Call(const char* key, std::vector<TAsmData> args = {}) {
     const TLinkFunction* f = Table.Find(QString::fromLatin1(key));
     if (!f) throw EBasicError(QStringLiteral("no built-in ") + QString::fromLatin1(key));
-    std::vector<TAsmData> cells(args);
-    return f->Entry(TArgs(cells.data(), cells.size()));
+    return f->Entry(TArgs(args.data(), args.size()));
   }
-  double Num(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).n; }
-  QString Str(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).s; }
-  THandle Hnd(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).p; }
+  double Num(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).n; }
+  QString Str(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).s; }
+  THandle Hnd(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).p; }
   // The message the call raises; "no error" when it returns.
-  QString Raised(const char* key, std::initializer_list<TAsmData> args = {}) {
+  QString Raised(const char* key, std::vector<TAsmData> args = {}) {
     try {
-      Call(key, args);
+      Call(key, std::move(args));
     } catch (const std::exception& e) {
       return ExceptionMessage(e);
     }
     return QStringLiteral("no error");
+  }
+  // Standard-string forms, which test failures print readably.
+  std::string Text(const char* key, std::vector<TAsmData> args = {}) {
+    return Str(key, std::move(args)).toStdString();
+  }
+  std::string Error(const char* key, std::vector<TAsmData> args = {}) {
+    return Raised(key, std::move(args)).toStdString();
   }
 
   TGarbageCollector Gc;
