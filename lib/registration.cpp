@@ -1,10 +1,14 @@
 #include "lib/registration.h"
 
+#include "lib/runtime/configlib.h"
+#include "lib/runtime/dictlib.h"
+
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)table;
   (void)engine;
   (void)console;
+  RegisterDictLib(table);     // 8
+  RegisterConfigLib(table);   // 9
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

@@ -1,0 +1,144 @@
+#include "core/fileio.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+
+int WriteAll(int fd, QByteArrayView data) {
+  const char* p = data.data();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, std::size_t(left));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+QString NativePath(QStringView basicPath) {
+  QString p = basicPath.toString();
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return p;
+}
+
+QString DocumentsFolder() {
+  QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (docs.isEmpty()) docs = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return docs;
+}
+
+QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/TovikBasic"); }
+
+int ReadWholeFile(const QString& path, QByteArray& data) {
+  data.clear();
+  const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return EISDIR;
+  }
+  if (st.st_size > 0) data.reserve(qsizetype(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      data.clear();
+      return err;
+    }
+    if (n == 0) break;
+    data.append(buf, n);
+  }
+  ::close(fd);
+  return 0;
+}
+
+int WriteFileAtomic(const QString& path, QByteArrayView data) {
+  QByteArray target = Encoded(path);
+  struct stat st {};
+  bool existed = false;
+  if (::lstat(target.constData(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) {
+      char* real = ::realpath(target.constData(), nullptr);
+      if (real) {
+        target = QByteArray(real);
+        std::free(real);
+      }
+      existed = ::stat(target.constData(), &st) == 0;
+    } else {
+      existed = true;
+    }
+    if (existed && S_ISDIR(st.st_mode)) return EISDIR;
+  }
+  const qsizetype slash = target.lastIndexOf('/');
+  const QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
+  const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+  QByteArray temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = dir + '.' + base.left(200) + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0 && errno != EEXIST) return errno;
+  }
+  if (fd < 0) return EEXIST;
+  int err = WriteAll(fd, data);
+  if (!err && existed) ::fchmod(fd, st.st_mode & 07777);
+  if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
+  if (::close(fd) != 0 && !err) err = errno;
+  if (!err && ::rename(temp.constData(), target.constData()) != 0) err = errno;
+  if (err) ::unlink(temp.constData());
+  return err;
+}
+
+QString ErrnoText(int err) {
+  switch (err) {
+    case 0: return QStringLiteral("No error");
+    case ENOENT: return QStringLiteral("No such file or directory");
+    case EACCES: return QStringLiteral("Permission denied");
+    case EPERM: return QStringLiteral("Operation not permitted");
+    case EEXIST: return QStringLiteral("File exists");
+    case EISDIR: return QStringLiteral("Is a directory");
+    case ENOTDIR: return QStringLiteral("Not a directory");
+    case ENOTEMPTY: return QStringLiteral("Directory not empty");
+    case ENOSPC: return QStringLiteral("No space left on device");
+    case EROFS: return QStringLiteral("Read-only file system");
+    case ENAMETOOLONG: return QStringLiteral("File name too long");
+    case ELOOP: return QStringLiteral("Too many levels of symbolic links");
+    case EXDEV: return QStringLiteral("Invalid cross-device link");
+    case EINVAL: return QStringLiteral("Invalid argument");
+    case EIO: return QStringLiteral("Input/output error");
+    case EMFILE: case ENFILE: return QStringLiteral("Too many open files");
+    case EBUSY: return QStringLiteral("Device or resource busy");
+    default: return QStringLiteral("System error %1").arg(err);
+  }
+}
+
+QString FileOpenErrorText(const QString& path, int err) {
+  return QStringLiteral("Cannot open file \"%1\". %2").arg(path, ErrnoText(err));
+}
+
+QString FileCreateErrorText(const QString& path, int err) {
+  return QStringLiteral("Cannot create file \"%1\". %2").arg(path, ErrnoText(err));
+}

@@ -1,0 +1,216 @@
+#include "core/textencoding.h"
+
+
+namespace {
+
+// Windows-1252 code points of the bytes 0x80..0x9F; the rest map to themselves.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+char Cp1252Byte(char16_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return char(c);
+  for (int i = 0; i < 32; ++i)
+    if (kCp1252High[i] == c) return char(0x80 + i);
+  return '?';
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+int Base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Characters UTF-7 writes as themselves (RFC 2152 sets D and O, blanks).
+bool Utf7Direct(char16_t c) {
+  if (c >= 0x80) return false;
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  static constexpr char16_t kOther[] = u"'(),-./:? \t\r\n!\"#$%&*;<=>@[]^_`{|}";
+  for (char16_t o : kOther)
+    if (o && o == c) return true;
+  return false;
+}
+
+QByteArray EncodeUtf7(QStringView text) {
+  QByteArray out;
+  out.reserve(text.size() + 8);
+  qsizetype i = 0;
+  while (i < text.size()) {
+    const char16_t c = text[i].unicode();
+    if (c == u'+') {
+      out += "+-";
+      ++i;
+    } else if (Utf7Direct(c)) {
+      out += char(c);
+      ++i;
+    } else {
+      out += '+';
+      std::uint32_t bits = 0;
+      int nbits = 0;
+      while (i < text.size() && !Utf7Direct(text[i].unicode()) && text[i] != u'+') {
+        bits = (bits << 16) | text[i].unicode();
+        nbits += 16;
+        while (nbits >= 6) {
+          nbits -= 6;
+          out += kBase64[(bits >> nbits) & 0x3F];
+        }
+        ++i;
+      }
+      if (nbits > 0) out += kBase64[(bits << (6 - nbits)) & 0x3F];
+      out += '-';
+    }
+  }
+  return out;
+}
+
+QString DecodeUtf7(QByteArrayView bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  qsizetype i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c != '+') {
+      out += QChar(char16_t(static_cast<unsigned char>(c)));
+      ++i;
+      continue;
+    }
+    ++i;
+    if (i < bytes.size() && bytes[i] == '-') {
+      out += QLatin1Char('+');
+      ++i;
+      continue;
+    }
+    std::uint32_t bits = 0;
+    int nbits = 0;
+    while (i < bytes.size()) {
+      const int v = Base64Value(bytes[i]);
+      if (v < 0) break;
+      bits = (bits << 6) | std::uint32_t(v);
+      nbits += 6;
+      if (nbits >= 16) {
+        nbits -= 16;
+        out += QChar(char16_t((bits >> nbits) & 0xFFFF));
+      }
+      ++i;
+    }
+    if (i < bytes.size() && bytes[i] == '-') ++i;
+  }
+  return out;
+}
+
+QByteArray EncodeUtf16(QStringView text, bool bigEndian) {
+  QByteArray out(text.size() * 2, Qt::Uninitialized);
+  char* d = out.data();
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const char hi = char(c >> 8), lo = char(c & 0xFF);
+    d[2 * i] = bigEndian ? hi : lo;
+    d[2 * i + 1] = bigEndian ? lo : hi;
+  }
+  return out;
+}
+
+QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
+  const qsizetype n = bytes.size() / 2;
+  QString out(n, Qt::Uninitialized);
+  QChar* d = out.data();
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto a = static_cast<unsigned char>(bytes[2 * i]);
+    const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
+    d[i] = QChar(char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a)));
+  }
+  if (bytes.size() % 2) out += QChar(0xFFFD);
+  return out;
+}
+
+}  // namespace
+
+TTextEncoding EncodingFromName(QStringView name) {
+  qsizetype b = 0, e = name.size();
+  while (b < e && name[b].unicode() <= 32) ++b;
+  while (e > b && name[e - 1].unicode() <= 32) --e;
+  const QString n = name.mid(b, e - b).toString().toLower();
+  if (n == u"utf7" || n == u"utf-7") return TTextEncoding::Utf7;
+  if (n == u"utf8" || n == u"utf-8") return TTextEncoding::Utf8;
+  if (n == u"ansi") return TTextEncoding::Ansi;
+  if (n == u"ascii") return TTextEncoding::Ascii;
+  if (n == u"big endian unicode" || n == u"utf-16be") return TTextEncoding::Utf16BE;
+  if (n == u"unicode" || n == u"utf-16" || n == u"utf-16le") return TTextEncoding::Utf16LE;
+  return TTextEncoding::Utf8;
+}
+
+QString EncodingToName(TTextEncoding enc) {
+  switch (enc) {
+    case TTextEncoding::Utf7: return QStringLiteral("utf-7");
+    case TTextEncoding::Utf8: return QStringLiteral("utf-8");
+    case TTextEncoding::Ansi: return QStringLiteral("ansi");
+    case TTextEncoding::Ascii: return QStringLiteral("ascii");
+    case TTextEncoding::Utf16BE: return QStringLiteral("utf-16be");
+    case TTextEncoding::Utf16LE: return QStringLiteral("utf-16le");
+  }
+  return QStringLiteral("utf-8");
+}
+
+QByteArray EncodingPreamble(TTextEncoding enc) {
+  switch (enc) {
+    case TTextEncoding::Utf8: return QByteArray("\xEF\xBB\xBF", 3);
+    case TTextEncoding::Utf16BE: return QByteArray("\xFE\xFF", 2);
+    case TTextEncoding::Utf16LE: return QByteArray("\xFF\xFE", 2);
+    default: return QByteArray();
+  }
+}
+
+QByteArray EncodeText(QStringView text, TTextEncoding enc) {
+  switch (enc) {
+    case TTextEncoding::Utf7: return EncodeUtf7(text);
+    case TTextEncoding::Utf8: return text.toUtf8();
+    case TTextEncoding::Utf16BE: return EncodeUtf16(text, true);
+    case TTextEncoding::Utf16LE: return EncodeUtf16(text, false);
+    case TTextEncoding::Ansi:
+    case TTextEncoding::Ascii: {
+      QByteArray out(text.size(), Qt::Uninitialized);
+      const bool ansi = enc == TTextEncoding::Ansi;
+      for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        out[i] = ansi ? Cp1252Byte(c) : (c < 0x80 ? char(c) : '?');
+      }
+      return out;
+    }
+  }
+  return text.toUtf8();
+}
+
+QString DecodeText(QByteArrayView bytes, TTextEncoding enc) {
+  switch (enc) {
+    case TTextEncoding::Utf7: return DecodeUtf7(bytes);
+    case TTextEncoding::Utf8: return QString::fromUtf8(bytes);
+    case TTextEncoding::Utf16BE: return DecodeUtf16(bytes, true);
+    case TTextEncoding::Utf16LE: return DecodeUtf16(bytes, false);
+    case TTextEncoding::Ansi:
+    case TTextEncoding::Ascii: {
+      QString out(bytes.size(), Qt::Uninitialized);
+      QChar* d = out.data();
+      const bool ansi = enc == TTextEncoding::Ansi;
+      for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b < 0x80) d[i] = QChar(char16_t(b));
+        else if (!ansi) d[i] = QLatin1Char('?');
+        else d[i] = QChar(b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
+      }
+      return out;
+    }
+  }
+  return QString::fromUtf8(bytes);
+}
+
+QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
+  const QByteArray bom = EncodingPreamble(enc);
+  if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
+  return DecodeText(bytes, enc);
+}

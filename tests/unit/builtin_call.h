@@ -1,0 +1,52 @@
+#pragma once
+// Calling built-ins by key from a function table, as the machine does, with
+// a fresh registry for the duration of a test.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <initializer_list>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/value.h"
+
+inline TAsmData N(double v) { return TAsmData::Number(v); }
+inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
+inline TAsmData S(const QString& t) { return TAsmData::Text(t); }
+inline TAsmData H(THandle h) { return TAsmData::Handle(h); }
+
+class TBuiltinTest : public ::testing::Test {
+protected:
+  TBuiltinTest() : FPrevious(GarbageCollector) { GarbageCollector = &Gc; }
+  ~TBuiltinTest() override {
+    Gc.CollectAll();
+    GarbageCollector = FPrevious;
+  }
+
+  TAsmData Call(const char* key, std::initializer_list<TAsmData> args = {}) {
+    const TLinkFunction* f = Table.Find(QString::fromLatin1(key));
+    if (!f) throw EBasicError(QStringLiteral("no built-in ") + QString::fromLatin1(key));
+    std::vector<TAsmData> cells(args);
+    return f->Entry(TArgs(cells.data(), cells.size()));
+  }
+  double Num(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).n; }
+  QString Str(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).s; }
+  THandle Hnd(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).p; }
+  // The message the call raises; "no error" when it returns.
+  QString Raised(const char* key, std::initializer_list<TAsmData> args = {}) {
+    try {
+      Call(key, args);
+    } catch (const std::exception& e) {
+      return ExceptionMessage(e);
+    }
+    return QStringLiteral("no error");
+  }
+
+  TGarbageCollector Gc;
+  TFunctionTable Table;
+
+private:
+  TGarbageCollector* FPrevious;
+};
