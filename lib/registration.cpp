@@ -2,13 +2,14 @@
 
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/dictlib.h"
+#include "lib/runtime/ioutilslib.h"
+#include "lib/runtime/strlistlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  (void)engine;
-  (void)console;
-  RegisterDictLib(table);     // 8
-  RegisterConfigLib(table);   // 9
+  RegisterDictLib(table);                       // 8
+  RegisterConfigLib(table);                     // 9
+  RegisterStrListLib(table, engine, console);   // 10
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
@@ -21,4 +22,5 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   // 51-114: the effect and transition routines,
   // 115 RegisterMediaPlayerLib (E), 116 RegisterSqliteLib (E), 117 RegisterIOUtilsLib,
   // 118 RegisterAILib (E), 119 RegisterRAGLib.
+  RegisterIOUtilsLib(table);                    // 117
 }
