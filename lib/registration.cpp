@@ -1,5 +1,6 @@
 #include "lib/registration.h"
 
+#include "lib/data/regexlib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/dictlib.h"
 #include "lib/runtime/ioutilslib.h"
@@ -10,6 +11,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterDictLib(table);                       // 8
   RegisterConfigLib(table);                     // 9
   RegisterStrListLib(table, engine, console);   // 10
+  RegisterRegexLib(table);                      // 12
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

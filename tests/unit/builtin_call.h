@@ -6,11 +6,15 @@
 
 #include <QString>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/value.h"
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline TAsmData N(double v) { return TAsmData::Number(v); }
 inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
