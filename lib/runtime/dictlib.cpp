@@ -43,67 +43,66 @@ TAsmData NewDict(TArgs) {
   return TAsmData::Handle(d->Handle());
 }
 
-template <class V>
-const V& GetValue(const V* v, const QString& key) {
-  if (!v) throw EBasicError(QStringLiteral("Key not found: \"%1\"").arg(key));
-  return *v;
+// Cell access per dictionary kind.
+double CellValue(const TAsmData& c, double*) { return c.n; }
+QString CellValue(const TAsmData& c, QString*) { return c.s; }
+THandle CellValue(const TAsmData& c, THandle*) { return c.p; }
+TAsmData ValueCell(double v) { return TAsmData::Number(v); }
+TAsmData ValueCell(const QString& v) { return TAsmData::Text(v); }
+TAsmData ValueCell(THandle v) { return TAsmData::Handle(v); }
+
+template <class V, TBasDictType Type>
+TAsmData TypedSet(TArgs a, const char* tooFew, const char* name) {
+  RequireArgs(a, 3, tooFew);
+  ValidateDictType<TBasDict<V, Type>>(a[0].p, Type, name)
+      ->SetValue(a[1].s, CellValue(a[2], static_cast<V*>(nullptr)));
+  return TAsmData::Handle(a[0].p);
+}
+
+template <class V, TBasDictType Type>
+TAsmData TypedGet(TArgs a, const char* tooFew, const char* name) {
+  RequireArgs(a, 2, tooFew);
+  const V* v = ValidateDictType<TBasDict<V, Type>>(a[0].p, Type, name)->Find(a[1].s);
+  if (!v) throw EBasicError(QStringLiteral("Key not found: \"%1\"").arg(a[1].s));
+  return ValueCell(*v);
+}
+
+template <class V, TBasDictType Type>
+TAsmData TypedGetDef(TArgs a, const char* tooFew, const char* name) {
+  RequireArgs(a, 3, tooFew);
+  const V* v = ValidateDictType<TBasDict<V, Type>>(a[0].p, Type, name)->Find(a[1].s);
+  return v ? ValueCell(*v) : ValueCell(CellValue(a[2], static_cast<V*>(nullptr)));
 }
 
 TAsmData DictSet(TArgs a) {
-  RequireArgs(a, 3, "dict_set# requires dictionary, key, and value");
-  ValidateDictType<TBasNumericDict>(a[0].p, bdtNumeric, "dict_set#")->SetValue(a[1].s, a[2].n);
-  return TAsmData::Handle(a[0].p);
+  return TypedSet<double, bdtNumeric>(a, "dict_set# requires dictionary, key, and value", "dict_set#");
 }
-
 TAsmData DictGet(TArgs a) {
-  RequireArgs(a, 2, "dict_get requires dictionary and key");
-  auto* d = ValidateDictType<TBasNumericDict>(a[0].p, bdtNumeric, "dict_get");
-  return TAsmData::Number(GetValue(d->Find(a[1].s), a[1].s));
+  return TypedGet<double, bdtNumeric>(a, "dict_get requires dictionary and key", "dict_get");
 }
-
 TAsmData DictGetDef(TArgs a) {
-  RequireArgs(a, 3, "dict_getdef requires dictionary, key, and default value");
-  auto* d = ValidateDictType<TBasNumericDict>(a[0].p, bdtNumeric, "dict_getdef");
-  const double* v = d->Find(a[1].s);
-  return TAsmData::Number(v ? *v : a[2].n);
+  return TypedGetDef<double, bdtNumeric>(a, "dict_getdef requires dictionary, key, and default value",
+                                         "dict_getdef");
 }
-
 TAsmData SDictSet(TArgs a) {
-  RequireArgs(a, 3, "sdict_set# requires dictionary, key, and value");
-  ValidateDictType<TBasStringDict>(a[0].p, bdtString, "sdict_set#")->SetValue(a[1].s, a[2].s);
-  return TAsmData::Handle(a[0].p);
+  return TypedSet<QString, bdtString>(a, "sdict_set# requires dictionary, key, and value", "sdict_set#");
 }
-
 TAsmData SDictGet(TArgs a) {
-  RequireArgs(a, 2, "sdict_get$ requires dictionary and key");
-  auto* d = ValidateDictType<TBasStringDict>(a[0].p, bdtString, "sdict_get$");
-  return TAsmData::Text(GetValue(d->Find(a[1].s), a[1].s));
+  return TypedGet<QString, bdtString>(a, "sdict_get$ requires dictionary and key", "sdict_get$");
 }
-
 TAsmData SDictGetDef(TArgs a) {
-  RequireArgs(a, 3, "sdict_getdef$ requires dictionary, key, and default value");
-  auto* d = ValidateDictType<TBasStringDict>(a[0].p, bdtString, "sdict_getdef$");
-  const QString* v = d->Find(a[1].s);
-  return TAsmData::Text(v ? *v : a[2].s);
+  return TypedGetDef<QString, bdtString>(
+      a, "sdict_getdef$ requires dictionary, key, and default value", "sdict_getdef$");
 }
-
 TAsmData PDictSet(TArgs a) {
-  RequireArgs(a, 3, "pdict_set# requires dictionary, key, and value");
-  ValidateDictType<TBasPointerDict>(a[0].p, bdtPointer, "pdict_set#")->SetValue(a[1].s, a[2].p);
-  return TAsmData::Handle(a[0].p);
+  return TypedSet<THandle, bdtPointer>(a, "pdict_set# requires dictionary, key, and value", "pdict_set#");
 }
-
 TAsmData PDictGet(TArgs a) {
-  RequireArgs(a, 2, "pdict_get# requires dictionary and key");
-  auto* d = ValidateDictType<TBasPointerDict>(a[0].p, bdtPointer, "pdict_get#");
-  return TAsmData::Handle(GetValue(d->Find(a[1].s), a[1].s));
+  return TypedGet<THandle, bdtPointer>(a, "pdict_get# requires dictionary and key", "pdict_get#");
 }
-
 TAsmData PDictGetDef(TArgs a) {
-  RequireArgs(a, 3, "pdict_getdef# requires dictionary, key, and default value");
-  auto* d = ValidateDictType<TBasPointerDict>(a[0].p, bdtPointer, "pdict_getdef#");
-  const THandle* v = d->Find(a[1].s);
-  return TAsmData::Handle(v ? *v : a[2].p);
+  return TypedGetDef<THandle, bdtPointer>(
+      a, "pdict_getdef# requires dictionary, key, and default value", "pdict_getdef#");
 }
 
 TAsmData DictExists(TArgs a) {

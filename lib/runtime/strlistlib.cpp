@@ -519,6 +519,23 @@ TAsmData StringsFree(TArgs a) {
 }
 
 // Settings
+TAsmData SetFlagField(TArgs a, const char* name, bool TStrList::*field) {
+  TListCall l(a, u"#n", name);
+  (*l).*field = Flag(a[1].n);
+  return One();
+}
+TAsmData GetFlagField(TArgs a, const char* name, bool TStrList::*field) {
+  return Num(TListCall(a, u"#", name).get()->*field ? 1 : 0);
+}
+TAsmData SetCharField(TArgs a, const char* name, QChar TStrList::*field) {
+  TListCall l(a, u"#$", name);
+  (*l).*field = CharArg(a[1].s, name);
+  return One();
+}
+TAsmData GetCharField(TArgs a, const char* name, QChar TStrList::*field) {
+  return Txt(TListCall(a, u"#", name).get()->*field);
+}
+
 TAsmData SetCapacity(TArgs a) {
   TListCall l(a, u"#n", "strings_capacity");
   l->SetCapacity(TruncToInt32(a[1].n));
@@ -552,32 +569,22 @@ TAsmData GetDuplicates(TArgs a) {
     default: return Txt(QStringLiteral("ignore"));
   }
 }
-TAsmData SetDelimiter(TArgs a) {
-  TListCall l(a, u"#$", "strings_delimiter");
-  l->Delimiter = CharArg(a[1].s, "strings_delimiter");
-  return One();
-}
-TAsmData GetDelimiter(TArgs a) { return Txt(TListCall(a, u"#", "strings_delimiter$")->Delimiter); }
-TAsmData SetQuoteChar(TArgs a) {
-  TListCall l(a, u"#$", "strings_quotechar");
-  l->QuoteChar = CharArg(a[1].s, "strings_quotechar");
-  return One();
-}
-TAsmData GetQuoteChar(TArgs a) { return Txt(TListCall(a, u"#", "strings_quotechar$")->QuoteChar); }
+TAsmData SetDelimiter(TArgs a) { return SetCharField(a, "strings_delimiter", &TStrList::Delimiter); }
+TAsmData GetDelimiter(TArgs a) { return GetCharField(a, "strings_delimiter$", &TStrList::Delimiter); }
+TAsmData SetQuoteChar(TArgs a) { return SetCharField(a, "strings_quotechar", &TStrList::QuoteChar); }
+TAsmData GetQuoteChar(TArgs a) { return GetCharField(a, "strings_quotechar$", &TStrList::QuoteChar); }
 TAsmData SetNameValueSeparator(TArgs a) {
-  TListCall l(a, u"#$", "strings_namevalueseparator");
-  l->NameValueSeparator = CharArg(a[1].s, "strings_namevalueseparator");
-  return One();
+  return SetCharField(a, "strings_namevalueseparator", &TStrList::NameValueSeparator);
 }
 TAsmData GetNameValueSeparator(TArgs a) {
-  return Txt(TListCall(a, u"#", "strings_namevalueseparator$")->NameValueSeparator);
+  return GetCharField(a, "strings_namevalueseparator$", &TStrList::NameValueSeparator);
 }
 TAsmData SetStrictDelimiter(TArgs a) {
-  TListCall l(a, u"#n", "strings_strictdelimiter");
-  l->StrictDelimiter = Flag(a[1].n);
-  return One();
+  return SetFlagField(a, "strings_strictdelimiter", &TStrList::StrictDelimiter);
 }
-TAsmData GetStrictDelimiter(TArgs a) { return Num(TListCall(a, u"#", "strings_strictdelimiter")->StrictDelimiter); }
+TAsmData GetStrictDelimiter(TArgs a) {
+  return GetFlagField(a, "strings_strictdelimiter", &TStrList::StrictDelimiter);
+}
 TAsmData SetLineBreak(TArgs a) {
   TListCall l(a, u"#$", "strings_linebreak");
   l->LineBreak = a[1].s;
@@ -585,19 +592,13 @@ TAsmData SetLineBreak(TArgs a) {
 }
 TAsmData GetLineBreak(TArgs a) { return Txt(TListCall(a, u"#", "strings_linebreak$")->LineBreak); }
 TAsmData SetTrailingLineBreak(TArgs a) {
-  TListCall l(a, u"#n", "strings_trailinglinebreak");
-  l->TrailingLineBreak = Flag(a[1].n);
-  return One();
+  return SetFlagField(a, "strings_trailinglinebreak", &TStrList::TrailingLineBreak);
 }
 TAsmData GetTrailingLineBreak(TArgs a) {
-  return Num(TListCall(a, u"#", "strings_trailinglinebreak")->TrailingLineBreak);
+  return GetFlagField(a, "strings_trailinglinebreak", &TStrList::TrailingLineBreak);
 }
-TAsmData SetWriteBOM(TArgs a) {
-  TListCall l(a, u"#n", "strings_writebom");
-  l->WriteBOM = Flag(a[1].n);
-  return One();
-}
-TAsmData GetWriteBOM(TArgs a) { return Num(TListCall(a, u"#", "strings_writebom")->WriteBOM); }
+TAsmData SetWriteBOM(TArgs a) { return SetFlagField(a, "strings_writebom", &TStrList::WriteBOM); }
+TAsmData GetWriteBOM(TArgs a) { return GetFlagField(a, "strings_writebom", &TStrList::WriteBOM); }
 TAsmData SetDefaultEncoding(TArgs a) {
   TListCall l(a, u"#$", "strings_defaultencoding");
   l->DefaultEncoding = EncodingFromName(a[1].s);

@@ -10,17 +10,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
-
 class ConfigTest : public TBuiltinTest {
 protected:
   ConfigTest() : FOldHome(qgetenv("HOME")), FOldXdg(qgetenv("XDG_CONFIG_HOME")) {

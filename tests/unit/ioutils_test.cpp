@@ -13,17 +13,6 @@
 
 namespace {
 
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
-
 class IOUtilsTest : public TBuiltinTest {
 protected:
   IOUtilsTest() : Root(Tmp.path()) { RegisterIOUtilsLib(Table); }
