@@ -1,3 +1,9 @@
 #!/usr/bin/env bash
-# Benchmarks: filled in once the engine runs BASIC programs.
-echo "no benchmarks yet"
+# make bench: BASIC programs against Lua 5.4 and yabasic, then the
+# dispatch micro-benchmark when it is built.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+runner=$1
+python3 "$here/run.py" "$runner" "${BENCH_ROUNDS:-3}"
+dispatch="$(dirname "$runner")/vm-dispatch-bench"
+if [ -x "$dispatch" ]; then "$dispatch"; fi

@@ -1,6 +1,7 @@
 #include "core/asm_lexer.h"
 
 #include <QHash>
+#include <array>
 
 #include "core/names.h"
 #include "core/numtext.h"
@@ -152,9 +153,12 @@ bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 }  // namespace
 
 QString AsmMnemonic(TAsmToken token) {
-  for (const TMnemonic& e : kMnemonics)
-    if (e.token == token) return QString::fromUtf16(e.text);
-  return QString();
+  static const std::array<QString, kAsmTokenCount> texts = [] {
+    std::array<QString, kAsmTokenCount> t;
+    for (const TMnemonic& e : kMnemonics) t[e.token] = QString::fromUtf16(e.text);
+    return t;
+  }();
+  return token < kAsmTokenCount ? texts[token] : QString();
 }
 
 bool AsmLookupMnemonic(QStringView word, TAsmToken& token) {
@@ -163,6 +167,29 @@ bool AsmLookupMnemonic(QStringView word, TAsmToken& token) {
   if (it == map.constEnd()) return false;
   token = it.value();
   return true;
+}
+
+QString AsmQuote(QStringView text) {
+  QString r;
+  r.reserve(text.size() + 2);
+  r += QLatin1Char('"');
+  for (QChar c : text) {
+    switch (c.unicode()) {
+      case '"': r += QLatin1String("\\\""); break;
+      case '\\': r += QLatin1String("\\\\"); break;
+      case 0x00: r += QLatin1String("\\0"); break;
+      case 0x07: r += QLatin1String("\\a"); break;
+      case 0x08: r += QLatin1String("\\b"); break;
+      case 0x09: r += QLatin1String("\\t"); break;
+      case 0x0A: r += QLatin1String("\\n"); break;
+      case 0x0B: r += QLatin1String("\\v"); break;
+      case 0x0C: r += QLatin1String("\\f"); break;
+      case 0x0D: r += QLatin1String("\\r"); break;
+      default: r += c; break;
+    }
+  }
+  r += QLatin1Char('"');
+  return r;
 }
 
 void TAsmLexer::LoadLine(QStringView line) {

@@ -153,6 +153,10 @@ struct TDataItem {
 QString AsmMnemonic(TAsmToken token);
 // Token of a mnemonic, compared after upper-casing A-Z; false when not one.
 bool AsmLookupMnemonic(QStringView word, TAsmToken& token);
+// A string literal (double quotes included) that the scanner reads back as
+// `text`: backslash, quote and the control characters with an escape of
+// their own are escaped.
+QString AsmQuote(QStringView text);
 
 // Scanner of one intermediate-code line.
 class TAsmLexer {
@@ -164,6 +168,8 @@ public:
   QString NextString();
   // Loads `line` and returns the text of its second token (its operand).
   QString SecondArg(QStringView line);
+  // Scan position: the index just after the last token read.
+  qsizetype Position() const { return FIdx; }
 
 private:
   QStringView FSource;
