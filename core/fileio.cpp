@@ -49,6 +49,7 @@ QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/Tov
 
 int ReadWholeFile(const QString& path, QByteArray& data) {
   data.clear();
+  if (path.contains(QChar(0))) return EINVAL;  // the name would end early
   const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
@@ -75,6 +76,7 @@ int ReadWholeFile(const QString& path, QByteArray& data) {
 }
 
 int WriteFileAtomic(const QString& path, QByteArrayView data) {
+  if (path.contains(QChar(0))) return EINVAL;
   QByteArray target = Encoded(path);
   struct stat st {};
   bool existed = false;

@@ -173,13 +173,10 @@ QString GetConfigFolder() {
 }
 
 QString ResolveConfigPath(const QString& name) {
+  if (name.contains(QChar(0))) throw EBasicError(QStringLiteral("Invalid characters in path"));
   QString path;
-  if (name.contains(u'\\') || name.contains(u'/')) {
-    path = NativePath(name);
-  } else {
-    if (name.contains(QChar(0))) throw EBasicError(QStringLiteral("Invalid characters in path"));
-    path = GetConfigFolder() + u'/' + name;
-  }
+  if (name.contains(u'\\') || name.contains(u'/')) path = NativePath(name);
+  else path = GetConfigFolder() + u'/' + name;
   const qsizetype slash = path.lastIndexOf(u'/');
   if (path.lastIndexOf(u'.') <= slash) path += QStringLiteral(".ini");
   return path;

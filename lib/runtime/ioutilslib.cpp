@@ -99,7 +99,10 @@ bool Flag(double v) { return v != 0; }  // NaN counts as on
 
 QByteArray Enc(const QString& path) { return QFile::encodeName(path); }
 
-bool StatOf(const QString& path, struct stat& st) { return ::stat(Enc(path).constData(), &st) == 0; }
+// A name with a NUL character names nothing (the system would cut it short).
+bool StatOf(const QString& path, struct stat& st) {
+  return !path.contains(QChar(0)) && ::stat(Enc(path).constData(), &st) == 0;
+}
 bool IsFile(const QString& path) {
   struct stat st {};
   return StatOf(path, st) && S_ISREG(st.st_mode);
@@ -110,7 +113,7 @@ bool IsDir(const QString& path) {
 }
 bool Exists(const QString& path) {
   struct stat st {};
-  return ::lstat(Enc(path).constData(), &st) == 0;
+  return !path.contains(QChar(0)) && ::lstat(Enc(path).constData(), &st) == 0;
 }
 
 QString StripTrailingSeparators(QString p) {
