@@ -69,6 +69,7 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
                          .arg(qulonglong(offset))
                          .arg(ErrorText(error))};
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
   auto compiled = std::make_shared<const TCode>(code);
   if (slot.size() >= 64) slot.clear();
   slot.insert(pattern, compiled);

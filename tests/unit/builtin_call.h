@@ -18,6 +18,8 @@
 // Readable failure output for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
+namespace builtin_test {
+
 // Whole-file bytes for tests that check what a built-in wrote.
 inline QByteArray ReadBytes(const QString& path) {
   QFile f(path);
@@ -67,3 +69,7 @@ protected:
 private:
   TGarbageCollector* FPrevious;
 };
+
+}  // namespace builtin_test
+
+using namespace builtin_test;
