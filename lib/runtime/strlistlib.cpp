@@ -378,7 +378,7 @@ QByteArray TStrList::SaveToBytes(TTextEncoding enc) const {
 void TStrList::LoadFromBytes(QByteArrayView bytes, TTextEncoding enc) {
   TUpdateBracket bracket(*this);
   Encoding = enc;
-  SetText(DecodeTextSkippingPreamble(bytes, enc));
+  SetText(DecodeFileText(bytes, enc));
 }
 
 void TStrList::SetCapacity(int capacity) {

@@ -69,6 +69,9 @@ TEST_F(IOUtilsTest, TextFilesAndEncodings) {
                                     : Str("file_readalltext$@$", {S(path)});
     EXPECT_EQ(back, QString::fromUtf8(c.encoding && !strcmp(c.encoding, "ascii") ? "caf?" : "café"));
   }
+  WriteBytes(P("bad.txt"), "a\xFF" "b");  // invalid UTF-8 reads, it does not fail
+  EXPECT_EQ(Str("file_readalltext$@$", {S(P("bad.txt"))}), QString::fromUtf16(u"a\uFFFDb"));
+  EXPECT_EQ(Code(), 0);
   const QString added = P("added.txt");
   EXPECT_EQ(Num("file_appendalltext@$$", {S(added), S("a")}), 1);
   EXPECT_EQ(Num("file_appendalltext@$$$", {S(added), S("é"), S("ansi")}), 1);

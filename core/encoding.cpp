@@ -1,4 +1,6 @@
-#include "core/textencoding.h"
+#include "core/encoding.h"
+
+#include <QStringDecoder>
 
 
 namespace {
@@ -125,7 +127,6 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
     d[i] = QChar(char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a)));
   }
-  if (bytes.size() % 2) out += QChar(0xFFFD);
   return out;
 }
 
@@ -186,12 +187,22 @@ QByteArray EncodeText(QStringView text, TTextEncoding enc) {
   return text.toUtf8();
 }
 
-QString DecodeText(QByteArrayView bytes, TTextEncoding enc) {
+bool DecodeText(QByteArrayView bytes, TTextEncoding enc, QString& text) {
+  text.clear();
   switch (enc) {
-    case TTextEncoding::Utf7: return DecodeUtf7(bytes);
-    case TTextEncoding::Utf8: return QString::fromUtf8(bytes);
-    case TTextEncoding::Utf16BE: return DecodeUtf16(bytes, true);
-    case TTextEncoding::Utf16LE: return DecodeUtf16(bytes, false);
+    case TTextEncoding::Utf7: text = DecodeUtf7(bytes); return true;
+    case TTextEncoding::Utf8: {
+      QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+      QString result = decoder.decode(bytes);
+      if (decoder.hasError()) return false;
+      text = std::move(result);
+      return true;
+    }
+    case TTextEncoding::Utf16BE:
+    case TTextEncoding::Utf16LE:
+      if (bytes.size() % 2) return false;
+      text = DecodeUtf16(bytes, enc == TTextEncoding::Utf16BE);
+      return true;
     case TTextEncoding::Ansi:
     case TTextEncoding::Ascii: {
       QString out(bytes.size(), Qt::Uninitialized);
@@ -203,14 +214,9 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc) {
         else if (!ansi) d[i] = QLatin1Char('?');
         else d[i] = QChar(b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
       }
-      return out;
+      text = std::move(out);
+      return true;
     }
   }
-  return QString::fromUtf8(bytes);
-}
-
-QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
-  const QByteArray bom = EncodingPreamble(enc);
-  if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
-  return DecodeText(bytes, enc);
+  return false;
 }
