@@ -114,24 +114,6 @@ int WriteFileAtomic(const QString& path, QByteArrayView data) {
   return err;
 }
 
-QString DecodeFileText(QByteArrayView bytes, TTextEncoding enc) {
-  const QByteArray bom = EncodingPreamble(enc);
-  if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
-  QString text;
-  if (DecodeText(bytes, enc, text)) return text;
-  switch (enc) {
-    case TTextEncoding::Utf16BE:
-    case TTextEncoding::Utf16LE:
-      if (bytes.size() % 2 && DecodeText(bytes.chopped(1), enc, text)) return text + QChar(0xFFFD);
-      break;
-    case TTextEncoding::Utf7:
-      return QString::fromLatin1(bytes);
-    default:
-      break;
-  }
-  return QString::fromUtf8(bytes);  // lenient: invalid sequences become U+FFFD
-}
-
 QString ErrnoText(int err) {
   switch (err) {
     case 0: return QStringLiteral("No error");

@@ -8,8 +8,6 @@
 #include <QString>
 #include <QStringView>
 
-#include "core/encoding.h"
-
 // A path as a BASIC program gives it, with "\" taken as a separator like "/".
 QString NativePath(QStringView basicPath);
 
@@ -27,11 +25,6 @@ int ReadWholeFile(const QString& path, QByteArray& data);
 // `path` is kept and its target replaced; an existing file's permissions are
 // kept. 0 on success, else the errno of the failure.
 int WriteFileAtomic(const QString& path, QByteArrayView data);
-
-// The text of a file's bytes: the encoding's own byte-order mark skipped
-// when present; bytes that are not valid in the encoding become U+FFFD
-// instead of failing the read.
-QString DecodeFileText(QByteArrayView bytes, TTextEncoding enc);
 
 // Text of a failure to open or create a file, as raising families show it:
 // "Cannot open file \"path\". reason" / "Cannot create file \"path\". reason".

@@ -1,6 +1,12 @@
 #include "core/utils.h"
 
+#include <QDate>
+#include <QStringDecoder>
+
+#include "core/errors.h"
+#include "core/fileio.h"
 #include "core/formatsettings.h"
+#include "core/names.h"
 #include "core/numtext.h"
 
 std::int32_t TUtils::StringCode(QStringView s) {
@@ -47,3 +53,283 @@ double TUtils::StrToFloat2(QStringView s, bool& ok) {
 }
 
 QString TUtils::FloatToStr2(double d) { return FormatGeneral(d, 15, QLatin1Char('.'), -5); }
+
+QStringView TUtils::TrimBlanks(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b].unicode() <= 32) ++b;
+  while (e > b && s[e - 1].unicode() <= 32) --e;
+  return s.mid(b, e - b);
+}
+
+// ---- lines ----------------------------------------------------------------
+
+QStringList TUtils::SplitLines(QStringView text) {
+  QStringList lines;
+  const qsizetype n = text.size();
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != u'\r' && c != u'\n') continue;
+    lines.append(text.mid(start, i - start).toString());
+    if (c == u'\r' && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  if (start < n) lines.append(text.mid(start).toString());
+  return lines;
+}
+
+QString TUtils::JoinLines(const QStringList& lines) {
+  qsizetype total = 0;
+  for (const QString& l : lines) total += l.size() + 2;
+  QString out;
+  out.reserve(total);
+  for (const QString& l : lines) {
+    out += l;
+    out += QLatin1String("\r\n");
+  }
+  return out;
+}
+
+QString TUtils::StrLine(QStringView text, int n) {
+  if (n < 0 || text.isEmpty()) return {};
+  const qsizetype size = text.size();
+  qsizetype start = 0;
+  int line = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != u'\r' && c != u'\n') continue;
+    if (line == n) return text.mid(start, i - start).toString();
+    ++line;
+    if (c == u'\r' && i + 1 < size && text[i + 1] == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  return line == n && start < size ? text.mid(start).toString() : QString();
+}
+
+int TUtils::CountRows(QStringView text) {
+  const qsizetype size = text.size();
+  qint64 rows = 0;
+  qsizetype i = 0;
+  while (i < size) {
+    const char16_t c = text[i].unicode();
+    if (c == u'\r' || c == u'\n') {
+      ++rows;
+      if (c == u'\r' && i + 1 < size && text[i + 1] == QLatin1Char('\n')) ++i;
+      ++i;
+      continue;
+    }
+    ++i;
+    if (i == size) ++rows;  // last line without a break
+  }
+  return rows > 2147483647 ? -1 : int(rows);
+}
+
+// ---- small conversions ----------------------------------------------------
+
+int TUtils::LimitRound(double& d, int mn, int mx) {
+  int r = RoundToInt32(d);
+  if (r < mn) r = mn;
+  if (r > mx) r = mx;
+  d = r;
+  return r;
+}
+
+QString TUtils::BToStr(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool TUtils::SToBool(QStringView value) {
+  if (value.isEmpty() || value.compare(u"False", Qt::CaseInsensitive) == 0 || value == u"0")
+    return false;
+  if (value.compare(u"True", Qt::CaseInsensitive) == 0 || value == u"1") return true;
+  bool ok = false;
+  const double d = StrToFloat2(value, ok);
+  if (ok) return d != 0;
+  throw EBasicError(QStringLiteral("'%1' is not a valid boolean value").arg(value));
+}
+
+namespace {
+
+// Reads 1..maxDigits decimal digits at i.
+bool ReadNumber(QStringView s, qsizetype& i, int maxDigits, int& value) {
+  value = 0;
+  int digits = 0;
+  while (i < s.size() && digits < maxDigits && s[i] >= QLatin1Char('0') && s[i] <= QLatin1Char('9')) {
+    value = value * 10 + (s[i].unicode() - '0');
+    ++i;
+    ++digits;
+  }
+  return digits > 0;
+}
+
+bool Expect(QStringView s, qsizetype& i, char c) {
+  if (i < s.size() && s[i] == QLatin1Char(c)) {
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+// "hh:mm", "hh:mm:ss" or "hh:mm:ss.zzz" from i to the end, as milliseconds.
+bool ReadTime(QStringView s, qsizetype i, qint64& ms) {
+  int h = 0, m = 0, sec = 0, z = 0;
+  if (!ReadNumber(s, i, 2, h) || !Expect(s, i, ':') || !ReadNumber(s, i, 2, m)) return false;
+  if (Expect(s, i, ':')) {
+    if (!ReadNumber(s, i, 2, sec)) return false;
+    if (Expect(s, i, '.') && !ReadNumber(s, i, 3, z)) return false;
+  }
+  if (i != s.size() || h > 23 || m > 59 || sec > 59) return false;
+  ms = ((h * 60LL + m) * 60 + sec) * 1000 + z;
+  return true;
+}
+
+}  // namespace
+
+double TUtils::ToDateTime(QStringView text) {
+  const QStringView s = text.trimmed();
+  qsizetype i = 0;
+  int y = 0, mo = 0, d = 0;
+  qint64 ms = 0;
+  bool ok = false;
+  double days = 0;
+  if (ReadNumber(s, i, 4, y) && Expect(s, i, '-') && ReadNumber(s, i, 2, mo) && Expect(s, i, '-') &&
+      ReadNumber(s, i, 2, d)) {
+    const QDate date(y, mo, d);
+    if (date.isValid() && y >= 1) {
+      days = double(QDate(1899, 12, 30).daysTo(date));
+      ok = i == s.size() || (s[i] == QLatin1Char(' ') && ReadTime(s, i + 1, ms));
+    }
+  } else {
+    ok = ReadTime(s, 0, ms);
+  }
+  if (!ok) throw EBasicError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+  const double frac = double(ms) / 86400000.0;
+  return days < 0 ? days - frac : days + frac;
+}
+
+// ---- text files -----------------------------------------------------------
+
+bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
+  s.clear();
+  QByteArray bytes;
+  if (ReadWholeFile(NativePath(fileName), bytes) != 0 || bytes.size() > MaxTextLength * 2) return false;
+  const QByteArray bom = EncodingPreamble(enc);
+  QByteArrayView body(bytes);
+  if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
+  QString text;
+  if (enc == TTextEncoding::Utf8) {
+    // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(body);
+    if (decoder.hasError()) return false;
+  } else {
+    if ((enc == TTextEncoding::Utf16LE || enc == TTextEncoding::Utf16BE) && body.size() % 2 != 0)
+      return false;
+    text = DecodeText(body, enc);
+  }
+  s = JoinLines(SplitLines(text));
+  return true;
+}
+
+bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
+  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(JoinLines(SplitLines(s)), enc);
+  return WriteFileAtomic(NativePath(fileName), bytes) == 0;
+}
+
+// ---- colours --------------------------------------------------------------
+
+namespace {
+
+struct TColorName {
+  const char16_t* name;
+  TAlphaColor value;
+};
+
+constexpr TColorName kColorNames[] = {
+    {u"black", 0xFF000000},          {u"white", 0xFFFFFFFF},        {u"red", 0xFFFF0000},
+    {u"green", 0xFF008000},          {u"blue", 0xFF0000FF},         {u"yellow", 0xFFFFFF00},
+    {u"cyan", 0xFF00FFFF},           {u"magenta", 0xFFFF00FF},      {u"gray", 0xFF808080},
+    {u"grey", 0xFF808080},           {u"silver", 0xFFC0C0C0},       {u"maroon", 0xFF800000},
+    {u"olive", 0xFF808000},          {u"navy", 0xFF000080},         {u"purple", 0xFF800080},
+    {u"teal", 0xFF008080},           {u"orange", 0xFFFFA500},       {u"pink", 0xFFFFC0CB},
+    {u"brown", 0xFFA52A2A},          {u"lime", 0xFF00FF00},         {u"aqua", 0xFF00FFFF},
+    {u"fuchsia", 0xFFFF00FF},        {u"gold", 0xFFFFD700},         {u"coral", 0xFFFF7F50},
+    {u"crimson", 0xFFDC143C},        {u"indigo", 0xFF4B0082},       {u"ivory", 0xFFFFFFF0},
+    {u"khaki", 0xFFF0E68C},          {u"lavender", 0xFFE6E6FA},     {u"salmon", 0xFFFA8072},
+    {u"skyblue", 0xFF87CEEB},        {u"tan", 0xFFD2B48C},          {u"tomato", 0xFFFF6347},
+    {u"turquoise", 0xFF40E0D0},      {u"violet", 0xFFEE82EE},       {u"wheat", 0xFFF5DEB3},
+    {u"dodgerblue", 0xFF1E90FF},     {u"lightblue", 0xFFADD8E6},    {u"lightgreen", 0xFF90EE90},
+    {u"lightgray", 0xFFD3D3D3},      {u"lightgrey", 0xFFD3D3D3},    {u"darkgray", 0xFFA9A9A9},
+    {u"darkgrey", 0xFFA9A9A9},       {u"darkblue", 0xFF00008B},     {u"darkgreen", 0xFF006400},
+    {u"darkred", 0xFF8B0000},        {u"hotpink", 0xFFFF69B4},      {u"deeppink", 0xFFFF1493},
+    {u"orangered", 0xFFFF4500},      {u"greenyellow", 0xFFADFF2F},  {u"seagreen", 0xFF2E8B57},
+    {u"mediumseagreen", 0xFF3CB371}, {u"slategray", 0xFF708090},    {u"slategrey", 0xFF708090},
+    {u"steelblue", 0xFF4682B4},      {u"royalblue", 0xFF4169E1},    {u"midnightblue", 0xFF191970},
+    {u"chocolate", 0xFFD2691E},      {u"sienna", 0xFFA0522D},       {u"peru", 0xFFCD853F},
+    {u"beige", 0xFFF5F5DC},          {u"linen", 0xFFFAF0E6},        {u"snow", 0xFFFFFAFA},
+    {u"honeydew", 0xFFF0FFF0},       {u"mintcream", 0xFFF5FFFA},    {u"aliceblue", 0xFFF0F8FF},
+    {u"transparent", 0x00000000},    {u"null", 0x00000000},
+};
+
+int HexDigit(QChar c) {
+  const char16_t u = c.unicode();
+  if (u >= '0' && u <= '9') return u - '0';
+  if (u >= 'a' && u <= 'f') return u - 'a' + 10;
+  if (u >= 'A' && u <= 'F') return u - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+TAlphaColor TUtils::ColorToAlphaColor(QStringView colorStr) {
+  const QStringView s = TrimBlanks(colorStr);
+  constexpr TAlphaColor kDefault = 0xFF000000;
+  if (s.startsWith(QLatin1Char('#'))) {
+    QString hex = s.mid(1).toString();
+    if (hex.size() == 6) hex.prepend(QLatin1String("FF"));
+    if (hex.size() != 8) return kDefault;
+    TAlphaColor c = 0;
+    for (int k = 0; k < 4; ++k) {
+      const int hi = HexDigit(hex[2 * k]), lo = HexDigit(hex[2 * k + 1]);
+      const TAlphaColor byte = hi < 0 || lo < 0 ? (k == 0 ? 0xFFu : 0u) : TAlphaColor(hi * 16 + lo);
+      c = (c << 8) | byte;
+    }
+    return c;
+  }
+  for (const TColorName& n : kColorNames)
+    if (SameNameIgnoringCase(s, QStringView(n.name))) return n.value;
+  return kDefault;
+}
+
+QString TUtils::AlphaColorToStr(TAlphaColor color) {
+  return QLatin1Char('#') + QStringLiteral("%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+int TUtils::LinearIndex(std::span<const int> dim, std::span<const int> idx) {
+  if (dim.size() != idx.size()) return -1;
+  if (dim.empty()) return -2;
+  std::uint32_t index = 0, stride = 1;
+  for (std::size_t k = 0; k < dim.size(); ++k) {
+    if (idx[k] < 1 || idx[k] > dim[k]) return -3;
+    index += std::uint32_t(idx[k] - 1) * stride;
+    stride *= std::uint32_t(dim[k]);
+  }
+  return int(index);
+}
+
+QString TUtils::ShiftStateToString(std::uint32_t flags) {
+  static const char* const kNames[] = {"ssShift", "ssAlt",    "ssCtrl",   "ssLeft",
+                                       "ssRight", "ssMiddle", "ssDouble", "ssTouch",
+                                       "ssPen",   "ssCommand", "ssHorizontal"};
+  QStringList names;
+  for (int bit = 0; bit < 11; ++bit)
+    if (flags & (1u << bit)) names << QLatin1String(kNames[bit]);
+  return names.join(QLatin1String("\r\n"));
+}
+
+void TUtils::CheckTextLength(qint64 length, const char* who) {
+  if (length > MaxTextLength)
+    throw EBasicError(QStringLiteral("%1: result too large (%2 characters, at most %3)")
+                          .arg(QLatin1String(who))
+                          .arg(length)
+                          .arg(MaxTextLength));
+}

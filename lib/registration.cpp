@@ -4,10 +4,14 @@
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/dictlib.h"
 #include "lib/runtime/ioutilslib.h"
+#include "lib/runtime/stdlib.h"
+#include "lib/runtime/strlib.h"
 #include "lib/runtime/strlistlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
+  RegisterStdLib(table);                        // 3
+  RegisterStrLib(table);                        // 5
   RegisterDictLib(table);                       // 8
   RegisterConfigLib(table);                     // 9
   RegisterStrListLib(table, engine, console);   // 10

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev
   libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev libpcre2-dev
   libgtest-dev googletest
-  python3 zip unzip
+  python3 zip unzip locales
   lua5.4 yabasic
 )
 

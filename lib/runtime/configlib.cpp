@@ -8,6 +8,7 @@
 #include "core/formatsettings.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/utils.h"
 
 const THandleKind kConfigKind{"TBasConfig"};
 
@@ -17,27 +18,6 @@ const QString kGeneral = QStringLiteral("General");
 const QString kConfigTag = QStringLiteral("BASIC_CONFIG");
 
 QString Folded(const QString& s) { return s.toCaseFolded(); }
-
-QStringView TrimmedControl(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b].unicode() <= 32) ++b;
-  while (e > b && s[e - 1].unicode() <= 32) --e;
-  return s.mid(b, e - b);
-}
-
-// Splits at CR LF, lone CR and lone LF.
-template <class F>
-void ForEachLine(QStringView text, F f) {
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar c = text[i];
-    if (c != u'\r' && c != u'\n') continue;
-    f(text.mid(start, i - start));
-    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    start = i + 1;
-  }
-  if (start < text.size()) f(text.mid(start));
-}
 
 }  // namespace
 
@@ -70,15 +50,15 @@ void TIniFile::ReindexSections() {
 void TIniFile::Parse(QStringView text) {
   Clear();
   TSection* current = nullptr;
-  ForEachLine(text, [&](QStringView raw) {
-    const QStringView line = TrimmedControl(raw);
-    if (line.isEmpty() || line.startsWith(u';')) return;
+  for (const QString& raw : TUtils::SplitLines(text)) {
+    const QStringView line = TUtils::TrimBlanks(raw);
+    if (line.isEmpty() || line.startsWith(u';')) continue;
     if (line.startsWith(u'[') && line.endsWith(u']')) {
-      const QString name = TrimmedControl(line.mid(1, line.size() - 2)).toString();
+      const QString name = TUtils::TrimBlanks(line.mid(1, line.size() - 2)).toString();
       current = FindSection(name) >= 0 ? nullptr : &AddSection(name);
-      return;
+      continue;
     }
-    if (!current) return;
+    if (!current) continue;
     const qsizetype eq = line.indexOf(u'=');
     QStringView name = eq < 0 ? line : line.left(eq);
     QStringView value = eq < 0 ? QStringView() : line.mid(eq + 1);
@@ -88,7 +68,7 @@ void TIniFile::Parse(QStringView text) {
     const QString f = Folded(key);
     if (!current->index.contains(f)) current->index.insert(f, int(current->keys.size()));
     current->keys.emplace_back(key, value.toString());
-  });
+  }
 }
 
 QByteArray TIniFile::Serialize() const {
@@ -225,9 +205,9 @@ QString NumberText(double v) { return FormatGeneral(v, 15, FormatSettings().Deci
 bool ReadNumber(const QString& text, double& v) {
   const QChar sep = FormatSettings().DecimalSeparator;
   if (text.isEmpty()) return false;
-  if (sep == u'.') return ParseDecimal(TrimmedControl(text), v);
+  if (sep == u'.') return ParseDecimal(TUtils::TrimBlanks(text), v);
   if (text.contains(u'.')) return false;
-  QString t = TrimmedControl(text).toString();
+  QString t = TUtils::TrimBlanks(text).toString();
   t.replace(sep, u'.');
   return ParseDecimal(t, v);
 }
@@ -235,7 +215,7 @@ bool ReadNumber(const QString& text, double& v) {
 // An integer as the INI reader takes it: decimal, "$" or "0x" hexadecimal,
 // within 32 bits.
 bool ReadInteger(const QString& text, qint64& v) {
-  QStringView t = TrimmedControl(text);
+  QStringView t = TUtils::TrimBlanks(text);
   bool neg = false;
   if (!t.isEmpty() && (t.front() == u'-' || t.front() == u'+')) {
     neg = t.front() == u'-';

@@ -20,7 +20,7 @@
 
 #include "core/fileio.h"
 #include "core/registry.h"
-#include "core/encoding.h"
+#include "core/textencoding.h"
 
 const THandleKind kMemoryStreamKind{"TMemoryStream"};
 
@@ -530,7 +530,7 @@ QString ReadText(const QString& basicPath, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::File);
   QByteArray data;
   if (const int err = ReadWholeFile(path, data)) FailOpen(err);
-  return DecodeFileText(data, enc);
+  return DecodeTextSkippingPreamble(data, enc);
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {

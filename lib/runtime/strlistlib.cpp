@@ -13,6 +13,7 @@
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/utils.h"
 #include "lib/runtime/ioutilslib.h"
 
 const THandleKind kStringListKind{"TStringList"};
@@ -283,23 +284,16 @@ void TStrList::SetText(QStringView text) {
     if (!text.isEmpty()) Add(text.toString());
     return;
   }
-  const bool crlf = LineBreak == u"\r\n";
+  if (LineBreak == u"\r\n") {
+    for (const QString& line : TUtils::SplitLines(text)) Add(line);
+    return;
+  }
   qsizetype pos = 0;
   while (pos < text.size()) {
-    qsizetype end, next;
-    if (crlf) {
-      end = pos;
-      while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
-      next = end;
-      if (next < text.size() && text[next] == u'\r') ++next;
-      if (next < text.size() && text[next] == u'\n') ++next;
-    } else {
-      end = text.indexOf(LineBreak, pos);
-      if (end < 0) end = text.size();
-      next = std::min(text.size(), end + LineBreak.size());
-    }
+    qsizetype end = text.indexOf(LineBreak, pos);
+    if (end < 0) end = text.size();
     Add(text.mid(pos, end - pos).toString());
-    pos = next;
+    pos = std::min(text.size(), end + LineBreak.size());
   }
 }
 
@@ -378,7 +372,7 @@ QByteArray TStrList::SaveToBytes(TTextEncoding enc) const {
 void TStrList::LoadFromBytes(QByteArrayView bytes, TTextEncoding enc) {
   TUpdateBracket bracket(*this);
   Encoding = enc;
-  SetText(DecodeFileText(bytes, enc));
+  SetText(DecodeTextSkippingPreamble(bytes, enc));
 }
 
 void TStrList::SetCapacity(int capacity) {
@@ -798,9 +792,7 @@ bool ValidIdentifier(const QString& s) {
   return true;
 }
 QString EventKeyArg(const QString& raw, const char* name) {
-  QStringView t(raw);
-  while (!t.isEmpty() && t.front().unicode() <= 32) t = t.mid(1);
-  while (!t.isEmpty() && t.back().unicode() <= 32) t.chop(1);
+  const QStringView t = TUtils::TrimBlanks(raw);
   if (t.isEmpty()) return QString();
   if (!ValidIdentifier(t.toString()))
     throw NamedError(name, QStringLiteral("Invalid callback function name: ") + t.toString());

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "core/handles.h"
-#include "core/encoding.h"
+#include "core/textencoding.h"
 #include "core/value.h"
 
 class TBasicEngine;

@@ -1,6 +1,4 @@
-#include "core/encoding.h"
-
-#include <QStringDecoder>
+#include "core/textencoding.h"
 
 
 namespace {
@@ -127,6 +125,7 @@ QString DecodeUtf16(QByteArrayView bytes, bool bigEndian) {
     const auto b = static_cast<unsigned char>(bytes[2 * i + 1]);
     d[i] = QChar(char16_t(bigEndian ? (a << 8 | b) : (b << 8 | a)));
   }
+  if (bytes.size() % 2) out += QChar(0xFFFD);
   return out;
 }
 
@@ -187,22 +186,12 @@ QByteArray EncodeText(QStringView text, TTextEncoding enc) {
   return text.toUtf8();
 }
 
-bool DecodeText(QByteArrayView bytes, TTextEncoding enc, QString& text) {
-  text.clear();
+QString DecodeText(QByteArrayView bytes, TTextEncoding enc) {
   switch (enc) {
-    case TTextEncoding::Utf7: text = DecodeUtf7(bytes); return true;
-    case TTextEncoding::Utf8: {
-      QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-      QString result = decoder.decode(bytes);
-      if (decoder.hasError()) return false;
-      text = std::move(result);
-      return true;
-    }
-    case TTextEncoding::Utf16BE:
-    case TTextEncoding::Utf16LE:
-      if (bytes.size() % 2) return false;
-      text = DecodeUtf16(bytes, enc == TTextEncoding::Utf16BE);
-      return true;
+    case TTextEncoding::Utf7: return DecodeUtf7(bytes);
+    case TTextEncoding::Utf8: return QString::fromUtf8(bytes);
+    case TTextEncoding::Utf16BE: return DecodeUtf16(bytes, true);
+    case TTextEncoding::Utf16LE: return DecodeUtf16(bytes, false);
     case TTextEncoding::Ansi:
     case TTextEncoding::Ascii: {
       QString out(bytes.size(), Qt::Uninitialized);
@@ -214,9 +203,14 @@ bool DecodeText(QByteArrayView bytes, TTextEncoding enc, QString& text) {
         else if (!ansi) d[i] = QLatin1Char('?');
         else d[i] = QChar(b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
       }
-      text = std::move(out);
-      return true;
+      return out;
     }
   }
-  return false;
+  return QString::fromUtf8(bytes);
+}
+
+QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
+  const QByteArray bom = EncodingPreamble(enc);
+  if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
+  return DecodeText(bytes, enc);
 }

@@ -1,0 +1,30 @@
+#pragma once
+// Text encodings that BASIC programs name: the one name rule shared by the
+// string, string-list and file built-ins, byte-order marks, and the
+// conversions between UTF-16 text and bytes.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+enum class TTextEncoding : std::uint8_t { Utf7, Utf8, Ansi, Ascii, Utf16BE, Utf16LE };
+
+// The name rule: trimmed of codes 0..32, lower-cased, then "utf7"/"utf-7",
+// "utf8"/"utf-8", "ansi" (Windows-1252), "ascii", "big endian unicode"/
+// "utf-16be", "unicode"/"utf-16"/"utf-16le"; anything else is UTF-8.
+TTextEncoding EncodingFromName(QStringView name);
+// "utf-7", "utf-8", "ansi", "ascii", "utf-16be", "utf-16le".
+QString EncodingToName(TTextEncoding enc);
+
+// The byte-order mark written before a text (empty for UTF-7, ANSI, ASCII).
+QByteArray EncodingPreamble(TTextEncoding enc);
+
+// Characters the encoding cannot hold become "?".
+QByteArray EncodeText(QStringView text, TTextEncoding enc);
+// Invalid sequences become U+FFFD (UTF-8, UTF-16) or "?" (ASCII).
+QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
+// As DecodeText, after skipping the encoding's own byte-order mark when the
+// bytes start with it.
+QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);

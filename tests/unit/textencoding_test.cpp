@@ -1,0 +1,40 @@
+// Text encodings named by BASIC programs: the name rule and the byte forms.
+#include <gtest/gtest.h>
+
+#include "core/textencoding.h"
+
+namespace {
+
+TEST(TextEncoding, NameRule) {
+  struct Case { const char* name; TTextEncoding enc; };
+  const Case cases[] = {
+      {" UTF-16 ", TTextEncoding::Utf16LE}, {"unicode", TTextEncoding::Utf16LE},
+      {"Big Endian Unicode", TTextEncoding::Utf16BE}, {"utf7", TTextEncoding::Utf7},
+      {"ANSI", TTextEncoding::Ansi},        {"ascii", TTextEncoding::Ascii},
+      {"latin1", TTextEncoding::Utf8},      {"", TTextEncoding::Utf8},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EncodingFromName(QString::fromUtf8(c.name)), c.enc) << c.name;
+  EXPECT_EQ(EncodingToName(TTextEncoding::Utf16BE), "utf-16be");
+}
+
+TEST(TextEncoding, BytesAndBack) {
+  struct Case { TTextEncoding enc; const char16_t* text; QByteArray bytes; const char16_t* back; };
+  const Case cases[] = {
+      {TTextEncoding::Utf7, u"Hi Mom -\u263A-!", "Hi Mom -+Jjo--!", nullptr},
+      {TTextEncoding::Utf7, u"\u65E5\u672C\u8A9E", "+ZeVnLIqe-", nullptr},
+      {TTextEncoding::Utf7, u"1+1 ~", "1+-1 +AH4-", nullptr},
+      {TTextEncoding::Ansi, u"\u20AC\u00E9\u0153x\u4E00", "\x80\xE9\x9Cx?", u"\u20AC\u00E9\u0153x?"},
+      {TTextEncoding::Ascii, u"a\u00E9", "a?", u"a?"},
+      {TTextEncoding::Utf16BE, u"a\u00E9", QByteArray("\0a\0\xE9", 4), nullptr},
+  };
+  for (const Case& c : cases) {
+    const QString text = QString::fromUtf16(c.text);
+    EXPECT_EQ(EncodeText(text, c.enc), c.bytes) << text.toStdString();
+    EXPECT_EQ(DecodeText(c.bytes, c.enc), c.back ? QString::fromUtf16(c.back) : text);
+  }
+  EXPECT_EQ(DecodeText("A+ImIDkQ.", TTextEncoding::Utf7), QString::fromUtf16(u"A\u2262\u0391."));
+  EXPECT_EQ(DecodeTextSkippingPreamble("\xEF\xBB\xBFx", TTextEncoding::Utf8), "x");
+  EXPECT_EQ(DecodeTextSkippingPreamble("\xFF\xFEx", TTextEncoding::Utf8), QString::fromUtf16(u"\uFFFD\uFFFDx"));
+}
+
+}  // namespace
