@@ -36,10 +36,14 @@ public:
 IBasicUI& BasicUI();
 void SetBasicUI(IBasicUI* ui);  // nullptr restores the headless default
 
-// Timer pause/resume for BREAKPOINT; the timer unit installs them.
+// Timer pause/resume for BREAKPOINT; the timer unit installs them. Pauses
+// nest: the timers stop at the first PauseAll and run again when the last
+// pause ends with ResumeAll. ReleasePause ends a pause without resuming
+// (BREAKPOINT answered No): the paused timers stay stopped.
 struct TTimerHooks {
   std::function<void()> PauseAll;
   std::function<void()> ResumeAll;
+  std::function<void()> ReleasePause;
 };
 TTimerHooks& TimerHooks();
 

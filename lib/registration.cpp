@@ -7,6 +7,7 @@
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
 #include "lib/runtime/strlistlib.h"
+#include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
@@ -16,6 +17,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterConfigLib(table);                     // 9
   RegisterStrListLib(table, engine, console);   // 10
   RegisterRegexLib(table);                      // 12
+  RegisterTimerLib(table, engine, console);     // 44
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

@@ -1,0 +1,60 @@
+#pragma once
+// The event bridge: how an object that BASIC hooked (timer, window, control,
+// shape, animation, media player) turns one of its events into a call of a
+// user function. The call runs under the callback guard, an object freed by
+// its own event function is deleted only after the call, and a failure is
+// written to the console instead of escaping into the event loop.
+
+#include <QString>
+#include <QStringView>
+#include <span>
+
+#include "core/value.h"
+
+class TBasicEngine;
+class TLineList;
+class THandleObject;
+
+// Where an event source sends its calls: the engine its registration routine
+// was given and the console line list for error lines. Neither is owned.
+struct TEventTarget {
+  TBasicEngine* Engine = nullptr;
+  TLineList* Console = nullptr;
+};
+
+// How a failed event function shows on the console. With one line:
+// "*** " + word + " Callback Error: " + message. With three lines:
+// "*** " + word + " Event Callback Error ***", "Function: " + key and
+// "Error: " + message.
+struct TEventReport {
+  QStringView Word;  // "Timer", "Edit Event", "Form", "Media Control"
+  bool ThreeLines = false;
+};
+
+// Calls the user function `name` for one event of `source`: the key is the
+// name lowered, "@" and `argLetters`; `args` are the argument cells in that
+// order (cell 0 the source's handle). Nothing happens for an empty name, a
+// target without engine or console, a program without that function, or
+// while another guarded callback runs (the event is dropped, not queued).
+// Returns the function's result, or a zero cell when nothing ran or the call
+// failed. Never throws.
+TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
+                   QStringView argLetters, std::span<const TAsmData> args, TEventReport report);
+
+// The common event with the source's handle as its only argument ("@#").
+TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
+                   TEventReport report);
+
+// What the bridge needs of an engine. The default forwards to the engine's
+// own UserFunctionExists and ExecuteUserFunction; tests install a stand-in.
+class IEventEngine {
+public:
+  virtual ~IEventEngine() = default;
+  virtual bool UserFunctionExists(TBasicEngine& engine, const QString& key) = 0;
+  virtual void ExecuteUserFunction(TBasicEngine& engine, TLineList* output, const QString& key,
+                                   std::span<const TAsmData> args, TExprKind& retType,
+                                   TAsmData& retValue) = 0;
+};
+
+// nullptr restores the default.
+void SetEventEngine(IEventEngine* calls);
