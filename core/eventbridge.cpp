@@ -7,6 +7,8 @@
 #include "core/names.h"
 #include "core/registry.h"
 
+#include <optional>
+
 namespace {
 
 class TEngineCalls final : public IEventEngine {
@@ -31,8 +33,9 @@ IEventEngine& Calls() {
 void Report(TLineList& console, TEventReport report, const QString& key, const QString& message) {
   try {
     if (report.ThreeLines) {
-      console.Add(QStringLiteral("*** ") + report.Word +
-                  QStringLiteral(" Event Callback Error ***"));
+      console.Add(report.Word.isEmpty() ? QStringLiteral("*** Event Callback Error ***")
+                                        : QStringLiteral("*** ") + report.Word +
+                                              QStringLiteral(" Event Callback Error ***"));
       console.Add(QStringLiteral("Function: ") + key);
       console.Add(QStringLiteral("Error: ") + message);
     } else {
@@ -47,19 +50,23 @@ void Report(TLineList& console, TEventReport report, const QString& key, const Q
 
 void SetEventEngine(IEventEngine* calls) { installed = calls; }
 
-TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
-                   QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
+namespace {
+
+// The call itself; `key` is finished. Guarded calls are dropped while
+// another guarded callback runs and hold the guard while they run.
+TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString& key,
+                std::span<const TAsmData> args, TEventReport report, bool guarded) {
   TAsmData result;
-  if (name.isEmpty() || CallbackRunning || !target.Engine || !target.Console) return result;
+  if (key.isEmpty() || (guarded && CallbackRunning) || !target.Engine || !target.Console)
+    return result;
   // Taken before the call: the source may be freed by its own function.
   TBasicEngine& engine = *target.Engine;
   TLineList& console = *target.Console;
-  QString key;
   try {
-    key = EventKey(name, argLetters);
     IEventEngine& calls = Calls();
     if (!calls.UserFunctionExists(engine, key)) return result;
-    TCallbackGuard guard;
+    std::optional<TCallbackGuard> guard;
+    if (guarded) guard.emplace();
     TEventScope scope(source);
     try {
       TExprKind retType = ekNumber;
@@ -76,6 +83,25 @@ TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QStr
     result = TAsmData();
   }
   return result;
+}
+
+}  // namespace
+
+TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
+                   QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
+  if (name.isEmpty() || CallbackRunning) return TAsmData();
+  QString key;
+  try {
+    key = EventKey(name, argLetters);
+  } catch (...) {
+    return TAsmData();
+  }
+  return Invoke(target, source, key, args, report, true);
+}
+
+TAsmData FireDirectEvent(const TEventTarget& target, THandleObject* source, const QString& key,
+                         std::span<const TAsmData> args, TEventReport report) {
+  return Invoke(target, source, key, args, report, false);
 }
 
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,

@@ -9,7 +9,6 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/fileio.h"
-#include "core/linelist.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/registry.h"
@@ -21,9 +20,7 @@ const THandleKind kBasStringListKind{"TBasStringList", &kStringListKind};
 
 namespace {
 
-TBasicEngine* gEngine = nullptr;
-TLineList* gConsole = nullptr;
-TStrListEventCall gEventCall = nullptr;
+TEventTarget gTarget;  // what the last RegisterStrListLib was given
 
 EBasicError ListIndexError(int index) {
   return EBasicError(QStringLiteral("List index out of bounds (%1)").arg(index));
@@ -399,33 +396,19 @@ void TStrList::SetSorted(bool on) {
 // ---- TBasStringList ----
 
 bool TBasStringList::CallbackExists(const QString& key) const {
-  return FBasicEngine && FBasicEngine->UserFunctionExists(key);
+  return FTarget.Engine && FTarget.Engine->UserFunctionExists(key);
 }
 
 void TBasStringList::FireEvent(const QString& key) {
-  if (key.isEmpty() || !FBasicEngine || !FConsoleOutput) return;
-  if (FEventNesting >= kMaxEventDepth) return;
-  TEventScope scope(this);  // a list freed by its own event outlives the call
+  if (key.isEmpty() || FEventNesting >= kMaxEventDepth) return;
+  TEventScope scope(this);  // the counter below outlives a free by the event
   ++FEventNesting;
   struct TNesting {
     int& n;
     ~TNesting() { --n; }
   } nesting{FEventNesting};
   const TAsmData sender = TAsmData::Handle(Handle());
-  try {
-    if (gEventCall) {
-      gEventCall(FBasicEngine, FConsoleOutput, key, sender);
-    } else {
-      TExprKind retType = ekNumber;
-      TAsmData retValue;
-      FBasicEngine->ExecuteUserFunction(FConsoleOutput, key, std::span<const TAsmData>(&sender, 1),
-                                        retType, retValue);
-    }
-  } catch (const std::exception& e) {
-    FConsoleOutput->Add(QStringLiteral("*** Event Callback Error ***"));
-    FConsoleOutput->Add(QStringLiteral("Function: ") + key);
-    FConsoleOutput->Add(QStringLiteral("Error: ") + ExceptionMessage(e));
-  }
+  FireDirectEvent(FTarget, this, key, std::span<const TAsmData>(&sender, 1), TEventReport{u"", true});
 }
 
 TStrList* NewRegisteredStrList(const QString& tag) {
@@ -433,8 +416,6 @@ TStrList* NewRegisteredStrList(const QString& tag) {
   if (GarbageCollector) GarbageCollector->Add(l, tag);
   return l;
 }
-
-void SetStrListEventCall(TStrListEventCall call) { gEventCall = call; }
 
 // ---- built-ins ----
 
@@ -500,7 +481,7 @@ QChar CharArg(const QString& s, const char* name) {
 QString StrListTag(THandle h) { return QStringLiteral("BASIC_STRLIST_") + QString::number(h); }
 
 TAsmData StringsNew(TArgs) {
-  auto* l = RegisterHandle(new TBasStringList(gEngine, gConsole), kBasStringListKind);
+  auto* l = RegisterHandle(new TBasStringList(gTarget), kBasStringListKind);
   if (GarbageCollector) GarbageCollector->Add(l, StrListTag(l->Handle()));
   return TAsmData::Handle(l->Handle());
 }
@@ -890,7 +871,6 @@ constexpr TBuiltin kBuiltins[] = {
 }  // namespace
 
 void RegisterStrListLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  gEngine = engine;
-  gConsole = console;
+  gTarget = TEventTarget{engine, console};
   RegisterBuiltins(table, kBuiltins);
 }

@@ -12,6 +12,7 @@
 #include <QStringView>
 #include <optional>
 
+#include "core/eventbridge.h"
 #include "core/handles.h"
 #include "core/textencoding.h"
 #include "core/value.h"
@@ -104,8 +105,7 @@ private:
 
 class TBasStringList final : public TStrList {
 public:
-  TBasStringList(TBasicEngine* engine, TLineList* console)
-      : FBasicEngine(engine), FConsoleOutput(console) {}
+  explicit TBasStringList(TEventTarget target) : FTarget(target) {}
   QString ClassName() const override { return QStringLiteral("TBasStringList"); }
 
   const QString& EvtOnChange() const { return FOnChangeFunc; }
@@ -125,8 +125,7 @@ private:
   void FireEvent(const QString& key);
   QString FOnChangeFunc;
   QString FOnChangingFunc;
-  TBasicEngine* FBasicEngine;
-  TLineList* FConsoleOutput;
+  TEventTarget FTarget;  // the engine and console line list of its rebuild
   int FEventNesting = 0;
 };
 
@@ -134,10 +133,5 @@ private:
 TStrList* NewRegisteredStrList(const QString& tag);
 // The string list a handle names, any kind; nullptr otherwise.
 inline TStrList* ResolveStrList(THandle h) { return ResolveHandle<TStrList>(h, kStringListKind); }
-
-// Test seam: when set, list events call this instead of the engine.
-using TStrListEventCall = void (*)(TBasicEngine* engine, TLineList* console, const QString& key,
-                                   const TAsmData& sender);
-void SetStrListEventCall(TStrListEventCall call);
 
 void RegisterStrListLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console);

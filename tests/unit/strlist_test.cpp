@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "core/engine.h"
+#include "core/eventbridge.h"
 #include "core/linelist.h"
 #include "lib/runtime/ioutilslib.h"
 #include "lib/runtime/strlistlib.h"
@@ -16,19 +17,24 @@ namespace {
 
 // Every event call goes to the current test's handler.
 std::function<void(const QString& key, THandle sender)> gOnEvent;
-void EventSink(TBasicEngine*, TLineList*, const QString& key, const TAsmData& sender) {
-  if (gOnEvent) gOnEvent(key, sender.p);
-}
+class TEventSink final : public IEventEngine {
+public:
+  bool UserFunctionExists(TBasicEngine&, const QString&) override { return true; }
+  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString& key, std::span<const TAsmData> args,
+                           TExprKind&, TAsmData&) override {
+    if (gOnEvent) gOnEvent(key, args[0].p);
+  }
+} gSink;
 
 class StrListTest : public TBuiltinTest {
 protected:
   StrListTest() {
     RegisterStrListLib(Table, &Engine, &Console);
     RegisterIOUtilsLib(Table);
-    SetStrListEventCall(EventSink);
+    SetEventEngine(&gSink);
   }
   ~StrListTest() override {
-    SetStrListEventCall(nullptr);
+    SetEventEngine(nullptr);
     gOnEvent = nullptr;
   }
   THandle NewList(std::initializer_list<const char*> items = {}) {
@@ -271,6 +277,11 @@ TEST_F(StrListTest, EventKeysAndCalls) {
   EXPECT_EQ(Str("strings_onchanging$@#", {H(l)}), "");
   Call("strings_text@#$", {H(l), S("x\ny")});
   EXPECT_EQ(calls, QStringList({"mychange#@#:2"}));
+  calls.clear();
+  CallbackRunning = true;  // a timer or window event runs: list events still run
+  Call("strings_delete@#n", {H(l), N(0)});
+  CallbackRunning = false;
+  EXPECT_EQ(calls, QStringList({"mychange#@#:1"}));
 }
 
 TEST_F(StrListTest, EventChangingItsOwnListIsBounded) {
