@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "core/registry.h"
+
 namespace {
 
 struct TEntry {
@@ -22,7 +24,10 @@ TTable& Table() {
 
 }  // namespace
 
-THandleObject::~THandleObject() { THandleTable::Remove(this); }
+THandleObject::~THandleObject() {
+  THandleTable::Remove(this);
+  if (GarbageCollector) GarbageCollector->Release(this);
+}
 
 THandle THandleTable::Add(THandleObject* obj, const THandleKind& kind) {
   if (!obj) return 0;

@@ -133,9 +133,9 @@ T Clamp(double v) {
 }
 }  // namespace
 
-std::int32_t TruncToInt32(double v) { return Clamp<std::int32_t>(std::trunc(v)); }
+std::int32_t TruncToInt32Slow(double v) { return Clamp<std::int32_t>(std::trunc(v)); }
 std::int64_t TruncToInt64(double v) { return Clamp<std::int64_t>(std::trunc(v)); }
-std::int32_t RoundToInt32(double v) { return Clamp<std::int32_t>(std::nearbyint(v)); }
+std::int32_t RoundToInt32Slow(double v) { return Clamp<std::int32_t>(std::nearbyint(v)); }
 std::int64_t RoundToInt64(double v) { return Clamp<std::int64_t>(std::nearbyint(v)); }
 
 bool FitsInt32(double v) {

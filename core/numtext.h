@@ -29,9 +29,21 @@ bool ParseDecimal(QStringView text, double& value);
 // The one conversion of BASIC numbers to integers. Truncating toward zero
 // or rounding half to even; NaN gives 0; values beyond the range clamp to
 // its ends (infinities included).
-std::int32_t TruncToInt32(double v);
+std::int32_t TruncToInt32Slow(double v);
+std::int32_t RoundToInt32Slow(double v);
+// In-range values take the inline path (the machine converts on hot paths).
+inline std::int32_t TruncToInt32(double v) {
+  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<std::int32_t>(v);
+  return TruncToInt32Slow(v);  // NaN and out of range
+}
 std::int64_t TruncToInt64(double v);
-std::int32_t RoundToInt32(double v);
+inline std::int32_t RoundToInt32(double v) {
+  if (v >= -2147483648.0 && v <= 2147483647.0) {
+    const auto t = static_cast<std::int32_t>(v);
+    if (static_cast<double>(t) == v) return t;  // already whole
+  }
+  return RoundToInt32Slow(v);
+}
 std::int64_t RoundToInt64(double v);
 // True when v is finite, whole after truncation and inside the int32 range.
 bool FitsInt32(double v);

@@ -6,8 +6,10 @@
 #include <QHash>
 #include <QString>
 #include <mutex>
+#include <type_traits>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/handles.h"
 
 inline const QString kDefaultGcTag = QStringLiteral("DEFAULT_GC_TAG");
@@ -22,11 +24,16 @@ public:
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool on) { FEnabled = on; }
 
-  // Registers obj under tag (the first tag stays); returns obj. Throws
-  // "TGarbageCollector.Add: cannot add nil object" for nil while enabled.
+  // Registers obj under tag (the first tag stays); returns obj. While
+  // enabled, throws "TGarbageCollector.Add: not an Object" for a pointer to
+  // anything but a THandleObject and "...: cannot add nil object" for nil.
   template <class T>
   T* Add(T* obj, const QString& tag = kDefaultGcTag) {
-    AddObject(obj, tag);
+    if (!FEnabled) return obj;
+    if constexpr (std::is_base_of_v<THandleObject, T>)
+      AddObject(obj, tag);
+    else
+      throw EBasicError(QStringLiteral("TGarbageCollector.Add: not an Object"));
     return obj;
   }
   void AddObject(THandleObject* obj, const QString& tag = kDefaultGcTag);
@@ -48,7 +55,8 @@ private:
 };
 
 // The current registry; nil before the first engine exists. Library code
-// reaches it through this variable at the moment of each call.
+// reaches it through this variable at the moment of each call. An object
+// destroyed by any path leaves it, so it is never freed twice.
 extern TGarbageCollector* GarbageCollector;
 
 // Releases obj from the current registry (if any) and frees it.

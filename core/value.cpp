@@ -13,19 +13,22 @@ void RegisterBuiltins(TFunctionTable& table, std::span<const TBuiltin> builtins)
   for (const TBuiltin& b : builtins) table.Add(QString::fromLatin1(b.key), b.fn);
 }
 
-QString KeyArgLetters(const QString& key) {
+QStringView KeyArgLettersView(QStringView key) {
   const qsizetype at = key.indexOf(QLatin1Char('@'));
-  if (at <= 0) return QString();
-  return LowerName(key.mid(at + 1));
+  return at <= 0 ? QStringView() : key.mid(at + 1);
+}
+
+QString KeyArgLetters(const QString& key) { return LowerName(KeyArgLettersView(key)); }
+
+QChar KeyResultChar(QStringView key) {
+  const qsizetype at = key.indexOf(QLatin1Char('@'));
+  if (at <= 0) return QChar();
+  const QChar c = key.at(at - 1);
+  if (c == QLatin1Char('#') || c == QLatin1Char('$')) return at == 1 ? QChar() : c;
+  return QLatin1Char('n');
 }
 
 QString KeyResultLetter(const QString& key) {
-  const qsizetype at = key.indexOf(QLatin1Char('@'));
-  if (at <= 0) return QString();
-  const QChar c = key.at(at - 1);
-  if (c == QLatin1Char('#') || c == QLatin1Char('$')) {
-    if (at == 1) return QString();
-    return QString(c);
-  }
-  return QStringLiteral("n");
+  const QChar c = KeyResultChar(key);
+  return c.isNull() ? QString() : QString(c);
 }

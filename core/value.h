@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringView>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,14 @@ struct TAsmData {
   static TAsmData Handle(THandle h) { TAsmData d; d.p = h; return d; }
   static TAsmData Text(QString t) { TAsmData d; d.s = std::move(t); return d; }
 };
+
+// Copies a cell; skips the text when both texts are null (the usual case
+// for number and handle cells), which saves an out-of-line call.
+inline void CopyCell(TAsmData& dst, const TAsmData& src) {
+  dst.n = src.n;
+  dst.p = src.p;
+  if (!(src.s.isNull() && dst.s.isNull())) dst.s = src.s;
+}
 
 // Arguments of a built-in call, in source order; mutable.
 using TArgs = std::span<TAsmData>;
@@ -73,7 +82,15 @@ void RegisterBuiltins(TFunctionTable& table, std::span<const TBuiltin> builtins)
 // Argument letters of a key: the text after the first "@" when that "@" is
 // not the first character, lower-cased; otherwise empty.
 QString KeyArgLetters(const QString& key);
+// The same without allocating: a view of the letters as written.
+QStringView KeyArgLettersView(QStringView key);
 // Result letter of a key: "#" or "$" from the character before the first "@"
 // (a name that is only that character yields ""), "n" for any other name,
 // "" when there is no "@" or it is first.
 QString KeyResultLetter(const QString& key);
+// The same as one character; QChar() for "".
+QChar KeyResultChar(QStringView key);
+// Kind of an argument or result letter: "#" handle, "$" text, else number.
+inline TExprKind KindOfLetter(QChar c) {
+  return c == QLatin1Char('#') ? ekPointer : c == QLatin1Char('$') ? ekString : ekNumber;
+}

@@ -1,6 +1,10 @@
 #include "lib/registration.h"
 
+#include "lib/data/base64lib.h"
+#include "lib/data/gziplib.h"
+#include "lib/data/jsonlib.h"
 #include "lib/data/regexlib.h"
+#include "lib/data/ziplib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/dictlib.h"
 #include "lib/runtime/ioutilslib.h"
@@ -16,7 +20,11 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterDictLib(table);                       // 8
   RegisterConfigLib(table);                     // 9
   RegisterStrListLib(table, engine, console);   // 10
+  RegisterJsonLib(table);                       // 11
   RegisterRegexLib(table);                      // 12
+  RegisterBase64Lib(table);                     // 13
+  RegisterGzipLib(table);                       // 14
+  RegisterZipLib(table);                        // 15
   RegisterTimerLib(table, engine, console);     // 44
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,

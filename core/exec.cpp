@@ -1,0 +1,373 @@
+// The machine core: creation, the loader, the main loop, calls from host
+// code and the runtime-error report.
+
+#include "core/exec.h"
+
+#include <limits>
+#include <new>
+
+#include "core/errors.h"
+#include "core/exec_ops.h"
+#include "core/formatsettings.h"
+#include "core/handles.h"
+#include "core/numtext.h"
+#include "core/ui.h"
+
+namespace {
+
+const char* const kRTErrorTexts[] = {
+    "Stack overflow",           "Stack underflow",
+    "Stack type mismatch",      "Invalid parameters during instruction call",
+    "Index out of bounds",      "Print stack overflow",
+    "PRINT syntax mismatch",    "Type mismatch in auxiliary stack",
+    "Auxiliary stack overflow", "Auxiliary stack underflow",
+    "Division by zero",         "Invalid string size",
+    "Unknown instruction",      "",
+};
+
+// Lowest frame address the compiler produces: the first of 256 parameters.
+constexpr int kLowestFrameAddress = -517;
+constexpr int kTimeoutCheckEvery = 10000;
+
+bool IsJumpToken(TAsmToken t) {
+  return t == atkJump || t == atkPopnJump || t == atkCallNear || t == atkPopnCall;
+}
+
+std::uint32_t DeadlineMs(qint64 seconds) {
+  const qint64 limit = std::numeric_limits<std::uint32_t>::max() / 2;
+  return seconds >= limit / 1000 ? std::uint32_t(limit) : std::uint32_t(seconds * 1000);
+}
+
+}  // namespace
+
+struct TExecCore {
+  static const TInstr* OpNop(TExec&, const TInstr& ins) { return &ins + 1; }
+  static const TInstr* OpEnd(TExec& e, const TInstr& ins) {
+    e.FSrcLine = 0;
+    e.FHalt |= TExec::kHaltEnded;
+    return &ins + 1;
+  }
+  static const TInstr* OpLine(TExec& e, const TInstr& ins) {
+    e.FSrcLine = ins.i;
+    if (e.FTraceLevel > 0) e.TraceLine();
+    return &ins + 1;
+  }
+};
+
+QString CurrentExceptionMessage() {
+  try {
+    throw;
+  } catch (const std::exception& ex) {
+    return ExceptionMessage(ex);
+  } catch (...) {
+    return QStringLiteral("Unknown exception");
+  }
+}
+
+QString ExecCellText(const TAsmData& cell, TExprKind kind) {
+  switch (kind) {
+    case ekString: return QLatin1Char('"') + cell.s + QLatin1Char('"');
+    case ekPointer: return HandleText(cell.p);
+    default: return TraceNumberText(cell.n);
+  }
+}
+
+TExec::TExec() : FAlive(std::make_shared<TExec*>(this)) { Clear(); }
+
+TExec::~TExec() { FAlive.reset(); }
+
+void TExec::Clear() {
+  for (TAsmData& c : FHeap) c = TAsmData();
+  FErrorMessage.clear();
+  FIP = FSP = FBP = FAuxSP = 0;
+  SetEnded(false);
+}
+
+TExeFunc TExec::GetHandler(TAsmToken token) {
+  switch (token) {
+    case atkEnd: return &TExecCore::OpEnd;
+    case atkComma: return &TExecCore::OpLine;
+    case atkEndFunction:
+    case atkEndIf:
+    case atkNop:
+    case atkPause:
+    case atkRepeat:
+    case atkComment:
+    case atkInteger: return &TExecCore::OpNop;
+    default: break;
+  }
+  if (TExeFunc f = ExecDataHandler(token, false)) return f;
+  if (TExeFunc f = ExecCallHandler(token)) return f;
+  return ExecIoHandler(token);
+}
+
+void TExec::RTError(TRTErrors msg, TAsmToken unkInstr, const QString& auxMsg) {
+  const QString what = msg == rteUserMessage ? auxMsg : QString::fromLatin1(kRTErrorTexts[msg]);
+  QString text = QStringLiteral("*** RUNTIME ERROR ***\r\nASM[") + QString::number(FIP) +
+                 QStringLiteral("] BP[") + QString::number(FBP) + QStringLiteral("] Source[") +
+                 QString::number(FSrcLine) + QStringLiteral("] - \"") + what + QLatin1Char('"');
+  if (msg == rteUnknownInstr)
+    text += QStringLiteral(" : unknown instruction:[") + QString::number(int(unkInstr)) +
+            QLatin1Char(']');
+  FErrorMessage = text;
+  SetEnded(true);
+  Print(text);
+}
+
+void TExec::RTError(TRTErrors msg) { RTError(msg, atkNone, QString()); }
+
+bool TExec::LoadSource(const TStringTokenList& lines) {
+  if (FRunning > 0) {
+    FErrorMessage = QStringLiteral("A program cannot be loaded while the machine runs");
+    return false;
+  }
+  ++FLoadGen;
+  FLoaded = false;
+  FLoadError.clear();
+  FProg.clear();
+  FCode = nullptr;
+  const int count = int(lines.size());
+  FTotInsts = count;
+  try {
+    FProg.resize(std::size_t(count) + 1);
+  } catch (const std::bad_alloc& ex) {
+    FErrorMessage += QStringLiteral("ERROR. Not enough memory for program execution: ") +
+                     QString::fromUtf8(ex.what());
+    FLoadError = FErrorMessage;
+    SetEnded(true);
+    FProg.clear();
+    FCode = nullptr;
+    FTotInsts = 0;
+    return false;
+  }
+
+  QString text;
+  int pos = 0;
+  TAsmToken kind = atkNone;
+  for (int k = 0; k < count; ++k) {
+    TInstr& ins = FProg[std::size_t(k)];
+    FLexer.LoadLine(lines[std::size_t(k)].Str);
+    FLexer.Advance(text, pos, kind);
+    ins.token = kind;
+    ins.proc = GetHandler(kind);
+    FLexer.Advance(text, pos, kind);
+    if (kind == atkFloat || kind == atkInteger) {
+      double v = 0;
+      ParseDecimal(text, v);
+      ins.n = v;
+      if (kind == atkInteger) ins.i = TruncToInt32(v);
+    } else if (kind == atkString) {
+      const qsizetype nul = text.indexOf(QChar(0));
+      ins.s = nul >= 0 ? text.left(nul) : text;
+    }
+    if (!ins.proc) {
+      FIP = k;
+      RTError(rteUnknownInstr, ins.token, QString());
+      ins.proc = &TExecCore::OpNop;
+    }
+  }
+  FIP = 0;
+  FCode = FProg.data();
+  TInstr& sentinel = FProg[std::size_t(count)];
+  sentinel.token = atkEnd;
+  sentinel.proc = &TExecCore::OpEnd;
+
+  if (!Validate(count)) {
+    FErrorMessage = FLoadError;
+    SetEnded(true);
+    return false;
+  }
+  Link();
+  FLoaded = true;
+  return true;
+}
+
+bool TExec::Validate(int count) {
+  for (int k = 0; k < count; ++k) {
+    TInstr& ins = FProg[std::size_t(k)];
+    const QString where =
+        QStringLiteral("Load error at ASM[") + QString::number(k) + QStringLiteral("]: ");
+    if (ExecIsVariableToken(ins.token)) {
+      if (ins.i >= kHeapCells || ins.i < kLowestFrameAddress) {
+        FLoadError = where + QStringLiteral("variable address ") + QString::number(ins.i) +
+                     QStringLiteral(" out of range");
+        return false;
+      }
+      if (ins.i < 0) ins.proc = ExecDataHandler(ins.token, true);
+    } else if (IsJumpToken(ins.token)) {
+      if (ins.i < 0 || ins.i > count) {
+        const bool call = ins.token == atkCallNear || ins.token == atkPopnCall;
+        FLoadError = where +
+                     (call ? QStringLiteral("call target ") : QStringLiteral("jump target ")) +
+                     QString::number(ins.i) + QStringLiteral(" out of range");
+        return false;
+      }
+    } else if (ins.token == atkInitFunc) {
+      if (ins.i < 0 || ins.i > kStackLimit) {
+        FLoadError = where + QStringLiteral("frame size ") + QString::number(ins.i) +
+                     QStringLiteral(" out of range");
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TExec::Link() {
+  for (TInstr& ins : FProg) {
+    if (ins.token != atkCallFar && ins.token != atkCallFarP && ins.token != atkCallFarS) continue;
+    const TLinkFunction* f = ProgramFunctions.Find(ins.s);
+    ins.fn = f && f->FarCall ? f->Entry : nullptr;
+  }
+}
+
+void TExec::ExecuteProgram() {
+  if (FRunning > 0) {
+    RTError(rteUserMessage, atkNone, QStringLiteral("The program is already running"));
+    return;
+  }
+  SetStatus(esRun);
+  Clear();
+  if (!FLoaded) {
+    RTError(rteUserMessage, atkNone,
+            FLoadError.isEmpty() ? QStringLiteral("No program loaded")
+                                 : QStringLiteral("The program was not loaded: ") + FLoadError);
+    return;
+  }
+  Link();
+  const bool hooks = bool(CallbackProc) || TimeOut > 0;
+  const std::uint32_t start = TimeOut > 0 ? BasicUI().TickCount() : 0;
+  ++FRunning;
+  struct TRunning {
+    int& n;
+    ~TRunning() { --n; }
+  } running{FRunning};
+  RunLoop(hooks, start, DeadlineMs(TimeOut));
+}
+
+void TExec::WaitWhileIdle() {
+  IBasicUI& ui = BasicUI();
+  while (FStatus != esRun) {
+    ui.ProcessMessages();
+    if (Ended()) return;
+    if (FStatus != esRun) ui.Sleep(16);
+  }
+}
+
+void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
+  const TInstr* const code = FCode;
+  const TInstr* pc = code + FIP;
+  int counter = 0;
+  bool outsideHandler = false;
+  try {
+    for (;;) {
+      if (FHalt) {
+        if (FHalt & kHaltEnded) break;
+        WaitWhileIdle();
+        continue;
+      }
+      if (!hooks) {
+        // The hot loop: the next instruction comes back in a register; FIP
+        // is only stored, for handlers and reports that need it.
+        do {
+          FIP = int(pc - code);
+          pc = pc->proc(*this, *pc);
+        } while (!FHalt);
+        continue;
+      }
+      FIP = int(pc - code);
+      pc = pc->proc(*this, *pc);
+      outsideHandler = true;
+      if (CallbackProc) CallbackProc();
+      if (TimeOut > 0 && ++counter >= kTimeoutCheckEvery) {
+        counter = 0;
+        if (BasicUI().TickCount() - start > deadline) {
+          FIP = int(pc - code);
+          SetEnded(true);
+          throw EBasicError(QStringLiteral("Script timeout"));
+        }
+      }
+      outsideHandler = false;
+    }
+  } catch (...) {
+    if (!outsideHandler && !Ended()) {
+      FErrorMessage += QStringLiteral("Unexpected error at ASM[") + QString::number(FIP) +
+                       QStringLiteral("] Source[") + QString::number(FSrcLine) +
+                       QStringLiteral("]: ") + CurrentExceptionMessage();
+      SetEnded(true);
+    }
+    throw;
+  }
+  FIP = int(pc - code);
+}
+
+void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTypes,
+                            std::span<const TAsmData> params, TExprKind retType,
+                            TAsmData& retValue) {
+  retValue.s.clear();
+  struct TSaved {
+    TExec& e;
+    bool ended;
+    int ip, sp, bp, aux;
+    ~TSaved() {
+      e.SetEnded(ended);
+      e.FIP = ip;
+      e.FSP = sp;
+      e.FBP = bp;
+      e.FAuxSP = aux;
+      --e.FRunning;
+    }
+  } saved{*this, Ended(), FIP, FSP, FBP, FAuxSP};
+  ++FRunning;
+  SetEnded(false);
+  FIP = 0;
+
+  if (paramCount < 0) paramCount = 0;
+  for (int k = 0; k < paramCount; ++k) {
+    const TExprKind kind = paramTypes ? paramTypes[k] : ekNumber;
+    const bool ok = std::size_t(k) < params.size() ? Push(params[std::size_t(k)], kind)
+                                                   : Push(TAsmData(), kind);
+    if (!ok) return;
+  }
+  TAsmData ret;
+  ret.n = paramCount;
+  if (!Push(TAsmData::Number(paramCount), ekNumber) || !Push(std::move(ret), ekPointer)) return;
+
+  FIP = entry;
+  if (!FLoaded || entry < 0 || entry >= FTotInsts ||
+      FProg[std::size_t(entry)].token != atkInitFunc) {
+    RTError(rteUserMessage, atkNone,
+            QStringLiteral("Entry point is not a function address in function call by address."));
+    return;
+  }
+
+  // The call ends with the RETFUNCTION that closes its own frame: that one
+  // restores the caller's frame base and leaves the result just above the
+  // saved top. Returns of functions it calls itself stay above that.
+  const int resultIndex = saved.sp + 1;
+  const TInstr* const code = FCode;
+  const TInstr* pc = code + entry;
+  const bool timed = TimeOut > 0;
+  const std::uint32_t deadline = DeadlineMs(TimeOut);
+  const std::uint32_t start = timed ? BasicUI().TickCount() : 0;
+  bool timedOut = false;
+  while (!Ended()) {
+    FIP = int(pc - code);
+    const TInstr& ins = *pc;
+    pc = ins.proc(*this, ins);
+    if (CallbackProc) CallbackProc();
+    if (ins.token == atkRetFunction && FBP == saved.bp && FSP == resultIndex && !Ended()) break;
+    if (timed && BasicUI().TickCount() - start > deadline) {
+      timedOut = true;
+      break;
+    }
+  }
+  if (Ended() || timedOut) return;
+  TAsmData result;
+  if (!Pop(retType, result)) return;
+  switch (retType) {
+    case ekString: retValue.s = std::move(result.s); break;
+    case ekPointer: retValue.p = result.p; break;
+    default: retValue.n = result.n; break;
+  }
+}

@@ -1,0 +1,340 @@
+// Call instructions: near calls and frames, built-in calls by key, calls by
+// a key held in a text and the conditional calls of ON..CALL.
+//
+// Built-in arguments are passed in place: the argument cells stay on the
+// stack, below its top, while the built-in runs, so a built-in that calls
+// back into BASIC (ExecuteFunction works above the top) cannot clobber them
+// and no argument array is allocated.
+
+#include "core/exec_ops.h"
+#include "core/numtext.h"
+
+namespace {
+
+const QString kNoFunction = QStringLiteral("There is no function with such arguments.");
+const QString kArgMismatch = QStringLiteral("Total of arguments mismatch in ICALL instruction");
+const QString kBadEntry =
+    QStringLiteral("Entry point is not a function address in function call by address.");
+const QString kBadReturn = QStringLiteral("Invalid return address");
+const QString kBadFrame = QStringLiteral("Invalid stack frame");
+
+}  // namespace
+
+struct TExecCalls {
+  using E = TExec;
+
+  static bool PushReturn(E& e, int target) {
+    const int sp = e.FSP + 1;
+    if (sp > E::kStackLimit) {
+      e.RTError(rteStackOverflow);
+      return false;
+    }
+    TAsmData& c = e.FStack[sp];
+    c.n = 0;
+    c.p = THandle(target);
+    c.s.clear();
+    e.FTypes[sp] = ekPointer;
+    e.FSP = sp;
+    return true;
+  }
+
+  // Pops a number cell and returns it truncated; false after a runtime error.
+  static bool PopCount(E& e, int& count) {
+    const int sp = e.FSP;
+    if (!e.TopIs(ekNumber)) return false;
+    count = TruncToInt32(e.FStack[sp].n);
+    e.FSP = sp - 1;
+    return true;
+  }
+
+  // Keeps only the field of each cell's own kind.
+  static void KeepOwnFields(E& e, int first, int count) {
+    for (int k = first; k < first + count; ++k) {
+      TAsmData& c = e.FStack[k];
+      switch (e.FTypes[k]) {
+        case ekString:
+          c.n = 0;
+          c.p = 0;
+          break;
+        case ekPointer:
+          c.n = 0;
+          c.s.clear();
+          break;
+        default:
+          c.p = 0;
+          c.s.clear();
+          break;
+      }
+    }
+  }
+
+  // Calls a built-in on the `count` cells from `first`, then leaves its
+  // result (when `kind` is valid) or nothing at `first`.
+  static void CallBuiltin(E& e, TBindFunction fn, const QString& key, int first, int count,
+                          int resultKind) {
+    TAsmData result;
+    try {
+      result = fn(TArgs(&e.FStack[first], std::size_t(count)));
+    } catch (...) {
+      e.FSP = first - 1;
+      e.RTError(rteUserMessage, atkNone,
+                QStringLiteral("Far call error (") + key + QStringLiteral("): ") +
+                    CurrentExceptionMessage());
+      return;
+    }
+    e.FSP = first - 1;
+    if (resultKind < 0) return;
+    e.FStack[first] = std::move(result);
+    e.FTypes[first] = std::uint8_t(resultKind);
+    e.FSP = first;
+  }
+
+  // Enters a user function through its head line: the next instruction is
+  // the INITFUNC after it. Returns the next instruction to run.
+  static const TInstr* EnterUser(E& e, const TInstr& ins, const TLinkFunction& f) {
+    const int head = f.EntryIndex;
+    if (head < -1 || head + 1 >= e.FTotInsts || e.FCode[head + 1].token != atkInitFunc) {
+      e.RTError(rteUserMessage, atkNone, kBadEntry);
+      return &ins + 1;
+    }
+    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    return e.FCode + head + 1;
+  }
+
+  static const TInstr* Call(E& e, const TInstr& ins) {
+    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    return e.FCode + ins.i;
+  }
+
+  static const TInstr* PopnCall(E& e, const TInstr& ins) {
+    const int sp = e.FSP;
+    if (!e.TopIs(ekNumber)) return &ins + 1;
+    e.FSP = sp - 1;
+    return e.FStack[sp].n == 0 ? Call(e, ins) : &ins + 1;
+  }
+
+  // Pops a return cell and checks it names a place in the program.
+  static bool PopReturn(E& e, int& target) {
+    const int sp = e.FSP;
+    if (!e.TopIs(ekPointer)) return false;
+    const THandle p = e.FStack[sp].p;
+    e.FSP = sp - 1;
+    if (p > THandle(e.FTotInsts)) {
+      e.RTError(rteUserMessage, atkNone, kBadReturn);
+      return false;
+    }
+    target = int(p);
+    return true;
+  }
+
+  static const TInstr* Return(E& e, const TInstr& ins) {
+    int target = 0;
+    if (PopReturn(e, target)) return e.FCode + target;
+    return &ins + 1;
+  }
+
+  static const TInstr* InitFunc(E& e, const TInstr& ins) {
+    if (!e.Push(TAsmData::Handle(THandle(e.FBP)), ekPointer)) return &ins + 1;
+    e.FBP = e.FSP;
+    const int locals = ins.i;
+    if (e.FSP + locals > E::kStackLimit) {
+      e.RTError(rteStackOverflow);
+      return &ins + 1;
+    }
+    for (int k = e.FSP + 1; k <= e.FSP + locals; ++k) {
+      e.FStack[k] = TAsmData();
+      e.FTypes[k] = ekNumber;
+    }
+    e.FSP += locals;
+    return &ins + 1;
+  }
+
+  static const TInstr* RetFunction(E& e, const TInstr& ins) {
+    const int top = e.FSP;
+    int sp = e.FBP;
+    e.FSP = sp;
+    if (!e.TopIs(ekPointer)) return &ins + 1;
+    const THandle base = e.FStack[sp].p;
+    e.FSP = --sp;
+    if (base > THandle(sp)) {
+      e.RTError(rteUserMessage, atkNone, kBadFrame);
+      return &ins + 1;
+    }
+    e.FBP = int(base);
+    int target = 0;
+    if (!PopReturn(e, target)) return &ins + 1;
+    sp = e.FSP;
+    if (!e.TopIs(ekNumber)) return &ins + 1;
+    const int argc = RoundToInt32(e.FStack[sp].n);
+    --sp;
+    const int dest = sp - argc + 1;
+    if (argc < 0 || dest < 1) {
+      e.FSP = sp;
+      e.RTError(rteStackUnderflow);
+      return &ins + 1;
+    }
+    if (dest != top) {
+      e.FStack[dest] = std::move(e.FStack[top]);
+      e.FTypes[dest] = e.FTypes[top];
+    }
+    e.FSP = dest;
+    return e.FCode + target;
+  }
+
+  template <TExprKind K>
+  static const TInstr* CallEx(E& e, const TInstr& ins) {
+    if (!ins.fn) {
+      e.RTError(rteUserMessage, atkNone, kNoFunction);
+      return &ins + 1;
+    }
+    int count = 0;
+    if (!PopCount(e, count)) return &ins + 1;
+    if (count < 0 || count > e.FSP) {
+      e.RTError(rteStackUnderflow);
+      return &ins + 1;
+    }
+    const int first = e.FSP - count + 1;
+    KeepOwnFields(e, first, count);
+    CallBuiltin(e, ins.fn, ins.s, first, count, K);
+    return &ins + 1;
+  }
+
+  // What I_CALL and ONCALLEX share: the key below `argc` arguments from
+  // `first` is looked up, the arguments are checked against its letters and
+  // rewritten, by those letters, one cell lower, from `dest`. False after a
+  // runtime error.
+  static bool PrepareKeyedCall(E& e, const QString& key, int first, int argc, int dest,
+                               TLinkFunction& link) {
+    const TLinkFunction* f = e.ProgramFunctions.Find(key);
+    if (!f || (f->FarCall && !f->Entry)) {
+      e.RTError(rteUserMessage, atkNone, kNoFunction);
+      return false;
+    }
+    link = *f;
+    const QStringView letters = KeyArgLettersView(key);
+    if (letters.size() != argc) {
+      e.RTError(rteUserMessage, atkNone, kArgMismatch);
+      return false;
+    }
+    KeepOwnFields(e, first, argc);
+    for (int j = 0; j < argc; ++j) {
+      TAsmData& src = e.FStack[first + j];
+      TAsmData& dst = e.FStack[dest + j];
+      const TExprKind kind = KindOfLetter(letters[j]);
+      dst.n = kind == ekNumber ? src.n : 0;
+      dst.p = kind == ekPointer ? src.p : 0;
+      if (kind == ekString) {
+        if (&dst != &src) dst.s = std::move(src.s);
+      } else {
+        dst.s.clear();
+      }
+      e.FTypes[dest + j] = kind;
+    }
+    return true;
+  }
+
+  static int ResultKind(const QString& key) {
+    const QChar c = KeyResultChar(key);
+    return c.isNull() ? -1 : int(KindOfLetter(c));
+  }
+
+  // Stack: key, arguments, count (arguments + 1).
+  static const TInstr* ICall(E& e, const TInstr& ins) {
+    int c = 0;
+    if (!PopCount(e, c)) return &ins + 1;
+    if (c <= 0 || c > e.FSP) {
+      e.RTError(rteStackUnderflow);
+      return &ins + 1;
+    }
+    const int keyIdx = e.FSP - c + 1;
+    const int argc = c - 1;
+    if (e.FTypes[keyIdx] != ekString) {
+      e.FSP = keyIdx;
+      e.RTError(rteStackTypeMismatch);
+      return &ins + 1;
+    }
+    const QString key = e.FStack[keyIdx].s;
+    e.FSP = keyIdx - 1;
+    TLinkFunction link;
+    if (!PrepareKeyedCall(e, key, keyIdx + 1, argc, keyIdx, link)) return &ins + 1;
+    if (link.FarCall) {
+      e.FSP = keyIdx + argc - 1;
+      CallBuiltin(e, link.Entry, key, keyIdx, argc, ResultKind(key));
+      return &ins + 1;
+    }
+    e.FSP = keyIdx + argc;
+    e.FStack[e.FSP] = TAsmData::Number(argc);
+    e.FTypes[e.FSP] = ekNumber;
+    return EnterUser(e, ins, link);
+  }
+
+  // Stack: condition, arguments, key, count (arguments + 1). Always leaves
+  // one cell: the target's result, or 0 when the target is not called.
+  static const TInstr* OnCallEx(E& e, const TInstr& ins) {
+    int c = 0;
+    if (!PopCount(e, c)) return &ins + 1;
+    TAsmData keyCell;
+    if (!e.Pop(ekString, keyCell)) return &ins + 1;
+    if (c <= 0 || c > e.FSP) {
+      e.RTError(rteStackUnderflow);
+      return &ins + 1;
+    }
+    const int argc = c - 1;
+    const int condIdx = e.FSP - argc;
+    if (e.FTypes[condIdx] != ekNumber) {
+      e.FSP = condIdx;
+      e.RTError(rteStackTypeMismatch);
+      return &ins + 1;
+    }
+    const bool wanted = e.FStack[condIdx].n == 0;
+    e.FSP = condIdx - 1;
+    TLinkFunction link;
+    if (!PrepareKeyedCall(e, keyCell.s, condIdx + 1, argc, condIdx, link)) return &ins + 1;
+    if (wanted && link.FarCall) {
+      e.FSP = condIdx + argc - 1;
+      CallBuiltin(e, link.Entry, keyCell.s, condIdx, argc, ResultKind(keyCell.s));
+      if (!e.Ended() && e.FSP == condIdx - 1) e.Push(TAsmData(), ekNumber);
+      return &ins + 1;
+    }
+    if (wanted) {
+      e.FSP = condIdx + argc;
+      e.FStack[e.FSP] = TAsmData::Number(argc);
+      e.FTypes[e.FSP] = ekNumber;
+      return EnterUser(e, ins, link);
+    }
+    e.Push(TAsmData(), ekNumber);
+    return &ins + 1;
+  }
+
+  static const TInstr* OnCallExP(E& e, const TInstr& ins) {
+    e.RTError(rteUserMessage, atkNone,
+              QStringLiteral("ON..CALL for pointer-returning functions is not yet implemented"));
+    return &ins + 1;
+  }
+
+  static const TInstr* OnCallExS(E& e, const TInstr& ins) {
+    e.RTError(rteUserMessage, atkNone,
+              QStringLiteral("ON..CALL for string-returning functions is not yet implemented"));
+    return &ins + 1;
+  }
+
+  static TExeFunc Handler(TAsmToken token) {
+    switch (token) {
+      case atkCallNear: return &Call;
+      case atkPopnCall: return &PopnCall;
+      case atkReturn: return &Return;
+      case atkInitFunc: return &InitFunc;
+      case atkRetFunction: return &RetFunction;
+      case atkCallFar: return &CallEx<ekNumber>;
+      case atkCallFarP: return &CallEx<ekPointer>;
+      case atkCallFarS: return &CallEx<ekString>;
+      case atkIndirectCall: return &ICall;
+      case atkOnCallFar: return &OnCallEx;
+      case atkOnCallFarP: return &OnCallExP;
+      case atkOnCallFarS: return &OnCallExS;
+      default: return nullptr;
+    }
+  }
+};
+
+TExeFunc ExecCallHandler(TAsmToken token) { return TExecCalls::Handler(token); }

@@ -1,0 +1,136 @@
+#include "lib/data/base64lib.h"
+
+#include <type_traits>
+
+#include "core/fileio.h"
+#include "lib/data/errorcode.h"
+
+namespace {
+
+const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kGroupsPerLine = 19;  // 76 characters
+
+struct TDecodeTable {
+  signed char v[128];
+  constexpr TDecodeTable() : v() {
+    for (int i = 0; i < 128; ++i) v[i] = -1;
+    for (int i = 0; i < 64; ++i) v[int(kAlphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr TDecodeTable kDecode;
+
+template <class Ch>
+QByteArray DecodeUnits(const Ch* p, qsizetype n) {
+  QByteArray out;
+  out.reserve(n / 4 * 3 + 3);
+  unsigned acc = 0;
+  int bits = 0;
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto c = static_cast<std::make_unsigned_t<Ch>>(p[i]);
+    if (c >= 128 || kDecode.v[c] < 0) continue;
+    acc = (acc << 6) | unsigned(kDecode.v[c]);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += char((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QByteArray Base64EncodeBytes(QByteArrayView bytes) {
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const qsizetype n = bytes.size();
+  const qsizetype groups = (n + 2) / 3;
+  QByteArray out;
+  out.reserve(groups * 4 + groups / kGroupsPerLine * 2);
+  for (qsizetype g = 0; g < groups; ++g) {
+    const qsizetype i = g * 3;
+    const qsizetype left = n - i;
+    const unsigned v = unsigned(in[i]) << 16 | (left > 1 ? unsigned(in[i + 1]) << 8 : 0u) |
+                       (left > 2 ? unsigned(in[i + 2]) : 0u);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += left > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+    out += left > 2 ? kAlphabet[v & 63] : '=';
+    if ((g + 1) % kGroupsPerLine == 0) out += "\r\n";
+  }
+  return out;
+}
+
+QByteArray Base64Decode(QStringView text) { return DecodeUnits(text.utf16(), text.size()); }
+QByteArray Base64Decode(QByteArrayView text) { return DecodeUnits(text.data(), text.size()); }
+
+namespace {
+
+// 1 decoding failed, 2 encoding failed or empty path, 3 file error.
+TErrorCode B64Error;
+
+TAsmData Fail(int code, TAsmData result) { return B64Error.Fail(code, std::move(result)); }
+TAsmData Text(QString t) { return TAsmData::Text(std::move(t)); }
+
+bool Valid(QStringView text) {
+  QString t;
+  t.reserve(text.size());
+  for (QChar c : text)
+    if (c != QLatin1Char(' ') && c != QLatin1Char('\r') && c != QLatin1Char('\n')) t += c;
+  for (QChar c : t) {
+    const char16_t u = c.unicode();
+    if (u >= 128 || (kDecode.v[u] < 0 && u != u'=')) return false;
+  }
+  if (t.size() % 4 != 0) return false;
+  const qsizetype firstPad = t.indexOf(QLatin1Char('='));
+  return firstPad < 0 || firstPad >= t.size() - 2;
+}
+
+TAsmData Encode(TArgs a) { return Text(Base64Encode(a[0].s.toUtf8())); }
+
+TAsmData UrlEncode(TArgs a) {
+  QByteArray b = Base64EncodeBytes(a[0].s.toUtf8());
+  b.replace('+', '-').replace('/', '_');
+  b.replace("=", "");
+  return Text(QString::fromLatin1(b));
+}
+
+TAsmData Decode(TArgs a) { return Text(QString::fromUtf8(Base64Decode(a[0].s))); }
+
+TAsmData UrlDecode(TArgs a) {
+  QString t = a[0].s;
+  t.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
+  // Padding is restored for form's sake; decoding skips it anyway.
+  t += QString((4 - t.size() % 4) % 4, QLatin1Char('='));
+  return Text(QString::fromUtf8(Base64Decode(t)));
+}
+
+TAsmData IsValid(TArgs a) { return TAsmData::Number(Valid(a[0].s) ? 1 : 0); }
+
+TAsmData EncodeFile(TArgs a) {
+  if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
+  QByteArray data;
+  if (ReadWholeFile(NativePath(a[0].s), data) != 0) return Fail(3, Text(QString()));
+  return Text(Base64Encode(data));
+}
+
+TAsmData DecodeFile(TArgs a) {
+  if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
+  if (WriteFileAtomic(NativePath(a[1].s), Base64Decode(a[0].s)) != 0)
+    return Fail(3, TAsmData::Number(0));
+  return TAsmData::Number(1);
+}
+
+const TBuiltin kBase64Builtins[] = {
+    {"b64error@", [](TArgs) { return TAsmData::Number(B64Error.value); }},
+    {"b64encode$@$", WithErrorCode<B64Error, Encode, 2>},
+    {"b64decode$@$", WithErrorCode<B64Error, Decode, 1>},
+    {"b64urlencode$@$", WithErrorCode<B64Error, UrlEncode, 2>},
+    {"b64urldecode$@$", WithErrorCode<B64Error, UrlDecode, 1>},
+    {"b64valid@$", WithErrorCode<B64Error, IsValid, 2>},
+    {"b64encodefile$@$", WithErrorCode<B64Error, EncodeFile, 3>},
+    {"b64decodefile@$$", WithErrorCode<B64Error, DecodeFile, 3>},
+};
+
+}  // namespace
+
+void RegisterBase64Lib(TFunctionTable& table) { RegisterBuiltins(table, kBase64Builtins); }

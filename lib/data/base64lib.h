@@ -1,0 +1,23 @@
+#pragma once
+// Base64 built-ins, and the one Base64 form every family uses: the standard
+// alphabet with "=" padding and a CR LF after every 76 characters; decoding
+// skips every character outside the alphabet.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+#include "core/value.h"
+
+QByteArray Base64EncodeBytes(QByteArrayView bytes);
+inline QString Base64Encode(QByteArrayView bytes) {
+  return QString::fromLatin1(Base64EncodeBytes(bytes));
+}
+// Never fails: foreign characters ("=", line breaks, blanks, anything else)
+// are skipped, and bits of an incomplete last group that fill no byte are
+// dropped.
+QByteArray Base64Decode(QStringView text);
+QByteArray Base64Decode(QByteArrayView text);
+
+void RegisterBase64Lib(TFunctionTable& table);

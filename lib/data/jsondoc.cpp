@@ -1,0 +1,471 @@
+#include "lib/data/jsondoc.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/numtext.h"
+#include "core/registry.h"
+
+const THandleKind kJsonValueKind{"json"};
+
+namespace {
+
+// Values made while no registry exists (tests, tools) live for the process.
+std::vector<TJsonPtr>& Unregistered() {
+  static auto* values = new std::vector<TJsonPtr>;  // never destroyed, like the handle table
+  return *values;
+}
+
+bool IsNonFiniteText(const QString& t) {
+  return t == QLatin1String("NAN") || t == QLatin1String("INF") || t == QLatin1String("-INF");
+}
+
+}  // namespace
+
+TJsonValue::~TJsonValue() {
+  if (FItems.empty()) return;
+  // Deep documents would overflow the stack if freed recursively.
+  std::vector<TJsonPtr> work = std::move(FItems);
+  while (!work.empty()) {
+    TJsonPtr v = std::move(work.back());
+    work.pop_back();
+    for (TJsonPtr& c : v->FItems) work.push_back(std::move(c));
+    v->FItems.clear();
+  }
+}
+
+QString TJsonValue::ClassName() const {
+  switch (FKind) {
+    case TJsonKind::Null: return QStringLiteral("TJSONNull");
+    case TJsonKind::Object: return QStringLiteral("TJSONObject");
+    case TJsonKind::Array: return QStringLiteral("TJSONArray");
+    case TJsonKind::String: return QStringLiteral("TJSONString");
+    case TJsonKind::Number: return QStringLiteral("TJSONNumber");
+    case TJsonKind::True: return QStringLiteral("TJSONTrue");
+    case TJsonKind::False: return QStringLiteral("TJSONFalse");
+  }
+  return QStringLiteral("TJSONValue");
+}
+
+QString JsonNumberText(double v) {
+  const bool extreme = !std::isfinite(v) || std::fabs(v) >= 1.7976931348623151E308;
+  QString t = FormatGeneral(v, extreme ? 17 : 15);
+  if (!t.contains(QLatin1Char('.')) && !t.contains(QLatin1Char('E')) && !IsNonFiniteText(t))
+    t += QLatin1String(".0");
+  return t;
+}
+
+TJsonPtr TJsonValue::MakeNumber(double v) { return MakeNumberText(JsonNumberText(v)); }
+
+TJsonPtr TJsonValue::MakeInteger(std::int64_t v) { return MakeNumberText(QString::number(v)); }
+
+double TJsonValue::NumberValue() const {
+  if (FKind != TJsonKind::Number) return 0;
+  double v = 0;
+  if (ParseDecimal(FText, v)) return v;
+  if (FText == QLatin1String("NAN")) return std::numeric_limits<double>::quiet_NaN();
+  if (FText == QLatin1String("INF")) return std::numeric_limits<double>::infinity();
+  if (FText == QLatin1String("-INF")) return -std::numeric_limits<double>::infinity();
+  return 0;
+}
+
+qsizetype TJsonValue::IndexOf(QStringView name) const {
+  if (FKind != TJsonKind::Object) return -1;
+  for (std::size_t i = 0; i < FItems.size(); ++i)
+    if (FItems[i]->FName == name) return qsizetype(i);
+  return -1;
+}
+
+TJsonValue* TJsonValue::Member(QStringView name) const {
+  const qsizetype i = IndexOf(name);
+  return i < 0 ? nullptr : At(i);
+}
+
+TJsonValue* TJsonValue::Append(TJsonPtr v) {
+  FItems.push_back(std::move(v));
+  return FItems.back().get();
+}
+
+TJsonValue* TJsonValue::AddMember(QString name, TJsonPtr v) {
+  v->FName = std::move(name);
+  return Append(std::move(v));
+}
+
+TJsonValue* TJsonValue::SetMember(QString name, TJsonPtr v) {
+  const qsizetype i = IndexOf(name);
+  if (i >= 0) RemoveAt(i);
+  return AddMember(std::move(name), std::move(v));
+}
+
+void TJsonValue::RemoveAt(qsizetype i) {
+  TJsonPtr v = std::move(FItems[std::size_t(i)]);
+  FItems.erase(FItems.begin() + i);
+  DiscardDetachedJson(std::move(v));
+}
+
+THandle JsonHandle(TJsonValue* v) { return v ? THandleTable::Add(v, kJsonValueKind) : 0; }
+
+THandle AdoptJsonRoot(TJsonPtr v, const QString& tag) {
+  if (!v) return 0;
+  const THandle h = JsonHandle(v.get());
+  if (GarbageCollector) {
+    GarbageCollector->AddObject(v.get(), tag);
+    v.release();
+  } else {
+    Unregistered().push_back(std::move(v));
+  }
+  return h;
+}
+
+void DiscardDetachedJson(TJsonPtr v) {
+  if (!v) return;
+  // Only values that were handed out by handle can still be reached.
+  std::vector<const TJsonValue*> work{v.get()};
+  while (!work.empty()) {
+    const TJsonValue* x = work.back();
+    work.pop_back();
+    if (x->Handle()) {
+      AdoptJsonRoot(std::move(v));
+      return;
+    }
+    for (qsizetype i = 0; i < x->Count(); ++i) work.push_back(x->At(i));
+  }
+}
+
+TJsonPtr CloneJsonValue(const TJsonValue* src) {
+  auto shallow = [](const TJsonValue* s) -> TJsonPtr {
+    switch (s->Kind()) {
+      case TJsonKind::Number: return TJsonValue::MakeNumber(s->NumberValue());
+      case TJsonKind::String: return TJsonValue::MakeString(s->Text());
+      default: return std::make_unique<TJsonValue>(s->Kind());
+    }
+  };
+  if (!src) return TJsonValue::MakeNull();
+  TJsonPtr root = shallow(src);
+  std::vector<std::pair<const TJsonValue*, TJsonValue*>> work{{src, root.get()}};
+  while (!work.empty()) {
+    auto [s, d] = work.back();
+    work.pop_back();
+    d->FItems.reserve(std::size_t(s->Count()));
+    for (qsizetype i = 0; i < s->Count(); ++i) {
+      const TJsonValue* c = s->At(i);
+      TJsonPtr copy = shallow(c);
+      copy->FName = c->FName;
+      TJsonValue* raw = copy.get();
+      d->FItems.push_back(std::move(copy));
+      if (c->Count()) work.push_back({c, raw});
+    }
+  }
+  return root;
+}
+
+// ---------------------------------------------------------------------------
+// Writing
+
+void AppendJsonString(QString& out, QStringView text) {
+  static const char hex[] = "0123456789abcdef";
+  out += QLatin1Char('"');
+  qsizetype plain = 0;  // start of the run not yet copied
+  auto flush = [&](qsizetype upTo) {
+    if (upTo > plain) out += text.mid(plain, upTo - plain);
+  };
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    const char* esc = nullptr;
+    switch (c) {
+      case u'"': esc = "\\\""; break;
+      case u'\\': esc = "\\\\"; break;
+      case u'\b': esc = "\\b"; break;
+      case u'\t': esc = "\\t"; break;
+      case u'\n': esc = "\\n"; break;
+      case u'\f': esc = "\\f"; break;
+      case u'\r': esc = "\\r"; break;
+      default: break;
+    }
+    bool unicodeEscape = c < 0x20;
+    if (QChar::isSurrogate(c)) {
+      // A lone surrogate has no UTF-8 form; a proper pair is copied.
+      const bool pairHigh = QChar::isHighSurrogate(c) && i + 1 < text.size() &&
+                            QChar::isLowSurrogate(text[i + 1].unicode());
+      if (pairHigh) {
+        ++i;
+        continue;
+      }
+      unicodeEscape = true;
+    }
+    if (!esc && !unicodeEscape) continue;
+    flush(i);
+    plain = i + 1;
+    if (esc) {
+      out += QLatin1String(esc);
+    } else {
+      const char buf[7] = {'\\', 'u', hex[(c >> 12) & 15], hex[(c >> 8) & 15],
+                           hex[(c >> 4) & 15], hex[c & 15], 0};
+      out += QLatin1String(buf, 6);
+    }
+  }
+  flush(text.size());
+  out += QLatin1Char('"');
+}
+
+namespace {
+
+void AppendScalar(QString& out, const TJsonValue* v) {
+  switch (v->Kind()) {
+    case TJsonKind::Null: out += QLatin1String("null"); break;
+    case TJsonKind::True: out += QLatin1String("true"); break;
+    case TJsonKind::False: out += QLatin1String("false"); break;
+    case TJsonKind::String: AppendJsonString(out, v->Text()); break;
+    case TJsonKind::Number:
+      out += IsNonFiniteText(v->Text()) ? QStringLiteral("null") : v->Text();
+      break;
+    default: break;
+  }
+}
+
+}  // namespace
+
+QString JsonText(const TJsonValue* root, int indent) {
+  QString out;
+  if (!root) return out;
+  const bool pretty = indent >= 0;
+  QString pad;
+  auto newline = [&](std::size_t depth) {
+    out += QLatin1String("\r\n");
+    const qsizetype n = qsizetype(depth) * indent;
+    if (pad.size() < n) pad.fill(QLatin1Char(' '), n);
+    out += QStringView(pad).left(n);
+  };
+  struct Frame {
+    const TJsonValue* v;
+    qsizetype next;
+  };
+  std::vector<Frame> stack;
+  auto open = [&](const TJsonValue* v) {
+    if (!v->IsContainer()) {
+      AppendScalar(out, v);
+      return;
+    }
+    out += QLatin1Char(v->IsObject() ? '{' : '[');
+    stack.push_back({v, 0});
+  };
+  open(root);
+  while (!stack.empty()) {
+    const TJsonValue* c = stack.back().v;
+    const qsizetype i = stack.back().next;
+    if (i < c->Count()) {
+      ++stack.back().next;
+      if (i > 0) out += QLatin1Char(',');
+      if (pretty) newline(stack.size());
+      const TJsonValue* child = c->At(i);
+      if (c->IsObject()) {
+        AppendJsonString(out, child->Name());
+        out += pretty ? QLatin1String(": ") : QLatin1String(":");
+      }
+      open(child);
+    } else {
+      stack.pop_back();
+      if (pretty) newline(stack.size());
+      out += QLatin1Char(c->IsObject() ? '}' : ']');
+    }
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing
+
+namespace {
+
+class TJsonParser {
+public:
+  explicit TJsonParser(QStringView s) : S(s) {}
+
+  TJsonPtr Run() {
+    TJsonPtr root;
+    std::vector<TJsonValue*> stack;
+    QString key;
+    auto attach = [&](TJsonPtr v) -> TJsonValue* {
+      if (stack.empty()) {
+        root = std::move(v);
+        return root.get();
+      }
+      if (stack.back()->IsObject()) return stack.back()->AddMember(std::move(key), std::move(v));
+      return stack.back()->Append(std::move(v));
+    };
+    for (;;) {
+      // A value is expected here.
+      SkipBlanks();
+      if (I >= S.size()) return nullptr;
+      const char16_t c = S[I].unicode();
+      bool closed = false;
+      if (c == u'{' || c == u'[') {
+        ++I;
+        TJsonValue* v = attach(c == u'{' ? TJsonValue::MakeObject() : TJsonValue::MakeArray());
+        stack.push_back(v);
+        SkipBlanks();
+        if (Peek(c == u'{' ? u'}' : u']')) {
+          ++I;
+          stack.pop_back();
+          closed = true;
+        } else if (c == u'{' && !ReadKey(key)) {
+          return nullptr;
+        }
+        if (!closed) continue;
+      } else {
+        TJsonPtr v = ReadScalar();
+        if (!v) return nullptr;
+        attach(std::move(v));
+      }
+      // After a value: close containers or go on after a comma.
+      for (;;) {
+        if (stack.empty()) {
+          SkipBlanks();
+          return I == S.size() ? std::move(root) : nullptr;
+        }
+        SkipBlanks();
+        const bool inObject = stack.back()->IsObject();
+        if (Peek(u',')) {
+          ++I;
+          if (inObject && !ReadKey(key)) return nullptr;
+          break;
+        }
+        if (Peek(inObject ? u'}' : u']')) {
+          ++I;
+          stack.pop_back();
+          continue;
+        }
+        return nullptr;
+      }
+    }
+  }
+
+private:
+  QStringView S;
+  qsizetype I = 0;
+
+  bool Peek(char16_t c) const { return I < S.size() && S[I].unicode() == c; }
+  void SkipBlanks() {
+    while (I < S.size()) {
+      const char16_t c = S[I].unicode();
+      if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') break;
+      ++I;
+    }
+  }
+
+  // A member name and its colon.
+  bool ReadKey(QString& key) {
+    SkipBlanks();
+    if (!Peek(u'"') || !ReadString(key)) return false;
+    SkipBlanks();
+    if (!Peek(u':')) return false;
+    ++I;
+    return true;
+  }
+
+  bool Literal(const char* word) {
+    qsizetype j = I;
+    for (const char* p = word; *p; ++p, ++j)
+      if (j >= S.size() || S[j].unicode() != char16_t(*p)) return false;
+    I = j;
+    return true;
+  }
+
+  TJsonPtr ReadScalar() {
+    const char16_t c = S[I].unicode();
+    if (c == u'"') {
+      QString text;
+      return ReadString(text) ? TJsonValue::MakeString(std::move(text)) : nullptr;
+    }
+    if (c == u't') return Literal("true") ? TJsonValue::MakeBool(true) : nullptr;
+    if (c == u'f') return Literal("false") ? TJsonValue::MakeBool(false) : nullptr;
+    if (c == u'n') return Literal("null") ? TJsonValue::MakeNull() : nullptr;
+    if (c == u'-' || (c >= u'0' && c <= u'9')) return ReadNumber();
+    return nullptr;
+  }
+
+  bool Digit() const { return I < S.size() && S[I] >= QLatin1Char('0') && S[I] <= QLatin1Char('9'); }
+  bool Digits() {
+    if (!Digit()) return false;
+    while (Digit()) ++I;
+    return true;
+  }
+
+  TJsonPtr ReadNumber() {
+    const qsizetype start = I;
+    if (Peek(u'-')) ++I;
+    if (Peek(u'0')) {
+      ++I;
+    } else if (!Digits()) {
+      return nullptr;
+    }
+    if (Peek(u'.')) {
+      ++I;
+      if (!Digits()) return nullptr;
+    }
+    if (Peek(u'e') || Peek(u'E')) {
+      ++I;
+      if (Peek(u'+') || Peek(u'-')) ++I;
+      if (!Digits()) return nullptr;
+    }
+    return TJsonValue::MakeNumberText(S.mid(start, I - start).toString());
+  }
+
+  static int HexValue(char16_t c) {
+    if (c >= u'0' && c <= u'9') return c - u'0';
+    if (c >= u'a' && c <= u'f') return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F') return c - u'A' + 10;
+    return -1;
+  }
+
+  bool ReadString(QString& out) {
+    ++I;  // opening quote
+    out.clear();
+    qsizetype run = I;
+    for (;;) {
+      if (I >= S.size()) return false;
+      const char16_t c = S[I].unicode();
+      if (c == u'"') {
+        out += S.mid(run, I - run);
+        ++I;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c != u'\\') {
+        ++I;
+        continue;
+      }
+      out += S.mid(run, I - run);
+      if (++I >= S.size()) return false;
+      const char16_t e = S[I++].unicode();
+      switch (e) {
+        case u'"': out += QLatin1Char('"'); break;
+        case u'\\': out += QLatin1Char('\\'); break;
+        case u'/': out += QLatin1Char('/'); break;
+        case u'b': out += QLatin1Char('\b'); break;
+        case u'f': out += QLatin1Char('\f'); break;
+        case u'n': out += QLatin1Char('\n'); break;
+        case u'r': out += QLatin1Char('\r'); break;
+        case u't': out += QLatin1Char('\t'); break;
+        case u'u': {
+          if (I + 4 > S.size()) return false;
+          int code = 0;
+          for (int k = 0; k < 4; ++k) {
+            const int h = HexValue(S[I + k].unicode());
+            if (h < 0) return false;
+            code = code * 16 + h;
+          }
+          I += 4;
+          out += QChar(char16_t(code));
+          break;
+        }
+        default: return false;
+      }
+      run = I;
+    }
+  }
+};
+
+}  // namespace
+
+TJsonPtr ParseJson(QStringView text) { return TJsonParser(text).Run(); }

@@ -1,0 +1,569 @@
+#include "lib/data/zipfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include "lib/data/gziplib.h"
+
+const THandleKind kZipArchiveKind{"zip"};
+
+namespace {
+
+constexpr std::uint32_t kLocalSig = 0x04034b50;
+constexpr std::uint32_t kCentralSig = 0x02014b50;
+constexpr std::uint32_t kEndSig = 0x06054b50;
+constexpr std::uint32_t kEnd64Sig = 0x06064b50;
+constexpr std::uint32_t kEnd64LocatorSig = 0x07064b50;
+constexpr std::uint64_t kMax32 = 0xFFFFFFFFu;
+constexpr std::uint16_t kFlagUtf8 = 0x0800;
+constexpr std::uint16_t kMadeByUnix = (3 << 8) | 30;
+constexpr std::uint32_t kRegularFileMode = 0100644;
+constexpr std::size_t kPiece = 65536;
+
+void Put16(QByteArray& b, std::uint32_t v) {
+  b += char(v & 0xFF);
+  b += char((v >> 8) & 0xFF);
+}
+void Put32(QByteArray& b, std::uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+// Little-endian reads from a byte range, failing softly past its end.
+class TReader {
+public:
+  TReader(const QByteArray& b, qsizetype pos = 0) : B(b), P(pos) {}
+  bool Has(qsizetype n) const { return P >= 0 && n >= 0 && P + n <= B.size(); }
+  std::uint64_t Get(int bytes) {
+    if (!Has(bytes)) {
+      P = B.size() + 1;  // every later Has() fails
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | std::uint8_t(B[P + i]);
+    P += bytes;
+    return v;
+  }
+  std::uint16_t U16() { return std::uint16_t(Get(2)); }
+  std::uint32_t U32() { return std::uint32_t(Get(4)); }
+  std::uint64_t U64() { return Get(8); }
+  QByteArray Bytes(qsizetype n) {
+    if (!Has(n)) {
+      P = B.size() + 1;
+      return QByteArray();
+    }
+    const QByteArray r = B.mid(P, n);
+    P += n;
+    return r;
+  }
+  bool Ok() const { return P <= B.size(); }
+  qsizetype Pos() const { return P; }
+
+private:
+  const QByteArray& B;
+  qsizetype P;
+};
+
+std::uint32_t DosDateTime(const QDateTime& t) {
+  const QDate d = t.date();
+  const QTime tm = t.time();
+  if (!t.isValid() || d.year() < 1980) return (1u << 5 | 1u) << 16;  // 1980-01-01
+  const int year = std::min(d.year(), 2107) - 1980;
+  const std::uint32_t date = std::uint32_t(year << 9 | d.month() << 5 | d.day());
+  const std::uint32_t time = std::uint32_t(tm.hour() << 11 | tm.minute() << 5 | tm.second() / 2);
+  return date << 16 | time;
+}
+
+QString Cp437ToText(const QByteArray& raw) {
+  iconv_t cd = iconv_open("UTF-8", "CP437");
+  if (cd == iconv_t(-1)) return QString::fromLatin1(raw);
+  QByteArray in = raw;
+  QByteArray out(raw.size() * 4, Qt::Uninitialized);
+  char* ip = in.data();
+  char* op = out.data();
+  std::size_t il = std::size_t(in.size()), ol = std::size_t(out.size());
+  const bool ok = iconv(cd, &ip, &il, &op, &ol) != std::size_t(-1);
+  iconv_close(cd);
+  if (!ok) return QString::fromLatin1(raw);
+  out.truncate(op - out.data());
+  return QString::fromUtf8(out);
+}
+
+bool IsUtf8(const QByteArray& raw) {
+  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = dec(raw);
+  return !dec.hasError();
+}
+
+// The entry's name: UTF-8 when flagged, else the Unicode path extra field of
+// the same name, else UTF-8 when the bytes are valid UTF-8, else code page 437.
+QString EntryName(const QByteArray& raw, std::uint16_t flags, const QByteArray& extra) {
+  if (flags & kFlagUtf8) return QString::fromUtf8(raw);
+  TReader x(extra);
+  while (x.Has(4)) {
+    const std::uint16_t id = x.U16();
+    const std::uint16_t len = x.U16();
+    const QByteArray field = x.Bytes(len);
+    if (id == 0x7075 && field.size() > 5 && field[0] == 1) {
+      TReader f(field, 1);
+      const std::uint32_t nameCrc = f.U32();
+      if (nameCrc == crc32(0, reinterpret_cast<const Bytef*>(raw.constData()), uInt(raw.size())))
+        return QString::fromUtf8(field.mid(5));
+    }
+  }
+  return IsUtf8(raw) ? QString::fromUtf8(raw) : Cp437ToText(raw);
+}
+
+QString LookupForm(QStringView name) {
+  QString n = name.toString();
+  n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return n;
+}
+
+}  // namespace
+
+bool TZipEntry::IsFolder() const {
+  return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\'));
+}
+
+bool TZipEntry::IsLink() const {
+  return hostSystem == 3 && ((externalAttr >> 16) & S_IFMT) == S_IFLNK;
+}
+
+TZipArchive::~TZipArchive() = default;
+
+std::unique_ptr<TZipArchive> TZipArchive::Create(const QString& path) {
+  std::unique_ptr<TZipArchive> zip(new TZipArchive);
+  zip->FOut = std::make_unique<QSaveFile>(path);
+  if (!zip->FOut->open(QIODevice::WriteOnly)) return nullptr;
+  return zip;
+}
+
+std::unique_ptr<TZipArchive> TZipArchive::Open(const QString& path) {
+  std::unique_ptr<TZipArchive> zip(new TZipArchive);
+  zip->FIn = std::make_unique<QFile>(path);
+  if (!QFileInfo(path).isFile() || !zip->FIn->open(QIODevice::ReadOnly)) return nullptr;
+  if (!zip->ReadCentralDirectory()) return nullptr;
+  return zip;
+}
+
+const TZipEntry* TZipArchive::Find(QStringView name) const {
+  const QString wanted = LookupForm(name);
+  for (const TZipEntry& e : FEntries)
+    if (LookupForm(e.name).compare(wanted, Qt::CaseInsensitive) == 0) return &e;
+  return nullptr;
+}
+
+bool TZipArchive::ReadCentralDirectory() {
+  QFile& f = *FIn;
+  const qint64 fileSize = f.size();
+  const qint64 tailSize = std::min<qint64>(fileSize, 22 + 65535);
+  if (tailSize < 22 || !f.seek(fileSize - tailSize)) return false;
+  const QByteArray tail = f.read(tailSize);
+  if (tail.size() != tailSize) return false;
+  // The end record is the last signature whose comment fits the file.
+  qsizetype at = -1;
+  for (qsizetype i = tail.size() - 22; i >= 0; --i) {
+    TReader r(tail, i);
+    if (r.U32() != kEndSig) continue;
+    TReader c(tail, i + 20);
+    if (i + 22 + c.U16() <= tail.size()) {
+      at = i;
+      break;
+    }
+  }
+  if (at < 0) return false;
+  const qint64 endPos = fileSize - tailSize + at;
+  TReader r(tail, at + 4);
+  const std::uint16_t disk = r.U16(), cdDisk = r.U16();
+  r.U16();
+  std::uint64_t count = r.U16();
+  std::uint64_t cdSize = r.U32();
+  std::uint64_t cdOffset = r.U32();
+  qint64 bias = 0;
+  const bool zip64 = count == 0xFFFF || cdSize == kMax32 || cdOffset == kMax32;
+  if (zip64) {
+    if (endPos < 20 || !f.seek(endPos - 20)) return false;
+    const QByteArray loc = f.read(20);
+    TReader l(loc);
+    if (l.U32() != kEnd64LocatorSig) return false;
+    l.U32();
+    const std::uint64_t end64 = l.U64();
+    if (!l.Ok() || qint64(end64) < 0 || !f.seek(qint64(end64))) return false;
+    const QByteArray rec = f.read(56);
+    TReader e(rec);
+    if (e.U32() != kEnd64Sig) return false;
+    e.U64();
+    e.U16();
+    e.U16();
+    if (e.U32() != 0 || e.U32() != 0) return false;  // single disk only
+    e.U64();
+    count = e.U64();
+    cdSize = e.U64();
+    cdOffset = e.U64();
+    if (!e.Ok()) return false;
+  } else {
+    if (disk != 0 || cdDisk != 0) return false;
+    // Data prepended to the archive shifts every offset by the same amount.
+    bias = endPos - qint64(cdOffset + cdSize);
+    if (bias < 0) return false;
+  }
+  if (cdSize > std::uint64_t(fileSize) || cdOffset > std::uint64_t(fileSize)) return false;
+  if (!f.seek(qint64(cdOffset) + bias)) return false;
+  const QByteArray cd = f.read(qint64(cdSize));
+  if (cd.size() != qsizetype(cdSize)) return false;
+  TReader c(cd);
+  FEntries.clear();
+  for (std::uint64_t n = 0; n < count; ++n) {
+    if (c.U32() != kCentralSig) return false;
+    TZipEntry e;
+    const std::uint16_t madeBy = c.U16();
+    e.hostSystem = std::uint8_t(madeBy >> 8);
+    c.U16();
+    e.flags = c.U16();
+    e.method = c.U16();
+    const std::uint32_t dosTime = c.U16();
+    e.dosDateTime = std::uint32_t(c.U16()) << 16 | dosTime;
+    e.crc = c.U32();
+    e.compressedSize = c.U32();
+    e.size = c.U32();
+    const std::uint16_t nameLen = c.U16(), extraLen = c.U16(), commentLen = c.U16();
+    c.U16();
+    c.U16();
+    e.externalAttr = c.U32();
+    e.localOffset = c.U32();
+    const QByteArray rawName = c.Bytes(nameLen);
+    const QByteArray extra = c.Bytes(extraLen);
+    c.Bytes(commentLen);
+    if (!c.Ok()) return false;
+    // 64-bit values replace the 32-bit fields that hold all ones, in order.
+    TReader x(extra);
+    while (x.Has(4)) {
+      const std::uint16_t id = x.U16();
+      const QByteArray field = x.Bytes(x.U16());
+      if (id != 0x0001) continue;
+      TReader z(field);
+      if (e.size == kMax32) e.size = z.U64();
+      if (e.compressedSize == kMax32) e.compressedSize = z.U64();
+      if (e.localOffset == kMax32) e.localOffset = z.U64();
+      if (!z.Ok()) return false;
+    }
+    e.localOffset += std::uint64_t(bias);
+    e.name = EntryName(rawName, e.flags, extra);
+    FEntries.push_back(std::move(e));
+  }
+  return true;
+}
+
+bool TZipArchive::ReadEntry(const TZipEntry& e, const TSink& sink) {
+  if (!FIn || FClosed) return false;
+  QFile& f = *FIn;
+  if (e.flags & 1) return false;  // encrypted
+  if (e.method != 0 && e.method != 8) return false;
+  if (!f.seek(qint64(e.localOffset))) return false;
+  const QByteArray head = f.read(30);
+  TReader h(head);
+  if (h.U32() != kLocalSig) return false;
+  TReader lens(head, 26);
+  const std::uint16_t nameLen = lens.U16(), extraLen = lens.U16();
+  if (!lens.Ok()) return false;
+  const std::uint64_t dataPos = e.localOffset + 30 + nameLen + extraLen;
+  if (dataPos + e.compressedSize > std::uint64_t(f.size()) || !f.seek(qint64(dataPos))) return false;
+
+  uLong crc = crc32(0, nullptr, 0);
+  std::uint64_t produced = 0;
+  // Output beyond the recorded size is refused as soon as it appears.
+  const TSink counted = [&](const char* d, std::size_t n) {
+    produced += n;
+    if (produced > e.size) return false;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(d), uInt(n));
+    return sink(d, n);
+  };
+  TZlibStream inflater(TZlibStream::Decompress, 0, -MAX_WBITS);
+  QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
+  std::uint64_t left = e.compressedSize;
+  while (left > 0) {
+    const qint64 want = qint64(std::min<std::uint64_t>(left, kPiece));
+    if (f.read(piece.data(), want) != want) return false;
+    left -= std::uint64_t(want);
+    const bool ok = e.method == 0 ? counted(piece.constData(), std::size_t(want))
+                                  : inflater.Feed(piece.constData(), std::size_t(want), false, counted);
+    if (!ok) return false;
+    if (e.method == 8 && inflater.Ended()) break;
+  }
+  if (e.method == 8 && !inflater.Ended()) return false;
+  return produced == e.size && crc == e.crc;
+}
+
+bool TZipArchive::ReadEntry(const TZipEntry& e, QByteArray& out) {
+  out.clear();
+  out.reserve(qsizetype(std::min<std::uint64_t>(e.size, 1u << 26)));
+  return ReadEntry(e, [&](const char* d, std::size_t n) {
+    out.append(d, qsizetype(n));
+    return true;
+  });
+}
+
+bool TZipArchive::AddFile(const QString& sourcePath, const QString& name) {
+  QFile src(sourcePath);
+  if (!FOut || !src.open(QIODevice::ReadOnly)) return false;
+  return AddStream(name, QFileInfo(src).lastModified(),
+                   [&](char* d, qint64 n) { return src.read(d, n); });
+}
+
+bool TZipArchive::AddBytes(QByteArrayView data, const QString& name) {
+  qsizetype pos = 0;
+  return AddStream(name, QDateTime::currentDateTime(), [&](char* d, qint64 n) {
+    const qint64 k = std::min<qint64>(n, data.size() - pos);
+    std::copy_n(data.data() + pos, k, d);
+    pos += k;
+    return k;
+  });
+}
+
+bool TZipArchive::AddStream(const QString& name, const QDateTime& modified,
+                            const std::function<qint64(char*, qint64)>& read) {
+  if (!FOut || FClosed || FEntries.size() >= 0xFFFF) return false;
+  QString stored = name;
+  stored.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  TZipEntry e;
+  e.name = stored;
+  const QByteArray rawName = stored.toUtf8();
+  if (rawName.size() > 0xFFFF) return false;
+  bool ascii = true;
+  for (char ch : rawName) ascii = ascii && std::uint8_t(ch) < 0x80;
+  e.flags = ascii ? 0 : kFlagUtf8;
+  e.method = 8;
+  e.dosDateTime = DosDateTime(modified);
+  e.hostSystem = 3;
+  e.externalAttr = kRegularFileMode << 16;
+  QSaveFile& out = *FOut;
+  const qint64 start = out.pos();
+  e.localOffset = std::uint64_t(start);
+  if (e.localOffset >= kMax32) return false;
+
+  QByteArray head;
+  Put32(head, kLocalSig);
+  Put16(head, 20);
+  Put16(head, e.flags);
+  Put16(head, e.method);
+  Put32(head, e.dosDateTime);
+  Put32(head, 0);  // CRC and sizes are filled in after the data
+  Put32(head, 0);
+  Put32(head, 0);
+  Put16(head, std::uint32_t(rawName.size()));
+  Put16(head, 0);
+  head += rawName;
+  bool ok = out.write(head) == head.size();
+
+  uLong crc = crc32(0, nullptr, 0);
+  TZlibStream deflater(TZlibStream::Compress, Z_DEFAULT_COMPRESSION, -MAX_WBITS);
+  const TZlibStream::TSink sink = [&](const char* d, std::size_t n) {
+    e.compressedSize += n;
+    return e.compressedSize < kMax32 && out.write(d, qint64(n)) == qint64(n);
+  };
+  QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
+  while (ok) {
+    const qint64 got = read(piece.data(), piece.size());
+    if (got < 0) {
+      ok = false;
+      break;
+    }
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.constData()), uInt(got));
+    e.size += std::uint64_t(got);
+    ok = e.size < kMax32 && deflater.Feed(piece.constData(), std::size_t(got), got == 0, sink);
+    if (got == 0) break;
+  }
+  e.crc = std::uint32_t(crc);
+  if (ok) {
+    QByteArray sizes;
+    Put32(sizes, e.crc);
+    Put32(sizes, std::uint32_t(e.compressedSize));
+    Put32(sizes, std::uint32_t(e.size));
+    const qint64 end = out.pos();
+    ok = out.seek(start + 14) && out.write(sizes) == sizes.size() && out.seek(end);
+  }
+  if (!ok) {
+    // Drop the partial entry; the archive stays usable.
+    out.seek(start);
+    out.resize(start);
+    return false;
+  }
+  FEntries.push_back(std::move(e));
+  return true;
+}
+
+bool TZipArchive::Close() {
+  if (FClosed) return true;
+  if (FIn) {
+    FIn->close();
+    FClosed = true;
+    return true;
+  }
+  QSaveFile& out = *FOut;
+  const qint64 cdStart = out.pos();
+  QByteArray cd;
+  for (const TZipEntry& e : FEntries) {
+    const QByteArray rawName = e.name.toUtf8();
+    Put32(cd, kCentralSig);
+    Put16(cd, kMadeByUnix);
+    Put16(cd, 20);
+    Put16(cd, e.flags);
+    Put16(cd, e.method);
+    Put32(cd, e.dosDateTime);
+    Put32(cd, e.crc);
+    Put32(cd, std::uint32_t(e.compressedSize));
+    Put32(cd, std::uint32_t(e.size));
+    Put16(cd, std::uint32_t(rawName.size()));
+    Put32(cd, 0);  // extra and comment lengths
+    Put32(cd, 0);  // disk, internal attributes
+    Put32(cd, e.externalAttr);
+    Put32(cd, std::uint32_t(e.localOffset));
+    cd += rawName;
+  }
+  if (std::uint64_t(cdStart) + std::uint64_t(cd.size()) >= kMax32) return false;
+  QByteArray end;
+  Put32(end, kEndSig);
+  Put32(end, 0);
+  Put16(end, std::uint32_t(FEntries.size()));
+  Put16(end, std::uint32_t(FEntries.size()));
+  Put32(end, std::uint32_t(cd.size()));
+  Put32(end, std::uint32_t(cdStart));
+  Put16(end, 0);
+  if (out.write(cd) != cd.size() || out.write(end) != end.size() || !out.commit()) return false;
+  FClosed = true;
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Extraction
+
+namespace {
+
+// A name from the root ("/", "\") or with a drive ("C:").
+bool IsAbsoluteName(QStringView n) {
+  if (n.startsWith(QLatin1Char('/')) || n.startsWith(QLatin1Char('\\'))) return true;
+  return n.size() >= 2 && n[1] == QLatin1Char(':') && n[0].unicode() < 128 && n[0].isLetter();
+}
+
+}  // namespace
+
+bool ZipRelativeSteps(QStringView name, QStringList& steps) {
+  steps.clear();
+  if (name.contains(QChar(0)) || IsAbsoluteName(name)) return false;
+  QString n = name.toString();
+  n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  for (const QString& part : n.split(QLatin1Char('/'))) {
+    if (part.isEmpty() || part == QLatin1String(".")) continue;
+    if (part == QLatin1String("..")) {
+      if (steps.isEmpty()) return false;
+      steps.removeLast();
+    } else {
+      steps += part;
+    }
+  }
+  return true;
+}
+
+namespace {
+
+// Opens (making it when missing) the folder `step` inside `dir` without
+// following a link; -1 on failure.
+int EnterFolder(int dir, const QString& step) {
+  const QByteArray raw = QFile::encodeName(step);
+  if (mkdirat(dir, raw.constData(), 0777) != 0 && errno != EEXIST) return -1;
+  return openat(dir, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+class TFd {
+public:
+  explicit TFd(int fd = -1) : Fd(fd) {}
+  ~TFd() { Reset(-1); }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  void Reset(int fd) {
+    if (Fd >= 0) ::close(Fd);
+    Fd = fd;
+  }
+  int Fd;
+};
+
+bool WriteAll(int fd, const char* d, std::size_t n) {
+  while (n > 0) {
+    const ssize_t k = ::write(fd, d, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    d += k;
+    n -= std::size_t(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+TZipExtractor::~TZipExtractor() {
+  if (FRoot >= 0) ::close(FRoot);
+}
+
+bool TZipExtractor::Open(const QString& folder) {
+  if (folder.isEmpty()) return false;
+  QDir().mkpath(folder);
+  FRoot = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return FRoot >= 0;
+}
+
+bool TZipExtractor::Extract(TZipArchive& zip, const TZipEntry& e) {
+  QStringList steps;
+  if (FRoot < 0 || !ZipRelativeSteps(e.name, steps)) return false;
+  QByteArray linkText;
+  if (e.IsLink()) {
+    // The target is resolved from the link's own folder.
+    if (e.size > 4096 || !zip.ReadEntry(e, linkText)) return false;
+    const QString target = QString::fromUtf8(linkText);
+    QString joined = steps.mid(0, steps.size() - 1).join(QLatin1Char('/'));
+    if (!joined.isEmpty()) joined += QLatin1Char('/');
+    QStringList resolved;
+    if (steps.isEmpty() || IsAbsoluteName(target) || !ZipRelativeSteps(QString(joined + target), resolved))
+      return false;
+  }
+  const bool folderOnly = e.IsFolder() && !e.IsLink();
+  if (!folderOnly && steps.isEmpty()) return false;
+  TFd dir(fcntl(FRoot, F_DUPFD_CLOEXEC, 0));
+  const qsizetype folders = folderOnly ? steps.size() : steps.size() - 1;
+  for (qsizetype i = 0; i < folders && dir.Fd >= 0; ++i) dir.Reset(EnterFolder(dir.Fd, steps[i]));
+  if (dir.Fd < 0) return false;
+  if (folderOnly) return true;
+
+  // The bytes go to a new file beside the target, which then replaces it
+  // (a link in its place is replaced, never followed).
+  const QByteArray finalName = QFile::encodeName(steps.last());
+  QByteArray tmpName;
+  TFd file;
+  for (int attempt = 0; attempt < 16 && file.Fd < 0; ++attempt) {
+    tmpName = ".tovik-unzip-" + QByteArray::number(QRandomGenerator::global()->generate(), 16);
+    file.Reset(openat(dir.Fd, tmpName.constData(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+    if (file.Fd < 0 && errno != EEXIST) break;
+  }
+  if (file.Fd < 0) return false;
+  const bool ok = e.IsLink()
+                      ? WriteAll(file.Fd, linkText.constData(), std::size_t(linkText.size()))
+                      : zip.ReadEntry(e, [&](const char* d, std::size_t n) {
+                          return WriteAll(file.Fd, d, n);
+                        });
+  file.Reset(-1);
+  if (!ok || renameat(dir.Fd, tmpName.constData(), dir.Fd, finalName.constData()) != 0) {
+    unlinkat(dir.Fd, tmpName.constData(), 0);
+    return false;
+  }
+  return true;
+}

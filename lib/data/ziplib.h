@@ -1,0 +1,8 @@
+#pragma once
+// Zip archive built-ins. Open archives are held in the unit's own table, not
+// in the runtime-object registry, so they outlive RUN and NEW; an archive
+// still open when the process ends is completed then.
+
+#include "core/value.h"
+
+void RegisterZipLib(TFunctionTable& table);
