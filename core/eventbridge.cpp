@@ -2,6 +2,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/exec.h"
 #include "core/handles.h"
 #include "core/linelist.h"
 #include "core/names.h"
@@ -30,13 +31,18 @@ IEventEngine& Calls() {
   return installed ? *installed : engineCalls;
 }
 
-void Report(TLineList& console, TEventReport report, const QString& key, const QString& message) {
+void Report(TBasicEngine& engine, TLineList& console, TEventReport report, const QString& key,
+            const QString& message) {
   try {
     if (report.ThreeLines) {
       console.Add(report.Word.isEmpty() ? QStringLiteral("*** Event Callback Error ***")
                                         : QStringLiteral("*** ") + report.Word +
                                               QStringLiteral(" Event Callback Error ***"));
       console.Add(QStringLiteral("Function: ") + key);
+      if (report.Position) {
+        console.Add(QStringLiteral("IP: ") + QString::number(engine.Machine().IP()));
+        console.Add(QStringLiteral("Line: ") + QString::number(engine.Machine().SourceLine()));
+      }
       console.Add(QStringLiteral("Error: ") + message);
     } else {
       console.Add(QStringLiteral("*** ") + report.Word + QStringLiteral(" Callback Error: ") +
@@ -73,10 +79,10 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
       calls.ExecuteUserFunction(engine, &console, key, args, retType, result);
     } catch (const std::exception& e) {
       result = TAsmData();
-      Report(console, report, key, ExceptionMessage(e));
+      Report(engine, console, report, key, ExceptionMessage(e));
     } catch (...) {
       result = TAsmData();
-      Report(console, report, key, QStringLiteral("Unknown exception"));
+      Report(engine, console, report, key, QStringLiteral("Unknown exception"));
     }
   } catch (...) {
     // Only allocation failures get here; the event is lost.

@@ -25,10 +25,13 @@ struct TEventTarget {
 // How a failed event function shows on the console. With one line:
 // "*** " + word + " Callback Error: " + message. With three lines:
 // "*** " + word + " Event Callback Error ***" ("*** Event Callback Error ***"
-// for an empty word), "Function: " + key and "Error: " + message.
+// for an empty word), "Function: " + key and "Error: " + message; with
+// Position, "IP: " and "Line: " with the machine's instruction index and
+// source line go between the last two.
 struct TEventReport {
   QStringView Word;  // "Timer", "Edit Event", "Form", "Media Control"
   bool ThreeLines = false;
+  bool Position = false;
 };
 
 // Calls the user function `name` for one event of `source`: the key is the

@@ -408,7 +408,7 @@ void TBasStringList::FireEvent(const QString& key) {
     ~TNesting() { --n; }
   } nesting{FEventNesting};
   const TAsmData sender = TAsmData::Handle(Handle());
-  FireDirectEvent(FTarget, this, key, std::span<const TAsmData>(&sender, 1), TEventReport{u"", true});
+  FireDirectEvent(FTarget, this, key, std::span<const TAsmData>(&sender, 1), TEventReport{u"", true, true});
 }
 
 TStrList* NewRegisteredStrList(const QString& tag) {

@@ -303,7 +303,8 @@ TEST_F(StrListTest, EventFailuresAndFreeingInsideAnEvent) {
   gOnEvent = [](const QString&, THandle) { throw EBasicError(QStringLiteral("boom")); };
   EXPECT_EQ(Num("strings_append@#$", {H(l), S("a")}), 1);
   EXPECT_EQ(Console.Lines(),
-            QStringList({"*** Event Callback Error ***", "Function: fails#@#", "Error: boom"}));
+            QStringList({"*** Event Callback Error ***", "Function: fails#@#", "IP: 0", "Line: 0",
+                         "Error: boom"}));
 
   gOnEvent = [&](const QString&, THandle sender) { Call("strings_free@#", {H(sender)}); };
   EXPECT_EQ(Num("strings_append@#$", {H(l), S("b")}), 2);  // the list lives until the call returns
