@@ -3,8 +3,10 @@
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
+#include "lib/data/httplib.h"
 #include "lib/data/jsonlib.h"
 #include "lib/data/regexlib.h"
+#include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/dictlib.h"
@@ -26,7 +28,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterBase64Lib(table);                     // 13
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
+  RegisterHttpLib(table, engine, console);      // 16
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterRAGLib(table);                        // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
