@@ -4,13 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <string>
+#include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/value.h"
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace builtin_test {
+
+// Whole-file bytes for tests that check what a built-in wrote.
+inline QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+inline void WriteBytes(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
 
 inline TAsmData N(double v) { return TAsmData::Number(v); }
 inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
@@ -56,3 +76,7 @@ protected:
 private:
   TGarbageCollector* FPrevious;
 };
+
+}  // namespace builtin_test
+
+using namespace builtin_test;
