@@ -47,6 +47,8 @@ void Report(TLineList& console, TEventReport report, const QString& key, const Q
 
 void SetEventEngine(IEventEngine* calls) { installed = calls; }
 
+IEventEngine& EventEngineCalls() { return Calls(); }
+
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
   TAsmData result;
