@@ -127,6 +127,9 @@ private:
   template <class IsOpen, class IsClose, class AtLevel>
   int FindClosing(int open, IsOpen isOpen, IsClose isClose, AtLevel atLevel);
   int FindLoopClosing(int from);
+  // "POPAUX 1" drops the selector of a SELECT that BREAK, CONTINUE or RETURN
+  // leave early; unlike the block's own POPAUX it closes nothing.
+  bool DropsSelectorEarly(int k);
   // Line-index operand of a loop line, inside the list and its body.
   bool LoopOperand(int k, int& target);
   void FailUnbalanced(TCompResult result);

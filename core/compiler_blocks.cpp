@@ -33,7 +33,7 @@ int TCompiler::FindClosing(int open, IsOpen isOpen, IsClose isClose, AtLevel atL
   int depth = 1;
   for (int j = open + 1; j < Count(); ++j) {
     const TAsmToken t = Kind(j);
-    if (isClose(t) && --depth == 0) {
+    if (isClose(t) && !DropsSelectorEarly(j) && --depth == 0) {
       if (FRegion[j] != FRegion[open]) {
         FailMalformed(open, QStringLiteral("block closed in another function body"));
         return -1;
@@ -45,6 +45,10 @@ int TCompiler::FindClosing(int open, IsOpen isOpen, IsClose isClose, AtLevel atL
   }
   FailMalformed(open, QStringLiteral("block without its closing line"));
   return -1;
+}
+
+bool TCompiler::DropsSelectorEarly(int k) {
+  return Kind(k) == atkPopAux && !Operand(k).isEmpty();
 }
 
 int TCompiler::FindLoopClosing(int from) { return FindClosing(from, IsLoopOpen, IsLoopClose, Always); }

@@ -8,8 +8,12 @@
 #include <memory>
 #include <span>
 
+#include "core/asm_lexer.h"
+#include "core/compiler.h"
 #include "core/linelist.h"
 #include "core/value.h"
+
+class TBasicParser;
 
 class TBasicEngine {
 public:
@@ -21,9 +25,26 @@ public:
   // The built-in function table the registration routines fill.
   TFunctionTable& Functions() { return FFunctions; }
 
-  // Compiles a program; 0 on success, else ErrorPos/ErrorLine/ErrorMessage.
+  // Compiles a program and loads it into the machine: 0 on success; a
+  // negative source line for a parse error (-1 also for blocks left open); a
+  // positive statement number for a failure of the compiler passes (1 when
+  // the machine refuses the code). On failure ErrorPos/ErrorLine/
+  // ErrorMessage tell and the user functions stay as they were. The list
+  // form ends every line with CR LF.
   int Compile(const QStringList& lines);
   int Compile(const QString& source);
+  // Compiles intermediate-code lines without parsing; 0 or the failing
+  // statement number.
+  int LoadIntermediate(const QStringList& source);
+  // The parser, which owns the lexer and the machine (Parser().exec).
+  TBasicParser& Parser() { return *FParser; }
+  // The last compilation's code before and after the compiler passes.
+  const TStringTokenList& INTCode() const { return INTSource; }
+  const TStringTokenList& ASMCode() const { return ASMSource; }
+  // User functions of the last successful compilation, by key.
+  const QHash<QString, TFunctionData>& UserFunctions() const { return FUserFunctions; }
+  // Tokens the lexer scanned in the last compilation.
+  std::uint32_t TotalTokens() const;
   int ErrorPos() const { return FErrPos; }
   int ErrorLine() const { return FErrLine; }
   const QString& ErrorMessage() const { return FErrMessage; }
@@ -49,7 +70,15 @@ public:
   THandle This = 0;
 
 private:
+  // Takes over a compilation's result; loads the machine after a success.
+  int FinishCompile(int result);
+
   TFunctionTable FFunctions;
+  std::unique_ptr<TBasicParser> FParser;
+  TStringTokenList INTSource;
+  TStringTokenList ASMSource;
+  QHash<QString, TFunctionData> FUserFunctions;
+  TFunctionTable FLibFunctions;
   int FErrPos = 0;
   int FErrLine = 0;
   QString FErrMessage;

@@ -1,5 +1,6 @@
 #include "lib/registration.h"
 
+#include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
 #include "lib/data/jsonlib.h"
@@ -17,6 +18,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                    // 14
   RegisterZipLib(table);                     // 15
   RegisterTimerLib(table, engine, console);  // 44
+  RegisterRAGLib(table);                     // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,
