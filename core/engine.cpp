@@ -2,6 +2,8 @@
 
 #include "core/parser.h"
 
+#include <limits>
+
 TBasicEngine::TBasicEngine() : FParser(std::make_unique<TBasicParser>()) {}
 TBasicEngine::~TBasicEngine() = default;
 
@@ -46,13 +48,110 @@ std::uint32_t TBasicEngine::TotalTokens() const {
   return std::uint32_t(FParser->lexer.TotalTokens());
 }
 
-void TBasicEngine::ExecuteProgram(TLineList*) {}
+namespace {
+// Counts a run or call for ActiveCalls(), also when an exception passes.
+struct TActiveCall {
+  explicit TActiveCall(int& n) : count(n) { ++count; }
+  ~TActiveCall() { --count; }
+  int& count;
+};
+}  // namespace
 
-void TBasicEngine::ExecuteUserFunction(TLineList*, const QString&, std::span<const TAsmData>,
-                                       TExprKind&, TAsmData& retValue) {
+TExec& TBasicEngine::Machine() { return *FParser->exec; }
+const TExec& TBasicEngine::Machine() const { return *FParser->exec; }
+
+void TBasicEngine::SetUpRun(TLineList* output) {
+  TExec& m = *FParser->exec;
+  if (OnProgress) m.CallbackProc = [this] { OnProgress(this); };
+  else m.CallbackProc = nullptr;
+  FOutput = output;
+  m.TimeOut = FScriptTimeOut;
+  m.TagObject = This;
+  m.PrintProc = [this](const QString* text) { DoPrintOutput(text); };
+  m.GlobalVarNames = &FParser->GlobalVars();
+}
+
+void TBasicEngine::DoPrintOutput(const QString* text) {
+  if (!FOutput) return;
+  if (!text) {
+    FOutput->Clear();
+    return;
+  }
+  const qsizetype nul = text->indexOf(QChar(0));
+  const QString whole = nul >= 0 ? text->left(nul) : *text;
+  if (whole.isEmpty()) return;
+  // Pieces between CR LF, LF and CR breaks; the first continues the last line.
+  qsizetype start = 0;
+  bool first = true;
+  auto piece = [&](qsizetype end) {
+    const QString part = whole.mid(start, end - start);
+    if (first) FOutput->AppendToLast(part);
+    else FOutput->Add(part);
+    first = false;
+  };
+  for (qsizetype i = 0; i < whole.size(); ++i) {
+    const QChar c = whole.at(i);
+    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+    piece(i);
+    if (c == QLatin1Char('\r') && i + 1 < whole.size() && whole.at(i + 1) == QLatin1Char('\n')) ++i;
+    start = i + 1;
+  }
+  piece(whole.size());
+  if (OnPrintOutput) OnPrintOutput(this, whole, false);
+}
+
+void TBasicEngine::ExecuteProgram(TLineList* output) {
+  TActiveCall active(FActiveCalls);
+  SetUpRun(output);
+  FParser->exec->ExecuteProgram();
+}
+
+void TBasicEngine::ExecuteUserFunction(TLineList* output, const QString& key,
+                                       std::span<const TAsmData> params, TExprKind& retType,
+                                       TAsmData& retValue) {
+  const std::vector<TAsmData> args(params.begin(), params.end());
   retValue.s.clear();
+  auto it = FUserFunctions.constFind(key);
+  if (it == FUserFunctions.constEnd()) return;
+  const qsizetype at = key.indexOf(QLatin1Char('@'));
+  if (key.size() < 2 || at <= 0) return;
+  const QChar kind = key.at(at - 1);
+  retType = kind == QLatin1Char('#') ? ekPointer : kind == QLatin1Char('$') ? ekString : ekNumber;
+  TActiveCall active(FActiveCalls);
+  SetUpRun(output);
+  retValue.s.clear();
+  const TFunctionData& fn = it.value();
+  // The machine pushes cleared cells for parameters the caller left out.
+  const int count = std::min<int>(fn.ArgCount, int(args.size()));
+  FParser->exec->ExecuteFunction(fn.Entry, fn.ArgCount, fn.ArgType.data(),
+                                 std::span<const TAsmData>(args.data(), std::size_t(count)),
+                                 retType, retValue);
 }
 
 bool TBasicEngine::UserFunctionExists(const QString& key) const { return FUserFunctions.contains(key); }
 
-void TBasicEngine::Stop() {}
+void TBasicEngine::Stop() { FParser->exec->Stop(); }
+
+namespace {
+int FindGlobal(const QStringList& names, const QString& name) {
+  if (name.isEmpty()) return -1;
+  return int(names.indexOf(name));
+}
+}  // namespace
+
+double TBasicEngine::GetGlobalNum(const QString& name, int& index) const {
+  index = FindGlobal(FParser->GlobalVars(), name);
+  return index < 0 ? std::numeric_limits<double>::quiet_NaN() : Machine().GetGlobalNum(index);
+}
+
+THandle TBasicEngine::GetGlobalPtr(const QString& name, int& index) const {
+  const QString n = name.endsWith(QLatin1Char('#')) ? name : name + QLatin1Char('#');
+  index = FindGlobal(FParser->GlobalVars(), n);
+  return index < 0 ? 0 : Machine().GetGlobalPtr(index);
+}
+
+QString TBasicEngine::GetGlobalStr(const QString& name, int& index) const {
+  const QString n = name.endsWith(QLatin1Char('$')) ? name : name + QLatin1Char('$');
+  index = FindGlobal(FParser->GlobalVars(), n);
+  return index < 0 ? QString() : Machine().GetGlobalStr(index);
+}

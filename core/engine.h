@@ -10,6 +10,7 @@
 
 #include "core/asm_lexer.h"
 #include "core/compiler.h"
+#include "core/exec.h"
 #include "core/linelist.h"
 #include "core/value.h"
 
@@ -50,13 +51,35 @@ public:
   const QString& ErrorMessage() const { return FErrMessage; }
 
   // Runs the loaded program with `output` as its console line list.
+  // Exceptions out of the machine (ERR, "Script timeout", failures escaping
+  // a built-in) reach the caller.
   void ExecuteProgram(TLineList* output);
   // Calls a user function of the loaded program by key; does nothing when the
   // program has no such function.
   void ExecuteUserFunction(TLineList* output, const QString& key, std::span<const TAsmData> params,
                            TExprKind& retType, TAsmData& retValue);
   bool UserFunctionExists(const QString& key) const;
+  // Sets the machine's end flag; the run ends at its next test of it.
   void Stop();
+
+  // Global variables of the last successful compilation by their name as
+  // the intermediate code writes it ("@x", "@x$", "@x#"; the Ptr and Str forms
+  // add a missing suffix); index receives the cell or -1. Not found: NaN,
+  // nil, empty text.
+  double GetGlobalNum(const QString& name, int& index) const;
+  THandle GetGlobalPtr(const QString& name, int& index) const;
+  QString GetGlobalStr(const QString& name, int& index) const;
+
+  // The machine, for the host's reports (IP, source line, error message).
+  TExec& Machine();
+  const TExec& Machine() const;
+
+  // Runs and event calls in progress on this engine (nested ones counted);
+  // while above 0 nothing the program uses may be freed.
+  int ActiveCalls() const { return FActiveCalls; }
+  // Expires when the engine is destroyed: late dialog answers and deferred
+  // event calls hold it to find out that their engine is gone.
+  std::weak_ptr<const void> LivenessToken() const { return FAlive; }
 
   // Script time-out in seconds; 0 = none; negative values store 0.
   qint64 ScriptTimeOut() const { return FScriptTimeOut; }
@@ -72,6 +95,10 @@ public:
 private:
   // Takes over a compilation's result; loads the machine after a success.
   int FinishCompile(int result);
+  // Wires the machine for a run or a call with `output` as its line list.
+  void SetUpRun(TLineList* output);
+  // The machine's print procedure: nullptr clears the output (CLS).
+  void DoPrintOutput(const QString* text);
 
   TFunctionTable FFunctions;
   std::unique_ptr<TBasicParser> FParser;
@@ -83,4 +110,7 @@ private:
   int FErrLine = 0;
   QString FErrMessage;
   qint64 FScriptTimeOut = 30;
+  TLineList* FOutput = nullptr;
+  int FActiveCalls = 0;
+  std::shared_ptr<const void> FAlive = std::make_shared<int>(0);
 };

@@ -284,7 +284,9 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
         if (BasicUI().TickCount() - start > deadline) {
           FIP = int(pc - code);
           SetEnded(true);
-          throw EBasicError(QStringLiteral("Script timeout"));
+          // Recorded so that a timed-out run is never reported as completed.
+          FErrorMessage = QStringLiteral("Script timeout");
+          throw EBasicError(FErrorMessage);
         }
       }
       outsideHandler = false;

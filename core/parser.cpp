@@ -106,15 +106,18 @@ int TBasicParser::BackEnd(const TFunctionTable& libFuncs, bool fromSource, QStri
     status = BasTerminated;
   }
   ASMOutput = TMPOutput;
-  exec->ReadIdx = 0;
-  exec->DataStmts = std::move(compiler.DataStmts);
-  exec->ProgramFunctions = std::move(compiler.ProgramFunctions);
   if (debug) {
     debug->clear();
     for (const TStringToken& line : TMPOutput) debug->append(line.Str);
   }
-  UserFunctionsTable = std::move(compiler.UserFunctionsTable);
-  FGlobalVars = std::move(compiler.FGlobalVars);
+  // A failed compilation leaves the loaded program's tables as they were.
+  if (result == compOk) {
+    exec->ReadIdx = 0;
+    exec->DataStmts = std::move(compiler.DataStmts);
+    exec->ProgramFunctions = std::move(compiler.ProgramFunctions);
+    UserFunctionsTable = std::move(compiler.UserFunctionsTable);
+    FGlobalVars = std::move(compiler.FGlobalVars);
+  }
   return rc;
 }
 

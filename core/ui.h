@@ -65,6 +65,8 @@ public:
   std::deque<bool> ConfirmAnswers;
   // What the dialogs were asked, for tests.
   QStringList Asked;
+  // Dialog answers waiting for the next message pass.
+  bool HasPendingAnswers() const { return !FPending.empty(); }
 
 private:
   void DeliverPending();

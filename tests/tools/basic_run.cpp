@@ -1,21 +1,124 @@
-// Headless runner: compiles and runs one .bas file through a fresh engine and
-// writes the console lines to standard output. Exit status 1 on a compile or
-// runtime error.
-#include <QCoreApplication>
+// Headless runner: compiles and runs one .bas file through a fresh engine
+// with every registration routine and writes the console lines to standard
+// output. Exit status 1 on a compile or runtime error, 2 on a usage error.
+//
+//   basic-run [--input FILE] program.bas
+//
+// --input gives the answers of INPUT dialogs, one per line ("<CANCEL>" for
+// Cancel). After the program ends, messages are processed while timers run
+// or dialog answers wait, as the desktop's message loop would.
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QTextStream>
 #include <cstdio>
+#include <exception>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/registry.h"
+#include "core/ui.h"
+#include "lib/registration.h"
+#include "lib/runtime/timerlib.h"
+
+namespace {
+
+bool ReadUtf8(const QString& path, QString& text) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray bytes = f.readAll();
+  if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
+  text = QString::fromUtf8(bytes);
+  return true;
+}
+
+void WriteLines(const TLineList& console) {
+  const QByteArray out = console.Text().toUtf8();
+  std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Lets timers and late dialog answers run after the program, for at most a minute.
+void DrainEvents(THeadlessUI& ui) {
+  QElapsedTimer clock;
+  clock.start();
+  while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers()) && clock.elapsed() < 60000) {
+    if (ui.HasPendingAnswers()) ui.ProcessMessages();
+    else ui.HandleMessage();
+  }
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  QCoreApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: basic-run <program.bas>\n");
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  QString program, inputFile;
+  for (int i = 1; i < argc; ++i) {
+    const QString a = QString::fromLocal8Bit(argv[i]);
+    if (a == QLatin1String("--input") && i + 1 < argc) inputFile = QString::fromLocal8Bit(argv[++i]);
+    else if (program.isEmpty()) program = a;
+    else program.clear(), i = argc;
+  }
+  if (program.isEmpty()) {
+    std::fprintf(stderr, "usage: basic-run [--input FILE] <program.bas>\n");
     return 2;
   }
-  QFile f(QString::fromLocal8Bit(argv[1]));
-  if (!f.open(QIODevice::ReadOnly)) {
-    std::fprintf(stderr, "basic-run: cannot open %s\n", argv[1]);
+  QString source;
+  if (!ReadUtf8(program, source)) {
+    std::fprintf(stderr, "basic-run: cannot open %s\n", qPrintable(program));
     return 2;
   }
-  std::fprintf(stderr, "basic-run: the engine is not built yet\n");
-  return 2;
+
+  THeadlessUI ui;
+  if (!inputFile.isEmpty()) {
+    QString answers;
+    if (!ReadUtf8(inputFile, answers)) {
+      std::fprintf(stderr, "basic-run: cannot open %s\n", qPrintable(inputFile));
+      return 2;
+    }
+    for (const QString& line : answers.split(QLatin1Char('\n'))) {
+      const QString a = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+      if (a == QLatin1String("<CANCEL>")) ui.InputAnswers.push_back(std::nullopt);
+      else ui.InputAnswers.push_back(a);
+    }
+  }
+  SetBasicUI(&ui);
+
+  GarbageCollector = new TGarbageCollector;
+  TLineList console;
+  bool failed = false;
+  {
+    TBasicEngine engine;
+    engine.SetScriptTimeOut(0);
+    RegisterAllLibraries(engine.Functions(), &engine, &console);
+    if (engine.Compile(source) != 0) {
+      console.Add(QStringLiteral("*** SYNTAX ERROR ***"));
+      console.Add(QStringLiteral("Position %1, line %2: %3")
+                      .arg(engine.ErrorPos())
+                      .arg(engine.ErrorLine())
+                      .arg(engine.ErrorMessage()));
+      failed = true;
+    } else {
+      try {
+        engine.ExecuteProgram(&console);
+      } catch (const std::exception& e) {
+        console.Add(QString());
+        console.Add(QStringLiteral("*** RUNTIME ERROR ***"));
+        console.Add(QStringLiteral("Instruction: %1").arg(engine.Machine().IP()));
+        console.Add(QStringLiteral("Line: %1").arg(engine.Machine().SourceLine()));
+        console.Add(QStringLiteral("Message: %1").arg(ExceptionMessage(e)));
+        failed = true;
+      }
+      if (!engine.Machine().ErrorMessage().isEmpty()) failed = true;
+      DrainEvents(ui);
+    }
+    FreeAllTimers();
+    delete GarbageCollector;
+    GarbageCollector = nullptr;
+  }
+  SetBasicUI(nullptr);
+  WriteLines(console);
+  return failed ? 1 : 0;
 }

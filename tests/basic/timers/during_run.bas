@@ -7,7 +7,7 @@ FUNCTION Beat(t#)
 ENDFUNCTION
 beats = 0
 t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 1), "Beat"))
-WHILE timer_enabled(t#)
+WHILE timer_enabled(t#) = 1
   processmessages()
 WEND
 PRINTLN "beats "; beats
