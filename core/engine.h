@@ -80,6 +80,11 @@ public:
   // Expires when the engine is destroyed: late dialog answers and deferred
   // event calls hold it to find out that their engine is gone.
   std::weak_ptr<const void> LivenessToken() const { return FAlive; }
+  // The machine's current instruction index, current source line and error
+  // message (empty when the last run ended without a runtime error).
+  int CurrentInstruction() const { return Machine().IP(); }
+  int CurrentSourceLine() const { return Machine().SourceLine(); }
+  QString MachineErrorMessage() const { return Machine().ErrorMessage(); }
 
   // Script time-out in seconds; 0 = none; negative values store 0.
   qint64 ScriptTimeOut() const { return FScriptTimeOut; }

@@ -75,9 +75,14 @@ QString ShortestNumberText(double value) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, value);
   QString text = QString::fromLatin1(buf, int(res.ptr - buf));
-  text.replace(QLatin1Char('e'), QLatin1Char('E'));
-  text.remove(QLatin1Char('+'));
-  return text;
+  // "5e+05" -> "5E5", "1e-07" -> "1E-7"
+  const qsizetype e = text.indexOf(QLatin1Char('e'));
+  if (e < 0) return text;
+  QString exponent = text.mid(e + 1);
+  const bool negative = exponent.startsWith(QLatin1Char('-'));
+  if (negative || exponent.startsWith(QLatin1Char('+'))) exponent.remove(0, 1);
+  while (exponent.size() > 1 && exponent.startsWith(QLatin1Char('0'))) exponent.remove(0, 1);
+  return text.left(e) + QLatin1Char('E') + (negative ? QStringLiteral("-") : QString()) + exponent;
 }
 
 bool ParseDecimal(QStringView text, double& value) {

@@ -1,12 +1,15 @@
+// Tovik BASIC: the desktop environment.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "host/mainwindow.h"
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Tovik BASIC"));
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Tovik BASIC"));
-  window.resize(1024, 700);
+  QApplication::setQuitOnLastWindowClosed(false);
+  TfrmMain window;
+  QObject::connect(&window, &TfrmMain::TerminateRequested, &app, &QCoreApplication::quit,
+                   Qt::QueuedConnection);
   window.show();
   return app.exec();
 }

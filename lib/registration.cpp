@@ -3,7 +3,9 @@
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
+#include "lib/data/httplib.h"
 #include "lib/data/jsonlib.h"
+#include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
@@ -11,14 +13,16 @@
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  RegisterStdLib(table);                     // 3
-  RegisterStrLib(table);                     // 5
-  RegisterJsonLib(table);                    // 11
-  RegisterBase64Lib(table);                  // 13
-  RegisterGzipLib(table);                    // 14
-  RegisterZipLib(table);                     // 15
-  RegisterTimerLib(table, engine, console);  // 44
-  RegisterRAGLib(table);                     // 119
+  RegisterStdLib(table);                      // 3
+  RegisterStrLib(table);                      // 5
+  RegisterJsonLib(table);                     // 11
+  RegisterBase64Lib(table);                   // 13
+  RegisterGzipLib(table);                     // 14
+  RegisterZipLib(table);                      // 15
+  RegisterHttpLib(table, engine, console);    // 16
+  RegisterTimerLib(table, engine, console);   // 44
+  RegisterSqliteLib(table, engine, console);  // 116
+  RegisterRAGLib(table);                      // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

@@ -3,6 +3,8 @@
 // each keep: every built-in but the one that reads the code clears it when
 // it starts, and sets it when it fails.
 
+#include <QString>
+
 #include "core/value.h"
 
 struct TErrorCode {
@@ -25,3 +27,14 @@ TAsmData WithErrorCode(TArgs a) {
     return Code.Fail(FailCode, TAsmData());
   }
 }
+
+// A code and a message, for the families that keep both (HTTP, SQLite).
+struct TErrorState {
+  int code = 0;
+  QString message;
+  void Set(int c, QString m) {
+    code = c;
+    message = std::move(m);
+  }
+  void Clear() { Set(0, QString()); }
+};

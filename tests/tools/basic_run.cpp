@@ -2,10 +2,12 @@
 // with every registration routine and writes the console lines to standard
 // output. Exit status 1 on a compile or runtime error, 2 on a usage error.
 //
-//   basic-run [--input FILE] program.bas
+//   basic-run [--input FILE] [--time] program.bas
 //
 // --input gives the answers of INPUT dialogs, one per line ("<CANCEL>" for
-// Cancel). After the program ends, messages are processed while timers run
+// Cancel). --time writes the milliseconds spent compiling and running to
+// standard error ("time-ms: N"), for the benchmarks. --asm writes the
+// loaded intermediate code to standard error, one numbered line each. After the program ends, messages are processed while timers run
 // or dialog answers wait, as the desktop's message loop would.
 #include <QApplication>
 #include <QElapsedTimer>
@@ -55,14 +57,17 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QString program, inputFile;
+  bool reportTime = false, dumpAsm = false;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--input") && i + 1 < argc) inputFile = QString::fromLocal8Bit(argv[++i]);
+    else if (a == QLatin1String("--time")) reportTime = true;
+    else if (a == QLatin1String("--asm")) dumpAsm = true;
     else if (program.isEmpty()) program = a;
     else program.clear(), i = argc;
   }
   if (program.isEmpty()) {
-    std::fprintf(stderr, "usage: basic-run [--input FILE] <program.bas>\n");
+    std::fprintf(stderr, "usage: basic-run [--input FILE] [--time] [--asm] <program.bas>\n");
     return 2;
   }
   QString source;
@@ -89,10 +94,13 @@ int main(int argc, char* argv[]) {
   GarbageCollector = new TGarbageCollector;
   TLineList console;
   bool failed = false;
+  QElapsedTimer clock;
+  qint64 elapsedMs = 0;
   {
     TBasicEngine engine;
     engine.SetScriptTimeOut(0);
     RegisterAllLibraries(engine.Functions(), &engine, &console);
+    clock.start();
     if (engine.Compile(source) != 0) {
       console.Add(QStringLiteral("*** SYNTAX ERROR ***"));
       console.Add(QStringLiteral("Position %1, line %2: %3")
@@ -101,6 +109,11 @@ int main(int argc, char* argv[]) {
                       .arg(engine.ErrorMessage()));
       failed = true;
     } else {
+      if (dumpAsm) {
+        int n = 0;
+        for (const TStringToken& line : engine.ASMCode())
+          std::fprintf(stderr, "%5d  %s\n", n++, qPrintable(line.Str));
+      }
       try {
         engine.ExecuteProgram(&console);
       } catch (const std::exception& e) {
@@ -112,6 +125,7 @@ int main(int argc, char* argv[]) {
         failed = true;
       }
       if (!engine.Machine().ErrorMessage().isEmpty()) failed = true;
+      elapsedMs = clock.elapsed();
       DrainEvents(ui);
     }
     FreeAllTimers();
@@ -120,5 +134,6 @@ int main(int argc, char* argv[]) {
   }
   SetBasicUI(nullptr);
   WriteLines(console);
+  if (reportTime) std::fprintf(stderr, "time-ms: %lld\n", static_cast<long long>(elapsedMs));
   return failed ? 1 : 0;
 }

@@ -4,6 +4,9 @@
 # A <name>.in file beside the program holds its INPUT answers.
 # Exit status 0 or 1 of the runner is accepted (1 = the program's own
 # compile or runtime error); anything else is a failure.
+# A program with a <name>.http.json beside it gets a fake-http-server on
+# 127.0.0.1 answering from those rules; "@HTTP_BASE@" in the program text
+# becomes that server's "http://127.0.0.1:<port>".
 set -u
 runner=$1
 bas=$2
@@ -14,9 +17,31 @@ mkdir -p "$scratch/home/Documents"
 export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config TMPDIR=$scratch
 export TOVIK_TEST_DATA=$(dirname "$bas")
 cd "$scratch"
+program=$bas
+rules=${bas%.bas}.http.json
+if [ -f "$rules" ]; then
+  mkfifo "$scratch/server.in"
+  "$(dirname "$runner")/fake-http-server" "$rules" <"$scratch/server.in" >"$scratch/server.out" 2>&1 &
+  server=$!
+  exec 3>"$scratch/server.in"
+  trap 'exec 3>&-; kill $server 2>/dev/null; rm -rf "$scratch"' EXIT
+  port=
+  for _ in $(seq 200); do
+    port=$(sed -n 's/^PORT //p' "$scratch/server.out")
+    [ -n "$port" ] && break
+    sleep 0.05
+  done
+  if [ -z "$port" ]; then
+    echo "fake-http-server did not start"
+    cat "$scratch/server.out"
+    exit 1
+  fi
+  program=$scratch/$(basename "$bas")
+  sed "s|@HTTP_BASE@|http://127.0.0.1:$port|g" "$bas" >"$program"
+fi
 args=()
 [ -f "${bas%.bas}.in" ] && args=(--input "${bas%.bas}.in")
-actual=$("$runner" "${args[@]}" "$bas" 2>"$scratch/stderr")
+actual=$("$runner" "${args[@]}" "$program" 2>"$scratch/stderr")
 status=$?
 if [ $status -gt 1 ]; then
   echo "runner exited with status $status"

@@ -38,6 +38,8 @@ TEST(NumberText, ShortestRoundTrips) {
     ASSERT_TRUE(ParseDecimal(ShortestNumberText(v), back)) << ShortestNumberText(v).toStdString();
     EXPECT_EQ(back, v);
   }
+  EXPECT_EQ(ShortestNumberText(5e5), QStringLiteral("5E5"));
+  EXPECT_EQ(ShortestNumberText(-1.5e-7), QStringLiteral("-1.5E-7"));
   double v = 0;
   ASSERT_TRUE(ParseDecimal(ShortestNumberText(std::numeric_limits<double>::infinity()), v));
   EXPECT_TRUE(std::isinf(v) && v > 0);

@@ -800,12 +800,14 @@ TEST_F(VmTest, TimeoutAndProgressHook) {
     EXPECT_EQ(e.Message(), QStringLiteral("Script timeout"));
   }
   EXPECT_TRUE(vm->Ended());
-  EXPECT_EQ(vm->ErrorMessage(), QString());
+  // Recorded, so that the host never reports the run as completed.
+  EXPECT_EQ(vm->ErrorMessage(), QStringLiteral("Script timeout"));
   EXPECT_EQ(vm->IP(), 4);  // the 10,000th instruction was a JUMP to 4
 
   // An event function checks after every instruction and ends silently.
   const char* fn = "JUMP 5\nINITFUNC 0\nPUSHC 2000\nPUSHC 1\nCALLEX \"tick@n\"\nJUMP 2";
   ASSERT_TRUE(vm->LoadSource(Code(fn)));
+  vm->Clear();
   TAsmData ret;
   ret.n = 3;
   vm->ExecuteFunction(1, 0, nullptr, {}, ekNumber, ret);

@@ -1,0 +1,407 @@
+#include "host/console.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QSet<QString>& KeywordTable() {
+  static const QSet<QString> words = {
+      "IF",     "THEN",     "ELSE",      "ENDIF",    "END",         "FOR",    "TO",
+      "STEP",   "NEXT",     "ENDFOR",    "WHILE",    "ENDWHILE",    "WEND",   "DO",
+      "LOOP",   "UNTIL",    "REPEAT",    "SELECT",   "CASE",        "ENDSELECT",
+      "FUNCTION", "ENDFUNCTION", "RETURN", "LOCAL",  "GOTO",        "GOSUB",  "CALL",
+      "ON",     "LET",      "PRINT",     "PRINTLN",  "INPUT",       "AND",    "OR",
+      "NOT",    "MOD",      "TRUE",      "FALSE",    "CLS",         "BREAK",  "CONTINUE",
+      "DIM",    "REM",      "ASSERT",    "BREAKPOINT", "DUMP",      "WATCH"};
+  return words;
+}
+
+const QSet<QString>& DirectiveTable() {
+  static const QSet<QString> words = {"DATA",     "READ",        "RESTORE", "TRACE",
+                                      "TRACEON",  "TRACEOFF",    "REFRESHRATE", "UNWATCH"};
+  return words;
+}
+
+QString AsciiUpper(QStringView s) {
+  QString r = s.toString();
+  for (QChar& c : r)
+    if (c.unicode() >= 'a' && c.unicode() <= 'z') c = QChar(c.unicode() - 32);
+  return r;
+}
+
+bool IsAsciiLetter(QChar c) {
+  const char16_t u = c.unicode();
+  return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+bool IsOperatorChar(QChar c) {
+  switch (c.unicode()) {
+    case '!': case '%': case '&': case '(': case ')': case '*': case '+': case ',':
+    case '-': case '/': case ';': case '<': case '=': case '>': case '?': case '@':
+    case '[': case ']': case '^': case '{': case '|': case '}':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold) {
+  QFont f;
+  f.setFamilies({family, QStringLiteral("DejaVu Sans Mono"), QStringLiteral("Liberation Mono"),
+                 QStringLiteral("Monospace")});
+  f.setStyleHint(QFont::TypeWriter);
+  f.setPixelSize(std::max(1, int(std::lround(pixelSize))));
+  f.setBold(bold);
+  return f;
+}
+
+TBasicConsole::TBasicConsole(QWidget* parent) : QAbstractScrollArea(parent) {
+  FLines.OnChanged = [this] { LinesChanged(); };
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setFrameShape(QFrame::NoFrame);
+  viewport()->setAutoFillBackground(false);
+  viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  MeasureFont();
+  UpdateContentSize();
+}
+
+TBasicConsole::~TBasicConsole() { FLines.OnChanged = nullptr; }
+
+void TBasicConsole::AddLine(const QString& text) { FLines.Add(text); }
+
+void TBasicConsole::AppendToLastLine(const QString& text) { FLines.AppendToLast(text); }
+
+void TBasicConsole::AddCodeLine(const QString& text) {
+  QScopedValueRollback<bool> adding(FAddingCodeLine, true);
+  FLines.Add(text);
+}
+
+void TBasicConsole::AddCodeLines(const QStringList& codeLines) {
+  // Each append is handled incrementally, and painting waits for the event
+  // loop, so a long listing costs no repaint per line.
+  QScopedValueRollback<bool> adding(FAddingCodeLine, true);
+  for (const QString& line : codeLines) FLines.Add(line);
+}
+
+void TBasicConsole::ClearLines() { FLines.Clear(); }
+
+void TBasicConsole::GoToTextEnd() { ScrollToEnd(); }
+
+QString TBasicConsole::GetAllText() const {
+  QString all;
+  for (const QString& line : FLines.Lines()) all += line + QStringLiteral("\r\n");
+  return all;
+}
+
+bool TBasicConsole::IsCodeLine(int index) const {
+  return index >= 0 && std::size_t(index) < FIsCodeLine.size() && FIsCodeLine[index];
+}
+
+bool TBasicConsole::IsKeyword(QStringView word) { return KeywordTable().contains(AsciiUpper(word)); }
+
+bool TBasicConsole::IsDirective(QStringView word) {
+  return DirectiveTable().contains(AsciiUpper(word));
+}
+
+QRgb TBasicConsole::GetColorForToken(TSyntaxTokenKind kind) const {
+  switch (kind) {
+    case stkKeyword: return FColors.Keyword;
+    case stkString: return FColors.StringLit;
+    case stkNumber: return FColors.Number;
+    case stkComment: return FColors.Comment;
+    case stkFunction: return FColors.FuncCall;
+    case stkOperator: return FColors.Operator;
+    case stkLineNumber: return FColors.LineNum;
+    case stkLabel: return FColors.LabelColor;
+    case stkDirective: return FColors.Directive;
+    default: return FColors.Default;
+  }
+}
+
+void TBasicConsole::TokenizeLine(const QString& line, QList<TSyntaxToken>& tokens) {
+  const int n = int(line.size());
+  if (n == 0) return;
+  auto add = [&tokens](TSyntaxTokenKind kind, int start, int len) {
+    tokens.append(TSyntaxToken{kind, start, len});
+  };
+  int p = 0;
+  // A leading run of digits followed by a space or the end is a line number.
+  while (p < n && line.at(p) == QLatin1Char(' ')) ++p;
+  if (p < n && IsAsciiDigit(line.at(p))) {
+    int q = p;
+    while (q < n && IsAsciiDigit(line.at(q))) ++q;
+    if (q == n || line.at(q) == QLatin1Char(' ')) {
+      add(stkLineNumber, p, q - p);
+      p = q;
+    }
+  }
+  while (p < n) {
+    const QChar c = line.at(p);
+    if (c == QLatin1Char(' ')) {
+      ++p;
+    } else if (c == QLatin1Char('"')) {
+      int q = p + 1;
+      int end = n;
+      while (q < n) {
+        const QChar d = line.at(q);
+        if (d == QLatin1Char('\\') && q + 1 < n) {
+          q += 2;
+          continue;
+        }
+        if (d == QLatin1Char('"')) {
+          end = q + 1;
+          break;
+        }
+        if (d == QLatin1Char('\r') || d == QLatin1Char('\n')) {
+          end = q;
+          break;
+        }
+        ++q;
+      }
+      add(stkString, p, end - p);
+      p = end;
+    } else if (c == QLatin1Char('\'')) {
+      add(stkComment, p, n - p);
+      return;
+    } else if (IsAsciiDigit(c) || (c == QLatin1Char('.') && p + 1 < n && IsAsciiDigit(line.at(p + 1)))) {
+      int q = p;
+      while (q < n && IsAsciiDigit(line.at(q))) ++q;
+      if (q < n && line.at(q) == QLatin1Char('.')) {
+        ++q;
+        while (q < n && IsAsciiDigit(line.at(q))) ++q;
+      }
+      if (q < n && (line.at(q) == QLatin1Char('E') || line.at(q) == QLatin1Char('e'))) {
+        ++q;
+        if (q < n && (line.at(q) == QLatin1Char('+') || line.at(q) == QLatin1Char('-'))) ++q;
+        while (q < n && IsAsciiDigit(line.at(q))) ++q;
+      }
+      add(stkNumber, p, q - p);
+      p = q;
+    } else if (IsAsciiLetter(c) || c == QLatin1Char('_')) {
+      int q = p;
+      while (q < n) {
+        const QChar d = line.at(q);
+        if (IsAsciiLetter(d) || IsAsciiDigit(d) || d == QLatin1Char('_') || d == QLatin1Char('$') ||
+            d == QLatin1Char('#') || d == QLatin1Char(':'))
+          ++q;
+        else
+          break;
+      }
+      const QStringView word = QStringView(line).mid(p, q - p);
+      if (word.size() > 1 && word.back() == QLatin1Char(':')) {
+        add(stkLabel, p, q - p);
+      } else if (AsciiUpper(word) == QLatin1String("REM")) {
+        add(stkComment, p, n - p);
+        return;
+      } else {
+        QStringView w = word;
+        if (w.back() == QLatin1Char('$') || w.back() == QLatin1Char('#')) w.chop(1);
+        int r = q;
+        while (r < n && line.at(r) == QLatin1Char(' ')) ++r;
+        const bool keyword = IsKeyword(w);
+        const bool directive = !keyword && IsDirective(w);
+        if (r < n && line.at(r) == QLatin1Char('(') && !keyword && !directive)
+          add(stkFunction, p, q - p);
+        else
+          add(keyword ? stkKeyword : directive ? stkDirective : stkDefault, p, q - p);
+      }
+      p = q;
+    } else if (IsOperatorChar(c)) {
+      int len = 1;
+      if (p + 1 < n) {
+        const char16_t d = line.at(p + 1).unicode();
+        switch (c.unicode()) {
+          case '<': len = (d == '=' || d == '>') ? 2 : 1; break;
+          case '>': len = d == '=' ? 2 : 1; break;
+          case '?': len = (d == '<' || d == '>') ? 2 : 1; break;
+          case '&': len = (d == '#' || d == '$') ? 2 : 1; break;
+          default: break;
+        }
+      }
+      add(stkOperator, p, len);
+      p += len;
+    } else {
+      ++p;  // painted in the default colour
+    }
+  }
+}
+
+void TBasicConsole::UpdateBackground() { viewport()->update(); }
+
+void TBasicConsole::SetFontFamily(const QString& family, qreal size) {
+  FFontFamily = family;
+  FFontSize = size;
+  MeasureFont();
+  UpdateContentSize();
+  viewport()->update();
+}
+
+void TBasicConsole::SetPadding(qreal left, qreal top) {
+  FPaddingLeft = left;
+  FPaddingTop = top;
+  UpdateContentSize();
+  viewport()->update();
+}
+
+void TBasicConsole::MeasureFont() {
+  FFont = MonospaceFont(FFontFamily, FFontSize);
+  FBoldFont = FFont;
+  FBoldFont.setBold(true);
+  FItalicFont = FFont;
+  FItalicFont.setItalic(true);
+  const QFontMetricsF fm(FFont);
+  FLineHeight = fm.boundingRect(QStringLiteral("Wg|q")).height() + 3;
+  if (FLineHeight < 12) FLineHeight = FFontSize + 6;
+  FCharWidth = fm.horizontalAdvance(QStringLiteral("MMMMMMMMMM")) / 10;
+  if (FCharWidth < 1) FCharWidth = FFontSize * 0.6;
+  FAscent = fm.ascent();
+}
+
+void TBasicConsole::RescanMaxCharCount() {
+  FMaxCharCount = 0;
+  FLongestIndex = -1;
+  const QStringList& lines = FLines.Lines();
+  for (int i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > FMaxCharCount || FLongestIndex < 0) {
+      FMaxCharCount = int(lines[i].size());
+      FLongestIndex = i;
+    }
+  }
+}
+
+void TBasicConsole::LinesChanged() {
+  // The line list only appends, changes its last line or clears, so only the
+  // last known line and the new ones need a look.
+  const int n = FLines.Count();
+  if (n < FKnownCount) {
+    FIsCodeLine.resize(std::size_t(n));
+    RescanMaxCharCount();
+  } else {
+    bool rescan = false;
+    if (FKnownCount > 0) {
+      const int last = FKnownCount - 1;
+      const int len = int(FLines.At(last).size());
+      if (len >= FMaxCharCount) {
+        FMaxCharCount = len;
+        FLongestIndex = last;
+      } else if (FLongestIndex == last) {
+        rescan = true;  // the longest line got shorter in place
+      }
+    }
+    for (int i = FKnownCount; i < n; ++i) {
+      FIsCodeLine.push_back(FAddingCodeLine);
+      const int len = int(FLines.At(i).size());
+      if (len > FMaxCharCount || FLongestIndex < 0) {
+        FMaxCharCount = len;
+        FLongestIndex = i;
+      }
+    }
+    if (rescan) RescanMaxCharCount();
+  }
+  FKnownCount = n;
+  UpdateContentSize();
+  viewport()->update();
+  if (FAutoScroll) ScrollToEnd();
+}
+
+void TBasicConsole::UpdateContentSize() {
+  const QSize view = viewport()->size();
+  const qreal h = FPaddingTop + FKnownCount * FLineHeight + FPaddingTop;
+  const qreal w = FPaddingLeft + FMaxCharCount * FCharWidth + FPaddingLeft;
+  FContentSize = QSize(std::max(view.width(), int(std::ceil(w))),
+                       std::max(view.height(), int(std::ceil(h))));
+  verticalScrollBar()->setRange(0, FContentSize.height() - view.height());
+  verticalScrollBar()->setPageStep(view.height());
+  verticalScrollBar()->setSingleStep(int(FLineHeight));
+  horizontalScrollBar()->setRange(0, FContentSize.width() - view.width());
+  horizontalScrollBar()->setPageStep(view.width());
+  horizontalScrollBar()->setSingleStep(int(FCharWidth));
+}
+
+void TBasicConsole::ScrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+
+void TBasicConsole::resizeEvent(QResizeEvent* event) {
+  QScrollBar* bar = verticalScrollBar();
+  const bool atEnd = bar->value() == bar->maximum();
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateContentSize();
+  if (FAutoScroll && atEnd) ScrollToEnd();  // the last line stays in view
+  viewport()->update();
+}
+
+void TBasicConsole::scrollContentsBy(int, int) { viewport()->update(); }
+
+void TBasicConsole::paintEvent(QPaintEvent*) {
+  // Nothing may escape into Qt; a failed paint cannot be reported on the
+  // console it paints, so it only leaves the frame incomplete.
+  try {
+    PaintLines();
+  } catch (...) {
+  }
+}
+
+void TBasicConsole::PaintLines() {
+  QPainter p(viewport());
+  p.fillRect(viewport()->rect(), QColor::fromRgba(FColors.Background));
+  FLastPaintFirst = 0;
+  FLastPaintCount = 0;
+  const int count = FLines.Count();
+  if (count == 0) return;
+  const qreal vy = verticalScrollBar()->value();
+  const qreal h = viewport()->height();
+  int first = int((vy - FPaddingTop) / FLineHeight);
+  if (first < 0) first = 0;
+  int last = int((vy + h - FPaddingTop) / FLineHeight) + 1;
+  if (last >= count) last = count - 1;
+  p.translate(-horizontalScrollBar()->value(), -vy);
+  for (int i = first; i <= last; ++i) {
+    const qreal top = FPaddingTop + i * FLineHeight;
+    if (IsCodeLine(i))
+      PaintCodeLine(p, FLines.At(i), top);
+    else
+      PaintPlainLine(p, FLines.At(i), top);
+  }
+  FLastPaintFirst = first;
+  FLastPaintCount = std::max(0, last - first + 1);
+}
+
+void TBasicConsole::PaintPlainLine(QPainter& p, const QString& text, qreal top) {
+  p.setFont(FFont);
+  p.setPen(QColor::fromRgba(FColors.Default));
+  p.drawText(QPointF(FPaddingLeft, top + FAscent), text);
+}
+
+void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top) {
+  QList<TSyntaxToken> tokens;
+  TokenizeLine(text, tokens);
+  const QFontMetricsF fm(FFont);
+  const qreal base = top + FAscent;
+  // Columns come from the regular face, so bold and italic runs stay aligned.
+  auto xAt = [&](int pos) { return FPaddingLeft + fm.horizontalAdvance(text.left(pos)); };
+  auto draw = [&](int start, int len, TSyntaxTokenKind kind) {
+    if (len <= 0) return;
+    p.setFont(kind == stkKeyword || kind == stkDirective ? FBoldFont
+              : kind == stkComment                       ? FItalicFont
+                                                         : FFont);
+    p.setPen(QColor::fromRgba(GetColorForToken(kind)));
+    p.drawText(QPointF(xAt(start), base), text.mid(start, len));
+  };
+  int pos = 0;
+  for (const TSyntaxToken& t : tokens) {
+    draw(pos, t.Start - pos, stkDefault);
+    draw(t.Start, t.Len, t.Kind);
+    pos = t.Start + t.Len;
+  }
+  draw(pos, int(text.size()) - pos, stkDefault);
+}

@@ -1,0 +1,139 @@
+#pragma once
+// TBasicConsole: the host's scrolling, read-only output surface. One string
+// per line, never wrapped; code lines are painted with BASIC syntax colours.
+// Text reaches it only through its line list, which program output, host
+// messages and event error lines change; the console follows every change
+// incrementally and paints only the lines in view.
+
+#include <QAbstractScrollArea>
+#include <QFont>
+#include <QList>
+#include <QStringList>
+#include <QtGui/qrgb.h>
+#include <vector>
+
+#include "core/linelist.h"
+
+enum TSyntaxTokenKind {
+  stkDefault,
+  stkKeyword,
+  stkString,
+  stkNumber,
+  stkComment,
+  stkFunction,
+  stkOperator,
+  stkLineNumber,
+  stkLabel,
+  stkDirective
+};
+
+struct TSyntaxToken {
+  TSyntaxTokenKind Kind = stkDefault;
+  int Start = 0;  // first UTF-16 code unit, 0-based
+  int Len = 0;
+  bool operator==(const TSyntaxToken&) const = default;
+};
+
+struct TSyntaxColors {
+  QRgb Background = 0xFF0C1A0C;
+  QRgb Default = 0xFF33FF33;
+  QRgb Keyword = 0xFFFF6EC7;
+  QRgb StringLit = 0xFF39FF14;
+  QRgb Number = 0xFFBC13FE;
+  QRgb Comment = 0xFF2A6A2A;
+  QRgb FuncCall = 0xFFFFBD2E;
+  QRgb Operator = 0xFFE0E0E0;
+  QRgb LineNum = 0xFF3A7A3A;
+  QRgb LabelColor = 0xFFBC13FE;
+  QRgb Directive = 0xFFFF5F56;
+  bool operator==(const TSyntaxColors&) const = default;
+};
+
+// A fixed-pitch font of the given pixel size: "Consolas" where installed,
+// else the system's monospace face.
+QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold = false);
+
+class TBasicConsole : public QAbstractScrollArea {
+  Q_OBJECT
+public:
+  explicit TBasicConsole(QWidget* parent = nullptr);
+  ~TBasicConsole() override;
+
+  TLineList& Lines() { return FLines; }
+  const TLineList& Lines() const { return FLines; }
+
+  void AddLine(const QString& text);
+  void AppendToLastLine(const QString& text);
+  void AddCodeLine(const QString& text);
+  void AddCodeLines(const QStringList& codeLines);
+  void ClearLines();
+  void GoToTextEnd();
+  // Every line followed by CR LF.
+  QString GetAllText() const;
+  bool IsCodeLine(int index) const;
+
+  static void TokenizeLine(const QString& line, QList<TSyntaxToken>& tokens);
+  static bool IsKeyword(QStringView word);
+  static bool IsDirective(QStringView word);
+  QRgb GetColorForToken(TSyntaxTokenKind kind) const;
+
+  const TSyntaxColors& Colors() const { return FColors; }
+  // Does not repaint by itself: call UpdateBackground.
+  void SetColors(const TSyntaxColors& colors) { FColors = colors; }
+  void UpdateBackground();
+
+  void SetFontFamily(const QString& family, qreal size);
+  const QString& FontFamily() const { return FFontFamily; }
+  qreal FontSize() const { return FFontSize; }
+  qreal LineHeight() const { return FLineHeight; }
+  qreal CharWidth() const { return FCharWidth; }
+  qreal PaddingLeft() const { return FPaddingLeft; }
+  qreal PaddingTop() const { return FPaddingTop; }
+  void SetPadding(qreal left, qreal top);
+  bool AutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool on) { FAutoScroll = on; }
+
+  int MaxCharCount() const { return FMaxCharCount; }
+  // Size of the whole text area (at least the viewport's size).
+  QSize ContentSize() const { return FContentSize; }
+  // Lines laid out by the last paint: first index and count.
+  int LastPaintFirst() const { return FLastPaintFirst; }
+  int LastPaintCount() const { return FLastPaintCount; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+
+private:
+  void LinesChanged();
+  void RescanMaxCharCount();
+  void UpdateContentSize();
+  void ScrollToEnd();
+  void MeasureFont();
+  void PaintLines();
+  void PaintPlainLine(QPainter& p, const QString& text, qreal top);
+  void PaintCodeLine(QPainter& p, const QString& text, qreal top);
+
+  TLineList FLines;
+  std::vector<bool> FIsCodeLine;
+  bool FAddingCodeLine = false;
+  TSyntaxColors FColors;
+  QString FFontFamily = QStringLiteral("Consolas");
+  qreal FFontSize = 14;
+  QFont FFont;
+  QFont FBoldFont;
+  QFont FItalicFont;
+  qreal FLineHeight = 20;
+  qreal FCharWidth = 8;
+  qreal FAscent = 14;
+  int FMaxCharCount = 0;
+  int FLongestIndex = -1;
+  int FKnownCount = 0;
+  qreal FPaddingLeft = 8;
+  qreal FPaddingTop = 6;
+  bool FAutoScroll = true;
+  QSize FContentSize;
+  int FLastPaintFirst = 0;
+  int FLastPaintCount = 0;
+};

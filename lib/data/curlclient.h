@@ -1,0 +1,103 @@
+#pragma once
+// A thin synchronous HTTP(S) client over libcurl, shared by the HTTP and AI
+// families. It sends exactly the headers it is given: libcurl's own defaults
+// (Accept, Content-Type, Expect, Accept-Encoding) are suppressed, and a Cookie
+// header given is merged with the session's stored cookies into one header.
+// Only http and https URLs are fetched; certificates are always validated.
+// Redirects are followed here, hop by hop, so that credentials (Authorization,
+// Proxy-Authorization and given cookies) never travel to another origin.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+
+struct TCurlHeader {
+  QByteArray name;
+  QByteArray value;
+};
+using TCurlHeaders = std::vector<TCurlHeader>;
+
+// First header of that name (ASCII case ignored), or nullptr.
+const QByteArray* FindCurlHeader(const TCurlHeaders& headers, QByteArrayView name);
+
+// One part of a multipart/form-data body.
+struct TCurlPart {
+  QByteArray name;
+  QByteArray data;         // content of a part without a file
+  QString filePath;        // when set: the content is this file, read while sending
+  QByteArray fileName;     // filename= of the part; empty: none
+  QByteArray contentType;  // empty: none, or for a file part the type libcurl picks
+};
+
+struct TCurlRequest {
+  QByteArray method = "GET";  // upper case; POST, PUT and PATCH always carry a body
+  QByteArray url;             // absolute http:// or https:// URL
+  TCurlHeaders headers;       // sent in this order, exactly as given
+
+  // The body: the parts when `multipart` is set (Content-Type is then the
+  // multipart type with its boundary, whatever the headers say), else
+  // `bodyDevice` when set (open, seekable, read from its start), else `body`.
+  QByteArray body;
+  QIODevice* bodyDevice = nullptr;
+  bool multipart = false;
+  std::vector<TCurlPart> parts;
+
+  long connectTimeoutMs = 30000;
+  long idleTimeoutMs = 60000;  // longest wait for the next byte once the request is sent; 0: none
+  long totalTimeoutMs = 0;     // 0: none
+  bool followRedirects = true;
+  long maxRedirects = 5;
+
+  // Proxy: host (and port) of an HTTP proxy; empty host: no proxy at all,
+  // whatever the environment says.
+  QByteArray proxyHost;
+  long proxyPort = 0;
+  QByteArray proxyUser;
+  QByteArray proxyPassword;
+
+  // When set, the content of the final response goes here instead of into
+  // TCurlResponse::body, as it arrives; returning false aborts the transfer.
+  std::function<bool(QByteArrayView)> onData;
+};
+
+struct TCurlResponse {
+  int status = 0;
+  QByteArray reason;       // reason phrase; the standard one when the server sent none
+  TCurlHeaders headers;    // headers of the final response, in the order received
+  QByteArray body;         // content (decoded from gzip/deflate), unless onData took it
+  QByteArray effectiveUrl; // URL of the final response
+};
+
+// One client with its own connections and cookie store. Not thread-safe: use
+// a session from one thread at a time.
+class TCurlSession {
+public:
+  TCurlSession();
+  ~TCurlSession();
+  TCurlSession(const TCurlSession&) = delete;
+  TCurlSession& operator=(const TCurlSession&) = delete;
+
+  // Sends one request (and the requests of its redirects). True when a
+  // response arrived, whatever its status; false with `error` set when the
+  // request failed. Error texts never hold header values or credentials.
+  bool Perform(const TCurlRequest& request, TCurlResponse& response, QString& error);
+
+  // Forgets the cookies servers have set.
+  void ClearCookies();
+
+private:
+  struct TState;
+  std::unique_ptr<TState> F;
+};
+
+// A URL as a program wrote it, in the form sent: UTF-8, with blanks, control
+// characters and non-ASCII characters after the host percent-encoded.
+QByteArray CurlUrlBytes(const QString& url);
+
+// Standard reason phrase of a status code; empty when unknown.
+QByteArray StandardReasonPhrase(int status);

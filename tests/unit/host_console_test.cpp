@@ -1,0 +1,120 @@
+// The console control: its line list, code-line flags, longest-line
+// tracking, painting only what is in view, and syntax colouring.
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QScrollBar>
+
+#include "host/console.h"
+
+namespace {
+using K = TSyntaxTokenKind;
+
+QList<TSyntaxToken> Tokens(const QString& line) {
+  QList<TSyntaxToken> t;
+  TBasicConsole::TokenizeLine(line, t);
+  return t;
+}
+
+std::string Describe(const QString& line, const QList<TSyntaxToken>& tokens) {
+  static const char* names[] = {"def", "kw",  "str", "num", "rem",
+                                "fn",  "op",  "ln",  "lbl", "dir"};
+  std::string out;
+  for (const TSyntaxToken& t : tokens)
+    out += std::string(names[t.Kind]) + ":" + line.mid(t.Start, t.Len).toStdString() + " ";
+  return out;
+}
+}  // namespace
+
+TEST(HostConsole, Tokenizer) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"10 PRINT \"a\\\"b\" ' note", "ln:10 kw:PRINT str:\"a\\\"b\" rem:' note "},
+      {"10X = 5", "num:10 def:X op:= num:5 "},
+      {"PRINT: IF(x) left$ (a)", "lbl:PRINT: kw:IF op:( def:x op:) fn:left$ op:( def:a op:) "},
+      {"REMOVE x: rem rest", "def:REMOVE lbl:x: rem:rem rest "},
+      {"1.2.3 1E 2e+5 .5", "num:1.2 num:.3 num:1E num:2e+5 num:.5 "},
+      {"a <= b <> c >= d ?< &# &$ &", "def:a op:<= def:b op:<> def:c op:>= def:d op:?< op:&# op:&$ op:& "},
+      {"DATA 1 : traceon", "dir:DATA num:1 dir:traceon "},
+      {"s$ = \"open", "def:s$ op:= str:\"open "},
+      {"   42", "ln:42 "},
+      {"x = y # z ~ 3", "def:x op:= def:y def:z num:3 "},
+      {"dim a#(3)", "kw:dim fn:a# op:( num:3 op:) "},
+      {"", ""},
+  };
+  for (const auto& [line, want] : cases)
+    EXPECT_EQ(Describe(line, Tokens(line)), want) << line;
+  // Tokens append to what the list holds.
+  QList<TSyntaxToken> t{{stkDefault, 0, 1}};
+  TBasicConsole::TokenizeLine("PRINT", t);
+  EXPECT_EQ(t.size(), 2);
+}
+
+TEST(HostConsole, LinesFlagsAndLongestLine) {
+  TBasicConsole console;
+  console.resize(400, 300);
+  EXPECT_EQ(console.GetAllText(), "");
+  console.AppendToLastLine("first");
+  EXPECT_EQ(console.Lines().Lines(), QStringList{"first"});
+
+  console.AddCodeLine("PRINT 1");
+  console.AddLine("plain");
+  console.AddCodeLines({"A", "B"});
+  EXPECT_FALSE(console.IsCodeLine(0));
+  EXPECT_TRUE(console.IsCodeLine(1));
+  EXPECT_FALSE(console.IsCodeLine(2));
+  EXPECT_TRUE(console.IsCodeLine(3) && console.IsCodeLine(4));
+  console.Lines().SetLast("replaced");  // keeps its flag
+  EXPECT_TRUE(console.IsCodeLine(4));
+  EXPECT_EQ(console.GetAllText(), "first\r\nPRINT 1\r\nplain\r\nA\r\nreplaced\r\n");
+
+  // Longest line: grows with appends, shrinks when the longest is cut in place.
+  EXPECT_EQ(console.MaxCharCount(), 8);
+  console.AppendToLastLine(QString(30, 'x'));
+  EXPECT_EQ(console.MaxCharCount(), 38);
+  console.Lines().SetLast("tiny");
+  EXPECT_EQ(console.MaxCharCount(), 7);
+  const int narrow = console.ContentSize().width();
+  console.AddLine(QString(500, 'w'));
+  EXPECT_GT(console.ContentSize().width(), narrow);
+  console.ClearLines();
+  EXPECT_EQ(console.MaxCharCount(), 0);
+  EXPECT_EQ(console.Lines().Count(), 0);
+  // Never narrower or lower than the console itself.
+  EXPECT_EQ(console.ContentSize(), console.viewport()->size());
+  console.AddLine("after clear");
+  EXPECT_FALSE(console.IsCodeLine(0));
+}
+
+TEST(HostConsole, LongOutputPaintsOnlyWhatIsInView) {
+  TBasicConsole console;
+  console.resize(600, 400);
+  for (int i = 0; i < 100000; ++i) console.AddLine(QStringLiteral("line %1").arg(i));
+  EXPECT_EQ(console.Lines().Count(), 100000);
+  // Auto-scroll keeps the end in view.
+  EXPECT_EQ(console.verticalScrollBar()->value(), console.verticalScrollBar()->maximum());
+  QPixmap shot = console.grab();
+  EXPECT_FALSE(shot.isNull());
+  const int visible = int(console.viewport()->height() / console.LineHeight()) + 2;
+  EXPECT_LE(console.LastPaintCount(), visible);
+  EXPECT_EQ(console.LastPaintFirst() + console.LastPaintCount(), 100000);
+
+  console.SetAutoScroll(false);
+  console.verticalScrollBar()->setValue(0);
+  console.grab();
+  EXPECT_EQ(console.LastPaintFirst(), 0);
+}
+
+TEST(HostConsole, ColoursAndFont) {
+  TBasicConsole console;
+  TSyntaxColors c;
+  EXPECT_EQ(console.Colors(), c);
+  EXPECT_EQ(console.GetColorForToken(stkKeyword), 0xFFFF6EC7u);
+  EXPECT_EQ(console.GetColorForToken(stkDefault), 0xFF33FF33u);
+  EXPECT_EQ(console.GetColorForToken(TSyntaxTokenKind(99)), 0xFF33FF33u);
+  c.Directive = 0xFF123456;
+  console.SetColors(c);
+  EXPECT_EQ(console.GetColorForToken(stkDirective), 0xFF123456u);
+  console.SetFontFamily("Consolas", 20);
+  EXPECT_GE(console.LineHeight(), 12);
+  EXPECT_GE(console.CharWidth(), 1);
+}

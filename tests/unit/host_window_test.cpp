@@ -1,0 +1,431 @@
+// The main window offscreen: start-up, themes and modes, direct commands,
+// RUN and NEW, the busy engine, closing, and the editor aids in place.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QToolButton>
+
+#include "core/engine.h"
+#include "core/errors.h"
+#include "core/registry.h"
+#include "host/editorpane.h"
+#include "host/filepicker.h"
+#include "host/translations.h"
+#include "host_window_support.h"
+#include "lib/gui/windows/formlib.h"
+#include "lib/registration.h"
+#include "lib/runtime/timerlib.h"
+
+namespace {
+QString Label(TfrmMain* w, const char* name) {
+  auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+  return l ? l->text() : QStringLiteral("<missing>");
+}
+
+// Waits for queued work (the deferred line numbers, the close-when-idle
+// check) without depending on how long it takes.
+bool WaitFor(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+void TypeInEditor(QWidget* editor, const QString& text) {
+  for (QChar c : text) {
+    const bool enter = c == QLatin1Char('\n');
+    QKeyEvent e(QEvent::KeyPress, enter ? Qt::Key_Return : Qt::Key_unknown, Qt::NoModifier,
+                enter ? QStringLiteral("\r") : QString(c));
+    QCoreApplication::sendEvent(editor, &e);
+  }
+}
+
+const QStringList kReady = {"Ready.", ""};
+}  // namespace
+
+TEST(HostWindow, StartUpLinesAndStatus) {
+  THostFixture h;
+  EXPECT_EQ(h.Lines(), QStringList({"Tovik BASIC v1.8 (BETA)",
+                                    "Type HELP (or press F1) for the list of commands.",
+                                    "F7 switches between COMMAND and EDITOR mode; F5 runs the program.",
+                                    "", "Ready.", ""}));
+  TfrmMain* w = h.Window.get();
+  EXPECT_EQ(w->InterfaceMode(), imCommand);
+  EXPECT_EQ(w->CurrentTheme(), ctGreen);
+  EXPECT_EQ(w->Basic(), nullptr);  // no engine before the first RUN or NEW
+  EXPECT_EQ(w->windowTitle(), "Tovik BASIC");
+  EXPECT_EQ(Label(w, "lblTitle"), "TVK v1.8 (BETA)");
+  EXPECT_EQ(Label(w, "lblStatusFile"), "(no file)");
+  EXPECT_EQ(Label(w, "lblStatusLines"), "0 lines");
+  EXPECT_EQ(Label(w, "lblStatusTheme"), "GREEN");
+  EXPECT_EQ(Label(w, "lblStatusMode"), "COMMAND");
+  EXPECT_EQ(w->findChild<QToolButton*>("btnMode")->text(), "EDITOR");
+  EXPECT_EQ(w->Console()->Colors(), TSyntaxColors());
+  // Find stands between SAVE and RUN, Copy after HELP.
+  w->show();
+  QCoreApplication::processEvents();
+  auto* find = w->findChild<QToolButton*>("btnFindToolbar");
+  auto* run = w->findChild<QToolButton*>("btnRun");
+  auto* save = w->findChild<QToolButton*>("btnSave");
+  auto* copy = w->findChild<QToolButton*>("btnCopyToolbar");
+  auto* help = w->findChild<QToolButton*>("btnHelp");
+  ASSERT_TRUE(find && run && save && copy && help);
+  EXPECT_EQ(find->text(), "FIND");
+  EXPECT_LT(save->x(), find->x());
+  EXPECT_LT(find->x(), run->x());
+  EXPECT_LT(help->x(), copy->x());
+  w->hide();
+}
+
+TEST(HostWindow, WithoutTableKeysAreShown) {
+  THostFixture h(false);
+  EXPECT_EQ(h.Lines(), QStringList({"Tovik BASIC v1.8 (BETA)", "WelcomeDesktopTip",
+                                    "WelcomeModeTip", "", "ReadyMsg", ""}));
+  EXPECT_EQ(Label(h.Window.get(), "lblStatusFile"), "StatusNoFile");
+  EXPECT_EQ(Label(h.Window.get(), "lblStatusLines"), "StatusLines");
+}
+
+TEST(HostWindow, ThemesAndModes) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Console()->ClearLines();
+  for (int i = 0; i < 5; ++i) w->HandleKey(Qt::Key_F8, Qt::NoModifier);
+  EXPECT_EQ(h.Lines(), QStringList({"Theme changed to AMBER.", "Theme changed to WHITE.",
+                                    "Theme changed to BLUE.", "Theme changed to PINK.",
+                                    "Theme changed to GREEN."}));
+  EXPECT_EQ(w->CurrentTheme(), ctGreen);
+
+  // Function keys reach the window from the command line.
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  EXPECT_EQ(w->CurrentTheme(), ctAmber);
+  h.Key(w->CommandLine(), Qt::Key_F8, Qt::NoModifier);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  h.Key(w->CommandLine(), Qt::Key_F8);
+  EXPECT_EQ(w->CurrentTheme(), ctGreen);
+  EXPECT_EQ(h.Type("theme blue"), QStringList({"> theme blue", "Theme changed to BLUE."}) + kReady);
+  EXPECT_EQ(Label(w, "lblStatusTheme"), "BLUE");
+  EXPECT_EQ(w->Console()->Colors(), ConsoleColors(ctBlue));
+  EXPECT_EQ(w->Console()->Colors().Background, 0xFF000A14u);
+  EXPECT_EQ(h.Type("THEME nonsense").at(1), "Theme changed to PINK.");
+  EXPECT_EQ(h.Type("theme").at(1), "Theme changed to GREEN.");
+
+  // MODE toggles, MODE e selects EDITOR; F8 prints nothing in EDITOR mode.
+  EXPECT_EQ(h.Type("mode e"), QStringList({"> mode e"}));
+  EXPECT_EQ(w->InterfaceMode(), imEditor);
+  EXPECT_EQ(Label(w, "lblStatusMode"), "EDITOR");
+  EXPECT_EQ(w->findChild<QToolButton*>("btnMode")->text(), "CMD");
+  const int count = int(h.Lines().size());
+  w->HandleKey(Qt::Key_F8, Qt::NoModifier);
+  EXPECT_EQ(h.Lines().size(), count);
+  EXPECT_EQ(w->CurrentTheme(), ctAmber);
+  w->HandleKey(Qt::Key_F7, Qt::NoModifier);
+  EXPECT_EQ(w->InterfaceMode(), imCommand);
+  h.Type("MODE");
+  EXPECT_EQ(w->InterfaceMode(), imEditor);
+  w->CmdMode("c");
+  EXPECT_EQ(w->InterfaceMode(), imCommand);
+  EXPECT_TRUE(h.Type("EDITOR").size() == 1 && w->InterfaceMode() == imEditor);
+  w->ProcessDirectCommand("COMMAND");
+  EXPECT_EQ(w->InterfaceMode(), imCommand);
+}
+
+TEST(HostWindow, DirectCommandsAndHistory) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  EXPECT_EQ(h.Type("foo bar"), QStringList({"> foo bar", "? Unknown command: FOO"}) + kReady);
+  EXPECT_EQ(h.Type("list"), QStringList({"> list", "No program in memory."}) + kReady);
+  EXPECT_TRUE(h.Type("   ").isEmpty());
+  EXPECT_EQ(w->CommandLine()->text(), "   ");  // a blank line is left alone
+  const QStringList help = h.Type("?");
+  EXPECT_EQ(help.at(2), "COMMANDS");
+  EXPECT_EQ(help.mid(help.size() - 3), QStringList({""}) + kReady);
+  EXPECT_EQ(h.Type("who").size(), 1 + 5 + 2);
+  // Upper-casing ignores the locale: a dotless-i trick cannot make "lıst" LIST.
+  EXPECT_EQ(h.Type(QString::fromUtf8("lıst")).at(1),
+            QString::fromUtf8("? Unknown command: LıST"));
+  h.Type("CLS");
+  EXPECT_TRUE(h.Lines().isEmpty());
+  EXPECT_TRUE(w->CommandLine()->text().isEmpty());
+
+  // History: duplicates in a row once; Up stops at the oldest, Down past the
+  // newest empties the line.
+  THostFixture g;
+  for (const char* c : {"cls", "cls", "list", "who"}) g.Type(c);
+  EXPECT_EQ(g.Window->History().Entries(), QStringList({"cls", "list", "who"}));
+  QLineEdit* edit = g.Window->CommandLine();
+  for (int i = 0; i < 5; ++i) g.Key(edit, Qt::Key_Up);
+  EXPECT_EQ(edit->text(), "cls");
+  g.Key(edit, Qt::Key_Down);
+  EXPECT_EQ(edit->text(), "list");
+  g.Key(edit, Qt::Key_Down);
+  g.Key(edit, Qt::Key_Down);
+  EXPECT_EQ(edit->text(), "");
+  edit->setText("typed");
+  g.Key(edit, Qt::Key_Escape);
+  EXPECT_EQ(edit->text(), "");
+
+  TCommandHistory history;
+  EXPECT_FALSE(history.Navigate(-1).has_value());
+  for (int i = 0; i < 101; ++i) history.Add(QString::number(i));
+  EXPECT_EQ(history.Entries().size(), 100);
+  EXPECT_EQ(history.Entries().first(), "1");
+  EXPECT_EQ(history.Index(), 100);
+}
+
+TEST(HostWindow, RunAndNew) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  EXPECT_EQ(h.Type("run"), QStringList({"> run", "No program in memory."}) + kReady);
+  EXPECT_EQ(w->Basic(), nullptr);
+
+  // RUN in EDITOR mode takes the editor's text and returns to COMMAND mode.
+  w->SetInterfaceMode(imEditor);
+  w->EditorPane()->SetText("print 1\n\n  for i = 1 to 2\nnext\n");
+  w->HandleKey(Qt::Key_F5, Qt::NoModifier);
+  EXPECT_EQ(w->InterfaceMode(), imCommand);
+  EXPECT_EQ(w->Program(), QStringList({"PRINT 1", "FOR i = 1 TO 2", "NEXT"}));
+  ASSERT_NE(w->Basic(), nullptr);
+  EXPECT_EQ(w->Basic()->ScriptTimeOut(), 0);
+  const QStringList out = h.Type("RUN");
+  // Either the program ran, or its compile error was reported; the ready
+  // lines end it either way.
+  EXPECT_EQ(out.mid(out.size() - 2), kReady);
+  if (w->Basic()->ErrorMessage().isEmpty())
+    EXPECT_TRUE(out.contains("Program completed."));
+  else
+    EXPECT_EQ(out.mid(1, 3), QStringList({"", "*** SYNTAX ERROR ***",
+                                          QString("Position %1, line %2: %3")
+                                              .arg(w->Basic()->ErrorPos())
+                                              .arg(w->Basic()->ErrorLine())
+                                              .arg(w->Basic()->ErrorMessage())}));
+
+  // A fresh engine on every RUN and NEW, with the same built-ins.
+  TBasicEngine* first = w->Basic();
+  TGarbageCollector* registry = GarbageCollector;
+  const int builtins = first->Functions().Count();
+  h.Type("new");  // no changes: no question
+  EXPECT_NE(w->Basic(), first);
+  EXPECT_NE(GarbageCollector, registry);
+  EXPECT_EQ(w->Basic()->Functions().Count(), builtins);
+  TFunctionTable table;
+  RegisterAllLibraries(table, nullptr, nullptr);  // no duplicate key anywhere
+  EXPECT_EQ(table.Count(), builtins);
+  EXPECT_TRUE(w->Program().isEmpty());
+  EXPECT_EQ(w->AnonymousCounter(), 1);
+
+  // NEW with unsaved changes: Cancel keeps everything, No clears.
+  w->Program() = QStringList{"PRINT 2"};
+  w->SetModified(true);
+  TBasicEngine* engine = w->Basic();
+  h.Dialogs.Answers = {TDialogAnswer::Cancel};
+  EXPECT_EQ(h.Type("NEW").size(), 1);
+  EXPECT_EQ(w->Program(), QStringList{"PRINT 2"});
+  EXPECT_EQ(w->Basic(), engine);
+  h.Dialogs.Answers = {TDialogAnswer::No};
+  EXPECT_EQ(h.Type("NEW"), QStringList({"> NEW", "Program cleared."}) + kReady);
+  EXPECT_FALSE(w->Modified());
+  EXPECT_TRUE(w->Program().isEmpty());
+  EXPECT_EQ(h.Dialogs.Asked.size(), 2);
+}
+
+TEST(HostWindow, RebuildFreesTimersWindowsAndRegistry) {
+  static const THandleKind kTimerKind{"timer"};
+  static const THandleKind kFormKind{"form"};
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->InitBASICEngine();
+  const THandle t1 = THandleTable::Add(new TBasTimer, kTimerKind);
+  auto* t2 = new TBasTimer;
+  const THandle t2id = THandleTable::Add(t2, kTimerKind);
+  TimerList() = {static_cast<TBasTimer*>(THandleTable::ResolveAny(t1)), t2};
+  auto* form = new TBasForm;
+  const THandle f = THandleTable::Add(form, kFormKind);
+  form->show();
+  FormList() = {form};
+  struct TPlain : THandleObject {};
+  auto* held = new TPlain;
+  const THandle obj = THandleTable::Add(held, kTimerKind);
+  GarbageCollector->Add(held);
+
+  EXPECT_EQ(h.Type("NEW"), QStringList({"> NEW", "Program cleared."}) + kReady);
+  EXPECT_TRUE(TimerList().isEmpty());
+  EXPECT_TRUE(FormList().isEmpty());
+  EXPECT_FALSE(THandleTable::IsLive(t1) || THandleTable::IsLive(t2id) || THandleTable::IsLive(f));
+  EXPECT_FALSE(THandleTable::IsLive(obj));  // freed with the old registry
+  EXPECT_EQ(GarbageCollector->Count(), 0);
+}
+
+TEST(HostWindow, BusyEngineRefusesAndClosesAfterUnwinding) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->InitBASICEngine();
+  TBasicEngine* engine = w->Basic();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  CallbackRunning = true;  // an event function is executing
+  w->Program() = QStringList{"PRINT 1"};
+  EXPECT_EQ(h.Type("run"), QStringList({"> run",
+                                        "A program is running: RUN and NEW have to wait until it ends."}));
+  EXPECT_EQ(h.Type("new").size(), 2);
+  EXPECT_FALSE(w->InitBASICEngine());
+  EXPECT_EQ(w->Basic(), engine);
+  EXPECT_EQ(h.Type("bye"), QStringList({"> bye", "Goodbye!"}));
+  EXPECT_TRUE(w->Closing());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(terminated, 0);  // still running
+  EXPECT_EQ(w->Basic(), engine);
+  CallbackRunning = false;
+  EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+}
+
+TEST(HostWindow, FailuresInHandlersAreReportedNotThrown) {
+  QStringList reports;
+  const TErrorReporter report = [&](const QString& m) { reports << m; };
+  RunGuarded(report, [] { throw EBasicError("bad thing"); });
+  RunGuarded(report, [] { throw 42; });
+  RunGuarded(report, [] {});
+  EXPECT_EQ(reports, QStringList({"bad thing", "Unknown error"}));
+
+  // A dialog continuation that fails is reported on the console.
+  THostFixture h;
+  h.Window->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::No};
+  h.Window->ConfirmDiscardChanges([] { throw EBasicError("continuation failed"); });
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"? continuation failed"}) + kReady);
+}
+
+TEST(HostWindow, CloseAsksAboutUnsavedChanges) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  w->Program() = QStringList{"PRINT 1"};
+  w->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::Cancel};
+  EXPECT_FALSE(w->close());
+  EXPECT_FALSE(w->Closing());
+  EXPECT_EQ(terminated, 0);
+  h.Dialogs.Answers = {TDialogAnswer::No};
+  w->close();
+  EXPECT_EQ(terminated, 1);
+  EXPECT_TRUE(w->Closing());
+}
+
+TEST(HostWindow, EditorAidsInPlace) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->SetInterfaceMode(imEditor);
+  TEditorPane* pane = w->EditorPane();
+  TypeInEditor(pane->Editor(), "print \"for\" : rem x\nnext");
+  EXPECT_EQ(pane->Text(), "PRINT \"for\" : REM x\nnext");
+  EXPECT_TRUE(w->Modified());
+  EXPECT_EQ(Label(w, "lblStatusLines"), "2 lines");
+  EXPECT_TRUE(WaitFor([&] { return pane->Gutter()->LineCount() == 2; }));
+
+  pane->SetText("aaaa");
+  w->HandleKey(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_TRUE(pane->SearchBarVisible());
+  pane->SearchEdit()->setText("AA");
+  EXPECT_EQ(pane->MatchLabel()->text(), "3 matches");
+  w->HandleKey(Qt::Key_F3, Qt::NoModifier);
+  EXPECT_EQ(pane->SearchLastPos(), 1);
+  EXPECT_EQ(pane->Editor()->textCursor().selectedText(), "aa");
+  pane->FindNext();
+  pane->FindNext();
+  pane->FindNext();  // wraps
+  EXPECT_EQ(pane->SearchLastPos(), 1);
+  pane->FindPrevious();
+  EXPECT_EQ(pane->SearchLastPos(), 3);
+  pane->ReplaceEdit()->setText("b");
+  w->SetModified(false);
+  pane->ReplaceCurrent();  // "aa" at 3 selected: replaced, then the next match
+  EXPECT_EQ(pane->Text(), "aab");
+  EXPECT_TRUE(w->Modified());
+  pane->ReplaceAll();
+  EXPECT_EQ(pane->Text(), "bb");
+  EXPECT_EQ(pane->MatchLabel()->text(), "1 replaced");
+  pane->SearchEdit()->setText("zz");
+  pane->FindNext();
+  EXPECT_EQ(pane->MatchLabel()->text(), "No match");
+  EXPECT_EQ(pane->SearchLastPos(), 0);
+  w->HandleKey(Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_FALSE(pane->SearchBarVisible());
+  EXPECT_TRUE(pane->MatchLabel()->text().isEmpty());
+
+  // SAVE in EDITOR mode takes the editor's text first; LIST shows code lines.
+  pane->SetText("for i=1 to 2\nprint i\nnext");
+  w->SetInterfaceMode(imCommand);
+  const QStringList listed = h.Type("LIST");
+  EXPECT_EQ(listed.mid(1, 3), QStringList({"FOR i=1 TO 2", "  PRINT i", "NEXT"}));
+  EXPECT_TRUE(w->Console()->IsCodeLine(int(h.Lines().size()) - 3));
+}
+
+TEST(HostWindow, CopyOutputAndNarrowToolbar) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->CmdCls();
+  QGuiApplication::clipboard()->setText("before");
+  w->CopyOutputToClipboard();
+  EXPECT_EQ(h.Lines(), QStringList{"The console is empty."});
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  w->CopyOutputToClipboard();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "The console is empty.\r\n");
+
+  auto* toolbar = w->findChild<QFrame*>("RectToolbarBackground");
+  w->resize(900, 600);
+  QCoreApplication::processEvents();
+  w->show();
+  EXPECT_TRUE(WaitFor([&] { return toolbar->height() == 44; }));
+  w->resize(200, 600);  // as narrow as the status bar allows
+  EXPECT_TRUE(WaitFor([&] { return toolbar->height() >= 88; }));
+  w->hide();
+}
+
+TEST(HostWindow, EveryTextTheHostShowsIsInTheTable) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  h.Dialogs.Answers = {TDialogAnswer::Yes};
+  h.Dialogs.Texts = {std::nullopt, std::nullopt};
+  for (const char* c : {"HELP", "FILES", "LOAD", "LOAD nothing", "SAVE", "THEME", "LIST", "XYZZY",
+                        "RUN", "NEW", "MODE", "MODE"})
+    h.Type(c);
+  w->Program() = QStringList{"PRINT 1"};
+  w->SetInterfaceMode(imEditor);
+  w->EditorPane()->ShowSearchBar();
+  w->EditorPane()->SearchEdit()->setText("PRINT");
+  w->EditorPane()->SearchEdit()->setText("P");
+  w->EditorPane()->SearchEdit()->setText("Q");
+  w->EditorPane()->ReplaceAll();
+  w->EditorPane()->SearchEdit()->setText("PRINT");
+  w->EditorPane()->ReplaceAll();
+  w->EditorPane()->SetText("A\nB\nA");
+  w->EditorPane()->SearchEdit()->setText("A");
+  w->EditorPane()->ReplaceAll();
+  w->SetInterfaceMode(imCommand);
+  w->SetModified(true);
+  h.Type("SAVE");  // no file name yet
+  h.Type("NEW");   // Yes, then Cancel in the name dialog
+  w->ShowSaveDialog();
+  h.Type("SAVE prog");
+  h.Type("LOAD prog");
+  w->ShowFileListDialog();
+  w->FilePicker()->SelectRow(0);
+  w->CopyOutputToClipboard();
+  w->CmdCls();
+  w->CopyOutputToClipboard();
+  CallbackRunning = true;
+  h.Type("RUN");
+  CallbackRunning = false;
+  EXPECT_TRUE(TranslationManager()->MissedKeys().isEmpty())
+      << QStringList(TranslationManager()->MissedKeys().values()).join(", ").toStdString();
+  // The texts of paths a test cannot reach so easily.
+  for (const char* key : {"TranslationsLoaded", "GoodbyeMsg", "RuntimeErrorHeader", "RuntimeErrorIP",
+                          "RuntimeErrorLine", "RuntimeErrorMsg", "ProgramCompleted",
+                          "ErrorAccessDirectory", "ErrorAccessFileDir", "NoBasFilesFound",
+                          "ErrorReadFile", "ErrorSaveFailed", "ClipboardNotAvailable"})
+    EXPECT_TRUE(TranslationManager()->HasText(key)) << key;
+}
