@@ -41,36 +41,38 @@ void Register(THandleObject* obj, const THandleKind& kind, const QString& tag) {
   if (GarbageCollector) GarbageCollector->Add(obj, tag);
 }
 
-// An entry on a client: `f` returns the result; a bad handle gives the empty
-// result. With `resets` the error state is cleared first.
-template <class F>
-TAsmData OnClient(TArgs a, F f, bool resets = false) {
-  if (resets) ClearAIError();
-  TAIClient* c = CheckAIClient(a[0].p);
-  return c ? f(*c) : TAsmData();
+// An entry on a client or conversation: `f` returns the result; a bad
+// handle gives the empty result.
+template <class T, class F>
+TAsmData On(T* obj, F f) {
+  return obj ? f(*obj) : TAsmData();
 }
 
 // A setter: the handle back, or nil for a bad handle.
+template <class T, class F>
+TAsmData SetOn(T* obj, THandle h, F f) {
+  if (!obj) return TAsmData();
+  f(*obj);
+  return TAsmData::Handle(h);
+}
+
+// With `resets` the error state is cleared before the handle check.
+template <class F>
+TAsmData OnClient(TArgs a, F f, bool resets = false) {
+  if (resets) ClearAIError();
+  return On(CheckAIClient(a[0].p), f);
+}
 template <class F>
 TAsmData SetOnClient(TArgs a, F f) {
-  return OnClient(a, [&](TAIClient& c) {
-    f(c);
-    return TAsmData::Handle(a[0].p);
-  });
+  return SetOn(CheckAIClient(a[0].p), a[0].p, f);
 }
-
 template <class F>
 TAsmData OnConversation(TArgs a, F f) {
-  TAIConversation* c = CheckAIConversation(a[0].p);
-  return c ? f(*c) : TAsmData();
+  return On(CheckAIConversation(a[0].p), f);
 }
-
 template <class F>
 TAsmData SetOnConversation(TArgs a, F f) {
-  return OnConversation(a, [&](TAIConversation& c) {
-    f(c);
-    return TAsmData::Handle(a[0].p);
-  });
+  return SetOn(CheckAIConversation(a[0].p), a[0].p, f);
 }
 
 // ---- error state ----
