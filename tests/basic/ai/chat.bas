@@ -1,7 +1,7 @@
 ' AI chat turns against a local test provider: three provider families, a
 ' conversation, a streamed turn into a token function and the error state
-FUNCTION OnToken(piece$, done)
-  PRINTLN "token ["; piece$; "] "; done
+FUNCTION OnToken(text$, done)
+  PRINTLN "token ["; text$; "] "; done
 ENDFUNCTION
 a# = ai_baseurl#(ai_client#("Claude", "test-key"), "@HTTP_BASE@")
 PRINTLN ai_provider$(a#); " "; ai_model$(a#)
