@@ -56,6 +56,8 @@ void Report(TBasicEngine& engine, TLineList& console, TEventReport report, const
 
 void SetEventEngine(IEventEngine* calls) { installed = calls; }
 
+IEventEngine& EventEngineCalls() { return Calls(); }
+
 namespace {
 
 // The call itself; `key` is finished. Guarded calls are dropped while

@@ -68,3 +68,6 @@ public:
 
 // nullptr restores the default.
 void SetEventEngine(IEventEngine* calls);
+// The calls in use, for sources that call user functions on their own terms
+// (without the guard, failures handled by the caller).
+IEventEngine& EventEngineCalls();

@@ -1,5 +1,6 @@
 #include "lib/registration.h"
 
+#include "lib/ai/ailib.h"
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
@@ -42,6 +43,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
+  RegisterAILib(table, engine, console);        // 118
   RegisterRAGLib(table);                        // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
