@@ -1,5 +1,6 @@
 #include "core/handles.h"
 
+#include <atomic>
 #include <unordered_map>
 
 #include "core/registry.h"
@@ -20,6 +21,40 @@ struct TTable {
 TTable& Table() {
   static TTable* table = new TTable;  // never destroyed: objects may outlive statics
   return *table;
+}
+
+// Bumped under the table's lock whenever an id leaves the table. Ids are never
+// reused, so a cached look-up stays right while this count stands still.
+std::atomic<std::uint64_t> gRemovals{0};
+
+// A small per-thread cache of recent look-ups, so that a loop over a few
+// objects (array elements) takes neither the lock nor the hash.
+struct TLookupCache {
+  static constexpr std::size_t kSlots = 8;
+  struct TSlot {
+    THandle id = 0;
+    std::uint64_t removals = 0;
+    TEntry entry{nullptr, nullptr};
+  };
+  TSlot slots[kSlots];
+  TSlot& SlotOf(THandle id) { return slots[id % kSlots]; }
+};
+
+thread_local TLookupCache tLookups;
+
+// The table entry of a live id, or nullptr; takes the lock on a cache miss.
+const TEntry* Lookup(THandle id) {
+  TLookupCache::TSlot& slot = tLookups.SlotOf(id);
+  if (slot.id == id && slot.removals == gRemovals.load(std::memory_order_acquire))
+    return &slot.entry;
+  TTable& t = Table();
+  std::lock_guard<std::mutex> g(t.lock);
+  auto it = t.items.find(id);
+  if (it == t.items.end()) return nullptr;
+  slot.id = id;
+  slot.removals = gRemovals.load(std::memory_order_relaxed);
+  slot.entry = it->second;
+  return &slot.entry;
 }
 
 }  // namespace
@@ -45,24 +80,20 @@ void THandleTable::Remove(THandleObject* obj) {
   TTable& t = Table();
   std::lock_guard<std::mutex> g(t.lock);
   t.items.erase(obj->FHandle);
+  gRemovals.fetch_add(1, std::memory_order_release);
   // The id stays recorded in the object for diagnostics; it never resolves again.
 }
 
 THandleObject* THandleTable::Resolve(THandle id, const THandleKind& kind) {
   if (!id) return nullptr;
-  TTable& t = Table();
-  std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.items.find(id);
-  if (it == t.items.end() || !it->second.kind->IsA(kind)) return nullptr;
-  return it->second.object;
+  const TEntry* e = Lookup(id);
+  return e && e->kind->IsA(kind) ? e->object : nullptr;
 }
 
 THandleObject* THandleTable::ResolveAny(THandle id) {
   if (!id) return nullptr;
-  TTable& t = Table();
-  std::lock_guard<std::mutex> g(t.lock);
-  auto it = t.items.find(id);
-  return it == t.items.end() ? nullptr : it->second.object;
+  const TEntry* e = Lookup(id);
+  return e ? e->object : nullptr;
 }
 
 std::size_t THandleTable::LiveCount() {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/handles.h"
@@ -127,6 +128,17 @@ TEST(HandleTable, KindsStaleIdsAndText) {
   EXPECT_EQ(HandleText(0x1A), QStringLiteral("$0000001A"));
   EXPECT_EQ(HandleText(0), QStringLiteral("nil"));
   delete q;
+}
+
+TEST(HandleTable, AnIdFreedOnAnotherThreadStopsResolvingHere) {
+  int deaths = 0;
+  auto* p = RegisterHandle(new Probe(&deaths), kTestBase);
+  const THandle id = p->Handle();
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(ResolveHandle<Probe>(id, kTestBase), p);
+  std::thread([p] { FreeHandleObject(p); }).join();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(ResolveHandle<Probe>(id, kTestBase), nullptr);
+  EXPECT_EQ(THandleTable::ResolveAny(id), nullptr);
 }
 
 TEST(HandleTable, FreeInsideOwnEventIsDeferred) {
