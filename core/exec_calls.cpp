@@ -51,20 +51,11 @@ struct TExecCalls {
   static void KeepOwnFields(E& e, int first, int count) {
     for (int k = first; k < first + count; ++k) {
       TAsmData& c = e.FStack[k];
-      switch (e.FTypes[k]) {
-        case ekString:
-          c.n = 0;
-          c.p = 0;
-          break;
-        case ekPointer:
-          c.n = 0;
-          c.s.clear();
-          break;
-        default:
-          c.p = 0;
-          c.s.clear();
-          break;
-      }
+      const std::uint8_t kind = e.FTypes[k];
+      // Selects rather than branches: argument kinds mix freely.
+      c.n = kind == ekNumber ? c.n : 0;
+      c.p = kind == ekPointer ? c.p : 0;
+      if (kind != ekString && !c.s.isNull()) c.s.clear();
     }
   }
 
@@ -197,6 +188,21 @@ struct TExecCalls {
     KeepOwnFields(e, first, count);
     CallBuiltin(e, ins.fn, ins.s, first, count, K);
     return &ins + 1;
+  }
+
+  // "PUSHC n" and the CALLEX `call` after it: the count is known, so it is
+  // not pushed. Returns nullptr, having done nothing, when the single steps
+  // must run (no linked built-in, a full stack, a count that does not name
+  // cells in use).
+  static const TInstr* CountedCall(E& e, const TInstr& call, double n, int resultKind) {
+    const int sp = e.FSP;
+    const int count = TruncToInt32(n);
+    if (!call.fn || sp >= E::kStackLimit || count < 0 || count > sp) return nullptr;
+    e.FIP = int(&call - e.FCode);
+    const int first = sp - count + 1;
+    KeepOwnFields(e, first, count);
+    CallBuiltin(e, call.fn, call.s, first, count, resultKind);
+    return &call + 1;
   }
 
   // What I_CALL and ONCALLEX share: the key below `argc` arguments from
@@ -338,3 +344,7 @@ struct TExecCalls {
 };
 
 TExeFunc ExecCallHandler(TAsmToken token) { return TExecCalls::Handler(token); }
+
+const TInstr* ExecCountedCall(TExec& e, const TInstr& call, double count, int resultKind) {
+  return TExecCalls::CountedCall(e, call, count, resultKind);
+}

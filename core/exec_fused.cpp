@@ -390,6 +390,13 @@ struct TExecFused {
     c.p = p;
   }
 
+  // "PUSHC n CALLEX key" (any result kind): a built-in call.
+  template <int Kind>
+  static const TInstr* CallBuiltin(E& e, const TInstr& ins) {
+    if (const TInstr* next = ExecCountedCall(e, (&ins)[1], ins.n, Kind)) return next;
+    return Single(e, ins, 2);
+  }
+
   // "PUSHC n CALL t" where t is an INITFUNC: pushes the count and the
   // return cell and opens the frame.
   static const TInstr* CallFunction(E& e, const TInstr& ins) {
@@ -610,6 +617,14 @@ struct TExecFused {
           return ByOp(op2, [&](auto op) { return &PairOp<decltype(l)::value, decltype(r)::value, decltype(op)::value>; });
         });
       });
+    }
+    if (in[0].token == atkPushC) {
+      switch (tok(1)) {
+        case atkCallFar: return &CallBuiltin<ekNumber>;
+        case atkCallFarP: return &CallBuiltin<ekPointer>;
+        case atkCallFarS: return &CallBuiltin<ekString>;
+        default: break;
+      }
     }
     if (in[0].token == atkPushC && tok(1) == atkCallNear) {
       const int t = in[1].i;

@@ -12,6 +12,10 @@
 TExeFunc ExecDataHandler(TAsmToken token, bool frameAddress);
 // Handler of a call instruction.
 TExeFunc ExecCallHandler(TAsmToken token);
+// A CALLEX whose argument count is known: runs the linked built-in on the
+// `count` cells at the top of the stack and returns the instruction after
+// `call`; nullptr, with nothing done, when the single steps must run.
+const TInstr* ExecCountedCall(TExec& e, const TInstr& call, double count, int resultKind);
 // Handler of an output, input, trace or breakpoint instruction.
 TExeFunc ExecIoHandler(TAsmToken token);
 

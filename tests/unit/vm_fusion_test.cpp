@@ -16,6 +16,18 @@ namespace {
 TAsmData BiAdd(TArgs a) { return TAsmData::Number(a[0].n + a[1].n); }
 TAsmData BiChr(TArgs a) { return TAsmData::Text(QString(QChar(char16_t(a[0].n)))); }
 TAsmData BiLen(TArgs a) { return TAsmData::Number(double(a[0].s.size())); }
+// Any number of arguments: what each kind holds shows in the result.
+TAsmData BiSum(TArgs a) {
+  double v = 0;
+  for (const TAsmData& c : a) v = v * 3 + c.n + double(c.p) + double(c.s.size());
+  return TAsmData::Number(v);
+}
+TAsmData BiJoin(TArgs a) {
+  QString t;
+  for (const TAsmData& c : a) t += c.s + QString::number(c.n) + QLatin1Char('/');
+  return TAsmData::Text(t);
+}
+TAsmData BiFail(TArgs) { throw EBasicError(QStringLiteral("bad")); }
 
 struct TOutcome {
   QString error, thrown, out;
@@ -62,7 +74,8 @@ TOutcome RunCode(const QString& code, bool fused) {
   vm->TimeOut = 0;
   vm->PrintProc = [&r](const QString* t) { r.out += t ? *t : QStringLiteral("<CLS>"); };
   if (!fused) vm->CallbackProc = [] {};
-  const TBuiltin builtins[] = {{"add@nn", BiAdd}};
+  const TBuiltin builtins[] = {
+      {"add@nn", BiAdd}, {"sum@nn", BiSum}, {"join$@$n", BiJoin}, {"fail@n", BiFail}};
   RegisterBuiltins(vm->ProgramFunctions, builtins);
   TStringTokenList lines;
   for (const QString& line : code.split(QLatin1Char('\n'))) {
@@ -338,6 +351,12 @@ TEST(VmFusion, ErrorsNameTheInstructionThatFailed) {
        2},
       {"PUSHC 1\nRETFUNCTION", Report(1, 0, 0, "Stack underflow"), 0},
       {"PUSHC 2\nPUSHC 1\nCALL 4\nEND\nINITFUNC 16383", Report(4, 4, 0, "Stack overflow"), 4},
+      // Built-in calls: too few cells, no such built-in, a built-in that throws.
+      {"PUSHC 1\nPUSHC 2\nCALLEX \"add@nn\"", Report(2, 0, 0, "Stack underflow"), 1},
+      {", 3\nPUSHC 0\nCALLEX \"nothing@\"",
+       Report(2, 0, 3, "There is no function with such arguments."), 1},
+      {"PUSHC 1\nPUSHC 1\nCALLEX \"fail@n\"\nPOPSTORE 3",
+       Report(2, 0, 0, "Far call error (fail@n): bad"), 0},
       // RETFUNCTION's own checks, with a count cell changed to -1 and to 0.5.
       {"PUSHC 1\nPUSHC 1\nCALL 4\nEND\nINITFUNC 0\nPUSHC -1\nPOPSTORE -261\nPUSHC 5\n"
        "RETFUNCTION",
@@ -435,7 +454,7 @@ TEST(VmFusion, RandomProgramsAgree) {
       "POPSTORE 3",     "POPSTORE 4",  "POPSTORE -258", "POPSTORE$ 6",  "POPSTORE$ -257",
       "POPSTORE -263",  "ADD$",        "GT$",           "EQ$",          "POP",
       "FORCYCLE 4",     "FORCYCLE -258", "RETFUNCTION", ", 9",          "NOT",
-      "PUSH$ -263",     "INV",
+      "PUSH$ -263",     "INV",         "CALLEX \"sum@nn\"", "CALLEX$ \"join$@$n\"",
   };
   const char* const guards[] = {"PUSHC 2", "PUSHC$ \"g\"", "PUSH -262", "PUSHC 0"};
   std::mt19937 rng(20240611);
