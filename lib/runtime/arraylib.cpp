@@ -1,7 +1,10 @@
 #include "lib/runtime/arraylib.h"
 
 #include <QFile>
+#include <sys/mman.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "core/errors.h"
@@ -33,10 +36,13 @@ inline std::int64_t ToIndex(double v) {
   return TruncToInt64(v);
 }
 
-template <class T>
-void Allocate(std::vector<T>& data, std::int64_t count) {
+template <class Store>
+void Allocate(Store& data, std::int64_t count) {
   try {
-    data.resize(std::size_t(count));
+    if constexpr (requires { data.resize(std::size_t(count)); })
+      data.resize(std::size_t(count));
+    else
+      data.Allocate(std::size_t(count));
   } catch (const std::bad_alloc&) {
     Fail(QStringLiteral("Not enough memory for an array of %1 elements").arg(count));
   } catch (const std::length_error&) {
@@ -47,6 +53,46 @@ void Allocate(std::vector<T>& data, std::int64_t count) {
 }  // namespace
 
 // ---- Array objects ----------------------------------------------------------
+
+namespace {
+// Blocks from this size on are mapped rather than taken from the heap.
+constexpr std::size_t kMapBytes = std::size_t(1) << 20;
+}  // namespace
+
+template <class T>
+void TZeroedStore<T>::Allocate(std::size_t count) {
+  Release();
+  if (count == 0) return;
+  if (count > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes >= kMapBytes) {
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, bytes, MADV_HUGEPAGE);  // a hint; refused where huge pages are off
+#endif
+    FData = static_cast<T*>(p);
+    FMapped = true;
+  } else {
+    FData = static_cast<T*>(std::calloc(count, sizeof(T)));
+    if (!FData) throw std::bad_alloc();
+  }
+  FSize = count;
+}
+
+template <class T>
+void TZeroedStore<T>::Release() {
+  if (FMapped)
+    munmap(FData, FSize * sizeof(T));
+  else
+    std::free(FData);
+  FData = nullptr;
+  FSize = 0;
+  FMapped = false;
+}
+
+template class TZeroedStore<double>;
+template class TZeroedStore<THandle>;
 
 TBasArrayBase::TBasArrayBase(TBasArrayType type, std::span<const std::int32_t> sizes,
                              std::size_t elementBytes)

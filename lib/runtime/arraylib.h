@@ -49,11 +49,40 @@ private:
   std::int64_t FTotal = 1;
 };
 
+// Zero-filled storage of numbers or handles. A large block is mapped
+// straight from the system, which hands it out zeroed (on huge pages where it
+// allows them), so making a big array neither writes nor faults in every page
+// at once.
+template <class T>
+class TZeroedStore {
+public:
+  TZeroedStore() = default;
+  ~TZeroedStore() { Release(); }
+  TZeroedStore(const TZeroedStore&) = delete;
+  TZeroedStore& operator=(const TZeroedStore&) = delete;
+
+  // Replaces the contents with `count` zeros; throws std::bad_alloc.
+  void Allocate(std::size_t count);
+  T& operator[](std::size_t i) { return FData[i]; }
+  const T& operator[](std::size_t i) const { return FData[i]; }
+  std::size_t size() const { return FSize; }
+  T* begin() { return FData; }
+  T* end() { return FData + FSize; }
+  const T* begin() const { return FData; }
+  const T* end() const { return FData + FSize; }
+
+private:
+  void Release();
+  T* FData = nullptr;
+  std::size_t FSize = 0;
+  bool FMapped = false;
+};
+
 class TBasNumericArray final : public TBasArrayBase {
 public:
   explicit TBasNumericArray(std::span<const std::int32_t> sizes);
   QString ClassName() const override { return QStringLiteral("TBasNumericArray"); }
-  std::vector<double> Data;
+  TZeroedStore<double> Data;
 };
 
 class TBasStringArray final : public TBasArrayBase {
@@ -68,7 +97,7 @@ class TBasPointerArray final : public TBasArrayBase {
 public:
   explicit TBasPointerArray(std::span<const std::int32_t> sizes);
   QString ClassName() const override { return QStringLiteral("TBasPointerArray"); }
-  std::vector<THandle> Data;
+  TZeroedStore<THandle> Data;
 };
 
 // Registry tag of an array: "BASIC_ARRAY_" and the handle in decimal.

@@ -17,7 +17,7 @@ TEST_F(ArrayLib, ColumnMajorStorageAndTruncatedIndices) {
   const THandle a = Call("dim#@nn", {N(3), N(2)}).p;
   auto* arr = ResolveHandle<TBasNumericArray>(a, kArrayKind);
   ASSERT_NE(arr, nullptr);
-  EXPECT_EQ(arr->Data, std::vector<double>(6, 0.0));
+  EXPECT_EQ(std::vector<double>(arr->Data.begin(), arr->Data.end()), std::vector<double>(6, 0.0));
   EXPECT_EQ(Call("narr_set#@#nnn", {H(a), N(2), N(1), N(7)}).p, a);
   Call("narr_set#@#nnn", {H(a), N(1), N(2.9), N(8)});  // 2.9 reads as 2
   arr->Data[5] = 9;
@@ -39,6 +39,28 @@ TEST_F(ArrayLib, TextAndHandleArrays) {
   // A handle array does not own what it names.
   EXPECT_EQ(Num("arr_free@#", {H(p)}), 1);
   EXPECT_EQ(Text("sarr_get$@#n", {H(s), N(2)}), "zwei");
+}
+
+TEST_F(ArrayLib, LargeArraysStartZeroedAndFree) {
+  // Big enough to be mapped rather than taken from the heap.
+  for (const char* key : {"dim#@n", "pdim#@n"}) {
+    const THandle a = Call(key, {N(300000)}).p;
+    const bool numbers = key[0] == 'd';
+    const char* get = numbers ? "narr_get@#n" : "parr_get#@#n";
+    const auto read = [&](double i) {
+      const TAsmData r = Call(get, {H(a), N(i)});
+      return numbers ? r.n : double(r.p);
+    };
+    EXPECT_EQ(read(1), 0);
+    EXPECT_EQ(read(300000), 0);
+    if (numbers)
+      Call("narr_set#@#nn", {H(a), N(300000), N(6)});
+    else
+      Call("parr_set#@#n#", {H(a), N(300000), H(6)});
+    EXPECT_EQ(read(300000), 6);
+    EXPECT_EQ(read(299999), 0);
+    EXPECT_EQ(Num("arr_free@#", {H(a)}), 1);
+  }
 }
 
 TEST_F(ArrayLib, TenDimensions) {
