@@ -311,6 +311,8 @@ TEST(VmFusion, JumpsIntoTheMiddleOfASequence) {
        "4|"},
       // Appending to a text that is already on the stack.
       {"PUSHC$ \"x\"\nJUMP 3\nPUSH$ 6\nPUSHC$ \"ab\"\nADD$\nPOPSTORE$ 6", 6, "0|xab"},
+      // Onto the CALLEX of PUSHC CALLEX: one argument, not two.
+      {"PUSHC 4\nPUSHC 1\nJUMP 5\nPUSHC 2\nPUSHC 2\nCALLEX \"sum@nn\"\nPOPSTORE 3", 3, "4|"},
       // Into the middle of PUSHC CALL: the count is already there.
       {"PUSHC 0\nJUMP 3\nPUSHC 0\nCALL 5\nEND\nINITFUNC 0\nPUSHC 8\nRETFUNCTION", -1, nullptr},
   };
