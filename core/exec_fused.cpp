@@ -326,6 +326,27 @@ struct TExecFused {
     return &ins + 4;
   }
 
+  // A number that PUSH or PUSHC puts on the stack, its source read at run
+  // time: a frame cell when there is no `ref`.
+  static bool AnyNum(const E& e, const TInstr& in, int top, double& v) {
+    if (!in.ref) return Num<srcFrame>(e, in, top, v);
+    v = *in.ref;
+    return true;
+  }
+
+  // "X Y CMP X' Y' CMP' AND|OR POPNJUMP t": a condition of two comparisons.
+  template <int C1, int C2, int Join>
+  static const TInstr* TwoComparesJump(E& e, const TInstr& ins) {
+    const int sp = e.FSP;
+    const TInstr* in = &ins;
+    double a, b, c, d;
+    // The single steps hold up to three cells above the top.
+    if (sp + 3 > E::kStackLimit || !AnyNum(e, in[0], sp, a) || !AnyNum(e, in[1], sp, b) ||
+        !AnyNum(e, in[3], sp, c) || !AnyNum(e, in[4], sp, d))
+      return Single(e, ins, 8);
+    return Apply<Join>(Apply<C1>(a, b), Apply<C2>(c, d)) == 0 ? e.FCode + in[7].i : in + 8;
+  }
+
   // "X Y OP POPNJUMP t".
   template <int X, int Y, int Op>
   static const TInstr* PairOpJump(E& e, const TInstr& ins) {
@@ -591,6 +612,17 @@ struct TExecFused {
         });
       });
     }
+    if (x >= 0 && y >= 0 && room > 7 && NumberSrc(in[3]) >= 0 && NumberSrc(in[4]) >= 0 &&
+        (in[6].token == atkAnd || in[6].token == atkOr) && in[7].token == atkPopnJump) {
+      const bool both = in[6].token == atkAnd;
+      const TExeFunc f = ByCompare(op2, [&](auto c1) {
+        return ByCompare(BinaryOp(in[5].token), [&](auto c2) -> TExeFunc {
+          if (both) return &TwoComparesJump<decltype(c1)::value, decltype(c2)::value, opMul>;
+          return &TwoComparesJump<decltype(c1)::value, decltype(c2)::value, opAdd>;
+        });
+      });
+      if (f) return f;
+    }
     if (x >= 0 && y >= 0 && op2 >= 0) {
       if (tok(3) == atkPopStore) {
         const TExeFunc f = BySrc(x, [&](auto l) {
@@ -715,9 +747,7 @@ void TExec::Fuse(int count) {
       case atkPushC: ins.ref = &ins.n; break;
       case atkPush:
       case atkPopStore:
-      case atkForCycle:
-        if (ins.i >= 0) ins.ref = &FHeap[ins.i].n;
-        break;
+      case atkForCycle: ins.ref = ins.i >= 0 ? &FHeap[ins.i].n : nullptr; break;
       default: break;
     }
   }

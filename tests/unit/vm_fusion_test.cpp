@@ -313,6 +313,10 @@ TEST(VmFusion, JumpsIntoTheMiddleOfASequence) {
       {"PUSHC$ \"x\"\nJUMP 3\nPUSH$ 6\nPUSHC$ \"ab\"\nADD$\nPOPSTORE$ 6", 6, "0|xab"},
       // Onto the CALLEX of PUSHC CALLEX: one argument, not two.
       {"PUSHC 4\nPUSHC 1\nJUMP 5\nPUSHC 2\nPUSHC 2\nCALLEX \"sum@nn\"\nPOPSTORE 3", 3, "4|"},
+      // Onto the second comparison of a two-comparison condition.
+      {"PUSHC 1\nJUMP 5\nPUSHC 9\nPUSHC 8\nEQ\nPUSHC 2\nPUSHC 3\nLT\nAND\nPOPNJUMP 12\n"
+       "PUSHC 7\nPOPSTORE 3\nEND",
+       3, "7|"},
       // Into the middle of PUSHC CALL: the count is already there.
       {"PUSHC 0\nJUMP 3\nPUSHC 0\nCALL 5\nEND\nINITFUNC 0\nPUSHC 8\nRETFUNCTION", -1, nullptr},
   };
@@ -325,6 +329,71 @@ TEST(VmFusion, JumpsIntoTheMiddleOfASequence) {
   }
   EXPECT_EQ(Both("PUSHC 0\nJUMP 3\nPUSHC 0\nCALL 5\nEND\nINITFUNC 0\nPUSHC 8\nRETFUNCTION").stack,
             QStringList({QStringLiteral("8|0||0")}));
+}
+
+TEST(VmFusion, ConditionsOfTwoComparisons) {
+  // In a function (argument -262, local -258): for i = -1 .. 4 each
+  // condition that holds adds its bit to global 4; the total goes to 5.
+  const TOutcome r = Both(R"(
+    PUSHC 2
+    PUSHC 1
+    CALL 5
+    POPSTORE 5
+    END
+    INITFUNC 1
+    PUSHC -1
+    POPSTORE 3
+    PUSH 3
+    PUSHC 0
+    GT
+    PUSH 3
+    PUSHC 3
+    LE
+    AND
+    POPNJUMP 20
+    PUSH 4
+    PUSHC 1
+    ADD
+    POPSTORE 4
+    PUSH 3
+    PUSH -262
+    EQ
+    PUSHC -1
+    PUSH 3
+    GE
+    OR
+    POPNJUMP 32
+    PUSH 4
+    PUSHC 10
+    ADD
+    POPSTORE 4
+    PUSH -258
+    PUSH 3
+    NE
+    PUSH -262
+    PUSH -258
+    LT
+    AND
+    POPNJUMP 44
+    PUSH 4
+    PUSHC 100
+    ADD
+    POPSTORE 4
+    PUSH 3
+    PUSHC 1
+    ADD
+    POPSTORE 3
+    PUSH 3
+    PUSHC 5
+    LT
+    POPNJUMP 53
+    JUMP 8
+    PUSH 4
+    RETFUNCTION
+  )");
+  EXPECT_EQ(r.error, QString());
+  // i > 0 AND i <= 3: 1, 2, 3. i = 2 OR -1 >= i: -1, 2. 0 <> i AND 2 < 0: never.
+  EXPECT_EQ(r.globals[2], QStringLiteral("23|"));
 }
 
 TEST(VmFusion, FrameSlotAboveTheTopReadsWhatThePushWrote) {
@@ -394,6 +463,9 @@ TEST(VmFusion, StackOverflowInsideASequence) {
       {16379, "PUSH -258\nRETFUNCTION", -1},
       {16380, "PUSH -258\nRETFUNCTION", 4},
       {16380, "PUSHC 1\nPOPSTORE 3", 4},
+      // A condition of two comparisons holds three cells at its deepest.
+      {16378, "PUSHC 1\nPUSHC 2\nLT\nPUSH 3\nPUSH -258\nGT\nOR\nPOPNJUMP 2", 8},
+      {16377, "PUSHC 1\nPUSHC 2\nLT\nPUSH 3\nPUSH -258\nGT\nOR\nPOPNJUMP 2", -1},
       {16380, "PUSHC 1\nADD", 4},
   };
   for (const Case& c : cases) {
