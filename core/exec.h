@@ -56,7 +56,8 @@ struct alignas(64) TInstr {
   QString s;     // string operand, cut at its first NUL
   union {
     TBindFunction fn = nullptr;  // CALLEX family: the linked built-in
-    double* ref;  // PUSH, PUSHC, POPSTORE, FORCYCLE of a global or constant: its number
+    double* ref;  // PUSH, PUSHC, POPSTORE, FORCYCLE: the global's or constant's number;
+                  // nullptr for a frame cell
   };
 };
 
