@@ -16,6 +16,7 @@
 #include "fake_http_server.h"
 #include "host/download.h"
 #include "host_window_support.h"
+#include "test_files.h"
 
 namespace {
 
@@ -50,11 +51,6 @@ private:
   std::set<QByteArray> FSilentPaths;
   TFakeHttpServer FServer;  // last: its thread stops before the tables go
 };
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 const char* kTablePath = "/assets/devenv/Translations.ini";
 const char* kExamplesPath = "/assets/examples/ExamplesBrowser.bas";

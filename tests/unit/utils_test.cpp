@@ -24,15 +24,7 @@
 #include "core/utils.h"
 #include "fake_http_server.h"
 #include "lib/runtime/webload.h"
-
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+#include "test_files.h"
 
 TEST(Utils, HashesAndLineOfIndex) {
   EXPECT_EQ(TUtils::StringCode(u""), 0);
