@@ -1,5 +1,8 @@
 #include "core/textencoding.h"
 
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 
 namespace {
 
@@ -213,4 +216,34 @@ QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
   const QByteArray bom = EncodingPreamble(enc);
   if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
   return DecodeText(bytes, enc);
+}
+
+std::optional<QString> DecodeCharset(QByteArrayView bytes, const char* charset) {
+  if (qstricmp(charset, "utf-8") == 0 || qstricmp(charset, "utf8") == 0) return QString::fromUtf8(bytes);
+  iconv_t cd = iconv_open("UTF-8", charset);
+  if (cd == iconv_t(-1)) return std::nullopt;
+  QByteArray out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  char buf[4096];
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = std::size_t(bytes.size());
+  auto take = [&](char* end) { out.append(buf, end - buf); };
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    take(o);
+    if (r != std::size_t(-1) || errno == E2BIG) continue;
+    // An invalid or cut-off sequence: one byte is replaced, decoding goes on.
+    out += "\xEF\xBF\xBD";
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  char* o = buf;
+  std::size_t oLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &o, &oLeft);
+  take(o);
+  iconv_close(cd);
+  return QString::fromUtf8(out);
 }

@@ -7,11 +7,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/textencoding.h"
 #include "lib/data/gziplib.h"
 
 const THandleKind kZipArchiveKind{"zip"};
@@ -84,18 +84,7 @@ std::uint32_t DosDateTime(const QDateTime& t) {
 }
 
 QString Cp437ToText(const QByteArray& raw) {
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  if (cd == iconv_t(-1)) return QString::fromLatin1(raw);
-  QByteArray in = raw;
-  QByteArray out(raw.size() * 4, Qt::Uninitialized);
-  char* ip = in.data();
-  char* op = out.data();
-  std::size_t il = std::size_t(in.size()), ol = std::size_t(out.size());
-  const bool ok = iconv(cd, &ip, &il, &op, &ol) != std::size_t(-1);
-  iconv_close(cd);
-  if (!ok) return QString::fromLatin1(raw);
-  out.truncate(op - out.data());
-  return QString::fromUtf8(out);
+  return DecodeCharset(raw, "CP437").value_or(QString::fromLatin1(raw));
 }
 
 bool IsUtf8(const QByteArray& raw) {

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#include "core/textencoding.h"
 
 namespace {
 
@@ -83,10 +85,8 @@ QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {
   static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charsetRe.match(contentType);
-  if (m.hasMatch()) {
-    QStringDecoder dec(m.captured(1).toLatin1().constData());
-    if (dec.isValid()) return dec.decode(bytes);
-  }
+  if (m.hasMatch())
+    if (std::optional<QString> text = DecodeCharset(bytes, m.captured(1).toLatin1().constData())) return *text;
   return QString::fromUtf8(bytes);
 }
 

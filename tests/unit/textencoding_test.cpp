@@ -37,4 +37,19 @@ TEST(TextEncoding, BytesAndBack) {
   EXPECT_EQ(DecodeTextSkippingPreamble("\xFF\xFEx", TTextEncoding::Utf8), QString::fromUtf16(u"\uFFFD\uFFFDx"));
 }
 
+TEST(TextEncoding, NamedCharacterSets) {
+  struct Case { const char* charset; QByteArray bytes; QString text; };
+  const Case cases[] = {
+      {"windows-1252", "\x80 caf\xe9", QStringLiteral("\u20ac caf\u00e9")},
+      {"ISO-8859-2", "\xb1", QStringLiteral("\u0105")},
+      {"CP437", "\x82\xb0", QStringLiteral("\u00e9\u2591")},
+      {"UTF-8", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      // Sequences that do not decode are replaced one byte at a time.
+      {"SHIFT_JIS", "a\x82\xa0" "b\x82", QStringLiteral("a\u3042b\ufffd")},
+      {"UTF-16LE", QByteArray("a\0b", 3), QStringLiteral("a\ufffd")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeCharset(c.bytes, c.charset), c.text) << c.charset;
+  EXPECT_EQ(DecodeCharset("x", "no-such-charset"), std::nullopt);
+}
+
 }  // namespace
