@@ -1,5 +1,6 @@
 #include "core/textencoding.h"
 
+#include <QStringDecoder>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -216,6 +217,14 @@ QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
   const QByteArray bom = EncodingPreamble(enc);
   if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
   return DecodeText(bytes, enc);
+}
+
+std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
 }
 
 std::optional<QString> DecodeCharset(QByteArrayView bytes, const char* charset) {

@@ -30,6 +30,10 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // bytes start with it.
 QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);
 
+// UTF-8 bytes as text, every character kept (a byte-order mark too);
+// nothing when the bytes are not valid UTF-8.
+std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes);
+
 // Bytes in a character set named as iconv knows it ("windows-1252", "CP437",
 // "ISO-8859-2", ...); sequences that do not decode become U+FFFD. Nothing
 // when the name is unknown.

@@ -1,7 +1,5 @@
 #include "core/utils.h"
 
-#include <QStringDecoder>
-
 #include "core/datetime.h"
 #include "core/errors.h"
 #include "core/fileio.h"
@@ -215,10 +213,9 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   QString text;
   if (enc == TTextEncoding::Utf8) {
     // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(body);
-    if (decoder.hasError()) return false;
+    std::optional<QString> utf8 = DecodeUtf8Strictly(body);
+    if (!utf8) return false;
+    text = std::move(*utf8);
   } else {
     if ((enc == TTextEncoding::Utf16LE || enc == TTextEncoding::Utf16BE) && body.size() % 2 != 0)
       return false;

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -87,12 +86,6 @@ QString Cp437ToText(const QByteArray& raw) {
   return DecodeCharset(raw, "CP437").value_or(QString::fromLatin1(raw));
 }
 
-bool IsUtf8(const QByteArray& raw) {
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = dec(raw);
-  return !dec.hasError();
-}
-
 // The entry's name: UTF-8 when flagged, else the Unicode path extra field of
 // the same name, else UTF-8 when the bytes are valid UTF-8, else code page 437.
 QString EntryName(const QByteArray& raw, std::uint16_t flags, const QByteArray& extra) {
@@ -109,7 +102,8 @@ QString EntryName(const QByteArray& raw, std::uint16_t flags, const QByteArray& 
         return QString::fromUtf8(field.mid(5));
     }
   }
-  return IsUtf8(raw) ? QString::fromUtf8(raw) : Cp437ToText(raw);
+  if (std::optional<QString> name = DecodeUtf8Strictly(raw)) return *name;
+  return Cp437ToText(raw);
 }
 
 QString LookupForm(QStringView name) {
