@@ -393,7 +393,7 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     QByteArray cookies;
     bool hasAccept = false, hasExpect = false, hasContentType = false, hasEncoding = false;
     for (const TCurlHeader& h : request.headers) {
-      const bool isAuth = SameName(h.name, "Authorization");
+      const bool isAuth = SameName(h.name, "Authorization") || SameName(h.name, "Proxy-Authorization");
       const bool isCookie = SameName(h.name, "Cookie");
       if ((isAuth || isCookie) && !hop.sendCredentials) continue;
       if (isCookie) {

@@ -315,6 +315,7 @@ TEST_F(HttpTest, RedirectsAreFollowedWithinLimitsAndCredentialsStayHome) {
   const Hd c = Client();
   N("http_bearerauth#@#$", c, "secret-token");
   N("http_cookie#@#$$", c, "session", "s1");
+  N("http_header#@#$$", c, "Proxy-Authorization", "Basic cHU6cHc=");
   EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/start")), QStringLiteral("arrived GET "));
   EXPECT_EQ(N("http_status@#", c), 200);
   EXPECT_EQ(S("http_redirecturl$@#", c), QString());
@@ -328,6 +329,7 @@ TEST_F(HttpTest, RedirectsAreFollowedWithinLimitsAndCredentialsStayHome) {
   const TFakeRequest there = other.LastRequest();
   EXPECT_EQ(there.target, "/there");
   EXPECT_FALSE(there.HasHeader("Authorization"));
+  EXPECT_FALSE(there.HasHeader("Proxy-Authorization"));
   EXPECT_FALSE(there.Header("Cookie").contains("session"));
 
   Server.ClearRequests();
