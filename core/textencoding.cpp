@@ -7,6 +7,12 @@
 
 namespace {
 
+// ANSI and UTF-7 are converted here rather than by iconv: glibc's CP1252
+// rejects the five bytes Windows passes through (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D), and its UTF-7 encoder escapes the optional direct characters and
+// drops the closing "-", which would change the bytes programs write.
+// Other named character sets go through iconv (DecodeCharset).
+
 // Windows-1252 code points of the bytes 0x80..0x9F; the rest map to themselves.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,

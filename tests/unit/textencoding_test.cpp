@@ -24,6 +24,7 @@ TEST(TextEncoding, BytesAndBack) {
       {TTextEncoding::Utf7, u"\u65E5\u672C\u8A9E", "+ZeVnLIqe-", nullptr},
       {TTextEncoding::Utf7, u"1+1 ~", "1+-1 +AH4-", nullptr},
       {TTextEncoding::Ansi, u"\u20AC\u00E9\u0153x\u4E00", "\x80\xE9\x9Cx?", u"\u20AC\u00E9\u0153x?"},
+      {TTextEncoding::Ansi, u"\u0081\u009D", "\x81\x9D", nullptr},  // undefined bytes pass through
       {TTextEncoding::Ascii, u"a\u00E9", "a?", u"a?"},
       {TTextEncoding::Utf16BE, u"a\u00E9", QByteArray("\0a\0\xE9", 4), nullptr},
   };
