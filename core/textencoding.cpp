@@ -1,7 +1,17 @@
 #include "core/textencoding.h"
 
+#include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 
 namespace {
+
+// ANSI and UTF-7 are converted here rather than by iconv: glibc's CP1252
+// rejects the five bytes Windows passes through (0x81, 0x8D, 0x8F, 0x90,
+// 0x9D), and its UTF-7 encoder escapes the optional direct characters and
+// drops the closing "-", which would change the bytes programs write.
+// Other named character sets go through iconv (DecodeCharset).
 
 // Windows-1252 code points of the bytes 0x80..0x9F; the rest map to themselves.
 constexpr char16_t kCp1252High[32] = {
@@ -213,4 +223,42 @@ QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
   const QByteArray bom = EncodingPreamble(enc);
   if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
   return DecodeText(bytes, enc);
+}
+
+std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringConverter::Utf8,
+                         QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  QString text = decoder.decode(bytes);
+  if (decoder.hasError()) return std::nullopt;
+  return text;
+}
+
+std::optional<QString> DecodeCharset(QByteArrayView bytes, const char* charset) {
+  if (qstricmp(charset, "utf-8") == 0 || qstricmp(charset, "utf8") == 0) return QString::fromUtf8(bytes);
+  iconv_t cd = iconv_open("UTF-8", charset);
+  if (cd == iconv_t(-1)) return std::nullopt;
+  QByteArray out;
+  out.reserve(bytes.size() + bytes.size() / 2);
+  char buf[4096];
+  char* in = const_cast<char*>(bytes.data());
+  std::size_t inLeft = std::size_t(bytes.size());
+  auto take = [&](char* end) { out.append(buf, end - buf); };
+  while (inLeft > 0) {
+    char* o = buf;
+    std::size_t oLeft = sizeof buf;
+    const std::size_t r = iconv(cd, &in, &inLeft, &o, &oLeft);
+    take(o);
+    if (r != std::size_t(-1) || errno == E2BIG) continue;
+    // An invalid or cut-off sequence: one byte is replaced, decoding goes on.
+    out += "\xEF\xBF\xBD";
+    ++in;
+    --inLeft;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  }
+  char* o = buf;
+  std::size_t oLeft = sizeof buf;
+  iconv(cd, nullptr, nullptr, &o, &oLeft);
+  take(o);
+  iconv_close(cd);
+  return QString::fromUtf8(out);
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 enum class TTextEncoding : std::uint8_t { Utf7, Utf8, Ansi, Ascii, Utf16BE, Utf16LE };
 
@@ -28,3 +29,12 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // As DecodeText, after skipping the encoding's own byte-order mark when the
 // bytes start with it.
 QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);
+
+// UTF-8 bytes as text, every character kept (a byte-order mark too);
+// nothing when the bytes are not valid UTF-8.
+std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes);
+
+// Bytes in a character set named as iconv knows it ("windows-1252", "CP437",
+// "ISO-8859-2", ...); sequences that do not decode become U+FFFD. Nothing
+// when the name is unknown.
+std::optional<QString> DecodeCharset(QByteArrayView bytes, const char* charset);

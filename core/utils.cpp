@@ -1,8 +1,6 @@
 #include "core/utils.h"
 
-#include <QDate>
-#include <QStringDecoder>
-
+#include "core/datetime.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/formatsettings.h"
@@ -189,20 +187,18 @@ double TUtils::ToDateTime(QStringView text) {
   int y = 0, mo = 0, d = 0;
   qint64 ms = 0;
   bool ok = false;
-  double days = 0;
+  std::int64_t days = 0;
   if (ReadNumber(s, i, 4, y) && Expect(s, i, '-') && ReadNumber(s, i, 2, mo) && Expect(s, i, '-') &&
       ReadNumber(s, i, 2, d)) {
-    const QDate date(y, mo, d);
-    if (date.isValid() && y >= 1) {
-      days = double(QDate(1899, 12, 30).daysTo(date));
+    if (y >= 1 && mo >= 1 && mo <= 12 && d >= 1 && d <= DateTime::DaysInAMonth(y, mo)) {
+      days = DateTime::EncodeDate(y, mo, d);
       ok = i == s.size() || (s[i] == QLatin1Char(' ') && ReadTime(s, i + 1, ms));
     }
   } else {
     ok = ReadTime(s, 0, ms);
   }
   if (!ok) throw EBasicError(QStringLiteral("'%1' is not a valid date and time").arg(text));
-  const double frac = double(ms) / 86400000.0;
-  return days < 0 ? days - frac : days + frac;
+  return DateTime::FromMs(days * DateTime::kMsPerDay + ms);
 }
 
 // ---- text files -----------------------------------------------------------
@@ -217,10 +213,9 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   QString text;
   if (enc == TTextEncoding::Utf8) {
     // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(body);
-    if (decoder.hasError()) return false;
+    std::optional<QString> utf8 = DecodeUtf8Strictly(body);
+    if (!utf8) return false;
+    text = std::move(*utf8);
   } else {
     if ((enc == TTextEncoding::Utf16LE || enc == TTextEncoding::Utf16BE) && body.size() % 2 != 0)
       return false;

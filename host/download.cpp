@@ -5,10 +5,9 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
-#include <chrono>
-#include <curl/curl.h>
 
 #include "host/translations.h"
+#include "lib/net/curlclient.h"
 
 QString HostSettingsFile() {
   const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
@@ -27,39 +26,6 @@ QString DownloadServerSetting(const QString& settingsFile) {
   return server;
 }
 
-namespace {
-
-using Clock = std::chrono::steady_clock;
-
-struct TTransfer {
-  QTemporaryFile* file;
-  const std::atomic<bool>* abort;
-  int responseTimeoutMs;
-  Clock::time_point lastData;
-  bool writeFailed = false;
-};
-
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  auto* t = static_cast<TTransfer*>(user);
-  const qint64 n = qint64(size * count);
-  if (t->file->write(data, n) != n) {
-    t->writeFailed = true;
-    return 0;  // makes curl fail the transfer
-  }
-  t->lastData = Clock::now();
-  return size * count;
-}
-
-int Progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto* t = static_cast<TTransfer*>(user);
-  if (t->abort && t->abort->load()) return 1;
-  const auto idle =
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - t->lastData).count();
-  return idle > t->responseTimeoutMs ? 1 : 0;
-}
-
-}  // namespace
-
 bool DownloadFile(const QString& url, const QString& target, const TDownloadOptions& options,
                   const std::atomic<bool>* abort) {
   const QUrl parsed(url);
@@ -70,27 +36,18 @@ bool DownloadFile(const QString& url, const QString& target, const TDownloadOpti
   QTemporaryFile file(info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
   if (!file.open()) return false;  // created exclusively, removed unless renamed
 
-  CURL* curl = curl_easy_init();
-  if (!curl) return false;
-  TTransfer transfer{&file, abort, options.ResponseTimeoutMs, Clock::now()};
-  const QByteArray urlBytes = parsed.toEncoded();
-  curl_easy_setopt(curl, CURLOPT_URL, urlBytes.constData());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(options.ConnectTimeoutMs));
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  const CURLcode rc = curl_easy_perform(curl);
-  long status = 0;
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-  curl_easy_cleanup(curl);
-
-  if (rc != CURLE_OK || status != 200 || transfer.writeFailed || !file.flush()) return false;
+  TCurlRequest request;
+  request.url = parsed.toEncoded();
+  request.connectTimeoutMs = options.ConnectTimeoutMs;
+  request.idleTimeoutMs = options.ResponseTimeoutMs;
+  request.followRedirects = false;
+  request.maxBodyBytes = options.MaxBytes;
+  request.onData = [&file](QByteArrayView data) { return file.write(data.data(), data.size()) == data.size(); };
+  if (abort) request.abortRequested = [abort] { return abort->load(); };
+  TCurlSession session;
+  TCurlResponse response;
+  QString error;
+  if (!session.Perform(request, response, error) || response.status != 200 || !file.flush()) return false;
   // The rename fails when the target appeared meanwhile, so a file the user
   // made is kept; the temporary file then goes away with `file`.
   if (!file.rename(target)) return false;
@@ -115,14 +72,13 @@ TRequiredFilesDownload::~TRequiredFilesDownload() {
 void TRequiredFilesDownload::Start() {
   if (FServer.isEmpty() || FWorker.joinable()) return;
   if (QFileInfo::exists(FTranslationsPath) && QFileInfo::exists(FExamplesPath)) return;
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  CurlGlobalInit();
   FWorker = std::thread([this] { Run(); });
 }
 
 void TRequiredFilesDownload::Wait() {
   if (!FWorker.joinable()) return;
   FWorker.join();
-  curl_global_cleanup();
 }
 
 void TRequiredFilesDownload::Run() {

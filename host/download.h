@@ -8,6 +8,7 @@
 // stays. Destroying the downloader aborts a running transfer.
 
 #include <QString>
+#include <QtGlobal>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -23,6 +24,7 @@ QString DownloadServerSetting(const QString& settingsFile);
 struct TDownloadOptions {
   int ConnectTimeoutMs = 10000;
   int ResponseTimeoutMs = 30000;  // longest wait without receiving data
+  qint64 MaxBytes = 64 * 1024 * 1024;  // a larger file fails the download
 };
 
 // GETs url into target. True only for status 200 with the body renamed into

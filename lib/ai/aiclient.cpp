@@ -11,7 +11,7 @@
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/utils.h"
-#include "lib/data/curlclient.h"
+#include "lib/net/curlclient.h"
 
 const THandleKind kAIClientKind{"ai client"};
 

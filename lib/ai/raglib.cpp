@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "core/args.h"
 #include "core/errors.h"
 #include "core/formatsettings.h"
 #include "core/numtext.h"
@@ -14,17 +15,13 @@ namespace {
 
 const QString kCrlf = QStringLiteral("\r\n");
 
-void RequireArgs(TArgs args, std::size_t count, const char* message) {
-  if (args.size() < count) throw EBasicError(QString::fromLatin1(message));
-}
-
 TRAGEngine* LiveEngine(TArgs args) {
   return args.empty() ? nullptr : ResolveHandle<TRAGEngine>(args[0].p, kRagEngineKind);
 }
 
 TRAGEngine& CheckRAGEngine(TArgs args, const char* name) {
   TRAGEngine* e = LiveEngine(args);
-  if (!e) throw EBasicError(QLatin1String(name) + QStringLiteral(": invalid RAG engine handle"));
+  if (!e) throw NamedError(name, QStringLiteral("invalid RAG engine handle"));
   return *e;
 }
 

@@ -11,7 +11,7 @@
 
 #include "core/handles.h"
 #include "core/value.h"
-#include "lib/data/curlclient.h"
+#include "lib/net/curlclient.h"
 
 class QIODevice;
 class TBasicEngine;

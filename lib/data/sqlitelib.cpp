@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "core/args.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/numtext.h"
@@ -574,22 +575,20 @@ namespace {
 using TConn = TBasSqliteConn;
 using TStmt = TBasSqliteStmt;
 
-// The object a handle names, or nullptr with `code` and the built-in's name
-// followed by the nil or invalid text.
+// The object a handle names, or nullptr with `code` and BadHandleText set.
 template <class T>
-T* CheckHandle(THandle h, const THandleKind& kind, int code, const char* name, const char* nilText,
-               const char* badText) {
+T* CheckHandle(THandle h, const THandleKind& kind, int code, const char* name, const char* what) {
   T* obj = h ? ResolveHandle<T>(h, kind) : nullptr;
-  if (!obj) SetSqliteError(code, QString::fromLatin1(name) + QLatin1String(h ? badText : nilText));
+  if (!obj) SetSqliteError(code, BadHandleText(h, name, what));
   return obj;
 }
 
 TConn* CheckSqliteConn(THandle h, const char* name) {
-  return CheckHandle<TConn>(h, kSqliteConnKind, 2, name, ": Null connection pointer", ": Invalid connection object");
+  return CheckHandle<TConn>(h, kSqliteConnKind, 2, name, "connection");
 }
 
 TStmt* CheckSqliteStmt(THandle h, const char* name) {
-  return CheckHandle<TStmt>(h, kSqliteStmtKind, 3, name, ": Null statement pointer", ": Invalid statement object");
+  return CheckHandle<TStmt>(h, kSqliteStmtKind, 3, name, "statement");
 }
 
 TAsmData Num(double v) { return TAsmData::Number(v); }

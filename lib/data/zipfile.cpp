@@ -3,15 +3,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QStringDecoder>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/textencoding.h"
 #include "lib/data/gziplib.h"
 
 const THandleKind kZipArchiveKind{"zip"};
@@ -84,24 +83,7 @@ std::uint32_t DosDateTime(const QDateTime& t) {
 }
 
 QString Cp437ToText(const QByteArray& raw) {
-  iconv_t cd = iconv_open("UTF-8", "CP437");
-  if (cd == iconv_t(-1)) return QString::fromLatin1(raw);
-  QByteArray in = raw;
-  QByteArray out(raw.size() * 4, Qt::Uninitialized);
-  char* ip = in.data();
-  char* op = out.data();
-  std::size_t il = std::size_t(in.size()), ol = std::size_t(out.size());
-  const bool ok = iconv(cd, &ip, &il, &op, &ol) != std::size_t(-1);
-  iconv_close(cd);
-  if (!ok) return QString::fromLatin1(raw);
-  out.truncate(op - out.data());
-  return QString::fromUtf8(out);
-}
-
-bool IsUtf8(const QByteArray& raw) {
-  QStringDecoder dec(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  const QString text = dec(raw);
-  return !dec.hasError();
+  return DecodeCharset(raw, "CP437").value_or(QString::fromLatin1(raw));
 }
 
 // The entry's name: UTF-8 when flagged, else the Unicode path extra field of
@@ -120,7 +102,8 @@ QString EntryName(const QByteArray& raw, std::uint16_t flags, const QByteArray& 
         return QString::fromUtf8(field.mid(5));
     }
   }
-  return IsUtf8(raw) ? QString::fromUtf8(raw) : Cp437ToText(raw);
+  if (std::optional<QString> name = DecodeUtf8Strictly(raw)) return *name;
+  return Cp437ToText(raw);
 }
 
 QString LookupForm(QStringView name) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "core/args.h"
 #include "core/errors.h"
 #include "core/numtext.h"
 #include "core/registry.h"
@@ -218,9 +219,7 @@ TAsmData CreateArray(TArgs a) {
 // Array check for element access; `p` names the built-in in messages.
 template <class T>
 T* ElementArray(THandle h, const char* p) {
-  if (!h) Fail(QLatin1String(p) + QStringLiteral(": Null array pointer"));
-  auto* arr = ResolveHandle<TBasArrayBase>(h, kArrayKind);
-  if (!arr) Fail(QLatin1String(p) + QStringLiteral(": Invalid array object"));
+  auto* arr = ResolveOrRaise<TBasArrayBase>(h, kArrayKind, p, "array");
   if (arr->ArrayType() != TArrayTraits<T>::kType)
     Fail(QLatin1String(p) + QStringLiteral(": Expected %1 array, got %2 array")
                                 .arg(TBasArrayBase::TypeName(TArrayTraits<T>::kType),
@@ -266,10 +265,7 @@ TBasArrayBase* InfoArray(TArgs a, const char* p, std::size_t need = 1) {
   if (a.size() < need)
     Fail(QLatin1String(p) + (need > 1 ? QStringLiteral(" requires array and dimension arguments")
                                       : QStringLiteral(" requires array argument")));
-  if (!a[0].p) Fail(QLatin1String(p) + QStringLiteral(": Null array pointer"));
-  auto* arr = ResolveHandle<TBasArrayBase>(a[0].p, kArrayKind);
-  if (!arr) Fail(QLatin1String(p) + QStringLiteral(": Invalid array object"));
-  return arr;
+  return ResolveOrRaise<TBasArrayBase>(a[0].p, kArrayKind, p, "array");
 }
 
 TAsmData NDims(TArgs a) { return TAsmData::Number(InfoArray(a, "ndims")->GetDimensionCount()); }

@@ -248,10 +248,7 @@ bool ReadInteger(const QString& text, qint64& v) {
 QString SectionOrGeneral(const QString& s) { return s.isEmpty() ? kGeneral : s; }
 
 TBasConfig* ValidateConfig(THandle h, const char* name) {
-  if (!h) throw NamedError(name, QStringLiteral("Null config pointer"));
-  auto* c = ResolveHandle<TBasConfig>(h, kConfigKind);
-  if (!c) throw NamedError(name, QStringLiteral("Invalid config object"));
-  return c;
+  return ResolveOrRaise<TBasConfig>(h, kConfigKind, name, "config");
 }
 
 TAsmData Open(TArgs a, bool autoSave, const char* name) {

@@ -21,10 +21,7 @@ namespace {
 const QString kDictTag = QStringLiteral("BASIC_DICT");
 
 TBasDictBase* ValidateDict(THandle h, const char* name) {
-  if (!h) throw NamedError(name, QStringLiteral("Null dictionary pointer"));
-  auto* d = ResolveHandle<TBasDictBase>(h, kDictKind);
-  if (!d) throw NamedError(name, QStringLiteral("Invalid dictionary object"));
-  return d;
+  return ResolveOrRaise<TBasDictBase>(h, kDictKind, name, "dictionary");
 }
 
 template <class D>

@@ -1,6 +1,5 @@
 #include "lib/runtime/ioutilslib.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -18,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/datetime.h"
 #include "core/fileio.h"
 #include "core/registry.h"
 #include "core/textencoding.h"
@@ -436,20 +436,13 @@ bool MaskMatches(QStringView name, QStringView mask, bool caseSensitive) {
 // ---- date-time numbers (days since 1899-12-30, local time) ----
 
 double ToDateTimeNumber(const struct timespec& ts) {
-  const QDateTime dt = QDateTime::fromMSecsSinceEpoch(
-      qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::LocalTime);
-  const double days = double(QDate(1899, 12, 30).daysTo(dt.date()));
-  const double frac = dt.time().msecsSinceStartOfDay() / 86400000.0;
-  return days >= 0 ? days + frac : days - frac;
+  return DateTime::FromQDateTime(
+      QDateTime::fromMSecsSinceEpoch(qint64(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000, Qt::LocalTime));
 }
 
 struct timespec FromDateTimeNumber(double v) {
   if (!std::isfinite(v) || std::fabs(v) > 3e6) Fail(kInvalidArgument);
-  const double days = std::trunc(v);
-  const qint64 ms = qint64(std::llround(std::fabs(v - days) * 86400000.0));
-  const QDateTime dt = QDateTime(QDate(1899, 12, 30).addDays(qint64(days)), QTime(0, 0), Qt::LocalTime)
-                           .addMSecs(ms);
-  const qint64 epochMs = dt.toMSecsSinceEpoch();
+  const qint64 epochMs = DateTime::ToQDateTime(v).toMSecsSinceEpoch();
   struct timespec ts {};
   ts.tv_sec = time_t(epochMs >= 0 ? epochMs / 1000 : (epochMs - 999) / 1000);
   ts.tv_nsec = long((epochMs - qint64(ts.tv_sec) * 1000) * 1000000);

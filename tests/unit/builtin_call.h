@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <string>
 #include <initializer_list>
@@ -15,22 +14,12 @@
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/value.h"
+#include "tests/unit/test_files.h"
 
 // Readable failure output for texts.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace builtin_test {
-
-// Whole-file bytes for tests that check what a built-in wrote.
-inline QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-inline void WriteBytes(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
-  f.write(data);
-}
 
 inline TAsmData N(double v) { return TAsmData::Number(v); }
 inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }

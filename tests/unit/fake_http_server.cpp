@@ -127,7 +127,10 @@ bool TFakeHttpServer::Wait(int fd, int ms) {
     pollfd p{fd, POLLIN, 0};
     if (::poll(&p, 1, 0) > 0) {
       char c;
-      if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) return false;
+      if (::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT) <= 0) {
+        ++FHangUps;
+        return false;
+      }
     }
   }
   return true;

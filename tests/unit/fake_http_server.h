@@ -71,6 +71,8 @@ public:
   TFakeRequest LastRequest() const;
   int RequestCount() const;
   void ClearRequests();
+  // Clients that hung up while their answer was being delayed.
+  int HangUps() const { return FHangUps; }
 
 private:
   void Run();
@@ -80,6 +82,7 @@ private:
   int FListen = -1;
   int FPort = 0;
   std::atomic<bool> FStop{false};
+  std::atomic<int> FHangUps{0};
   mutable std::mutex FLock;
   std::condition_variable FWake;
   THandler FHandler;

@@ -8,103 +8,49 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
-#include <arpa/inet.h>
 #include <atomic>
 #include <map>
 #include <mutex>
-#include <netinet/in.h>
-#include <string>
-#include <sys/socket.h>
-#include <thread>
-#include <unistd.h>
+#include <set>
 
+#include "fake_http_server.h"
 #include "host/download.h"
 #include "host_window_support.h"
+#include "test_files.h"
 
 namespace {
 
-// A tiny HTTP server: each path answers 200 with its body, unknown paths
-// 404, and paths marked silent accept the request and never answer.
+// Each path set answers 200 with its body, unknown paths 404, and silent
+// paths accept the request and never answer.
 class TLocalServer {
 public:
-  TLocalServer() {
-    FListen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    listen(FListen, 16);
-    socklen_t len = sizeof a;
-    getsockname(FListen, reinterpret_cast<sockaddr*>(&a), &len);
-    FPort = ntohs(a.sin_port);
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TLocalServer() {
-    FStop = true;
-    shutdown(FListen, SHUT_RDWR);
-    close(FListen);
-    FThread.join();
-    for (int fd : FSilent) close(fd);
-  }
-  QString Base() const { return QStringLiteral("http://127.0.0.1:%1").arg(FPort); }
-  void Set(const std::string& path, const std::string& body) { FBodies[path] = body; }
-  void SetSilent(const std::string& path) { FSilentPaths[path] = true; }
-  int Requests() const { return FRequests; }
-  // Every client of a silent path has hung up.
-  bool SilentClientsGone() {
+  TLocalServer()
+      : FServer([this](const TFakeRequest& req) {
+          std::lock_guard lock(FLock);
+          TFakeResponse r;
+          if (FSilentPaths.count(req.Path())) r.delayMs = 600000;
+          else if (auto it = FBodies.find(req.Path()); it != FBodies.end()) r.body = it->second;
+          else r = TFakeResponse::Text(404, "not found");
+          return r;
+        }) {}
+  QString Base() const { return FServer.UrlText(""); }
+  void Set(const QByteArray& path, const QByteArray& body) {
     std::lock_guard lock(FLock);
-    for (int fd : FSilent) {
-      char c;
-      if (recv(fd, &c, 1, MSG_DONTWAIT | MSG_PEEK) != 0) return false;
-    }
-    return !FSilent.empty();
+    FBodies[path] = body;
   }
+  void SetSilent(const QByteArray& path) {
+    std::lock_guard lock(FLock);
+    FSilentPaths.insert(path);
+  }
+  int Requests() const { return FServer.RequestCount(); }
+  int HangUps() const { return FServer.HangUps(); }
 
 private:
-  void Serve() {
-    while (!FStop) {
-      const int fd = accept(FListen, nullptr, nullptr);
-      if (fd < 0) return;
-      char buf[4096];
-      std::string req;
-      ssize_t n;
-      while (req.find("\r\n\r\n") == std::string::npos && (n = read(fd, buf, sizeof buf)) > 0)
-        req.append(buf, size_t(n));
-      ++FRequests;
-      const size_t sp = req.find(' ');
-      const std::string path = req.substr(sp + 1, req.find(' ', sp + 1) - sp - 1);
-      if (FSilentPaths.count(path)) {
-        std::lock_guard lock(FLock);
-        FSilent.push_back(fd);  // keeps the connection open without a word
-        continue;
-      }
-      std::string reply;
-      auto it = FBodies.find(path);
-      if (it == FBodies.end())
-        reply = "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found";
-      else
-        reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(it->second.size()) +
-                "\r\nConnection: close\r\n\r\n" + it->second;
-      (void)!write(fd, reply.data(), reply.size());
-      close(fd);
-    }
-  }
-  int FListen = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::atomic<int> FRequests{0};
-  std::map<std::string, std::string> FBodies;
-  std::map<std::string, bool> FSilentPaths;
   std::mutex FLock;
-  std::vector<int> FSilent;
-  std::thread FThread;
+  std::map<QByteArray, QByteArray> FBodies;
+  std::set<QByteArray> FSilentPaths;
+  TFakeHttpServer FServer;  // last: its thread stops before the tables go
 };
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 const char* kTablePath = "/assets/devenv/Translations.ini";
 const char* kExamplesPath = "/assets/examples/ExamplesBrowser.bas";
@@ -145,6 +91,11 @@ TEST(HostDownload, FileSuccessNotFoundTimeOutAndAbort) {
 
   EXPECT_FALSE(DownloadFile(server.Base() + "/silent", dir.filePath("late.txt"), quick));
   EXPECT_FALSE(QFile::exists(dir.filePath("late.txt")));
+
+  TDownloadOptions small = quick;
+  small.MaxBytes = 4;  // "body bytes" is larger
+  EXPECT_FALSE(DownloadFile(server.Base() + "/ok", dir.filePath("big.txt"), small));
+  EXPECT_FALSE(QFile::exists(dir.filePath("big.txt")));
 
   std::atomic<bool> abort{true};
   EXPECT_FALSE(DownloadFile(server.Base() + "/silent", dir.filePath("gone.txt"), {}, &abort));
@@ -240,6 +191,6 @@ TEST(HostDownload, ClosingAbortsARunningTransfer) {
   // Closing does not sit out the 30-second response time-out: it hangs up.
   ASSERT_TRUE(WaitFor([&] { return server.Requests() == 1; }));
   h->Window.reset();
-  EXPECT_TRUE(server.SilentClientsGone());
+  EXPECT_TRUE(WaitFor([&] { return server.HangUps() == 1; }));
   EXPECT_FALSE(QFile::exists(h->App.filePath("Translations.ini")));
 }

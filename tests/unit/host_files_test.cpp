@@ -11,17 +11,9 @@
 #include "host/filepicker.h"
 #include "host/programfiles.h"
 #include "host_window_support.h"
+#include "test_files.h"
 
 namespace {
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-}
 const QStringList kReady = {"Ready.", ""};
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "fake_http_server.h"
 #include "lib/data/httplib.h"
+#include "test_files.h"
 
 namespace {
 
@@ -25,17 +26,6 @@ QByteArray Gzip(const QByteArray& data) {
   out.resize(qsizetype(z.total_out));
   deflateEnd(&z);
   return out;
-}
-
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
 }
 
 // A port on 127.0.0.1 where nothing listens.
@@ -325,6 +315,7 @@ TEST_F(HttpTest, RedirectsAreFollowedWithinLimitsAndCredentialsStayHome) {
   const Hd c = Client();
   N("http_bearerauth#@#$", c, "secret-token");
   N("http_cookie#@#$$", c, "session", "s1");
+  N("http_header#@#$$", c, "Proxy-Authorization", "Basic cHU6cHc=");
   EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/start")), QStringLiteral("arrived GET "));
   EXPECT_EQ(N("http_status@#", c), 200);
   EXPECT_EQ(S("http_redirecturl$@#", c), QString());
@@ -338,6 +329,7 @@ TEST_F(HttpTest, RedirectsAreFollowedWithinLimitsAndCredentialsStayHome) {
   const TFakeRequest there = other.LastRequest();
   EXPECT_EQ(there.target, "/there");
   EXPECT_FALSE(there.HasHeader("Authorization"));
+  EXPECT_FALSE(there.HasHeader("Proxy-Authorization"));
   EXPECT_FALSE(there.Header("Cookie").contains("session"));
 
   Server.ClearRequests();
@@ -477,8 +469,8 @@ TEST_F(HttpTest, ResetKeepsSettingsAndClearsTheRest) {
 TEST_F(HttpTest, FormsBuildUrlEncodedAndMultipartBodies) {
   const QString jpg = Dir.filePath(QStringLiteral("photo.JPG"));
   const QString bin = Dir.filePath(QStringLiteral("data.bin"));
-  WriteFile(jpg, "JPEGDATA");
-  WriteFile(bin, QByteArray("\x00\x01\x02", 3));
+  WriteBytes(jpg, "JPEGDATA");
+  WriteBytes(bin, QByteArray("\x00\x01\x02", 3));
   const Hd f = H("http_form#@");
   N("http_formfield#@#$$", f, "a", "1");
   N("http_formfile#@#$$", f, "pic", jpg);
@@ -552,14 +544,14 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
   const Hd c = Client();
   const QString target = Dir.filePath(QStringLiteral("sub.bin"));
   EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/file"), target), 1);
-  EXPECT_EQ(ReadFile(target), payload);
+  EXPECT_EQ(ReadBytes(target), payload);
   EXPECT_EQ(S("http_bodybase64$@#", c), QString::fromLatin1(payload.toBase64()));
 
   const QString page = Dir.filePath(QStringLiteral("page.html"));
-  WriteFile(page, "old content");
+  WriteBytes(page, "old content");
   EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/none"), page), 0);
   EXPECT_EQ(N("http_error@"), 0);
-  EXPECT_EQ(ReadFile(page), "no such page");
+  EXPECT_EQ(ReadBytes(page), "no such page");
   EXPECT_EQ(S("http_body$@#", c), QStringLiteral("no such page"));
 
   EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/file"), Dir.filePath(QStringLiteral("no/dir/x"))), 0);
@@ -567,7 +559,7 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
 
   // Upload: the bytes as they are, with the client's content type.
   const QString src = Dir.filePath(QStringLiteral("up.dat"));
-  WriteFile(src, payload);
+  WriteBytes(src, payload);
   N("http_contenttype#@#$", c, "application/x-thing");
   EXPECT_EQ(S("http_upload$@#$$", c, Server.UrlText("/echo"), src), QStringLiteral("got 9"));
   TFakeRequest r = Server.LastRequest();
@@ -598,7 +590,7 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
   S("http_get$@#$", c, QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort()));
   const QString saved = Dir.filePath(QStringLiteral("saved.txt"));
   EXPECT_EQ(N("http_savebody@#$", c, saved), 1);
-  EXPECT_EQ(ReadFile(saved), QByteArray());
+  EXPECT_EQ(ReadBytes(saved), QByteArray());
 
   // A freed client in a file built-in is a file error with the client message.
   N("http_free@#", c);
@@ -608,7 +600,7 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
 
   const QString simple = Dir.filePath(QStringLiteral("simple.bin"));
   EXPECT_EQ(N("http_simpledownload@$$", Server.UrlText("/file"), simple), 1);
-  EXPECT_EQ(ReadFile(simple), payload);
+  EXPECT_EQ(ReadBytes(simple), payload);
   EXPECT_EQ(S("http_simplepost$@$$", Server.UrlText("/echo"), "12345"), QStringLiteral("got 5"));
   EXPECT_TRUE(HttpClientList().empty());
 }

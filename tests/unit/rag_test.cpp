@@ -35,13 +35,6 @@ QString Raised(const std::function<void()>& f) {
   return QStringLiteral("no error");
 }
 
-void WriteFile(const QString& path, const QString& text) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(text.toUtf8());
-}
-
 // A scratch knowledge base: a copy of the fixture, or an empty folder.
 struct TScratchKb {
   QTemporaryDir Tmp;
@@ -61,7 +54,7 @@ struct TScratchKb {
     e->BuildIndex();
     return e;
   }
-  void Write(const QString& rel, const QString& text) { WriteFile(Base + QLatin1Char('/') + rel, text); }
+  void Write(const QString& rel, const QString& text) { WriteBytes(Base + QLatin1Char('/') + rel, text.toUtf8()); }
   QByteArray ReadIndex() {
     QFile f(Base + QStringLiteral("/index.json"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -279,7 +272,7 @@ TEST_F(RagKb, IndexReaderFailuresAndLooseMembers) {
 
 TEST_F(RagKb, IndexPathsAreReadInsideTheBaseFolderOnly) {
   CopyFixture();
-  WriteFile(Tmp.path() + "/secret.md", "secret");
+  WriteBytes(Tmp.path() + "/secret.md", "secret");
   Write("index.json",
         "{\"documents\": [{\"id\": \"s\", \"path\": \"libraries\\\\strings.md\"},"
         " {\"id\": \"x\", \"path\": \"..\\\\secret.md\"},"
@@ -307,13 +300,13 @@ TEST_F(RagKb, DocumentTextsAreLoadedAndCached) {
   EXPECT_EQ(e->GetDocument("strings").Content, "# String Functions\n\nUse left$ and mid$ to cut text.");
   const QString missing = "(Document content not found: " + Base + "/libraries/long.md)";
   EXPECT_EQ(e->GetDocument("long").Content, missing);
-  WriteFile(Base + "/libraries/long.md", "back");
+  WriteBytes(Base + "/libraries/long.md", "back");
   EXPECT_EQ(e->GetDocument("long").Content, missing);
 }
 
 TEST_F(RagKb, StoredPathsStayInsideTheBaseFolder) {
   Write("docs/a.md", "---\nid: a\n---\ninside");
-  WriteFile(Tmp.path() + "/secret.md", "secret");
+  WriteBytes(Tmp.path() + "/secret.md", "secret");
   TRAGEngine e(Base);
   const QString outside = Tmp.path() + "/secret.md";
   ASSERT_TRUE(QFile::link(outside, Base + "/docs/link.md"));
@@ -348,7 +341,7 @@ TEST_F(RagKb, StoredPathsStayInsideTheBaseFolder) {
 
 TEST_F(RagKb, ScanDoesNotFollowSymbolicLinks) {
   Write("libraries/a.md", "# a");
-  WriteFile(Tmp.path() + "/elsewhere/b.md", "# b");
+  WriteBytes(Tmp.path() + "/elsewhere/b.md", "# b");
   ASSERT_TRUE(QFile::link(Tmp.path() + "/elsewhere", Base + "/libraries/linked"));
   ASSERT_TRUE(QFile::link(Tmp.path() + "/elsewhere/b.md", Base + "/c.md"));
   EXPECT_EQ(Built()->ListDocumentIds(), QStringList{"a"});

@@ -24,6 +24,7 @@ TEST(TextEncoding, BytesAndBack) {
       {TTextEncoding::Utf7, u"\u65E5\u672C\u8A9E", "+ZeVnLIqe-", nullptr},
       {TTextEncoding::Utf7, u"1+1 ~", "1+-1 +AH4-", nullptr},
       {TTextEncoding::Ansi, u"\u20AC\u00E9\u0153x\u4E00", "\x80\xE9\x9Cx?", u"\u20AC\u00E9\u0153x?"},
+      {TTextEncoding::Ansi, u"\u0081\u009D", "\x81\x9D", nullptr},  // undefined bytes pass through
       {TTextEncoding::Ascii, u"a\u00E9", "a?", u"a?"},
       {TTextEncoding::Utf16BE, u"a\u00E9", QByteArray("\0a\0\xE9", 4), nullptr},
   };
@@ -35,6 +36,21 @@ TEST(TextEncoding, BytesAndBack) {
   EXPECT_EQ(DecodeText("A+ImIDkQ.", TTextEncoding::Utf7), QString::fromUtf16(u"A\u2262\u0391."));
   EXPECT_EQ(DecodeTextSkippingPreamble("\xEF\xBB\xBFx", TTextEncoding::Utf8), "x");
   EXPECT_EQ(DecodeTextSkippingPreamble("\xFF\xFEx", TTextEncoding::Utf8), QString::fromUtf16(u"\uFFFD\uFFFDx"));
+}
+
+TEST(TextEncoding, NamedCharacterSets) {
+  struct Case { const char* charset; QByteArray bytes; QString text; };
+  const Case cases[] = {
+      {"windows-1252", "\x80 caf\xe9", QStringLiteral("\u20ac caf\u00e9")},
+      {"ISO-8859-2", "\xb1", QStringLiteral("\u0105")},
+      {"CP437", "\x82\xb0", QStringLiteral("\u00e9\u2591")},
+      {"UTF-8", "caf\xc3\xa9", QStringLiteral("caf\u00e9")},
+      // Sequences that do not decode are replaced one byte at a time.
+      {"SHIFT_JIS", "a\x82\xa0" "b\x82", QStringLiteral("a\u3042b\ufffd")},
+      {"UTF-16LE", QByteArray("a\0b", 3), QStringLiteral("a\ufffd")},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeCharset(c.bytes, c.charset), c.text) << c.charset;
+  EXPECT_EQ(DecodeCharset("x", "no-such-charset"), std::nullopt);
 }
 
 }  // namespace

@@ -11,30 +11,20 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
-#include <atomic>
 #include <clocale>
 #include <cmath>
 #include <map>
 #include <netinet/in.h>
-#include <poll.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include "core/errors.h"
 #include "core/formatsettings.h"
 #include "core/utils.h"
+#include "fake_http_server.h"
 #include "lib/runtime/webload.h"
-
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
+#include "test_files.h"
 
 TEST(Utils, HashesAndLineOfIndex) {
   EXPECT_EQ(TUtils::StringCode(u""), 0);
@@ -318,82 +308,6 @@ TEST(Utils, PropertiesByName) {
 
 namespace {
 
-// A tiny HTTP/1.0 server on 127.0.0.1 with fixed answers per path; "/hang"
-// never answers, "/huge" announces and streams more than the caps allow.
-class TLocalHttpServer {
-public:
-  explicit TLocalHttpServer(std::map<std::string, std::pair<int, QByteArray>> routes)
-      : FRoutes(std::move(routes)) {
-    FListen = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int one = 1;
-    setsockopt(FListen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    bind(FListen, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    listen(FListen, 8);
-    socklen_t len = sizeof addr;
-    getsockname(FListen, reinterpret_cast<sockaddr*>(&addr), &len);
-    FPort = ntohs(addr.sin_port);
-    FThread = std::thread([this] { Serve(); });
-  }
-  ~TLocalHttpServer() {
-    FStop = true;
-    FThread.join();
-    close(FListen);
-  }
-  QString Url(const char* path) const {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(FPort).arg(QLatin1String(path));
-  }
-
-private:
-  void Serve() {
-    while (!FStop) {
-      pollfd p{FListen, POLLIN, 0};
-      if (poll(&p, 1, 50) <= 0) continue;
-      const int c = accept(FListen, nullptr, nullptr);
-      if (c < 0) continue;
-      std::string req;
-      char buf[1024];
-      while (req.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = recv(c, buf, sizeof buf, 0);
-        if (n <= 0) break;
-        req.append(buf, std::size_t(n));
-      }
-      const auto a = req.find(' '), b = req.find(' ', a + 1);
-      const std::string path = a == std::string::npos ? "" : req.substr(a + 1, b - a - 1);
-      if (path == "/hang") {
-        // Hold the connection until the client gives up.
-        while (!FStop) {
-          pollfd q{c, POLLIN, 0};
-          if (poll(&q, 1, 20) > 0 && recv(c, buf, sizeof buf, 0) <= 0) break;
-        }
-      } else if (path == "/huge") {
-        const std::string head = "HTTP/1.0 200 OK\r\nContent-Length: 100000000\r\n\r\n";
-        send(c, head.data(), head.size(), MSG_NOSIGNAL);
-        const std::string chunk(65536, 'x');
-        for (int i = 0; i < 1600 && !FStop; ++i)
-          if (send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) break;
-      } else {
-        const auto it = FRoutes.find(path);
-        const int status = it == FRoutes.end() ? 404 : it->second.first;
-        const QByteArray body = it == FRoutes.end() ? QByteArray("missing") : it->second.second;
-        const std::string head = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Length: " +
-                                 std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n";
-        send(c, head.data(), head.size(), MSG_NOSIGNAL);
-        send(c, body.constData(), std::size_t(body.size()), MSG_NOSIGNAL);
-      }
-      close(c);
-    }
-  }
-
-  std::map<std::string, std::pair<int, QByteArray>> FRoutes;
-  int FListen = -1;
-  int FPort = 0;
-  std::atomic<bool> FStop{false};
-  std::thread FThread;
-};
-
 QByteArray PngBytes() {
   QImage img(3, 2, QImage::Format_ARGB32);
   img.fill(Qt::red);
@@ -408,25 +322,31 @@ QByteArray PngBytes() {
 
 TEST(WebLoad, ImagesAndTexts) {
   const QByteArray png = PngBytes();
-  TLocalHttpServer server({{"/img.png", {200, png}},
-                           {"/err.png", {500, png}},
-                           {"/page", {200, QByteArray("not an image")}},
-                           {"/text", {200, QByteArray("\xEF\xBB\xBFone\r\ntw\xC3\xB6\nthree")}},
-                           {"/u16", {200, QByteArray("\xFF\xFE" "a\0\n\0b\0", 8)}}});
+  const std::map<QByteArray, std::pair<int, QByteArray>> routes{
+      {"/img.png", {200, png}},
+      {"/err.png", {500, png}},
+      {"/page", {200, QByteArray("not an image")}},
+      {"/text", {200, QByteArray("\xEF\xBB\xBFone\r\ntw\xC3\xB6\nthree")}},
+      {"/u16", {200, QByteArray("\xFF\xFE" "a\0\n\0b\0", 8)}}};
+  TFakeHttpServer server([&routes](const TFakeRequest& req) {
+    const auto it = routes.find(req.Path());
+    return it == routes.end() ? TFakeResponse::Text(404, "missing")
+                              : TFakeResponse::Text(it->second.first, it->second.second, {});
+  });
   QImage img;
-  EXPECT_TRUE(LoadImageFromWeb(server.Url("/img.png"), img));
+  EXPECT_TRUE(LoadImageFromWeb(server.UrlText("/img.png"), img));
   EXPECT_EQ(img.size(), QSize(3, 2));
   QImage img2;
-  EXPECT_TRUE(LoadImageFromWeb(server.Url("/err.png"), img2));  // the status is not examined
-  EXPECT_FALSE(LoadImageFromWeb(server.Url("/page"), img2));
+  EXPECT_TRUE(LoadImageFromWeb(server.UrlText("/err.png"), img2));  // the status is not examined
+  EXPECT_FALSE(LoadImageFromWeb(server.UrlText("/page"), img2));
   EXPECT_FALSE(LoadImageFromWeb(QStringLiteral("ftp://127.0.0.1/img.png"), img2));
   EXPECT_FALSE(LoadImageFromWeb(QStringLiteral("file:///etc/hostname"), img2));
   EXPECT_FALSE(LoadImageFromWeb(QStringLiteral("not a url"), img2));
 
   QStringList lines{"old"};
-  EXPECT_TRUE(LoadFromWeb(server.Url("/text"), lines));
+  EXPECT_TRUE(LoadFromWeb(server.UrlText("/text"), lines));
   EXPECT_EQ(lines, (QStringList{"one", QStringLiteral("tw\u00f6"), "three"}));
-  EXPECT_TRUE(LoadFromWeb(server.Url("/u16"), lines));
+  EXPECT_TRUE(LoadFromWeb(server.UrlText("/u16"), lines));
   EXPECT_EQ(lines, (QStringList{"a", "b"}));
   lines = QStringList{"kept"};
   EXPECT_FALSE(LoadFromWeb(QStringLiteral("gopher://127.0.0.1/"), lines));
@@ -434,14 +354,24 @@ TEST(WebLoad, ImagesAndTexts) {
 }
 
 TEST(WebLoad, FailuresEndAsFalse) {
-  TLocalHttpServer server({});
+  // "/hang" never answers; "/huge" announces more than the cap, "/stream"
+  // sends more than the cap without announcing a length.
+  TFakeHttpServer server([](const TFakeRequest& req) {
+    TFakeResponse r;
+    if (req.Path() == "/hang") r.delayMs = 60000;
+    if (req.Path() == "/huge") r.body = QByteArray(2 << 20, 'x');
+    if (req.Path() == "/stream") r.chunks.assign(24, QByteArray(65536, 'x'));
+    return r;
+  });
   TWebFetchLimits limits;
   limits.totalTimeoutMs = 300;
   QByteArray body;
-  EXPECT_FALSE(FetchUrl(server.Url("/hang"), body, limits));  // time-out
+  EXPECT_FALSE(FetchUrl(server.UrlText("/hang"), body, limits));  // time-out
   limits.totalTimeoutMs = 60000;
   limits.maxBytes = 1 << 20;
-  EXPECT_FALSE(FetchUrl(server.Url("/huge"), body, limits));  // size cap
+  EXPECT_FALSE(FetchUrl(server.UrlText("/huge"), body, limits));  // size cap
+  EXPECT_TRUE(body.isEmpty());
+  EXPECT_FALSE(FetchUrl(server.UrlText("/stream"), body, limits));
   EXPECT_TRUE(body.isEmpty());
   // A port nobody listens on.
   const int s = socket(AF_INET, SOCK_STREAM, 0);

@@ -16,18 +16,6 @@
 
 namespace {
 
-QByteArray ReadFile(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteFile(const QString& path, const QByteArray& data) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
-
 // Every file and link below a folder, relative, sorted.
 QStringList Tree(const QString& root) {
   QStringList out;
@@ -172,7 +160,7 @@ TEST_F(ZipTest, QuickPackAndUnpack) {
   const QString src = Path("data/notes.txt");
   QByteArray bytes;
   for (int i = 0; i < 200000; ++i) bytes += char(i % 251);  // several pieces, incompressible-ish
-  WriteFile(src, bytes);
+  WriteBytes(src, bytes);
   QString winStyle = src;
   winStyle.replace(QLatin1Char('/'), QLatin1Char('\\'));
   EXPECT_EQ(Num("zipquick@$$", {S(winStyle), S(Path("q.zip"))}), 1);
@@ -181,21 +169,21 @@ TEST_F(ZipTest, QuickPackAndUnpack) {
   EXPECT_EQ(Num("zipfilesize@#$", {H(r), S("notes.txt")}), bytes.size());
   Call("zipclose@#", {H(r)});
   EXPECT_EQ(Num("unzipquick@$$", {S(Path("q.zip")), S(Path("out/deeper"))}), 1);
-  EXPECT_EQ(ReadFile(Path("out/deeper/notes.txt")), bytes);
+  EXPECT_EQ(ReadBytes(Path("out/deeper/notes.txt")), bytes);
   // Existing files are replaced.
-  WriteFile(Path("out/deeper/notes.txt"), "old");
+  WriteBytes(Path("out/deeper/notes.txt"), "old");
   EXPECT_EQ(Num("unzipquick@$$", {S(Path("q.zip")), S(Path("out/deeper"))}), 1);
-  EXPECT_EQ(ReadFile(Path("out/deeper/notes.txt")), bytes);
+  EXPECT_EQ(ReadBytes(Path("out/deeper/notes.txt")), bytes);
 }
 
 TEST_F(ZipTest, DamagedEntriesAreRefused) {
   const THandle w = Hnd("zipcreate#@$", {S(Path("d.zip"))});
   Call("zipaddstr@#$$", {H(w), S(QString(5000, QLatin1Char('z'))), S("z.txt")});
   Call("zipclose@#", {H(w)});
-  QByteArray raw = ReadFile(Path("d.zip"));
+  QByteArray raw = ReadBytes(Path("d.zip"));
   const qsizetype data = raw.indexOf("z.txt") + 5;
   raw[data + 2] = char(raw[data + 2] ^ 0x55);
-  WriteFile(Path("d.zip"), raw);
+  WriteBytes(Path("d.zip"), raw);
   const THandle r = Hnd("zipopen#@$", {S(Path("d.zip"))});
   ASSERT_NE(r, 0u);
   EXPECT_EQ(Str("zipread$@#$", {H(r), S("z.txt")}), QString());
@@ -204,7 +192,7 @@ TEST_F(ZipTest, DamagedEntriesAreRefused) {
   EXPECT_EQ(Error(), 3);
   EXPECT_FALSE(QFile::exists(Path("dout/z.txt")));
   Call("zipclose@#", {H(r)});
-  WriteFile(Path("junk.zip"), "PK\x05\x06 but not an archive");
+  WriteBytes(Path("junk.zip"), "PK\x05\x06 but not an archive");
   EXPECT_EQ(Hnd("zipopen#@$", {S(Path("junk.zip"))}), 0u);
   EXPECT_EQ(Error(), 3);
 }
@@ -213,7 +201,7 @@ TEST_F(ZipTest, ArchivesMadeHereOpenWithUnzip) {
   const THandle w = Hnd("zipcreate#@$", {S(Path("ours.zip"))});
   QByteArray bin;
   for (int i = 0; i < 100000; ++i) bin += char((i * 7) ^ (i >> 3));
-  WriteFile(Path("bin.dat"), bin);
+  WriteBytes(Path("bin.dat"), bin);
   EXPECT_EQ(Num("zipadd@#$$", {H(w), S(Path("bin.dat")), S("dir/bin.dat")}), 1);
   EXPECT_EQ(Num("zipaddstr@#$$", {H(w), S("gr\u00fc\u00dfe"), S("h\u00e9llo.txt")}), 1);
   EXPECT_EQ(Num("zipaddstr@#$$", {H(w), S(""), S("empty.txt")}), 1);
@@ -225,17 +213,17 @@ TEST_F(ZipTest, ArchivesMadeHereOpenWithUnzip) {
                                              QStringLiteral("ours.zip"), QStringLiteral("-d"),
                                              QStringLiteral("x")},
                    Dir.path()));
-  EXPECT_EQ(ReadFile(Path("x/dir/bin.dat")), bin);
-  EXPECT_EQ(ReadFile(Path("x/h\xC3\xA9llo.txt")), QByteArray("gr\xC3\xBC\xC3\x9F" "e"));
-  EXPECT_EQ(ReadFile(Path("x/empty.txt")), QByteArray());
+  EXPECT_EQ(ReadBytes(Path("x/dir/bin.dat")), bin);
+  EXPECT_EQ(ReadBytes(Path("x/h\xC3\xA9llo.txt")), QByteArray("gr\xC3\xBC\xC3\x9F" "e"));
+  EXPECT_EQ(ReadBytes(Path("x/empty.txt")), QByteArray());
 }
 
 TEST_F(ZipTest, ArchivesMadeByZipOpenHere) {
   QByteArray big;
   for (int i = 0; i < 70000; ++i) big += char('a' + i % 26);
-  WriteFile(Path("src/tree/big.txt"), big);
-  WriteFile(Path("src/tree/sub/\xC3\xA9t\xC3\xA9.txt"), "summer");
-  WriteFile(Path("src/stored.txt"), "kept as is");
+  WriteBytes(Path("src/tree/big.txt"), big);
+  WriteBytes(Path("src/tree/sub/\xC3\xA9t\xC3\xA9.txt"), "summer");
+  WriteBytes(Path("src/stored.txt"), "kept as is");
   // Deflated with folders, stored, and forced 64-bit records.
   if (!Tool(QStringLiteral("zip"), {QStringLiteral("-q"), QStringLiteral("-r"),
                                     QStringLiteral("../z1.zip"), QStringLiteral("tree")},
@@ -254,8 +242,8 @@ TEST_F(ZipTest, ArchivesMadeByZipOpenHere) {
   EXPECT_TRUE(names.contains(QStringLiteral("tree/sub/")));
   EXPECT_EQ(Str("zipread$@#$", {H(z1), S("TREE/BIG.TXT")}).toLatin1(), big);
   EXPECT_EQ(Num("zipextractall@#$", {H(z1), S(Path("x1"))}), 1);
-  EXPECT_EQ(ReadFile(Path("x1/tree/sub/\xC3\xA9t\xC3\xA9.txt")), QByteArray("summer"));
-  EXPECT_EQ(ReadFile(Path("x1/tree/big.txt")), big);
+  EXPECT_EQ(ReadBytes(Path("x1/tree/sub/\xC3\xA9t\xC3\xA9.txt")), QByteArray("summer"));
+  EXPECT_EQ(ReadBytes(Path("x1/tree/big.txt")), big);
   const THandle z2 = Hnd("zipopen#@$", {S(Path("z2.zip"))});
   EXPECT_EQ(Str("zipread$@#$", {H(z2), S("stored.txt")}), QStringLiteral("kept as is"));
   const THandle z3 = Hnd("zipopen#@$", {S(Path("z3.zip"))});
@@ -263,7 +251,7 @@ TEST_F(ZipTest, ArchivesMadeByZipOpenHere) {
   EXPECT_EQ(Num("zipfilesize@#$", {H(z3), S("tree/big.txt")}), big.size());
   EXPECT_EQ(Str("zipread$@#$", {H(z3), S("tree/big.txt")}).toLatin1(), big);
   // Data before the archive (as in self-extracting files) shifts nothing.
-  WriteFile(Path("prefixed.zip"), QByteArray(1000, '#') + ReadFile(Path("z2.zip")));
+  WriteBytes(Path("prefixed.zip"), QByteArray(QByteArray(1000, '#') + ReadBytes(Path("z2.zip"))));
   const THandle z4 = Hnd("zipopen#@$", {S(Path("prefixed.zip"))});
   EXPECT_EQ(Str("zipread$@#$", {H(z4), S("stored.txt")}), QStringLiteral("kept as is"));
   for (THandle h : {z1, z2, z3, z4}) Call("zipclose@#", {H(h)});
@@ -307,7 +295,7 @@ TEST_F(ZipTest, HostileArchivesNeverWriteOutside) {
   int n = 0;
   for (const auto& entries : hostile) {
     const QString zipPath = Path("hostile") + QString::number(n++) + QStringLiteral(".zip");
-    WriteFile(zipPath, RawZip(entries));
+    WriteBytes(zipPath, RawZip(entries));
     const THandle r = Hnd("zipopen#@$", {S(zipPath)});
     ASSERT_NE(r, 0u) << n;
     EXPECT_EQ(Num("zipextractall@#$", {H(r), S(target)}), 0) << entries[0].name.constData();
@@ -322,15 +310,15 @@ TEST_F(ZipTest, HostileArchivesNeverWriteOutside) {
   EXPECT_FALSE(QFile::exists(Path("evil.txt")));
   EXPECT_FALSE(QFile::exists(QStringLiteral("/abs-evil.txt")));
   // Entries before the refused one stay; the one after is not written.
-  EXPECT_EQ(ReadFile(target + QStringLiteral("/ok1.txt")), QByteArray("fine"));
+  EXPECT_EQ(ReadBytes(target + QStringLiteral("/ok1.txt")), QByteArray("fine"));
   EXPECT_EQ(Tree(target), QStringList({QStringLiteral("escape"), QStringLiteral("ok1.txt")}));
 
   // Harmless names and links that stay inside are written, links as plain files.
-  WriteFile(Path("fine.zip"), RawZip({{"x/./y/../z.txt", "z"}, {"x/link", "z.txt", 0120777},
+  WriteBytes(Path("fine.zip"), RawZip({{"x/./y/../z.txt", "z"}, {"x/link", "z.txt", 0120777},
                                       {"folder/", "", 040755}}));
   EXPECT_EQ(Num("unzipquick@$$", {S(Path("fine.zip")), S(target)}), 1);
-  EXPECT_EQ(ReadFile(target + QStringLiteral("/x/z.txt")), QByteArray("z"));
-  EXPECT_EQ(ReadFile(target + QStringLiteral("/x/link")), QByteArray("z.txt"));
+  EXPECT_EQ(ReadBytes(target + QStringLiteral("/x/z.txt")), QByteArray("z"));
+  EXPECT_EQ(ReadBytes(target + QStringLiteral("/x/link")), QByteArray("z.txt"));
   EXPECT_FALSE(QFileInfo(target + QStringLiteral("/x/link")).isSymLink());
   EXPECT_TRUE(QFileInfo(target + QStringLiteral("/folder")).isDir());
 }

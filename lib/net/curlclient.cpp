@@ -1,4 +1,4 @@
-#include "lib/data/curlclient.h"
+#include "lib/net/curlclient.h"
 
 #include <curl/curl.h>
 
@@ -6,17 +6,14 @@
 #include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
-#include <QStringDecoder>
 #include <QUrl>
 #include <cstring>
 #include <mutex>
+#include <optional>
+
+#include "core/textencoding.h"
 
 namespace {
-
-void GlobalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 bool SameName(QByteArrayView a, QByteArrayView b) {
   return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -62,6 +59,11 @@ bool IsFollowedStatus(int status) {
 
 }  // namespace
 
+void CurlGlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 const QByteArray* FindCurlHeader(const TCurlHeaders& headers, QByteArrayView name) {
   for (const TCurlHeader& h : headers)
     if (SameName(h.name, name)) return &h.value;
@@ -83,10 +85,8 @@ QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {
   static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charsetRe.match(contentType);
-  if (m.hasMatch()) {
-    QStringDecoder dec(m.captured(1).toLatin1().constData());
-    if (dec.isValid()) return dec.decode(bytes);
-  }
+  if (m.hasMatch())
+    if (std::optional<QString> text = DecodeCharset(bytes, m.captured(1).toLatin1().constData())) return *text;
   return QString::fromUtf8(bytes);
 }
 
@@ -171,6 +171,8 @@ struct TCurlSession::TState {
   TCurlResponse* response = nullptr;
   bool following = false;   // this hop's answer is a redirect that will be followed
   bool sinkRefused = false; // onData returned false
+  bool tooLarge = false;    // the content passed maxBodyBytes
+  qint64 received = 0;      // content bytes of this hop so far
   QElapsedTimer clock;
   qint64 lastActivity = 0;
   curl_off_t lastDown = 0;
@@ -211,6 +213,11 @@ struct TCurlSession::TState {
     const size_t n = size * count;
     s->Touch();
     if (s->following) return n;  // the body of a redirect we follow is dropped
+    s->received += qint64(n);
+    if (s->request->maxBodyBytes > 0 && s->received > s->request->maxBodyBytes) {
+      s->tooLarge = true;
+      return 0;
+    }
     if (s->request->onData) {
       if (!s->request->onData(QByteArrayView(data, qsizetype(n)))) {
         s->sinkRefused = true;
@@ -246,7 +253,7 @@ struct TCurlSession::TState {
 };
 
 TCurlSession::TCurlSession() : F(std::make_unique<TState>()) {
-  GlobalInit();
+  CurlGlobalInit();
   F->share = curl_share_init();
   if (F->share) curl_share_setopt(F->share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
   F->multi = curl_multi_init();
@@ -377,6 +384,8 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     response.body.clear();
     F->following = false;
     F->sinkRefused = false;
+    F->tooLarge = false;
+    F->received = 0;
     F->lastDown = F->lastUp = 0;
 
     // Headers: given ones in order; libcurl's own defaults switched off.
@@ -384,7 +393,7 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     QByteArray cookies;
     bool hasAccept = false, hasExpect = false, hasContentType = false, hasEncoding = false;
     for (const TCurlHeader& h : request.headers) {
-      const bool isAuth = SameName(h.name, "Authorization");
+      const bool isAuth = SameName(h.name, "Authorization") || SameName(h.name, "Proxy-Authorization");
       const bool isCookie = SameName(h.name, "Cookie");
       if ((isAuth || isCookie) && !hop.sendCredentials) continue;
       if (isCookie) {
@@ -408,6 +417,8 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
 
     curl_easy_setopt(e, CURLOPT_URL, hop.url.constData());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(e, CURLOPT_HTTPHEADER, slist.list);
@@ -418,6 +429,8 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 0L);
     if (request.totalTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    if (request.maxBodyBytes > 0)
+      curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
     // The given headers go to the server only, never into a CONNECT to a proxy.
     curl_easy_setopt(e, CURLOPT_HEADEROPT, long(CURLHEADER_SEPARATE));
     curl_easy_setopt(e, CURLOPT_PROXY, request.proxyHost.constData());
@@ -474,6 +487,7 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     // Run it, watching for a silent peer once the request is on its way.
     CURLcode result = CURLE_OK;
     bool idleExpired = false;
+    bool aborted = false;
     F->clock.start();
     F->Touch();
     bool idleClockRunning = false;
@@ -481,6 +495,10 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     int running = 1;
     CURLMcode multiResult = CURLM_OK;
     while (running) {
+      if (request.abortRequested && request.abortRequested()) {
+        aborted = true;
+        break;
+      }
       multiResult = curl_multi_perform(F->multi, &running);
       if (multiResult != CURLM_OK) break;
       if (!running) break;
@@ -504,6 +522,10 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
       if (msg->msg == CURLMSG_DONE && msg->easy_handle == e) result = msg->data.result;
     curl_multi_remove_handle(F->multi, e);
 
+    if (aborted) {
+      error = QStringLiteral("The request was abandoned");
+      return false;
+    }
     if (idleExpired) {
       error = QStringLiteral("Operation timed out: no answer for %1 ms").arg(request.idleTimeoutMs);
       return false;
@@ -514,6 +536,10 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     }
     if (F->sinkRefused) {
       error = QStringLiteral("The transfer was stopped by its receiver");
+      return false;
+    }
+    if (F->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+      error = QStringLiteral("The response is larger than %1 bytes").arg(request.maxBodyBytes);
       return false;
     }
     if (result != CURLE_OK) {

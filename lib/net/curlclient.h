@@ -1,8 +1,10 @@
 #pragma once
-// A thin synchronous HTTP(S) client over libcurl, shared by the HTTP and AI
-// families. It sends exactly the headers it is given: libcurl's own defaults
-// (Accept, Content-Type, Expect, Accept-Encoding) are suppressed, and a Cookie
-// header given is merged with the session's stored cookies into one header.
+// A thin synchronous HTTP(S) client over libcurl: the one layer through
+// which everything talks to web servers (the HTTP and AI families, the web
+// loaders, the host's start-up download). It sends exactly the headers it is
+// given: libcurl's own defaults (Accept, Content-Type, Expect,
+// Accept-Encoding) are suppressed, and a Cookie header given is merged with
+// the session's stored cookies into one header.
 // Only http and https URLs are fetched; certificates are always validated.
 // Redirects are followed here, hop by hop, so that credentials (Authorization,
 // Proxy-Authorization and given cookies) never travel to another origin.
@@ -66,6 +68,12 @@ struct TCurlRequest {
   // When set, the content of the final response goes here instead of into
   // TCurlResponse::body, as it arrives; returning false aborts the transfer.
   std::function<bool(QByteArrayView)> onData;
+  // Largest content of the final response accepted; more fails the request.
+  // 0: no limit.
+  qint64 maxBodyBytes = 0;
+  // When set, polled while the request runs (every few milliseconds);
+  // returning true abandons it and closes its connection.
+  std::function<bool()> abortRequested;
 };
 
 struct TCurlResponse {
@@ -75,6 +83,11 @@ struct TCurlResponse {
   QByteArray body;         // content (decoded from gzip/deflate), unless onData took it
   QByteArray effectiveUrl; // URL of the final response
 };
+
+// Initialises libcurl once per process. Sessions call it themselves; a
+// program that first uses a session on a worker thread calls it on the main
+// thread before starting that thread.
+void CurlGlobalInit();
 
 // One client with its own connections and cookie store. Not thread-safe: use
 // a session from one thread at a time.
