@@ -2,10 +2,13 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/exec.h"
 #include "core/handles.h"
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/registry.h"
+
+#include <optional>
 
 namespace {
 
@@ -28,12 +31,18 @@ IEventEngine& Calls() {
   return installed ? *installed : engineCalls;
 }
 
-void Report(TLineList& console, TEventReport report, const QString& key, const QString& message) {
+void Report(TBasicEngine& engine, TLineList& console, TEventReport report, const QString& key,
+            const QString& message) {
   try {
     if (report.ThreeLines) {
-      console.Add(QStringLiteral("*** ") + report.Word +
-                  QStringLiteral(" Event Callback Error ***"));
+      console.Add(report.Word.isEmpty() ? QStringLiteral("*** Event Callback Error ***")
+                                        : QStringLiteral("*** ") + report.Word +
+                                              QStringLiteral(" Event Callback Error ***"));
       console.Add(QStringLiteral("Function: ") + key);
+      if (report.Position) {
+        console.Add(QStringLiteral("IP: ") + QString::number(engine.Machine().IP()));
+        console.Add(QStringLiteral("Line: ") + QString::number(engine.Machine().SourceLine()));
+      }
       console.Add(QStringLiteral("Error: ") + message);
     } else {
       console.Add(QStringLiteral("*** ") + report.Word + QStringLiteral(" Callback Error: ") +
@@ -47,35 +56,60 @@ void Report(TLineList& console, TEventReport report, const QString& key, const Q
 
 void SetEventEngine(IEventEngine* calls) { installed = calls; }
 
-TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
-                   QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
+IEventEngine& EventEngineCalls() { return Calls(); }
+
+namespace {
+
+// The call itself; `key` is finished. Guarded calls are dropped while
+// another guarded callback runs and hold the guard while they run.
+TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString& key,
+                std::span<const TAsmData> args, TEventReport report, bool guarded) {
   TAsmData result;
-  if (name.isEmpty() || CallbackRunning || !target.Engine || !target.Console) return result;
+  if (key.isEmpty() || (guarded && CallbackRunning) || !target.Engine || !target.Console)
+    return result;
   // Taken before the call: the source may be freed by its own function.
   TBasicEngine& engine = *target.Engine;
   TLineList& console = *target.Console;
-  QString key;
   try {
-    key = EventKey(name, argLetters);
     IEventEngine& calls = Calls();
     if (!calls.UserFunctionExists(engine, key)) return result;
-    TCallbackGuard guard;
+    std::optional<TCallbackGuard> guard;
+    if (guarded) guard.emplace();
     TEventScope scope(source);
     try {
       TExprKind retType = ekNumber;
       calls.ExecuteUserFunction(engine, &console, key, args, retType, result);
     } catch (const std::exception& e) {
       result = TAsmData();
-      Report(console, report, key, ExceptionMessage(e));
+      Report(engine, console, report, key, ExceptionMessage(e));
     } catch (...) {
       result = TAsmData();
-      Report(console, report, key, QStringLiteral("Unknown exception"));
+      Report(engine, console, report, key, QStringLiteral("Unknown exception"));
     }
   } catch (...) {
     // Only allocation failures get here; the event is lost.
     result = TAsmData();
   }
   return result;
+}
+
+}  // namespace
+
+TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
+                   QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
+  if (name.isEmpty() || CallbackRunning) return TAsmData();
+  QString key;
+  try {
+    key = EventKey(name, argLetters);
+  } catch (...) {
+    return TAsmData();
+  }
+  return Invoke(target, source, key, args, report, true);
+}
+
+TAsmData FireDirectEvent(const TEventTarget& target, THandleObject* source, const QString& key,
+                         std::span<const TAsmData> args, TEventReport report) {
+  return Invoke(target, source, key, args, report, false);
 }
 
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,

@@ -24,11 +24,14 @@ struct TEventTarget {
 
 // How a failed event function shows on the console. With one line:
 // "*** " + word + " Callback Error: " + message. With three lines:
-// "*** " + word + " Event Callback Error ***", "Function: " + key and
-// "Error: " + message.
+// "*** " + word + " Event Callback Error ***" ("*** Event Callback Error ***"
+// for an empty word), "Function: " + key and "Error: " + message; with
+// Position, "IP: " and "Line: " with the machine's instruction index and
+// source line go between the last two.
 struct TEventReport {
   QStringView Word;  // "Timer", "Edit Event", "Form", "Media Control"
   bool ThreeLines = false;
+  bool Position = false;
 };
 
 // Calls the user function `name` for one event of `source`: the key is the
@@ -45,6 +48,13 @@ TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QStr
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    TEventReport report);
 
+// An event raised from inside the built-in that caused it (string-list
+// changes): `key` is the finished key; no callback guard is tested or set,
+// so it runs, and is never dropped, also while a guarded callback runs.
+// Otherwise as FireEvent.
+TAsmData FireDirectEvent(const TEventTarget& target, THandleObject* source, const QString& key,
+                         std::span<const TAsmData> args, TEventReport report);
+
 // What the bridge needs of an engine. The default forwards to the engine's
 // own UserFunctionExists and ExecuteUserFunction; tests install a stand-in.
 class IEventEngine {
@@ -58,3 +68,6 @@ public:
 
 // nullptr restores the default.
 void SetEventEngine(IEventEngine* calls);
+// The calls in use, for sources that call user functions on their own terms
+// (without the guard, failures handled by the caller).
+IEventEngine& EventEngineCalls();

@@ -4,24 +4,52 @@
 
 #include "core/numtext.h"
 
-namespace {
-
-// Qt date/time pattern letters to the d/m/y/h/n/s patterns the date
-// built-ins use ("MM" month, "mm" minutes in Qt; "mm" month, "nn" minutes here).
-QString FromQtDatePattern(const QString& qt) {
+QString DatePatternFromQt(QStringView qt) {
   QString r;
-  for (QChar c : qt) {
+  const qsizetype n = qt.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = qt[i];
     switch (c.unicode()) {
       case 'M': r += QLatin1Char('m'); break;
       case 'm': r += QLatin1Char('n'); break;
       case 'H': r += QLatin1Char('h'); break;
-      case 'A': case 'a': r += QStringLiteral("ampm"); break;
+      case 'A': case 'a':
+        // "AP", "ap", "A" and "a" all stand for the AM/PM text.
+        if (i + 1 < n && (qt[i + 1] == QLatin1Char('P') || qt[i + 1] == QLatin1Char('p'))) ++i;
+        r += QStringLiteral("ampm");
+        break;
+      case 't':
+        // Time-zone name: not part of these patterns; drop it with the blank before it.
+        while (i + 1 < n && qt[i + 1] == QLatin1Char('t')) ++i;
+        if (r.endsWith(QLatin1Char(' '))) r.chop(1);
+        break;
+      case '\'':
+        if (i + 1 < n && qt[i + 1] == QLatin1Char('\'')) {  // '' is a literal quote
+          r += QStringLiteral("\"'\"");
+          ++i;
+          break;
+        }
+        r += c;  // quoted text is copied with its quotes; both forms quote text
+        while (++i < n) {
+          if (qt[i] == QLatin1Char('\'')) {
+            if (i + 1 < n && qt[i + 1] == QLatin1Char('\'')) {
+              r += QStringLiteral("'\"'\"'");
+              ++i;
+              continue;
+            }
+            break;
+          }
+          r += qt[i];
+        }
+        r += QLatin1Char('\'');
+        break;
       default: r += c;
     }
   }
-  r.replace(QStringLiteral("ampmampm"), QStringLiteral("ampm"));
-  return r;
+  return r.trimmed();
 }
+
+namespace {
 
 TFormatSettings FromLocale(const QLocale& loc) {
   TFormatSettings f;
@@ -29,10 +57,10 @@ TFormatSettings FromLocale(const QLocale& loc) {
   f.DecimalSeparator = loc.decimalPoint().isEmpty() ? QLatin1Char('.') : loc.decimalPoint().at(0);
   f.ThousandSeparator = loc.groupSeparator().isEmpty() ? QLatin1Char(',') : loc.groupSeparator().at(0);
   f.CurrencyString = loc.currencySymbol();
-  f.ShortDateFormat = FromQtDatePattern(loc.dateFormat(QLocale::ShortFormat));
-  f.LongDateFormat = FromQtDatePattern(loc.dateFormat(QLocale::LongFormat));
-  f.ShortTimeFormat = FromQtDatePattern(loc.timeFormat(QLocale::ShortFormat));
-  f.LongTimeFormat = FromQtDatePattern(loc.timeFormat(QLocale::LongFormat));
+  f.ShortDateFormat = DatePatternFromQt(loc.dateFormat(QLocale::ShortFormat));
+  f.LongDateFormat = DatePatternFromQt(loc.dateFormat(QLocale::LongFormat));
+  f.ShortTimeFormat = DatePatternFromQt(loc.timeFormat(QLocale::ShortFormat));
+  f.LongTimeFormat = DatePatternFromQt(loc.timeFormat(QLocale::LongFormat));
   f.TimeAMString = loc.amText();
   f.TimePMString = loc.pmText();
   for (QChar c : f.ShortDateFormat)

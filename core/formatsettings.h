@@ -5,6 +5,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringView>
 
 struct TFormatSettings {
   QString CurrencyString;
@@ -31,3 +32,7 @@ TFormatSettings& FormatSettings();
 // process decimal separator.
 QString PrintNumberText(double v);
 QString TraceNumberText(double v);
+
+// A Qt date/time pattern ("dd.MM.yyyy HH:mm", "h:mm AP") in the d/m/y/h/n/s
+// pattern letters of the date built-ins ("dd.mm.yyyy hh:nn", "h:nn ampm").
+QString DatePatternFromQt(QStringView qt);

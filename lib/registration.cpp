@@ -1,28 +1,50 @@
 #include "lib/registration.h"
 
+#include "lib/ai/ailib.h"
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
 #include "lib/data/httplib.h"
 #include "lib/data/jsonlib.h"
+#include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/runtime/arraylib.h"
+#include "lib/runtime/configlib.h"
+#include "lib/runtime/datetimelib.h"
+#include "lib/runtime/dictlib.h"
+#include "lib/runtime/ioutilslib.h"
+#include "lib/runtime/numlib.h"
+#include "lib/runtime/platforminfolib.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
+#include "lib/runtime/strlistlib.h"
+#include "lib/runtime/syslib.h"
 #include "lib/runtime/timerlib.h"
 
 // Each family adds its routine at its number as it lands.
 void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
-  RegisterStdLib(table);                      // 3
-  RegisterStrLib(table);                      // 5
-  RegisterJsonLib(table);                     // 11
-  RegisterBase64Lib(table);                   // 13
-  RegisterGzipLib(table);                     // 14
-  RegisterZipLib(table);                      // 15
-  RegisterHttpLib(table, engine, console);    // 16
-  RegisterTimerLib(table, engine, console);   // 44
-  RegisterSqliteLib(table, engine, console);  // 116
-  RegisterRAGLib(table);                      // 119
+  RegisterArrayLib(table);                      // 1
+  RegisterDateTimeLib(table);                   // 2
+  RegisterStdLib(table);                        // 3
+  RegisterNumLib(table);                        // 4
+  RegisterStrLib(table);                        // 5
+  RegisterSysLib(table);                        // 6
+  RegisterPlatformInfoLib(table);               // 7
+  RegisterDictLib(table);                       // 8
+  RegisterConfigLib(table);                     // 9
+  RegisterStrListLib(table, engine, console);   // 10
+  RegisterJsonLib(table);                       // 11
+  RegisterRegexLib(table);                      // 12
+  RegisterBase64Lib(table);                     // 13
+  RegisterGzipLib(table);                       // 14
+  RegisterZipLib(table);                        // 15
+  RegisterHttpLib(table, engine, console);      // 16
+  RegisterTimerLib(table, engine, console);     // 44
+  RegisterSqliteLib(table, engine, console);    // 116
+  RegisterIOUtilsLib(table);                    // 117
+  RegisterAILib(table, engine, console);        // 118
+  RegisterRAGLib(table);                        // 119
   // 1 RegisterArrayLib, 2 RegisterDateTimeLib, 3 RegisterStdLib, 4 RegisterNumLib,
   // 5 RegisterStrLib, 6 RegisterSysLib, 7 RegisterPlatformInfoLib, 8 RegisterDictLib,
   // 9 RegisterConfigLib, 10 RegisterStrListLib (E), 11 RegisterJsonLib,

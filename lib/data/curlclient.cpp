@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QIODevice>
+#include <QRegularExpression>
+#include <QStringDecoder>
 #include <QUrl>
 #include <cstring>
 #include <mutex>
@@ -64,6 +66,33 @@ const QByteArray* FindCurlHeader(const TCurlHeaders& headers, QByteArrayView nam
   for (const TCurlHeader& h : headers)
     if (SameName(h.name, name)) return &h.value;
   return nullptr;
+}
+
+void SetCurlHeader(TCurlHeaders& headers, const QString& name, const QString& value) {
+  const QByteArray n = name.toUtf8();
+  const QByteArray v = value.toUtf8();
+  for (TCurlHeader& h : headers)
+    if (SameName(h.name, n)) {
+      h.value = v;
+      return;
+    }
+  headers.push_back({n, v});
+}
+
+QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {
+  static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpressionMatch m = charsetRe.match(contentType);
+  if (m.hasMatch()) {
+    QStringDecoder dec(m.captured(1).toLatin1().constData());
+    if (dec.isValid()) return dec.decode(bytes);
+  }
+  return QString::fromUtf8(bytes);
+}
+
+QString CurlResponseText(const TCurlResponse& response) {
+  const QByteArray* type = FindCurlHeader(response.headers, "Content-Type");
+  return CurlBodyText(response.body, type ? QString::fromUtf8(*type) : QString());
 }
 
 QByteArray CurlUrlBytes(const QString& url) {
@@ -516,7 +545,13 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
       hop.method = "GET";
       hop.withBody = false;
     }
-    if (Origin(next) != firstOrigin) hop.sendCredentials = false;
+    if (Origin(next) != firstOrigin) {
+      if (request.redirectsWithinOrigin) {
+        error = QStringLiteral("Redirect to another origin refused");
+        return false;
+      }
+      hop.sendCredentials = false;
+    }
     hop.url = next;
   }
 }

@@ -52,6 +52,9 @@ struct TCurlRequest {
   long totalTimeoutMs = 0;     // 0: none
   bool followRedirects = true;
   long maxRedirects = 5;
+  // When set, a redirect to another scheme, host or port fails the request
+  // instead of being followed (for requests that carry keys in any header).
+  bool redirectsWithinOrigin = false;
 
   // Proxy: host (and port) of an HTTP proxy; empty host: no proxy at all,
   // whatever the environment says.
@@ -94,6 +97,16 @@ private:
   struct TState;
   std::unique_ptr<TState> F;
 };
+
+// Sets a request header: the first header of that name (ASCII case ignored)
+// takes the value, else one is appended. Both are sent as UTF-8.
+void SetCurlHeader(TCurlHeaders& headers, const QString& name, const QString& value);
+
+// Text of a body: decoded by the charset a Content-Type value names, else
+// as UTF-8.
+QString CurlBodyText(const QByteArray& bytes, const QString& contentType);
+// The final response's body as text, by its Content-Type header.
+QString CurlResponseText(const TCurlResponse& response);
 
 // A URL as a program wrote it, in the form sent: UTF-8, with blanks, control
 // characters and non-ASCII characters after the host percent-encoded.

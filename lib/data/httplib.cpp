@@ -2,9 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSaveFile>
-#include <QStringDecoder>
 #include <algorithm>
 
 #include "core/errors.h"
@@ -23,29 +21,6 @@ std::vector<TBasHttpClient*> gClients;
 TErrorState gError;
 
 QString Latin(const char* s) { return QString::fromLatin1(s); }
-
-// Request headers in order; setting a name again replaces its value in place.
-void PutHeader(TCurlHeaders& headers, const QString& name, const QString& value) {
-  const QByteArray n = name.toUtf8();
-  const QByteArray v = value.toUtf8();
-  for (TCurlHeader& h : headers)
-    if (h.name.compare(n, Qt::CaseInsensitive) == 0) {
-      h.value = v;
-      return;
-    }
-  headers.push_back({n, v});
-}
-
-QString DecodeBody(const QByteArray& bytes, const QString& contentType) {
-  static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-  const QRegularExpressionMatch m = charsetRe.match(contentType);
-  if (m.hasMatch()) {
-    QStringDecoder dec(m.captured(1).toLatin1().constData());
-    if (dec.isValid()) return dec.decode(bytes);
-  }
-  return QString::fromUtf8(bytes);
-}
 
 bool IsHexDigit(QChar c) {
   const char16_t u = c.unicode();
@@ -397,15 +372,15 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
       {"Accept-Encoding", &FAcceptEncoding}, {"Accept-Charset", &FAcceptCharset},
       {"Accept-Language", &FAcceptLanguage}, {"Content-Type", &FContentType}};
   for (const auto& [name, value] : settings)
-    if (!value->isEmpty()) PutHeader(req.headers, Latin(name), *value);
-  for (int i = 0; i < FHeaders.Count(); ++i) PutHeader(req.headers, FHeaders.NameAt(i), FHeaders.ValueAt(i));
+    if (!value->isEmpty()) SetCurlHeader(req.headers, Latin(name), *value);
+  for (int i = 0; i < FHeaders.Count(); ++i) SetCurlHeader(req.headers, FHeaders.NameAt(i), FHeaders.ValueAt(i));
   const QString auth = GetAuthHeader();
-  if (!auth.isEmpty()) PutHeader(req.headers, QStringLiteral("Authorization"), auth);
+  if (!auth.isEmpty()) SetCurlHeader(req.headers, QStringLiteral("Authorization"), auth);
   if (FCookies.Count() > 0) {
     QStringList pairs;
     for (int i = 0; i < FCookies.Count(); ++i)
       pairs << FCookies.NameAt(i) + QLatin1Char('=') + FCookies.ValueAt(i);
-    PutHeader(req.headers, QStringLiteral("Cookie"), pairs.join(QLatin1String("; ")));
+    SetCurlHeader(req.headers, QStringLiteral("Cookie"), pairs.join(QLatin1String("; ")));
   }
 
   const QString m = method.toUpper();
@@ -447,7 +422,7 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
 void TBasHttpClient::LoadBodyFromFile(const QString& path) {
   QFile f(path);
   if (f.open(QIODevice::ReadOnly)) FLastResponseBytes = f.readAll();
-  FLastResponseBody = DecodeBody(FLastResponseBytes, FLastContentType);
+  FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
 }
 
 void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
@@ -474,7 +449,7 @@ void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* dow
   }
   if (!download) {
     FLastResponseBytes = response.body;
-    FLastResponseBody = DecodeBody(FLastResponseBytes, FLastContentType);
+    FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
   }
   if (const QByteArray* loc = FindCurlHeader(response.headers, "Location"))
     FLastRedirectUrl = QString::fromUtf8(*loc);

@@ -53,7 +53,8 @@ if [ ! -f "$expected" ]; then
   printf '%s\n' "$actual"
   exit 1
 fi
-if ! diff -u "$expected" <(printf '%s\n' "$actual"); then
+# Trailing blank lines are not compared (PRINTLN leaves an empty last line).
+if ! diff -u <(printf '%s\n' "$(cat "$expected")") <(printf '%s\n' "$actual"); then
   cat "$scratch/stderr"
   exit 1
 fi

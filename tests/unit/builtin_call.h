@@ -4,13 +4,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
+#include <string>
 #include <initializer_list>
+#include <ostream>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/value.h"
+
+// Readable failure output for texts.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace builtin_test {
+
+// Whole-file bytes for tests that check what a built-in wrote.
+inline QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+inline void WriteBytes(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+  f.write(data);
+}
 
 inline TAsmData N(double v) { return TAsmData::Number(v); }
 inline TAsmData S(const char* t) { return TAsmData::Text(QString::fromUtf8(t)); }
@@ -25,23 +45,29 @@ protected:
     GarbageCollector = FPrevious;
   }
 
-  TAsmData Call(const char* key, std::initializer_list<TAsmData> args = {}) {
+  TAsmData Call(const char* key, std::vector<TAsmData> args = {}) {
     const TLinkFunction* f = Table.Find(QString::fromLatin1(key));
     if (!f) throw EBasicError(QStringLiteral("no built-in ") + QString::fromLatin1(key));
-    std::vector<TAsmData> cells(args);
-    return f->Entry(TArgs(cells.data(), cells.size()));
+    return f->Entry(TArgs(args.data(), args.size()));
   }
-  double Num(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).n; }
-  QString Str(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).s; }
-  THandle Hnd(const char* key, std::initializer_list<TAsmData> args = {}) { return Call(key, args).p; }
+  double Num(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).n; }
+  QString Str(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).s; }
+  THandle Hnd(const char* key, std::vector<TAsmData> args = {}) { return Call(key, std::move(args)).p; }
   // The message the call raises; "no error" when it returns.
-  QString Raised(const char* key, std::initializer_list<TAsmData> args = {}) {
+  QString Raised(const char* key, std::vector<TAsmData> args = {}) {
     try {
-      Call(key, args);
+      Call(key, std::move(args));
     } catch (const std::exception& e) {
       return ExceptionMessage(e);
     }
     return QStringLiteral("no error");
+  }
+  // Standard-string forms, which test failures print readably.
+  std::string Text(const char* key, std::vector<TAsmData> args = {}) {
+    return Str(key, std::move(args)).toStdString();
+  }
+  std::string Error(const char* key, std::vector<TAsmData> args = {}) {
+    return Raised(key, std::move(args)).toStdString();
   }
 
   TGarbageCollector Gc;
@@ -50,3 +76,7 @@ protected:
 private:
   TGarbageCollector* FPrevious;
 };
+
+}  // namespace builtin_test
+
+using namespace builtin_test;

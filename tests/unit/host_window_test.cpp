@@ -429,3 +429,22 @@ TEST(HostWindow, EveryTextTheHostShowsIsInTheTable) {
                           "ErrorReadFile", "ErrorSaveFailed", "ClipboardNotAvailable"})
     EXPECT_TRUE(TranslationManager()->HasText(key)) << key;
 }
+
+TEST(HostWindow, RunTranscripts) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FOR i = 1 TO 2", "  PRINTLN \"line \"; i", "NEXT", "PRINT \"end\""};
+  // The blank line before the run is where the program's first output goes.
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "line 1", "line 2", "end",
+                                        "Program completed."}) + kReady);
+  // A runtime error: the machine's report, no completion line.
+  w->Program() = QStringList{"PRINTLN \"a\"", "x = 1 / 0"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "a", "*** RUNTIME ERROR ***",
+                                        "ASM[16] BP[0] Source[2] - \"Division by zero\""}) +
+                               kReady);
+  // A syntax error: header and detail, nothing runs.
+  w->Program() = QStringList{"PRINTLN \"never\"", "WEND"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "*** SYNTAX ERROR ***",
+                                        "Position 17, line 2: Misplaced ENDWHILE/WEND"}) +
+                               kReady);
+}

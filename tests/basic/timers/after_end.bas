@@ -11,5 +11,7 @@ ENDFUNCTION
 ticks = 0
 t# = timer#()
 t# = timer_tag#(timer_interval#(t#, 5), 42)
-t# = timer_start#(timer_ontimer#(t#, "OnTick"))
-PRINTLN "started "; timer_enabled(t#); " "; timer_interval(t#); " "; timer_ontimer$(t#)
+t# = timer_ontimer#(t#, "OnTick")
+' Nothing prints after the start, so no tick can arrive during the run.
+PRINTLN "starting "; timer_enabled(t#); " "; timer_interval(t#); " "; timer_ontimer$(t#)
+t# = timer_start#(t#)

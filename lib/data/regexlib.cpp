@@ -1,0 +1,460 @@
+#include "lib/data/regexlib.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+#include "core/numtext.h"
+#include "lib/runtime/strlistlib.h"
+
+namespace {
+
+// Thrown when a pattern does not compile or a match fails inside PCRE2; the
+// built-in then gives its empty result.
+struct ERegexFail {
+  QString message;
+};
+
+class TCode {
+public:
+  explicit TCode(pcre2_code* code) : FCode(code) {}
+  ~TCode() { pcre2_code_free(FCode); }
+  TCode(const TCode&) = delete;
+  TCode& operator=(const TCode&) = delete;
+  pcre2_code* get() const { return FCode; }
+
+private:
+  pcre2_code* FCode;
+};
+
+using TCodePtr = std::shared_ptr<const TCode>;
+
+QString ErrorText(int code) {
+  PCRE2_UCHAR buf[256];
+  const int n = pcre2_get_error_message(code, buf, 256);
+  return n < 0 ? QStringLiteral("error %1").arg(code)
+               : QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
+}
+
+// Compiles a pattern with the fixed settings (UTF-16, any line break ends a
+// line) and the given options. Recent patterns are kept compiled.
+TCodePtr Compile(const QString& pattern, std::uint32_t options) {
+  if (pattern.isEmpty())
+    throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
+  static QHash<QString, TCodePtr> cache[16];
+  QHash<QString, TCodePtr>& slot = cache[options & 15];
+  if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
+
+  static pcre2_compile_context* context = [] {
+    pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
+    return c;
+  }();
+  std::uint32_t pcreOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  if (options & 1) pcreOptions |= PCRE2_CASELESS;
+  if (options & 2) pcreOptions |= PCRE2_MULTILINE;
+  if (options & 4) pcreOptions |= PCRE2_DOTALL;
+  if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
+                                   PCRE2_SIZE(pattern.size()), pcreOptions, &error, &offset, context);
+  if (!code)
+    throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
+                         .arg(qulonglong(offset))
+                         .arg(ErrorText(error))};
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  auto compiled = std::make_shared<const TCode>(code);
+  if (slot.size() >= 64) slot.clear();
+  slot.insert(pattern, compiled);
+  return compiled;
+}
+
+// One search over a subject: the first match, or every match in turn.
+class TMatcher {
+public:
+  // Built-ins without flags refuse empty matches; with flags they count.
+  TMatcher(const QString& pattern, const QString& subject, bool hasFlags, double flags)
+      : FCode(Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0)),
+        FSubject(subject),
+        FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY),
+        FData(pcre2_match_data_create_from_pattern(FCode->get(), nullptr)) {
+    if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
+  }
+  ~TMatcher() { pcre2_match_data_free(FData); }
+  TMatcher(const TMatcher&) = delete;
+  TMatcher& operator=(const TMatcher&) = delete;
+
+  // The next match after the previous one; false when there is none.
+  bool Next() {
+    const auto len = PCRE2_SIZE(FSubject.size());
+    while (FOffset <= len) {
+      const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FSubject.utf16()), len,
+                                 FOffset, FMatchOptions | FRetryOptions, FData, nullptr);
+      if (rc == PCRE2_ERROR_NOMATCH) {
+        if (!FRetryOptions) return false;
+        // The empty match at FOffset may not repeat: move one character on.
+        FRetryOptions = 0;
+        FOffset += CharLength(FOffset);
+        continue;
+      }
+      if (rc < 0) throw ERegexFail{ErrorText(rc)};
+      FGroups = rc;
+      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
+      FStart = ov[0];
+      FEnd = std::max(ov[0], ov[1]);
+      FRetryOptions = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+      FOffset = FEnd;
+      return true;
+    }
+    return false;
+  }
+
+  int Start() const { return int(FStart); }
+  int End() const { return int(FEnd); }
+  int Length() const { return int(FEnd - FStart); }
+  QString Text() const { return FSubject.mid(qsizetype(FStart), qsizetype(FEnd - FStart)); }
+  // Group 0 and up to the highest-numbered group that took part.
+  int GroupCount() const { return FGroups; }
+  // A group's text; empty when it took no part or does not exist.
+  QString Group(int i) const {
+    if (i < 0 || i >= FGroups) return QString();
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
+    if (ov[2 * i] == PCRE2_UNSET) return QString();
+    return FSubject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
+  }
+  int CaptureCount() const {
+    std::uint32_t n = 0;
+    pcre2_pattern_info(FCode->get(), PCRE2_INFO_CAPTURECOUNT, &n);
+    return int(n);
+  }
+  int GroupNumber(const QString& name) const {
+    return pcre2_substring_number_from_name(FCode->get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
+  }
+  const QString& Subject() const { return FSubject; }
+
+private:
+  PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
+    if (at + 1 >= PCRE2_SIZE(FSubject.size())) return 1;
+    const QChar c = FSubject[qsizetype(at)], d = FSubject[qsizetype(at + 1)];
+    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) return 2;
+    return 1;
+  }
+
+  TCodePtr FCode;
+  const QString& FSubject;
+  std::uint32_t FMatchOptions;
+  std::uint32_t FRetryOptions = 0;
+  pcre2_match_data* FData;
+  PCRE2_SIZE FOffset = 0;
+  PCRE2_SIZE FStart = 0;
+  PCRE2_SIZE FEnd = 0;
+  int FGroups = 0;
+};
+
+// Expands a replacement: $n or \n (one or two digits), ${n} or ${name},
+// $& (and $0 or \0) the whole match, $` before it, $' after it, $_ the
+// whole text, $$ and \\ a literal sign; anything else stays as written.
+QString Expand(const QString& replacement, const TMatcher& m) {
+  QString out;
+  const qsizetype n = replacement.size();
+  const int captures = m.CaptureCount();
+  for (qsizetype i = 0; i < n; ++i) {
+    const QChar c = replacement[i];
+    if ((c != u'$' && c != u'\\') || i + 1 == n) {
+      out += c;
+      continue;
+    }
+    const QChar d = replacement[i + 1];
+    if (d.isDigit() && d.unicode() < 128) {
+      int group = d.unicode() - '0';
+      ++i;
+      if (i + 1 < n && replacement[i + 1].isDigit() && replacement[i + 1].unicode() < 128) {
+        const int two = group * 10 + (replacement[i + 1].unicode() - '0');
+        if (two <= captures) {
+          group = two;
+          ++i;
+        }
+      }
+      out += m.Group(group);
+    } else if (d == c) {
+      out += c;
+      ++i;
+    } else if (c == u'$' && d == u'&') {
+      out += m.Text();
+      ++i;
+    } else if (c == u'$' && d == u'`') {
+      out += m.Subject().left(m.Start());
+      ++i;
+    } else if (c == u'$' && d == u'\'') {
+      out += m.Subject().mid(m.End());
+      ++i;
+    } else if (c == u'$' && d == u'_') {
+      out += m.Subject();
+      ++i;
+    } else if (c == u'$' && d == u'{' && replacement.indexOf(u'}', i + 2) > 0) {
+      const qsizetype close = replacement.indexOf(u'}', i + 2);
+      const QString name = replacement.mid(i + 2, close - i - 2);
+      bool numeric = false;
+      const int number = name.toInt(&numeric);
+      out += m.Group(numeric ? number : m.GroupNumber(name));
+      i = close;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// Runs a built-in body; a failure gives `fallback`.
+template <class F>
+TAsmData Guarded(TAsmData fallback, F f) {
+  try {
+    return f();
+  } catch (const ERegexFail&) {
+  } catch (const std::exception&) {
+  }
+  return fallback;
+}
+
+TAsmData Num(double v) { return TAsmData::Number(v); }
+TAsmData Txt(const QString& s) { return TAsmData::Text(s); }
+
+// Argument cells: pattern, text [, flags]. Too few cells fail quietly.
+template <std::size_t Count, bool Flags>
+bool Enough(TArgs a) {
+  return a.size() >= Count + (Flags ? 1 : 0);
+}
+
+TAsmData IsValid(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (a.empty()) return Num(0);
+    Compile(a[0].s, 0);
+    return Num(1);
+  });
+}
+
+TAsmData ErrorOf(TArgs a) {
+  if (a.empty()) return Txt(QString());
+  try {
+    Compile(a[0].s, 0);
+  } catch (const ERegexFail& e) {
+    return Txt(e.message);
+  }
+  return Txt(QString());
+}
+
+template <bool Flags>
+TAsmData Match(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (!Enough<2, Flags>(a)) return Num(0);
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    return Num(m.Next() ? 1 : 0);
+  });
+}
+
+template <bool Flags>
+TAsmData MatchFull(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (!Enough<2, Flags>(a)) return Num(0);
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    return Num(m.Next() && m.Start() == 0 && m.End() == a[1].s.size() ? 1 : 0);
+  });
+}
+
+template <bool Flags>
+TAsmData Find(TArgs a) {
+  return Guarded(Txt(QString()), [&] {
+    if (!Enough<2, Flags>(a)) return Txt(QString());
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    return Txt(m.Next() ? m.Text() : QString());
+  });
+}
+
+template <bool Flags>
+TAsmData FindPos(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (!Enough<2, Flags>(a)) return Num(0);
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    return Num(m.Next() ? m.Start() + 1 : 0);
+  });
+}
+
+template <bool Flags>
+TAsmData FindLen(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (!Enough<2, Flags>(a)) return Num(0);
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    return Num(m.Next() ? m.Length() : 0);
+  });
+}
+
+// Built-ins returning a list: the list exists (and is registered) before
+// the pattern is applied, and stays empty when it fails.
+template <class F>
+TAsmData ListResult(TArgs a, std::size_t count, F fill) {
+  TStrList* list = NewRegexResultList();
+  const TAsmData result = TAsmData::Handle(list->Handle());
+  if (a.size() < count) return result;
+  try {
+    QStringList items;
+    fill(items);
+    list->Assign(items);
+  } catch (const ERegexFail&) {
+  } catch (const std::exception&) {
+  }
+  return result;
+}
+
+template <bool Flags>
+TAsmData FindAll(TArgs a) {
+  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    while (m.Next()) items.append(m.Text());
+  });
+}
+
+template <bool Flags>
+TAsmData Count(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (!Enough<2, Flags>(a)) return Num(0);
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    int n = 0;
+    while (m.Next()) ++n;
+    return Num(n);
+  });
+}
+
+template <bool Flags>
+TAsmData Replace(TArgs a) {
+  if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
+  return Guarded(Txt(a[1].s), [&] {
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
+    QString out;
+    int last = 0;
+    while (m.Next()) {
+      out += QStringView(a[1].s).mid(last, m.Start() - last);
+      out += Expand(a[2].s, m);
+      last = m.End();
+    }
+    out += QStringView(a[1].s).mid(last);
+    return Txt(out);
+  });
+}
+
+template <bool Flags>
+TAsmData ReplaceFirst(TArgs a) {
+  if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
+  return Guarded(Txt(a[1].s), [&] {
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
+    if (!m.Next()) return Txt(a[1].s);
+    return Txt(a[1].s.left(m.Start()) + a[2].s + a[1].s.mid(m.End()));
+  });
+}
+
+template <bool Flags>
+TAsmData Split(TArgs a) {
+  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
+    const QString& text = a[1].s;
+    TMatcher m(a[0].s, text, Flags, Flags ? a[2].n : 0);
+    if (text.isEmpty()) return;
+    int last = 0;
+    while (m.Next()) {
+      items.append(text.mid(last, m.Start() - last));
+      if (m.GroupCount() > 1) items.append(m.Group(m.GroupCount() - 1));
+      last = m.End();
+    }
+    items.append(text.mid(last));
+  });
+}
+
+template <bool Flags>
+TAsmData Groups(TArgs a) {
+  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
+    if (!m.Next()) return;
+    for (int i = 0; i < m.GroupCount(); ++i) items.append(m.Group(i));
+  });
+}
+
+template <bool Flags>
+TAsmData Group(TArgs a) {
+  return Guarded(Txt(QString()), [&] {
+    if (!Enough<3, Flags>(a)) return Txt(QString());
+    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
+    if (!m.Next()) return Txt(QString());
+    return Txt(m.Group(RoundToInt32(a[2].n)));
+  });
+}
+
+TAsmData GroupCount(TArgs a) {
+  return Guarded(Num(0), [&] {
+    if (a.size() < 2) return Num(0);
+    TMatcher m(a[0].s, a[1].s, false, 0);
+    return Num(m.Next() ? m.GroupCount() : 0);
+  });
+}
+
+TAsmData Escape(TArgs a) {
+  if (a.empty()) return Txt(QString());
+  static const QString kSpecial = QStringLiteral("$&()*+-.<>?[\\]^{|}");
+  QString out;
+  out.reserve(a[0].s.size() * 2);
+  for (QChar c : a[0].s) {
+    if (c.unicode() == 0) {
+      out += QStringLiteral("\\0");
+      continue;
+    }
+    if (kSpecial.contains(c)) out += u'\\';
+    out += c;
+  }
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\\r\\n"));
+  return Txt(out);
+}
+
+constexpr TBuiltin kBuiltins[] = {
+    {"regex_isvalid@$", IsValid},
+    {"regex_error$@$", ErrorOf},
+    {"regex_match@$$", Match<false>},
+    {"regex_match@$$n", Match<true>},
+    {"regex_matchfull@$$", MatchFull<false>},
+    {"regex_matchfull@$$n", MatchFull<true>},
+    {"regex_find$@$$", Find<false>},
+    {"regex_find$@$$n", Find<true>},
+    {"regex_findpos@$$", FindPos<false>},
+    {"regex_findpos@$$n", FindPos<true>},
+    {"regex_findlen@$$", FindLen<false>},
+    {"regex_findlen@$$n", FindLen<true>},
+    {"regex_findall#@$$", FindAll<false>},
+    {"regex_findall#@$$n", FindAll<true>},
+    {"regex_count@$$", Count<false>},
+    {"regex_count@$$n", Count<true>},
+    {"regex_replace$@$$$", Replace<false>},
+    {"regex_replace$@$$$n", Replace<true>},
+    {"regex_replacefirst$@$$$", ReplaceFirst<false>},
+    {"regex_replacefirst$@$$$n", ReplaceFirst<true>},
+    {"regex_split#@$$", Split<false>},
+    {"regex_split#@$$n", Split<true>},
+    {"regex_groups#@$$", Groups<false>},
+    {"regex_groups#@$$n", Groups<true>},
+    {"regex_group$@$$n", Group<false>},
+    {"regex_group$@$$nn", Group<true>},
+    {"regex_groupcount@$$", GroupCount},
+    {"regex_escape$@$", Escape},
+};
+
+}  // namespace
+
+std::uint32_t RegexOptionsFromFlags(double flags) {
+  return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;
+}
+
+TStrList* NewRegexResultList() { return NewRegisteredStrList(QStringLiteral("BASIC_REGEX")); }
+
+void RegisterRegexLib(TFunctionTable& table) { RegisterBuiltins(table, kBuiltins); }

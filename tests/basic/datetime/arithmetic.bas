@@ -1,0 +1,12 @@
+' Distances, spans and moving values.
+PRINTLN daysbetween(1.9, 0); " "; dayspan(1.9, 0); " "; hoursbetween(0, 0.99999)
+PRINTLN millisecondsbetween(0, 1.5); " "; minutesbetween(45000, 45000.5); " "; weeksbetween(0, 13.9)
+PRINTLN monthsbetween(0, 30.4375); " "; yearsbetween(strtodate("2020-01-01"), strtodate("2021-01-01"))
+PRINTLN hoursbetween(-1.25, 0); " "; hourspan(-1.25, 0); " "; issameday(-1.25, -1.9)
+PRINTLN datetimetostr$(incyear(strtodatetime("2024-02-29 06:00"), 1))
+PRINTLN datetimetostr$(incyear(strtodate("2024-02-29"), -4))
+PRINTLN datetimetostr$(incday(45000.5, -1.7))
+PRINTLN datetimetostr$(inchour(0, -18)); " = "; inchour(0, -18)
+PRINTLN datetimetostr$(incminute(-1.25, 1080))
+PRINTLN datetimetostr$(incsecond(45000, -1)); " "; datetimetostr$(incmillisecond(45000, 1))
+PRINTLN datetostr$(incweek(45000, 2))

@@ -1,0 +1,15 @@
+' Regular expressions and their result lists
+PRINTLN regex_isvalid("("); regex_isvalid("a+"); " "; regex_error$("")
+PRINTLN regex_find$("a*", "baaa"); " "; regex_findpos("a*", "baaa"); " "; regex_findpos("a*", "baaa", 0); " "; regex_count("a*", "baaa", 0)
+r# = regex_findall#("\d+", "a1b22c333")
+PRINTLN strings_count(r#); " "; strings_commatext$(r#)
+PRINTLN regex_replace$("(\w+)-(\w+)", "ab-cd", "$2+$1"); " "; regex_replacefirst$("(\w+)-(\w+)", "ab-cd", "$2+$1")
+s# = regex_split#(",", "a,b,,c")
+PRINTLN strings_count(s#); " "; strings_commatext$(s#)
+g# = regex_groups#("(a)|(b)", "b")
+PRINTLN strings_count(g#); " "; strings_commatext$(g#)
+t$ = "x" + chr$(13) + chr$(10) + "b"
+PRINTLN regex_match("^B", t$, 3); regex_match("^B", t$, 1)
+PRINTLN regex_group$("(a)(b)(c)", "abc", 1.5); " "; regex_groupcount("(a)(b)", "ab"); " "; regex_matchfull("a|ab", "ab")
+PRINTLN regex_escape$("a.b*c")
+PRINTLN strings_free(r#); " "; strings_count(r#); " "; strings_count(regex_findall#("(", "abc"))
