@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
-targets=${FUZZ_TARGETS:-"basic asm int json zlib zip"}
+targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip"}
 build=build/fuzz
 
 if [ ! -f "$build/build.ninja" ]; then
