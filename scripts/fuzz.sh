@@ -16,6 +16,8 @@ workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
 targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip"}
 build=build/fuzz
+# Scratch files of the targets (archives, extracted entries) stay in memory.
+[ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
