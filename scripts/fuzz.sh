@@ -7,15 +7,17 @@
 # New corpus inputs stay in build/fuzz/corpus/<target>. An input that crashes
 # is written to build/fuzz/crashes/<target>/ and the run fails; once the fault
 # is fixed, copy the input to tests/fuzz/regressions/<target>/, where
-# `make test` replays it.
+# `make test` replays it. The targets run in the build folder, never in the
+# source tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
 targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip"}
-build=build/fuzz
+build=$root/build/fuzz
 # Scratch files of the targets (archives, extracted entries) stay in memory.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
 
@@ -37,21 +39,21 @@ for t in $targets; do
   mkdir -p "$corpus" "$crashes"
   args=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -max_len="${maxlen[$t]:-4096}" -artifact_prefix="$crashes/")
-  [ -n "${dict[$t]:-}" ] && args+=(-dict="tests/fuzz/dict/${dict[$t]}.dict")
+  [ -n "${dict[$t]:-}" ] && args+=(-dict="$root/tests/fuzz/dict/${dict[$t]}.dict")
   [ "$workers" -gt 1 ] && args+=(-fork="$workers")
   dirs=("$corpus")
   for d in ${seeds[$t]:-tests/fuzz/seeds/$t} tests/fuzz/regressions/$t; do
-    [ -d "$d" ] && dirs+=("$d")
+    [ -d "$d" ] && dirs+=("$root/$d")
   done
   echo "== fuzz-$t for ${seconds}s"
-  if ! QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "$build/bin/fuzz-$t" "${args[@]}" "${dirs[@]}" \
-       2>"$build/fuzz-$t.log"; then
+  if ! (cd "$build" && QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8 "./bin/fuzz-$t" "${args[@]}" \
+        "${dirs[@]}" 2>"fuzz-$t.log"); then
     failed+=("$t")
   fi
   grep -E "^stat::number_of_executed_units|ERROR|SUMMARY" "$build/fuzz-$t.log" || true
 done
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "Crashes in: ${failed[*]} (inputs in $build/crashes/, logs in $build/)"
+  echo "Crashes in: ${failed[*]} (inputs in build/fuzz/crashes/, logs in build/fuzz/)"
   exit 1
 fi
 echo "No crashes."

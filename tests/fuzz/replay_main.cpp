@@ -1,5 +1,5 @@
 // Replays saved inputs through a fuzz target's entry point: each argument is
-// a file or a folder searched recursively. A crash or sanitizer report ends
+// a file or a folder searched recursively; a missing one is skipped. A crash or sanitizer report ends
 // the run with a failure; otherwise it prints how many inputs ran.
 #include <algorithm>
 #include <cstdint>
@@ -31,6 +31,10 @@ int main(int argc, char* argv[]) {
   int count = 0, failed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path arg(argv[i]);
+    if (!std::filesystem::exists(arg)) {
+      std::fprintf(stderr, "%s: nothing saved\n", arg.c_str());
+      continue;
+    }
     if (!std::filesystem::is_directory(arg)) {
       failed += RunFile(arg);
       ++count;
