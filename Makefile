@@ -4,7 +4,9 @@ CMAKE_GEN := -G Ninja
 RELEASE_DIR := build/release
 TEST_DIR := build/test
 
-.PHONY: all deps run build test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all deps run build test bench fuzz clean
 
 all: build
 
@@ -27,6 +29,11 @@ $(TEST_DIR)/build.ninja:
 test: deps $(TEST_DIR)/build.ninja
 	@cmake --build $(TEST_DIR) -j $(JOBS)
 	@cd $(TEST_DIR) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+# libFuzzer targets (clang), each run for FUZZ_SECONDS; see scripts/fuzz.sh.
+fuzz:
+	@./scripts/install-deps.sh --fuzz
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz.sh
 
 bench: build
 	@./bench/run.sh $(RELEASE_DIR)/bin/basic-run

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the benchmarks need.
+# Installs every Debian package the build, the tests and the benchmarks need;
+# with --fuzz also the clang toolchain of the fuzz targets (`make fuzz`).
 # Quiet and quick when everything is already present.
 set -euo pipefail
 
@@ -11,6 +12,9 @@ packages=(
   python3 zip unzip locales
   lua5.4 yabasic
 )
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -406,9 +406,13 @@ TAsmData Escape(TArgs a) {
   static const QString kSpecial = QStringLiteral("$&()*+-.<>?[\\]^{|}");
   QString out;
   out.reserve(a[0].s.size() * 2);
-  for (QChar c : a[0].s) {
+  const QString& text = a[0].s;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
     if (c.unicode() == 0) {
-      out += QStringLiteral("\\0");
+      // "\0" takes up to two more octal digits: before one, all three are written.
+      const bool octalNext = i + 1 < text.size() && text[i + 1] >= u'0' && text[i + 1] <= u'7';
+      out += octalNext ? QStringLiteral("\\000") : QStringLiteral("\\0");
       continue;
     }
     if (kSpecial.contains(c)) out += u'\\';

@@ -289,7 +289,12 @@ bool TZipArchive::ReadEntry(const TZipEntry& e, const TSink& sink) {
 
 bool TZipArchive::ReadEntry(const TZipEntry& e, QByteArray& out) {
   out.clear();
-  out.reserve(qsizetype(std::min<std::uint64_t>(e.size, 1u << 26)));
+  // Room for the recorded size, but never more than the stored data can
+  // give (deflate expands at most about 1032 times), so that a small damaged
+  // archive cannot claim large buffers.
+  const std::uint64_t packed = std::min<std::uint64_t>(e.compressedSize, 1u << 26);
+  const std::uint64_t most = e.method == 0 ? packed : packed * 1032 + 64;
+  out.reserve(qsizetype(std::min<std::uint64_t>({e.size, most, 1u << 26})));
   return ReadEntry(e, [&](const char* d, std::size_t n) {
     out.append(d, qsizetype(n));
     return true;

@@ -7,8 +7,10 @@
 // --input gives the answers of INPUT dialogs, one per line ("<CANCEL>" for
 // Cancel). --time writes the milliseconds spent compiling and running to
 // standard error ("time-ms: N"), for the benchmarks. --asm writes the
-// loaded intermediate code to standard error, one numbered line each. After the program ends, messages are processed while timers run
-// or dialog answers wait, as the desktop's message loop would.
+// loaded intermediate code to standard error, one numbered line each; --int
+// the parser's code before the compiler passes, the same way. After the
+// program ends, messages are processed while timers run or dialog answers
+// wait, as the desktop's message loop would.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -57,17 +59,18 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QString program, inputFile;
-  bool reportTime = false, dumpAsm = false;
+  bool reportTime = false, dumpAsm = false, dumpInt = false;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--input") && i + 1 < argc) inputFile = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--time")) reportTime = true;
     else if (a == QLatin1String("--asm")) dumpAsm = true;
+    else if (a == QLatin1String("--int")) dumpInt = true;
     else if (program.isEmpty()) program = a;
     else program.clear(), i = argc;
   }
   if (program.isEmpty()) {
-    std::fprintf(stderr, "usage: basic-run [--input FILE] [--time] [--asm] <program.bas>\n");
+    std::fprintf(stderr, "usage: basic-run [--input FILE] [--time] [--asm] [--int] <program.bas>\n");
     return 2;
   }
   QString source;
@@ -109,10 +112,12 @@ int main(int argc, char* argv[]) {
                       .arg(engine.ErrorMessage()));
       failed = true;
     } else {
-      if (dumpAsm) {
+      for (const TStringTokenList* code :
+           {dumpInt ? &engine.INTCode() : nullptr, dumpAsm ? &engine.ASMCode() : nullptr}) {
         int n = 0;
-        for (const TStringToken& line : engine.ASMCode())
-          std::fprintf(stderr, "%5d  %s\n", n++, qPrintable(line.Str));
+        if (code)
+          for (const TStringToken& line : *code)
+            std::fprintf(stderr, "%5d  %s\n", n++, qPrintable(line.Str));
       }
       try {
         engine.ExecuteProgram(&console);

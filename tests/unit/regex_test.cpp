@@ -93,6 +93,10 @@ TEST_F(RegexTest, Escape) {
   const QString nasty = QStringLiteral("1+1=2? (yes) [a-z] {3} ^$ | \\d");
   const QString escaped = Str("regex_escape$@$", {S(nasty)});
   EXPECT_EQ(Num("regex_matchfull@$$", {S(escaped), S(nasty)}), 1);
+  // A NUL before an octal digit must not swallow the digit.
+  const QString digits = QStringView(u"\0" "12\0" "8\0", 6).toString();
+  EXPECT_EQ(Str("regex_escape$@$", {S(digits)}), "\\00012\\08\\0");
+  EXPECT_EQ(Num("regex_matchfull@$$", {S(Str("regex_escape$@$", {S(digits)})), S(digits)}), 1);
 }
 
 }  // namespace

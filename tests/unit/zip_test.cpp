@@ -197,6 +197,24 @@ TEST_F(ZipTest, DamagedEntriesAreRefused) {
   EXPECT_EQ(Error(), 3);
 }
 
+TEST_F(ZipTest, RecordedSizeDoesNotClaimMemory) {
+  // An entry of a few bytes whose directory claims 2 GB: reading it fails
+  // without reserving room for what the data cannot hold.
+  auto w = TZipArchive::Create(Path("big.zip"));
+  ASSERT_TRUE(w && w->AddBytes("abc", QStringLiteral("a.txt")) && w->Close());
+  QByteArray raw = ReadFile(Path("big.zip"));
+  const qsizetype central = raw.indexOf("PK\x01\x02");
+  ASSERT_GT(central, 0);
+  raw.replace(central + 24, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
+  WriteFile(Path("big.zip"), raw);
+  auto r = TZipArchive::Open(Path("big.zip"));
+  ASSERT_TRUE(r && r->Entries().size() == 1);
+  EXPECT_EQ(r->Entries()[0].size, 0x7FFFFFFFu);
+  QByteArray out;
+  EXPECT_FALSE(r->ReadEntry(r->Entries()[0], out));
+  EXPECT_LT(out.capacity(), 1 << 16);
+}
+
 TEST_F(ZipTest, ArchivesMadeHereOpenWithUnzip) {
   const THandle w = Hnd("zipcreate#@$", {S(Path("ours.zip"))});
   QByteArray bin;
