@@ -202,11 +202,11 @@ TEST_F(ZipTest, RecordedSizeDoesNotClaimMemory) {
   // without reserving room for what the data cannot hold.
   auto w = TZipArchive::Create(Path("big.zip"));
   ASSERT_TRUE(w && w->AddBytes("abc", QStringLiteral("a.txt")) && w->Close());
-  QByteArray raw = ReadFile(Path("big.zip"));
+  QByteArray raw = ReadBytes(Path("big.zip"));
   const qsizetype central = raw.indexOf("PK\x01\x02");
   ASSERT_GT(central, 0);
   raw.replace(central + 24, 4, QByteArray("\xFF\xFF\xFF\x7F", 4));
-  WriteFile(Path("big.zip"), raw);
+  WriteBytes(Path("big.zip"), raw);
   auto r = TZipArchive::Open(Path("big.zip"));
   ASSERT_TRUE(r && r->Entries().size() == 1);
   EXPECT_EQ(r->Entries()[0].size, 0x7FFFFFFFu);
