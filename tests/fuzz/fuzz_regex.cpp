@@ -1,7 +1,10 @@
 // Regular expressions: the first byte gives the flags and a group number,
 // then the pattern, the subject and the replacement follow, separated by
 // NULs. Every regex_ built-in runs on them, with and without flags; the
-// escaped subject must match the subject itself, whole.
+// escaped subject must match the subject itself, whole. Patterns run under
+// a lower match limit than PCRE2's default (a pattern may only lower it), so
+// a backtracking-heavy input costs milliseconds, not seconds; the limit's
+// error path is reached just the same.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -40,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double flags = data[0] & 15;
   const double group = data[0] >> 4;
   ++data, --size;
-  const QString pattern = Piece(data, size);
+  QString pattern = Piece(data, size);
+  if (!pattern.isEmpty()) pattern.prepend(QLatin1String("(*LIMIT_MATCH=100000)"));
   const QString subject = Piece(data, size);
   const QString replacement = Piece(data, size);
 
