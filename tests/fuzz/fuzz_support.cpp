@@ -1,14 +1,31 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <atomic>
+
 #include "core/exec.h"
 
-// The sanitizer allocator's count of bytes in use; absent without one.
+// The sanitizer allocator's count of bytes in use, and its allocation
+// hooks; absent without one.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((weak));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*malloc_hook)(const volatile void*, std::size_t),
+    void (*free_hook)(const volatile void*)) __attribute__((weak));
 
 namespace {
 std::size_t AllocatedBytes() {
   return __sanitizer_get_current_allocated_bytes ? __sanitizer_get_current_allocated_bytes() : 0;
 }
+
+// Bytes allocated since the process started, freed or not.
+std::atomic<std::size_t> gAllocatedTotal{0};
+void CountAllocation(const volatile void*, std::size_t size) {
+  gAllocatedTotal.fetch_add(size, std::memory_order_relaxed);
+}
+void IgnoreFree(const volatile void*) {}
+// Installed before main, while the process has one thread.
+const bool gCountingAllocations =
+    __sanitizer_install_malloc_and_free_hooks &&
+    __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
 }  // namespace
 
 // A single allocation above 32 MB fails (Qt then throws std::bad_alloc, which
@@ -74,16 +91,19 @@ bool FuzzMachineReusable(TExec& machine) {
   return machine.WatchList().isEmpty();
 }
 
-TFuzzBudget::TFuzzBudget() : FBaseBytes(AllocatedBytes()) {}
+TFuzzBudget::TFuzzBudget()
+    : FBaseBytes(AllocatedBytes()), FBaseTotal(gAllocatedTotal.load(std::memory_order_relaxed)) {}
 
 std::function<void()> TFuzzBudget::Hook(TExec& machine) {
   return [this, &machine] {
     if (!FSpent) {
-      ++FCount;
-      // The allocator's total is cheap enough to read every 8 instructions.
+      // A verbose trace formats every watched name at each step.
+      FCount += 1 + (machine.TraceLevel() == 3 ? int(machine.WatchList().size()) : 0);
+      // The allocator's totals are cheap enough to read every 8 instructions.
       if (FCount > kFuzzInstructionBudget ||
           ((FCount & 7) == 0 &&
-           AllocatedBytes() > FBaseBytes + kFuzzMemoryBudget))
+           (AllocatedBytes() > FBaseBytes + kFuzzMemoryBudget ||
+            gAllocatedTotal.load(std::memory_order_relaxed) > FBaseTotal + kFuzzAllocationBudget)))
         FSpent = true;
     }
     if (FSpent) machine.Stop();

@@ -51,12 +51,16 @@ void UseFuzzUI();
 // inputs.
 bool FuzzMachineReusable(TExec& machine);
 
-// Instructions one input may run, nested calls included.
+// Instructions one input may run, nested calls included; under a verbose
+// trace each one also costs its watched names.
 inline constexpr int kFuzzInstructionBudget = 5000;
 // Heap growth one input may cause before its run is stopped.
 inline constexpr std::size_t kFuzzMemoryBudget = std::size_t(64) << 20;
+// Bytes one input may allocate in all, freed or not: under the sanitizer a
+// few instructions doubling a long string would otherwise take seconds.
+inline constexpr std::size_t kFuzzAllocationBudget = std::size_t(32) << 20;
 
-// Counts the instructions of one input; once either budget is spent it ends
+// Counts the instructions of one input; once any budget is spent it ends
 // the machine's run at the next instruction.
 class TFuzzBudget {
 public:
@@ -68,5 +72,6 @@ public:
 private:
   int FCount = 0;
   std::size_t FBaseBytes = 0;
+  std::size_t FBaseTotal = 0;
   bool FSpent = false;
 };
