@@ -158,12 +158,12 @@ struct TExecCalls {
     if (!e.TopIs(ekNumber)) return &ins + 1;
     const int argc = RoundToInt32(e.FStack[sp].n);
     --sp;
-    const int dest = sp - argc + 1;
-    if (argc < 0 || dest < 1) {
+    if (argc < 0 || argc > sp) {
       e.FSP = sp;
       e.RTError(rteStackUnderflow);
       return &ins + 1;
     }
+    const int dest = sp - argc + 1;
     if (dest != top) {
       e.FStack[dest] = std::move(e.FStack[top]);
       e.FTypes[dest] = e.FTypes[top];
