@@ -101,7 +101,7 @@ std::function<void()> TFuzzBudget::Hook(TExec& machine) {
       FCount += 1 + (machine.TraceLevel() == 3 ? int(machine.WatchList().size()) : 0);
       // The allocator's totals are cheap enough to read every 8 instructions.
       if (FCount > kFuzzInstructionBudget ||
-          ((FCount & 7) == 0 &&
+          ((++FSteps & 7) == 0 &&
            (AllocatedBytes() > FBaseBytes + kFuzzMemoryBudget ||
             gAllocatedTotal.load(std::memory_order_relaxed) > FBaseTotal + kFuzzAllocationBudget)))
         FSpent = true;

@@ -70,7 +70,8 @@ public:
   bool Spent() const { return FSpent; }
 
 private:
-  int FCount = 0;
+  int FCount = 0;  // instructions, and names a verbose trace formatted
+  int FSteps = 0;  // instructions
   std::size_t FBaseBytes = 0;
   std::size_t FBaseTotal = 0;
   bool FSpent = false;
