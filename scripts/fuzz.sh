@@ -28,7 +28,7 @@ fi
 cmake --build "$build" -j "$jobs"
 
 # Per target: dictionary, seed folders, longest input.
-declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json)
+declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini)
 declare -A seeds=([basic]=tests/basic)
 declare -A maxlen=([basic]=8192 [zip]=16384)
 
