@@ -36,11 +36,21 @@ set(TOVIK_PCH_HEADERS
   <QString> <QStringList> <QHash> <QList> <QByteArray> <QVariant>
   <functional> <memory> <vector> <span> <cmath> <cstdint>)
 
-# tovik_family_library(<target> <folder-relative-glob-root> LIBS ...)
-# One static library per family folder, every .cpp in the folder.
+# Headers of the GUI families' precompiled header.
+set(TOVIK_GUI_PCH_HEADERS ${TOVIK_PCH_HEADERS}
+  <QWidget> <QPainter> <QPainterPath> <QImage> <QEvent> <QTimer> <QPointer> <QTransform>)
+
+# tovik_family_library(<target> [UNITY] [RECURSE] [PCH_FROM <target>] [OWN_PCH] LIBS ...)
+# One static library per family folder, every .cpp in the folder (and its
+# subfolders with RECURSE). The precompiled header is the core's unless
+# PCH_FROM names another target; OWN_PCH builds the GUI header set itself.
 function(tovik_family_library target)
-  cmake_parse_arguments(ARG "UNITY" "" "LIBS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "UNITY;RECURSE;OWN_PCH" "PCH_FROM" "LIBS" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   if(NOT _sources)
     set(_sources ${CMAKE_SOURCE_DIR}/cmake/empty.cpp)
   endif()
@@ -48,7 +58,13 @@ function(tovik_family_library target)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${target} PUBLIC tovik_core ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES AUTOMOC ON)
-  target_precompile_headers(${target} REUSE_FROM tovik_core)
+  if(ARG_OWN_PCH)
+    target_precompile_headers(${target} PRIVATE ${TOVIK_GUI_PCH_HEADERS})
+  elseif(ARG_PCH_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_PCH_FROM})
+  else()
+    target_precompile_headers(${target} REUSE_FROM tovik_core)
+  endif()
   if(ARG_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   endif()

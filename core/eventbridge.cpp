@@ -63,8 +63,10 @@ namespace {
 // The call itself; `key` is finished. Guarded calls are dropped while
 // another guarded callback runs and hold the guard while they run.
 TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString& key,
-                std::span<const TAsmData> args, TEventReport report, bool guarded) {
+                std::span<const TAsmData> args, TEventReport report, bool guarded,
+                bool* ran = nullptr) {
   TAsmData result;
+  if (ran) *ran = false;
   if (key.isEmpty() || (guarded && CallbackRunning) || !target.Engine || !target.Console)
     return result;
   // Taken before the call: the source may be freed by its own function.
@@ -79,6 +81,7 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
     try {
       TExprKind retType = ekNumber;
       calls.ExecuteUserFunction(engine, &console, key, args, retType, result);
+      if (ran) *ran = true;
     } catch (const std::exception& e) {
       result = TAsmData();
       Report(engine, console, report, key, ExceptionMessage(e));
@@ -105,6 +108,11 @@ TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QStr
     return TAsmData();
   }
   return Invoke(target, source, key, args, report, true);
+}
+
+TAsmData FireGuardedEvent(const TEventTarget& target, THandleObject* source, const QString& key,
+                          std::span<const TAsmData> args, TEventReport report, bool* ran) {
+  return Invoke(target, source, key, args, report, true, ran);
 }
 
 TAsmData FireDirectEvent(const TEventTarget& target, THandleObject* source, const QString& key,

@@ -44,6 +44,11 @@ struct TEventReport {
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    QStringView argLetters, std::span<const TAsmData> args, TEventReport report);
 
+// As FireEvent with the key already made; `ran` (when given) tells whether
+// the function was called and returned without an exception.
+TAsmData FireGuardedEvent(const TEventTarget& target, THandleObject* source, const QString& key,
+                          std::span<const TAsmData> args, TEventReport report, bool* ran = nullptr);
+
 // The common event with the source's handle as its only argument ("@#").
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    TEventReport report);

@@ -7,6 +7,7 @@ void TFunctionTable::Add(const QString& key, const TLinkFunction& entry) {
   auto it = FItems.find(key);
   if (it != FItems.end()) throw EBasicError(QStringLiteral("Duplicates not allowed"));
   FItems.insert(key, entry);
+  FOrder.append(key);
 }
 
 void RegisterBuiltins(TFunctionTable& table, std::span<const TBuiltin> builtins) {

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <cstdint>
 #include <span>
@@ -63,11 +64,17 @@ public:
   }
   bool Contains(const QString& key) const { return FItems.contains(key); }
   int Count() const { return int(FItems.size()); }
-  void Clear() { FItems.clear(); }
+  void Clear() {
+    FItems.clear();
+    FOrder.clear();
+  }
+  // The keys Add entered, in the order it entered them.
+  const QStringList& KeysInOrder() const { return FOrder; }
   const QHash<QString, TLinkFunction>& Items() const { return FItems; }
 
 private:
   QHash<QString, TLinkFunction> FItems;
+  QStringList FOrder;
 };
 
 // One built-in as a registration routine lists it.

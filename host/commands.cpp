@@ -14,7 +14,7 @@
 #include "host/mainwindow.h"
 #include "host/textformat.h"
 #include "host/translations.h"
-#include "lib/gui/windows/formlib.h"
+#include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 

@@ -2,17 +2,24 @@
 // with every registration routine and writes the console lines to standard
 // output. Exit status 1 on a compile or runtime error, 2 on a usage error.
 //
-//   basic-run [--input FILE] [--time] program.bas
+//   basic-run [--input FILE] [--time] [--wait SECONDS] [--test-family] program.bas
+//   basic-run --keys [--test-family]
 //
 // --input gives the answers of INPUT dialogs, one per line ("<CANCEL>" for
 // Cancel). --time writes the milliseconds spent compiling and running to
 // standard error ("time-ms: N"), for the benchmarks. --asm writes the
 // loaded intermediate code to standard error, one numbered line each; --int
 // the parser's code before the compiler passes, the same way. After the
-// program ends, messages are processed while timers run or dialog answers
-// wait, as the desktop's message loop would.
+// program ends, messages are processed while timers run, dialog answers
+// wait, a window is visible or an animation or media player runs, as the
+// desktop's message loop would, for at most --wait seconds (60). GUI
+// programs run offscreen unless QT_QPA_PLATFORM says otherwise.
+// --keys prints every registered built-in key, one a line, in registration
+// order. --test-family also registers the GUI frame's test families.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QTextStream>
 #include <cstdio>
@@ -22,8 +29,10 @@
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/ui.h"
+#include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
+#include "tests/tools/gui_test_family.h"
 
 namespace {
 
@@ -43,14 +52,28 @@ void WriteLines(const TLineList& console) {
   std::fflush(stdout);
 }
 
-// Lets timers and late dialog answers run after the program, for at most a minute.
-void DrainEvents(THeadlessUI& ui) {
+// Lets timers, late dialog answers, windows and animations run after the
+// program, for at most `seconds`.
+void DrainEvents(THeadlessUI& ui, double seconds) {
   QElapsedTimer clock;
   clock.start();
-  while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers()) && clock.elapsed() < 60000) {
-    if (ui.HasPendingAnswers()) ui.ProcessMessages();
-    else ui.HandleMessage();
+  const qint64 bound = qint64(seconds * 1000);
+  while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers() || GuiActivityPending()) &&
+         clock.elapsed() < bound) {
+    if (ui.HasPendingAnswers()) {
+      ui.ProcessMessages();
+      continue;
+    }
+    // A short loop of its own, so deferred deletions run too.
+    QEventLoop loop;
+    QTimer::singleShot(20, &loop, &QEventLoop::quit);
+    loop.exec();
   }
+}
+
+void Register(TFunctionTable& table, TBasicEngine* engine, TLineList* console, bool testFamily) {
+  RegisterAllLibraries(table, engine, console);
+  if (testFamily) RegisterGuiTestFamilies(table, engine, console);
 }
 
 }  // namespace
@@ -59,18 +82,32 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QString program, inputFile;
-  bool reportTime = false, dumpAsm = false, dumpInt = false;
+  bool reportTime = false, dumpAsm = false, dumpInt = false, listKeys = false, testFamily = false;
+  double waitSeconds = 60;
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     if (a == QLatin1String("--input") && i + 1 < argc) inputFile = QString::fromLocal8Bit(argv[++i]);
     else if (a == QLatin1String("--time")) reportTime = true;
     else if (a == QLatin1String("--asm")) dumpAsm = true;
     else if (a == QLatin1String("--int")) dumpInt = true;
+    else if (a == QLatin1String("--keys")) listKeys = true;
+    else if (a == QLatin1String("--test-family")) testFamily = true;
+    else if (a == QLatin1String("--wait") && i + 1 < argc) waitSeconds = QString::fromLocal8Bit(argv[++i]).toDouble();
     else if (program.isEmpty()) program = a;
     else program.clear(), i = argc;
   }
+  if (listKeys) {
+    TBasicEngine engine;
+    TLineList console;
+    Register(engine.Functions(), &engine, &console, testFamily);
+    for (const QString& key : engine.Functions().KeysInOrder()) std::printf("%s\n", qPrintable(key));
+    FreeAllForms();
+    return 0;
+  }
   if (program.isEmpty()) {
-    std::fprintf(stderr, "usage: basic-run [--input FILE] [--time] [--asm] [--int] <program.bas>\n");
+    std::fprintf(stderr,
+                 "usage: basic-run [--input FILE] [--time] [--asm] [--int] [--wait SECONDS] "
+                 "[--test-family] <program.bas>\n       basic-run --keys [--test-family]\n");
     return 2;
   }
   QString source;
@@ -102,7 +139,7 @@ int main(int argc, char* argv[]) {
   {
     TBasicEngine engine;
     engine.SetScriptTimeOut(0);
-    RegisterAllLibraries(engine.Functions(), &engine, &console);
+    Register(engine.Functions(), &engine, &console, testFamily);
     clock.start();
     if (engine.Compile(source) != 0) {
       console.Add(QStringLiteral("*** SYNTAX ERROR ***"));
@@ -131,9 +168,10 @@ int main(int argc, char* argv[]) {
       }
       if (!engine.Machine().ErrorMessage().isEmpty()) failed = true;
       elapsedMs = clock.elapsed();
-      DrainEvents(ui);
+      DrainEvents(ui, waitSeconds);
     }
     FreeAllTimers();
+    FreeAllForms();
     delete GarbageCollector;
     GarbageCollector = nullptr;
   }

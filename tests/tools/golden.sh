@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one golden BASIC program through the headless runner in a scratch
 # home folder and compares its console output with the .out file beside it.
-# A <name>.in file beside the program holds its INPUT answers.
+# A <name>.in file beside the program holds its INPUT answers; a <name>.args
+# file holds further options of the runner (as "--test-family --wait 0").
 # Exit status 0 or 1 of the runner is accepted (1 = the program's own
 # compile or runtime error); anything else is a failure.
 # A program with a <name>.http.json beside it gets a fake-http-server on
@@ -41,6 +42,10 @@ if [ -f "$rules" ]; then
 fi
 args=()
 [ -f "${bas%.bas}.in" ] && args=(--input "${bas%.bas}.in")
+if [ -f "${bas%.bas}.args" ]; then
+  read -r -a extra <"${bas%.bas}.args"
+  args+=("${extra[@]}")
+fi
 actual=$("$runner" "${args[@]}" "$program" 2>"$scratch/stderr")
 status=$?
 if [ $status -gt 1 ]; then

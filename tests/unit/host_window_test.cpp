@@ -15,7 +15,8 @@
 #include "host/filepicker.h"
 #include "host/translations.h"
 #include "host_window_support.h"
-#include "lib/gui/windows/formlib.h"
+#include "lib/gui/frame/family.h"
+#include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 
@@ -234,7 +235,7 @@ TEST(HostWindow, RunAndNew) {
 
 TEST(HostWindow, RebuildFreesTimersWindowsAndRegistry) {
   static const THandleKind kTimerKind{"timer"};
-  static const THandleKind kFormKind{"form"};
+  static TGuiFamily windows("testform", kWindowKind);
   THostFixture h;
   TfrmMain* w = h.Window.get();
   w->InitBASICEngine();
@@ -242,10 +243,9 @@ TEST(HostWindow, RebuildFreesTimersWindowsAndRegistry) {
   auto* t2 = new TBasTimer;
   const THandle t2id = THandleTable::Add(t2, kTimerKind);
   TimerList() = {static_cast<TBasTimer*>(THandleTable::ResolveAny(t1)), t2};
-  auto* form = new TBasForm;
-  const THandle f = THandleTable::Add(form, kFormKind);
-  form->show();
-  FormList() = {form};
+  auto* form = new TGuiWindow(windows);
+  const THandle f = THandleTable::Add(form, kWindowKind);
+  form->Widget()->show();
   struct TPlain : THandleObject {};
   auto* held = new TPlain;
   const THandle obj = THandleTable::Add(held, kTimerKind);
@@ -253,7 +253,7 @@ TEST(HostWindow, RebuildFreesTimersWindowsAndRegistry) {
 
   EXPECT_EQ(h.Type("NEW"), QStringList({"> NEW", "Program cleared."}) + kReady);
   EXPECT_TRUE(TimerList().isEmpty());
-  EXPECT_TRUE(FormList().isEmpty());
+  EXPECT_TRUE(WindowList().isEmpty());
   EXPECT_FALSE(THandleTable::IsLive(t1) || THandleTable::IsLive(t2id) || THandleTable::IsLive(f));
   EXPECT_FALSE(THandleTable::IsLive(obj));  // freed with the old registry
   EXPECT_EQ(GarbageCollector->Count(), 0);

@@ -1,0 +1,178 @@
+#include "lib/gui/frame/bridge.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QWheelEvent>
+#include <QWidget>
+
+#include "core/utils.h"
+#include "lib/gui/frame/drag.h"
+#include "lib/gui/frame/family.h"
+#include "lib/gui/frame/guiobject.h"
+
+void TGuiBridge::Watch(QWidget* w) {
+  if (!w) return;
+  w->installEventFilter(this);
+  FWatched.append(w);
+}
+
+void TGuiBridge::Detach() {
+  FOwner = nullptr;
+  for (const QPointer<QWidget>& w : FWatched)
+    if (w) w->removeEventFilter(this);
+  FWatched.clear();
+}
+
+std::uint32_t TGuiBridge::ShiftFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  std::uint32_t f = 0;
+  if (mods & Qt::ShiftModifier) f |= ssShift;
+  if (mods & Qt::ControlModifier) f |= ssCtrl;
+  if (mods & Qt::AltModifier) f |= ssAlt;
+  if (mods & Qt::MetaModifier) f |= ssCommand;
+  if (buttons & Qt::LeftButton) f |= ssLeft;
+  if (buttons & Qt::RightButton) f |= ssRight;
+  if (buttons & Qt::MiddleButton) f |= ssMiddle;
+  return f;
+}
+
+int TGuiBridge::ButtonIndex(Qt::MouseButton b) {
+  switch (b) {
+    case Qt::LeftButton: return 0;
+    case Qt::RightButton: return 1;
+    case Qt::MiddleButton: return 2;
+    default: return 3;
+  }
+}
+
+bool TGuiBridge::eventFilter(QObject* watched, QEvent* event) {
+  if (!FOwner || !watched->isWidgetType()) return false;
+  try {
+    return Handle(static_cast<QWidget*>(watched), event);
+  } catch (...) {
+    return false;  // nothing escapes into Qt's event loop
+  }
+}
+
+QPointF TGuiBridge::LocalPos(QWidget* w, QPointF pos) const {
+  QWidget* main = FOwner->Widget();
+  if (main && w != main) pos += QPointF(w->mapTo(main, QPoint(0, 0)));
+  return FOwner->WidgetToLocal(pos);
+}
+
+bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
+  TGuiObject* o = FOwner;
+  if (o->FilterEvent(e)) return true;
+  if (!FOwner) return true;  // freed by the family's own handling
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+      return Mouse(w, static_cast<QMouseEvent*>(e));
+    case QEvent::Enter:
+    case QEvent::Leave:
+      if (w == o->Widget() && o->TakesMouse())
+        o->Fire(e->type() == QEvent::Enter ? TEventId::MouseEnter : TEventId::MouseLeave);
+      return false;
+    case QEvent::Wheel: {
+      if (!o->TakesMouse()) return false;
+      auto* we = static_cast<QWheelEvent*>(e);
+      const int index = o->Family().EventIndex(TEventId::MouseWheel);
+      if (index < 0 || o->EventName(index).isEmpty()) return false;
+      TInputInfo in;
+      const QPoint d = we->angleDelta();
+      in.WheelDelta = d.y() != 0 ? d.y() : d.x();
+      in.Shift = ShiftFlags(we->modifiers(), we->buttons());
+      const QPointF p = LocalPos(w, we->position());
+      in.X = p.x();
+      in.Y = p.y();
+      const bool canRun = !o->Family().HandlerNeedsEngine || o->Target.Engine;
+      const TEventResult rule = o->Family().Events[index].Result;
+      const TFireResult r = o->Fire(index, in);
+      bool handled = false;
+      if (rule == TEventResult::Handled) handled = r.Value.n != 0;  // NaN counts as not 0
+      else if (rule == TEventResult::HandledAlways) handled = canRun;
+      if (!r.Alive) return true;
+      if (handled) we->accept();
+      return handled;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      TInputInfo in;
+      in.Key = VirtualKeyOf(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+      const QString text = ke->text();
+      in.KeyChar = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F ? text[0]
+                   : text.size() == 1 && (text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\t') ||
+                                          text[0] == QLatin1Char('\b') || text[0].unicode() == 0x1B)
+                       ? text[0]
+                       : QChar(0);
+      in.Shift = ShiftFlags(ke->modifiers(), Qt::NoButton);
+      const TFireResult r = o->Fire(e->type() == QEvent::KeyPress ? TEventId::KeyDown : TEventId::KeyUp, in);
+      return !r.Alive;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut: {
+      const TFireResult r = o->Fire(e->type() == QEvent::FocusIn ? TEventId::Enter : TEventId::Exit);
+      return !r.Alive;
+    }
+    case QEvent::Paint: {
+      if (w != o->Widget()) return false;
+      const int index = o->Family().EventIndex(TEventId::Paint);
+      if (index < 0 || o->EventName(index).isEmpty()) return false;
+      TInputInfo in;
+      const QRect r = static_cast<QPaintEvent*>(e)->rect();
+      const QPointF tl = o->WidgetToLocal(QPointF(r.topLeft()));
+      const QPointF br = o->WidgetToLocal(QPointF(r.left() + r.width(), r.top() + r.height()));
+      in.PaintRect = QRectF(tl, br);
+      FireInPaint(o, index, in);
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
+bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
+  TGuiObject* o = FOwner;
+  if (!o->TakesMouse()) return false;  // passes on to the parent
+  const QPointF p = LocalPos(w, me->position());
+  TInputInfo in;
+  in.X = p.x();
+  in.Y = p.y();
+  in.Shift = ShiftFlags(me->modifiers(), me->buttons());
+  in.Button = ButtonIndex(me->button());
+  TFireResult r;
+  switch (me->type()) {
+    case QEvent::MouseButtonPress:
+      if (me->button() == Qt::LeftButton) {
+        FPressed = true;
+        if (o->DragMode() == TDragMode::Automatic) guidrag::Press(o, me->globalPosition());
+      }
+      r = o->Fire(TEventId::MouseDown, in);
+      break;
+    case QEvent::MouseButtonRelease: {
+      const bool click = FPressed && me->button() == Qt::LeftButton &&
+                         QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint());
+      if (me->button() == Qt::LeftButton) FPressed = false;
+      r = o->Fire(TEventId::MouseUp, in);
+      if (r.Alive && click) r = o->Fire(TEventId::Click);
+      break;
+    }
+    case QEvent::MouseButtonDblClick:
+      in.Shift |= ssDouble;
+      r = o->Fire(TEventId::DblClick);
+      break;
+    default:
+      r = o->Fire(TEventId::MouseMove, in);
+      break;
+  }
+  if (!r.Alive) return true;  // the widget goes; Qt must not go on with it
+  if (o->OwnsInput()) {
+    me->accept();
+    return true;  // input taken stops here, as it does at a native control
+  }
+  return false;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The input adapter: one event filter per GUI object, on its widget (and
+// any inner widget that takes its input), turning Qt input into the events
+// the families declare: float local coordinates, button numbers, shift
+// letters, wheel deltas of 120 a notch, Windows virtual-key codes and the
+// key's character, paint rectangles, focus changes.
+
+#include <QObject>
+#include <QList>
+#include <QPointer>
+
+class QWidget;
+class QMouseEvent;
+class TGuiObject;
+struct TInputInfo;
+
+class TGuiBridge : public QObject {
+public:
+  explicit TGuiBridge(TGuiObject* owner) : FOwner(owner) {}
+  void Watch(QWidget* w);
+  // The owner goes: no more input reaches it.
+  void Detach();
+
+  // The shift flags of Qt's modifiers and held buttons.
+  static std::uint32_t ShiftFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+  // 0 left, 1 right, 2 middle, 3 any other.
+  static int ButtonIndex(Qt::MouseButton b);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  bool Handle(QWidget* w, QEvent* e);
+  bool Mouse(QWidget* w, QMouseEvent* me);
+  QPointF LocalPos(QWidget* w, QPointF pos) const;
+
+  TGuiObject* FOwner;
+  QList<QPointer<QWidget>> FWatched;
+  bool FPressed = false;  // a left press began on this object
+};

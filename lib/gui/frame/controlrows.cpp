@@ -1,0 +1,162 @@
+#include "lib/gui/frame/controlrows.h"
+
+namespace gui {
+
+namespace {
+
+using C = TGuiControl;
+
+template <float TBoundsF::*Side>
+TBoundsF With(TBoundsF b, float v) {
+  b.*Side = v;
+  return b;
+}
+
+}  // namespace
+
+const TFloatProp X{[](C& c) { return c.X(); }, [](C& c, float v) { c.SetX(v); }};
+const TFloatProp Y{[](C& c) { return c.Y(); }, [](C& c, float v) { c.SetY(v); }};
+const TFloatProp Width{[](C& c) { return c.Width(); }, [](C& c, float v) { c.SetWidth(v); }};
+const TFloatProp Height{[](C& c) { return c.Height(); }, [](C& c, float v) { c.SetHeight(v); }};
+
+const TFloatProp MarginLeft{[](C& c) { return c.Margins().Left; },
+                            [](C& c, float v) { c.SetMargins(With<&TBoundsF::Left>(c.Margins(), v)); }};
+const TFloatProp MarginTop{[](C& c) { return c.Margins().Top; },
+                           [](C& c, float v) { c.SetMargins(With<&TBoundsF::Top>(c.Margins(), v)); }};
+const TFloatProp MarginRight{[](C& c) { return c.Margins().Right; },
+                             [](C& c, float v) { c.SetMargins(With<&TBoundsF::Right>(c.Margins(), v)); }};
+const TFloatProp MarginBottom{[](C& c) { return c.Margins().Bottom; },
+                              [](C& c, float v) { c.SetMargins(With<&TBoundsF::Bottom>(c.Margins(), v)); }};
+
+const TFloatProp PaddingLeft{[](C& c) { return c.Padding().Left; },
+                             [](C& c, float v) { c.SetPadding(With<&TBoundsF::Left>(c.Padding(), v)); }};
+const TFloatProp PaddingTop{[](C& c) { return c.Padding().Top; },
+                            [](C& c, float v) { c.SetPadding(With<&TBoundsF::Top>(c.Padding(), v)); }};
+const TFloatProp PaddingRight{[](C& c) { return c.Padding().Right; },
+                              [](C& c, float v) { c.SetPadding(With<&TBoundsF::Right>(c.Padding(), v)); }};
+const TFloatProp PaddingBottom{[](C& c) { return c.Padding().Bottom; },
+                               [](C& c, float v) { c.SetPadding(With<&TBoundsF::Bottom>(c.Padding(), v)); }};
+
+const TFloatProp Opacity{[](C& c) { return c.Opacity(); }, [](C& c, float v) { c.SetOpacity(v); }};
+const TFloatProp RotationAngle{[](C& c) { return c.RotationAngle(); }, [](C& c, float v) { c.SetRotationAngle(v); }};
+
+const TFlagProp Visible{[](C& c) { return c.Visible(); }, [](C& c, bool v) { c.SetVisible(v); }};
+const TFlagProp Enabled{[](C& c) { return c.Enabled(); }, [](C& c, bool v) { c.SetEnabled(v); }};
+const TFlagProp HitTest{[](C& c) { return c.HitTest(); }, [](C& c, bool v) { c.SetHitTest(v); }};
+const TFlagProp ClipChildren{[](C& c) { return c.ClipChildren(); }, [](C& c, bool v) { c.SetClipChildren(v); }};
+const TFlagProp Locked{[](C& c) { return c.Locked(); }, [](C& c, bool v) { c.SetLocked(v); }};
+const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
+                                              [](C& c, std::int64_t v) { c.SetTag(v); }};
+
+void AlignProp(TGuiRegistrar& r, const QString& name) {
+  const TAlignMap map = r.Fam.AlignMap;
+  r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
+  r.Set<C>(name + QStringLiteral("#@#n"), [](C& c, TGuiCall& call) { c.SetAlign(call.Align(1)); });
+}
+
+void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag) {
+  r.Get<C>(name + QStringLiteral("@#"), [](C& c) { return c.DragMode() == TDragMode::Automatic ? 1 : 0; });
+  r.Set<C>(name + QStringLiteral("#@#n"), [asFlag](C& c, TGuiCall& call) {
+    if (asFlag) {
+      c.SetDragMode(call.Flag(1) ? TDragMode::Automatic : TDragMode::Manual);
+      return;
+    }
+    const int n = call.Int(1);
+    if (n == 0 || n == 1) c.SetDragMode(TDragMode(n));
+  });
+}
+
+void Bounds(TGuiRegistrar& r, const QString& suffix, bool oneCall) {
+  r.Set<C>(suffix, [oneCall](C& c, TGuiCall& call) {
+    const float x = call.Single(1), y = call.Single(2), w = call.Single(3), h = call.Single(4);
+    if (oneCall) {
+      c.SetBounds(x, y, w, h);
+      return;
+    }
+    c.SetX(x);
+    c.SetY(y);
+    c.SetWidth(w);
+    c.SetHeight(h);
+  });
+}
+
+void Move(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<C>(suffix, [](C& c, TGuiCall& call) {
+    c.SetX(call.Single(1));
+    c.SetY(call.Single(2));
+  });
+}
+
+void Size(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<C>(suffix, [](C& c, TGuiCall& call) {
+    c.SetWidth(call.Single(1));
+    c.SetHeight(call.Single(2));
+  });
+}
+
+void Margins(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<C>(suffix, [](C& c, TGuiCall& call) {
+    c.SetMargins({call.Single(1), call.Single(2), call.Single(3), call.Single(4)});
+  });
+}
+
+void Margin(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<C>(suffix, [](C& c, TGuiCall& call) {
+    const float v = call.Single(1);
+    c.SetMargins({v, v, v, v});
+  });
+}
+
+void Paddings(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<TGuiObject>(suffix, [](TGuiObject& o, TGuiCall& call) {
+    o.SetPadding({call.Single(1), call.Single(2), call.Single(3), call.Single(4)});
+  });
+}
+
+void Padding(TGuiRegistrar& r, const QString& suffix) {
+  r.Set<TGuiObject>(suffix, [](TGuiObject& o, TGuiCall& call) {
+    const float v = call.Single(1);
+    o.SetPadding({v, v, v, v});
+  });
+}
+
+void ParentGet(TGuiRegistrar& r) {
+  r.Get<TGuiObject>(QStringLiteral("_parent#@#"), [](TGuiObject& o) { return o.Parent(); });
+}
+
+void ParentSet(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_parent#@##"), [](TGuiObject& o, TGuiCall& call) {
+    if (TGuiObject* p = call.Parent(1)) o.SetParent(p);
+  });
+}
+
+void ChildCount(TGuiRegistrar& r) {
+  r.Get<TGuiObject>(QStringLiteral("_childcount@#"), [](TGuiObject& o) { return int(o.Children().size()); });
+}
+
+void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
+  r.Act<TGuiObject>(QStringLiteral("_child#@#n"), [rangeCode, rangeText](TGuiObject& o, TGuiCall& call) {
+    const int i = call.Int(1);
+    if (i < 0 || i >= o.Children().size()) {
+      call.Fail(rangeCode, rangeText);
+      return TAsmData();
+    }
+    return TAsmData::Handle(o.Children()[i]->Handle());
+  });
+}
+
+void BringToFront(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_bringtofront#@#"), [](TGuiObject& o, TGuiCall&) { o.BringToFront(); });
+}
+
+void SendToBack(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_sendtoback#@#"), [](TGuiObject& o, TGuiCall&) { o.SendToBack(); });
+}
+
+void Invalidate(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_invalidate#@#"), [](TGuiObject& o, TGuiCall&) {
+    if (QWidget* w = o.Widget()) w->update();
+  });
+}
+
+}  // namespace gui

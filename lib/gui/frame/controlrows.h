@@ -1,0 +1,53 @@
+#pragma once
+// Rows that many families share on the control model: the properties of
+// position, size, margins, padding, flags and tag, and the compound rows
+// (bounds, move, size, margins, parent, children, z-order). A family adds
+// them in the order its key list gives, next to its own rows.
+
+#include "lib/gui/frame/family.h"
+#include "lib/gui/frame/guiobject.h"
+
+namespace gui {
+
+using TFloatProp = TGuiProp<TGuiControl, float>;
+using TFlagProp = TGuiProp<TGuiControl, bool>;
+
+extern const TFloatProp X, Y, Width, Height;
+extern const TFloatProp MarginLeft, MarginTop, MarginRight, MarginBottom;
+extern const TFloatProp PaddingLeft, PaddingTop, PaddingRight, PaddingBottom;
+extern const TFloatProp Opacity, RotationAngle;
+extern const TFlagProp Visible, Enabled, HitTest, ClipChildren, Locked;
+extern const TGuiProp<TGuiControl, std::int64_t> Tag;
+
+// "<name>@#" and "<name>#@#n": the align number through the family's map.
+void AlignProp(TGuiRegistrar& r, const QString& name);
+// "<name>@#" and "<name>#@#n": drag mode as a flag (1 automatic) or as the
+// ordinal (0 manual, 1 automatic; other numbers are ignored).
+void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag);
+
+// "_bounds#@#nnnn": position and size in one change, or field by field.
+void Bounds(TGuiRegistrar& r, const QString& suffix, bool oneCall);
+// "_move#@#nn" (x then y) and "_size#@#nn" (width then height).
+void Move(TGuiRegistrar& r, const QString& suffix);
+void Size(TGuiRegistrar& r, const QString& suffix);
+// "_margins#@#nnnn" / "_margin#@#n" and the padding pair: four values in
+// the order left, top, right, bottom, or one value for all four.
+void Margins(TGuiRegistrar& r, const QString& suffix);
+void Margin(TGuiRegistrar& r, const QString& suffix);
+void Paddings(TGuiRegistrar& r, const QString& suffix);
+void Padding(TGuiRegistrar& r, const QString& suffix);
+
+// "_parent#@#": the parent's handle; "_parent#@##": checks the new parent
+// under the same name (code 2) and moves the object there.
+void ParentGet(TGuiRegistrar& r);
+void ParentSet(TGuiRegistrar& r);
+// "_childcount@#" and "_child#@#n" (index out of range: the code and
+// text given, as "name: Index out of bounds").
+void ChildCount(TGuiRegistrar& r);
+void Child(TGuiRegistrar& r, int rangeCode = 3, const QString& rangeText = QStringLiteral("Index out of bounds"));
+// "_bringtofront#@#", "_sendtoback#@#" and "_invalidate#@#".
+void BringToFront(TGuiRegistrar& r);
+void SendToBack(TGuiRegistrar& r);
+void Invalidate(TGuiRegistrar& r);
+
+}  // namespace gui

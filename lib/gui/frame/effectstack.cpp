@@ -1,0 +1,75 @@
+#include "lib/gui/frame/effectstack.h"
+
+#include <QPainter>
+#include <QPixmap>
+
+#include "lib/gui/frame/guiobject.h"
+
+namespace {
+
+template <class F>
+void ForEachEffect(const TGuiControl* owner, F f) {
+  for (TGuiObject* c : owner->Children())
+    if (auto* e = dynamic_cast<IPixelEffect*>(c))
+      if (e->EffectActive()) f(*e);
+}
+
+}  // namespace
+
+TEffectStack::TEffectStack(TGuiControl* owner) : FOwner(owner) {}
+
+bool TEffectStack::HasActiveEffects(const TGuiControl* owner) {
+  bool any = false;
+  ForEachEffect(owner, [&](IPixelEffect&) { any = true; });
+  return any;
+}
+
+void TEffectStack::Changed() {
+  updateBoundingRect();
+  update();
+}
+
+int TEffectStack::Padding() const {
+  int pad = 0;
+  ForEachEffect(FOwner, [&](IPixelEffect& e) { pad = std::max(pad, e.EffectPadding()); });
+  return pad;
+}
+
+QRectF TEffectStack::boundingRectFor(const QRectF& rect) const {
+  const int pad = Padding();
+  return rect.adjusted(-pad, -pad, pad, pad);
+}
+
+void TEffectStack::draw(QPainter* painter) {
+  const qreal opacity = FOwner->Opacity();
+  if (opacity <= 0) return;
+  if (!HasActiveEffects(FOwner)) {
+    // A widget source ignores the painter's opacity: draw its picture.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull()) return;
+    painter->save();
+    painter->setWorldTransform(QTransform());
+    painter->setOpacity(painter->opacity() * opacity);
+    painter->drawPixmap(offset, source);
+    painter->restore();
+    return;
+  }
+  QPoint offset;
+  const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+  if (source.isNull()) return;
+  QImage picture = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  TEffectContext where;
+  where.Scale = source.devicePixelRatio();
+  where.Origin = QPoint(Padding(), Padding()) * where.Scale;
+  where.Size = QSizeF(FOwner->Width(), FOwner->Height());
+  ForEachEffect(FOwner, [&](IPixelEffect& e) {
+    QImage next = e.ApplyEffect(picture, where);
+    if (!next.isNull()) picture = std::move(next);
+  });
+  painter->save();
+  painter->setWorldTransform(QTransform());
+  painter->setOpacity(painter->opacity() * opacity);
+  painter->drawImage(offset, picture);
+  painter->restore();
+}

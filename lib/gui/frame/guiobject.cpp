@@ -1,0 +1,590 @@
+#include "lib/gui/frame/guiobject.h"
+
+#include <QCloseEvent>
+#include <QHash>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+
+#include "core/errors.h"
+#include "core/names.h"
+#include "core/registry.h"
+#include "lib/gui/frame/bridge.h"
+#include "lib/gui/frame/effectstack.h"
+#include "lib/gui/frame/family.h"
+
+namespace {
+
+QList<TGuiObject*>& Everyone() {
+  static auto* all = new QList<TGuiObject*>;
+  return *all;
+}
+
+QList<TGuiObject*>& Detached() {
+  static auto* list = new QList<TGuiObject*>;
+  return *list;
+}
+
+QHash<const QWidget*, TGuiObject*>& WidgetOwners() {
+  static auto* owners = new QHash<const QWidget*, TGuiObject*>;
+  return *owners;
+}
+
+int gDispatchDepth = 0;
+int gPaintDepth = 0;
+
+struct TDepth {
+  int& d;
+  explicit TDepth(int& depth) : d(depth) { ++d; }
+  ~TDepth() { --d; }
+};
+
+// Controls whose widget geometry waits for the end of a paint.
+QList<THandle>& PendingGeometry() {
+  static auto* list = new QList<THandle>;
+  return *list;
+}
+
+bool IsControl(const TGuiObject* o) { return o->Kind() && o->Kind()->IsA(kControlKind); }
+
+}  // namespace
+
+bool GuiDispatchActive() { return gDispatchDepth > 0; }
+
+TFireResult FireInPaint(TGuiObject* obj, int index, const TInputInfo& in) {
+  TDepth depth(gPaintDepth);
+  return obj->Fire(index, in);
+}
+bool GuiPaintActive() { return gPaintDepth > 0; }
+
+// ---------------------------------------------------------------- TGuiObject
+
+TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
+  FEventNames.resize(family.Events.size());
+  Everyone().append(this);
+}
+
+TGuiObject::~TGuiObject() {
+  FDying = true;
+  FSilenced = true;
+  while (!FChildren.isEmpty()) {
+    TGuiObject* child = FChildren.takeLast();
+    child->FParent = nullptr;
+    try {
+      FreeHandleObject(child);  // waits when the child's own event runs
+    } catch (...) {
+    }
+  }
+  DetachFromParent();
+  Detached().removeOne(this);
+  Everyone().removeOne(this);
+  DisposeWidget();
+}
+
+const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone(); }
+
+TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
+
+const QString& TGuiObject::EventName(int index) const {
+  static const QString empty;
+  return index >= 0 && index < FEventNames.size() ? FEventNames[index] : empty;
+}
+
+void TGuiObject::SetEventName(int index, const QString& name) {
+  if (index < 0 || index >= FEventNames.size()) return;
+  const bool was = !FEventNames[index].isEmpty();
+  FEventNames[index] = name;
+  if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
+}
+
+bool TGuiObject::IsHooked(TEventId id) const {
+  const int i = FFamily->EventIndex(id);
+  return i >= 0 && !FEventNames[i].isEmpty();
+}
+
+void TGuiObject::EventHooked(int index, bool hooked) {
+  // Mouse moves reach a widget without a pressed button only with tracking.
+  const TEventId id = FFamily->Events[index].Id;
+  if ((id == TEventId::MouseMove || id == TEventId::MouseEnter) && FWidget && hooked)
+    FWidget->setMouseTracking(true);
+}
+
+TFireResult TGuiObject::Fire(TEventId id, const TInputInfo& in) { return Fire(FFamily->EventIndex(id), in); }
+
+TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
+  TFireResult r;
+  if (index < 0 || index >= FEventNames.size() || FSilenced) return r;
+  const QString name = FEventNames[index];
+  if (name.isEmpty()) return r;
+  const TGuiFamily& fam = *FFamily;
+  if (fam.HandlerNeedsEngine && !Target.Engine) return r;
+  const TEventDef& def = fam.Events[index];
+  const THandle self = Handle();
+  const QVector<TAsmData> cells = EventCells(self, def.Cells, in, fam.Input);
+  const QString key = EventKey(name, EventLetters(def.Cells));
+  bool ran = false;
+  {
+    TDepth depth(gDispatchDepth);
+    r.Value = FireGuardedEvent(Target, this, key, std::span<const TAsmData>(cells.constData(), cells.size()),
+                               fam.Report(def.Result != TEventResult::Ignored), &ran);
+  }
+  r.Ran = ran;
+  r.Alive = THandleTable::ResolveAny(self) != nullptr;
+  return r;
+}
+
+bool TGuiObject::IsAncestorOf(const TGuiObject* other) const {
+  for (const TGuiObject* p = other ? other->FParent : nullptr; p; p = p->FParent)
+    if (p == this) return true;
+  return false;
+}
+
+void TGuiObject::DetachFromParent() {
+  TGuiObject* old = FParent;
+  if (!old) return;
+  FParent = nullptr;
+  old->FChildren.removeOne(this);
+  if (!old->FDying && IsControl(this)) old->Realign();
+}
+
+void TGuiObject::SetParent(TGuiObject* parent) {
+  if (parent == FParent || parent == this) return;
+  if (parent && IsAncestorOf(parent))
+    throw EBasicError(QStringLiteral("Cannot create a circular dependency between components"));
+  TEventScope keep(this);
+  DetachFromParent();
+  FParent = parent;
+  if (parent) {
+    parent->FChildren.append(this);
+    Detached().removeOne(this);
+  } else if (!Kind() || !Kind()->IsA(kWindowKind)) {
+    KeepDetached(this);
+  }
+  PlaceWidget();
+  WidgetReparented();
+  if (parent && IsControl(this)) parent->Realign();
+}
+
+void TGuiObject::PlaceWidget() {
+  if (!FWidget || (Kind() && Kind()->IsA(kWindowKind))) return;
+  QWidget* host = FParent ? FParent->ContentWidget() : nullptr;
+  if (FWidget->parentWidget() == host) return;
+  FWidget->hide();
+  FWidget->setParent(host);  // hidden afterwards; the family shows it again
+  if (FParent) FParent->RestackChildren();
+}
+
+void TGuiObject::RestackChildren() {
+  QWidget* host = ContentWidget();
+  if (!host) return;
+  for (TGuiObject* c : FChildren)
+    if (c->FWidget && c->FWidget->parentWidget() == host) c->FWidget->raise();
+}
+
+void TGuiObject::BringToFront() {
+  if (!FParent) return;
+  FParent->FChildren.removeOne(this);
+  FParent->FChildren.append(this);
+  FParent->RestackChildren();
+  if (IsControl(this)) FParent->Realign();
+}
+
+void TGuiObject::SendToBack() {
+  if (!FParent) return;
+  FParent->FChildren.removeOne(this);
+  FParent->FChildren.prepend(this);
+  FParent->RestackChildren();
+  if (IsControl(this)) FParent->Realign();
+}
+
+void TGuiObject::SetPadding(const TBoundsF& padding) {
+  if (padding == FPadding) return;
+  FPadding = padding;
+  Realign();
+}
+
+void TGuiObject::Realign() {
+  const QSizeF s = ClientSize();
+  Realign(float(s.width()), float(s.height()));
+}
+
+void TGuiObject::Realign(float oldW, float oldH) {
+  // Snapshot of the aligned children: an event raised while one of them
+  // resizes may free any object, this one included.
+  struct TEntry {
+    THandle handle;
+    TAlignItem item;
+  };
+  QVector<TEntry> entries;
+  for (TGuiObject* c : FChildren) {
+    if (!IsControl(c)) continue;
+    auto* ctl = static_cast<TGuiControl*>(c);
+    if (ctl->Align() == TAlignLayout::None) continue;
+    entries.append({c->Handle(), {ctl->Align(), {ctl->X(), ctl->Y(), ctl->Width(), ctl->Height()},
+                                  ctl->Margins(), ctl->Visible()}});
+  }
+  if (entries.isEmpty()) return;
+  QVector<TAlignItem> items;
+  for (const TEntry& e : entries) items.append(e.item);
+  const QSizeF s = ClientSize();
+  AlignChildren(float(s.width()), float(s.height()), FPadding, items, oldW, oldH);
+  TEventScope keep(this);
+  for (int i = 0; i < entries.size(); ++i) {
+    auto* ctl = static_cast<TGuiControl*>(ResolveHandle<TGuiObject>(entries[i].handle, kControlKind));
+    if (!ctl || ctl->Parent() != this) continue;
+    const TRectF& r = items[i].Rect;
+    ctl->SetBoundsAligned(r.X, r.Y, r.W, r.H);
+  }
+}
+
+void TGuiObject::SetWidget(QWidget* w, bool ownsInput) {
+  FWidget = w;
+  FWidgetKey = w;
+  WidgetOwners().insert(w, this);
+  FOwnsInput = ownsInput;
+  FBridge = new TGuiBridge(this);
+  FBridge->Watch(w);
+  PlaceWidget();
+}
+
+void TGuiObject::AddInputWidget(QWidget* inner) {
+  if (FBridge && inner) FBridge->Watch(inner);
+}
+
+void TGuiObject::DisposeWidget() {
+  TGuiBridge* bridge = std::exchange(FBridge, nullptr);
+  if (!bridge) return;
+  bridge->Detach();
+  WidgetOwners().remove(FWidgetKey);
+  QWidget* w = FWidget.data();  // null when Qt deleted it with a parent widget
+  FWidget = nullptr;
+  if (auto* pw = dynamic_cast<TPaintedWidget*>(w)) pw->Forget();
+  if (auto* ww = dynamic_cast<TWindowWidget*>(w)) ww->Forget();
+  if (GuiDispatchActive() || GuiPaintActive()) {
+    // Qt may still be inside one of this widget's own handlers, the bridge
+    // inside its filter.
+    if (w) {
+      w->hide();
+      w->deleteLater();
+    }
+    bridge->deleteLater();
+  } else {
+    delete w;
+    delete bridge;
+  }
+}
+
+// --------------------------------------------------------------- TGuiControl
+
+TGuiControl::TGuiControl(TGuiFamily& family) : TGuiObject(family) {}
+
+void TGuiControl::SetBounds(float x, float y, float w, float h) {
+  const bool sized = !(w == FW && h == FH);
+  const bool moved = !(x == FX && y == FY);
+  if (!sized && !moved) return;
+  TEventScope keep(this);
+  const float ow = FW, oh = FH;
+  FX = x;
+  FY = y;
+  FW = w;
+  FH = h;
+  ApplyGeometry();
+  if (sized) SizeChanged(ow, oh);
+  if (FAlign != TAlignLayout::None) AlignParent();
+}
+
+void TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
+  const bool sized = !(w == FW && h == FH);
+  if (!sized && x == FX && y == FY) return;
+  TEventScope keep(this);
+  const float ow = FW, oh = FH;
+  FX = x;
+  FY = y;
+  FW = w;
+  FH = h;
+  ApplyGeometry();
+  if (sized) SizeChanged(ow, oh);
+}
+
+void TGuiControl::AlignParent() {
+  if (TGuiObject* p = Parent()) p->Realign();
+}
+
+void TGuiControl::SizeChanged(float oldW, float oldH) {
+  Realign(oldW, oldH);
+  TInputInfo in;
+  in.Width = FW;
+  in.Height = FH;
+  if (Fire(TEventId::Resize, in).Alive) {
+    in.Width = FW;
+    in.Height = FH;
+    Fire(TEventId::Resized, in);
+  }
+}
+
+void TGuiControl::SetMargins(const TBoundsF& m) {
+  if (m == FMargins) return;
+  FMargins = m;
+  if (FAlign != TAlignLayout::None) AlignParent();
+}
+
+void TGuiControl::SetAlign(TAlignLayout a) {
+  if (a == FAlign) return;
+  FAlign = a;
+  AlignParent();
+}
+
+void TGuiControl::SetVisible(bool v) {
+  FVisible = v;
+  if (QWidget* w = Widget())
+    if (w->parentWidget()) w->setVisible(v);
+  if (FAlign != TAlignLayout::None) AlignParent();
+}
+
+void TGuiControl::SetEnabled(bool v) {
+  FEnabled = v;
+  if (QWidget* w = Widget()) w->setEnabled(v);
+}
+
+void TGuiControl::SetHitTest(bool v) {
+  FHitTest = v;
+  // Widgets of their own pass unhit input on in the bridge; a native leaf
+  // control must not take it at all.
+  if (QWidget* w = Widget())
+    if (!OwnsInput()) w->setAttribute(Qt::WA_TransparentForMouseEvents, !v);
+}
+
+void TGuiControl::SetOpacity(float v) {
+  FOpacity = gui::ClampSingle(v, 0.0f, 1.0f);
+  UpdateEffects();
+}
+
+void TGuiControl::SetClipChildren(bool v) { FClipChildren = v; }
+
+void TGuiControl::SetRotationAngle(float degrees) {
+  FRotation = degrees;
+  ApplyGeometry();
+}
+
+void TGuiControl::SetRotationCenter(QPointF c) {
+  FRotationCenter = c;
+  ApplyGeometry();
+}
+
+void TGuiControl::SetScale(float sx, float sy) {
+  FScaleX = sx;
+  FScaleY = sy;
+  ApplyGeometry();
+}
+
+QTransform TGuiControl::PaintTransform() const {
+  QTransform t;
+  const qreal cx = FW * FRotationCenter.x(), cy = FH * FRotationCenter.y();
+  t.translate(cx, cy);
+  t.rotate(FRotation);
+  t.scale(FScaleX, FScaleY);
+  t.translate(-cx, -cy);
+  return t;
+}
+
+static bool Finite(float v) { return std::isfinite(v); }
+
+void TGuiControl::ApplyGeometry() {
+  QWidget* w = Widget();
+  if (!w) return;
+  if (GuiPaintActive()) {
+    // Applied after the paint, so a paint function that resizes its control
+    // does not repaint inside the paint.
+    QList<THandle>& pending = PendingGeometry();
+    if (pending.isEmpty())
+      QTimer::singleShot(0, [] {
+        const QList<THandle> list = std::exchange(PendingGeometry(), {});
+        for (THandle h : list)
+          if (auto* c = ResolveHandle<TGuiControl>(h, kControlKind)) c->ApplyGeometry();
+      });
+    if (!pending.contains(Handle())) pending.append(Handle());
+    return;
+  }
+  auto clampInt = [](double v) { return int(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
+  QRect r;
+  const bool transformed = PaintsItself() && (FRotation != 0 || FScaleX != 1 || FScaleY != 1) &&
+                           Finite(FRotation) && Finite(FScaleX) && Finite(FScaleY);
+  if (transformed) {
+    const QRectF box = PaintTransform().mapRect(QRectF(0, 0, std::max(0.0f, FW), std::max(0.0f, FH)));
+    const QRectF placed = box.translated(FX, FY);
+    r = QRect(QPoint(clampInt(std::floor(placed.left())), clampInt(std::floor(placed.top()))),
+              QPoint(clampInt(std::ceil(placed.right())) - 1, clampInt(std::ceil(placed.bottom())) - 1));
+    FPaintOffset = QPoint(r.left() - clampInt(std::floor(FX)), r.top() - clampInt(std::floor(FY)));
+  } else {
+    const int x = clampInt(std::round(double(FX))), y = clampInt(std::round(double(FY)));
+    r = QRect(x, y, std::max(0, clampInt(std::round(double(FW)))), std::max(0, clampInt(std::round(double(FH)))));
+    FPaintOffset = QPoint();
+  }
+  w->setGeometry(r);
+  if (PaintsItself()) w->update();
+}
+
+QPointF TGuiControl::WidgetToLocal(QPointF p) const {
+  if (!PaintsItself() || (FRotation == 0 && FScaleX == 1 && FScaleY == 1)) return p;
+  // Widget pixel -> model coordinates: undo the offset of the bounding box,
+  // then the rotation and scale.
+  const QPointF inModel = p + QPointF(FPaintOffset) + QPointF(std::floor(FX) - FX, std::floor(FY) - FY);
+  bool ok = false;
+  const QTransform inv = PaintTransform().inverted(&ok);
+  return ok ? inv.map(inModel) : p;
+}
+
+void TGuiControl::WidgetReparented() {
+  QWidget* w = Widget();
+  if (!w) return;
+  ApplyGeometry();
+  if (w->parentWidget()) w->setVisible(FVisible);
+}
+
+void TGuiControl::Invalidate() {
+  if (QWidget* w = Widget()) w->update();
+}
+
+void TGuiControl::UpdateEffects() {
+  QWidget* w = Widget();
+  if (!w) return;
+  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
+  const bool needed = FOpacity < 1.0f || TEffectStack::HasActiveEffects(this);
+  if (!needed) {
+    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    return;
+  }
+  if (!stack) {
+    stack = new TEffectStack(this);
+    w->setGraphicsEffect(stack);
+  }
+  stack->Changed();
+}
+
+void TPaintedWidget::paintEvent(QPaintEvent*) {
+  if (!FOwner) return;
+  TDepth depth(gPaintDepth);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const TGuiControl& o = *FOwner;
+  p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
+  p.setTransform(o.PaintTransform(), true);
+  FOwner->PaintContent(p);
+}
+
+// ---------------------------------------------------------------- TGuiWindow
+
+QList<TGuiWindow*>& WindowList() {
+  static auto* list = new QList<TGuiWindow*>;
+  return *list;
+}
+
+TGuiWindow::TGuiWindow(TGuiFamily& family) : TGuiObject(family) {
+  SetWidget(new TWindowWidget(this), true);
+  WindowList().append(this);
+}
+
+TGuiWindow::~TGuiWindow() { WindowList().removeOne(this); }
+
+QSizeF TGuiWindow::ClientSize() const {
+  const QWidget* w = Widget();
+  return w ? QSizeF(w->size()) : QSizeF();
+}
+
+void TGuiWindow::WindowResized(QSize oldSize) {
+  TEventScope keep(this);
+  Realign(float(oldSize.width()), float(oldSize.height()));
+  TInputInfo in;
+  if (const QWidget* w = Widget()) {
+    in.Width = w->width();
+    in.Height = w->height();
+  }
+  Fire(TEventId::Resize, in);
+}
+
+TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
+  setAttribute(Qt::WA_DeleteOnClose, false);
+}
+
+void TWindowWidget::closeEvent(QCloseEvent* e) {
+  if (!FOwner) return;
+  try {
+    if (FOwner->CloseRequested()) e->accept();
+    else e->ignore();
+  } catch (...) {
+    e->ignore();
+  }
+}
+
+void TWindowWidget::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  if (!FOwner) return;
+  try {
+    FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
+  } catch (...) {
+  }
+}
+
+// ----------------------------------------------------------------- lifetimes
+
+void KeepDetached(TGuiObject* obj) {
+  if (obj && !Detached().contains(obj)) Detached().append(obj);
+}
+
+void FreeGuiObject(TGuiObject* obj) {
+  if (!obj) return;
+  obj->Silence();
+  FreeHandleObject(obj);
+}
+
+void FreeAllForms() {
+  QList<TGuiWindow*>& windows = WindowList();
+  while (!windows.isEmpty()) {
+    TGuiWindow* w = windows.takeLast();
+    try {
+      w->Silence();
+      if (QWidget* widget = w->Widget()) widget->hide();
+      FreeHandleObject(w);
+    } catch (...) {
+    }
+  }
+  QList<TGuiObject*>& detached = Detached();
+  while (!detached.isEmpty()) {
+    TGuiObject* o = detached.takeLast();
+    try {
+      FreeGuiObject(o);
+    } catch (...) {
+    }
+  }
+  // Whatever still lives (held elsewhere, or waiting for its event to
+  // return) must never call into the engine about to go.
+  for (TGuiObject* o : Everyone()) o->Target = TEventTarget{};
+}
+
+bool AnyWindowVisible() {
+  for (TGuiWindow* w : WindowList())
+    if (w->Widget() && w->Widget()->isVisible()) return true;
+  return false;
+}
+
+namespace {
+
+QList<std::function<bool()>>& Probes() {
+  static auto* probes = new QList<std::function<bool()>>;
+  return *probes;
+}
+
+}  // namespace
+
+void AddGuiActivityProbe(std::function<bool()> running) { Probes().append(std::move(running)); }
+
+bool GuiActivityPending() {
+  if (AnyWindowVisible()) return true;
+  for (const auto& probe : Probes())
+    if (probe()) return true;
+  return false;
+}

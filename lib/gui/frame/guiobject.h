@@ -1,0 +1,306 @@
+#pragma once
+// The objects of the GUI families. Every BASIC-visible GUI object is a
+// TGuiObject: a handle, its family, the function names of its events, the
+// engine it calls back, its parent and its ordered children. Visual objects
+// own one QWidget; controls and shapes keep their geometry in a model of
+// their own (TGuiControl), read back exactly as stored, and their widget
+// follows the model; windows are top-level widgets (TGuiWindow).
+//
+// Lifetime: an object owns its children and frees them, last first, when it
+// goes. Freed while one of its own events runs, it leaves the handle table
+// at once and is deleted once that event has returned; its widget, when an
+// event dispatch is still on the stack, is hidden and deleted by the event
+// loop, so Qt never works on a deleted widget.
+
+#include <QList>
+#include <QPointF>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QTransform>
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+#include "core/eventbridge.h"
+#include "core/handles.h"
+#include "lib/gui/frame/align.h"
+#include "lib/gui/frame/events.h"
+
+class QPainter;
+class TGuiFamily;
+class TGuiBridge;
+
+struct TFireResult {
+  bool Ran = false;    // the function was called and returned
+  bool Alive = true;   // the object still lives after the call
+  TAsmData Value;      // its result; zero when it did not run
+};
+
+enum class TDragMode : std::uint8_t { Manual = 0, Automatic = 1 };
+
+class TGuiObject : public THandleObject {
+public:
+  explicit TGuiObject(TGuiFamily& family);
+  ~TGuiObject() override;
+
+  TGuiFamily& Family() const { return *FFamily; }
+  // The engine and console this object calls back; copied from the family
+  // when the object is made.
+  TEventTarget Target;
+
+  // ---- events: one function name per event of the family, in its order ----
+  const QString& EventName(int index) const;
+  void SetEventName(int index, const QString& name);
+  bool IsHooked(TEventId id) const;
+  // Calls the event's function when its name is set: the key is the name
+  // lowered and the event's letters; the cells come from its recipe.
+  TFireResult Fire(int index, const TInputInfo& in = {});
+  TFireResult Fire(TEventId id, const TInputInfo& in = {});
+  // From now on no event reaches BASIC (set when the object is being freed).
+  void Silence() { FSilenced = true; }
+  bool Silenced() const { return FSilenced; }
+
+  // ---- the tree ----
+  TGuiObject* Parent() const { return FParent; }
+  const QList<TGuiObject*>& Children() const { return FChildren; }
+  // Moves the object, with everything inside it, to the end of `parent`'s
+  // children (nullptr: no parent). A move into itself or the parent it has
+  // changes nothing; a move into one of its descendants throws.
+  void SetParent(TGuiObject* parent);
+  bool IsAncestorOf(const TGuiObject* other) const;
+  void BringToFront();
+  void SendToBack();
+
+  // ---- as a container ----
+  QWidget* Widget() const { return FWidget; }
+  // Where the widgets of children go; nullptr when the object holds none.
+  virtual QWidget* ContentWidget() const { return FWidget; }
+  // The size children are aligned in.
+  virtual QSizeF ClientSize() const { return {}; }
+  const TBoundsF& Padding() const { return FPadding; }
+  void SetPadding(const TBoundsF& padding);
+  // Runs the align engine over the children; `oldW`/`oldH` are this
+  // object's client size before a resize (for Scale).
+  void Realign(float oldW, float oldH);
+  void Realign();
+
+  // ---- hooks for families ----
+  // Every event the bridge sees on the widget, before the common handling;
+  // true consumes it.
+  virtual bool FilterEvent(QEvent* event) {
+    (void)event;
+    return false;
+  }
+  // Whether mouse input reaches this object now (hit test, enabled).
+  virtual bool TakesMouse() const { return true; }
+  virtual TDragMode DragMode() const { return TDragMode::Manual; }
+  // Maps a position in the widget to the object's local coordinates.
+  virtual QPointF WidgetToLocal(QPointF p) const { return p; }
+
+  // Every live GUI object, for sweeps at an engine rebuild.
+  static const QList<TGuiObject*>& AllObjects();
+  // The object whose main widget `w` is; nullptr for any other widget.
+  static TGuiObject* OfWidget(const QWidget* w);
+
+protected:
+  // Takes ownership of `w` and puts it into the parent's content widget.
+  // `ownsInput`: the widget has no input behaviour of its own (containers,
+  // painted objects), so handled mouse input stops at it.
+  void SetWidget(QWidget* w, bool ownsInput);
+  // Also feeds the input of a widget inside the main one (a viewport).
+  void AddInputWidget(QWidget* inner);
+  virtual void EventHooked(int index, bool hooked);
+  // The widget was put into a new parent widget (or none).
+  virtual void WidgetReparented() {}
+  void RestackChildren();
+  bool OwnsInput() const { return FOwnsInput; }
+
+private:
+  friend class TGuiBridge;
+  void DetachFromParent();
+  void PlaceWidget();
+  void DisposeWidget();
+
+  TGuiFamily* FFamily;
+  QVector<QString> FEventNames;
+  bool FSilenced = false;
+  bool FDying = false;
+  TGuiObject* FParent = nullptr;
+  QList<TGuiObject*> FChildren;
+  QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
+  const QWidget* FWidgetKey = nullptr;
+  bool FOwnsInput = false;
+  TBoundsF FPadding;
+  TGuiBridge* FBridge = nullptr;
+};
+
+// A control or shape: geometry, margins, align, flags and look in a model of
+// its own, in single precision; the widget receives rounded geometry.
+class TGuiControl : public TGuiObject {
+public:
+  explicit TGuiControl(TGuiFamily& family);
+
+  float X() const { return FX; }
+  float Y() const { return FY; }
+  float Width() const { return FW; }
+  float Height() const { return FH; }
+  void SetX(float x) { SetBounds(x, FY, FW, FH); }
+  void SetY(float y) { SetBounds(FX, y, FW, FH); }
+  void SetWidth(float w) { SetBounds(FX, FY, w, FH); }
+  void SetHeight(float h) { SetBounds(FX, FY, FW, h); }
+  // One change of position and size: one resize event at most.
+  void SetBounds(float x, float y, float w, float h);
+
+  const TBoundsF& Margins() const { return FMargins; }
+  void SetMargins(const TBoundsF& m);
+  TAlignLayout Align() const { return FAlign; }
+  void SetAlign(TAlignLayout a);
+
+  bool Visible() const { return FVisible; }
+  void SetVisible(bool v);
+  bool Enabled() const { return FEnabled; }
+  void SetEnabled(bool v);
+  bool HitTest() const { return FHitTest; }
+  void SetHitTest(bool v);
+  float Opacity() const { return FOpacity; }
+  void SetOpacity(float v);  // kept within 0..1
+  bool ClipChildren() const { return FClipChildren; }
+  void SetClipChildren(bool v);
+  bool Locked() const { return FLocked; }
+  void SetLocked(bool v) { FLocked = v; }
+  std::int64_t Tag() const { return FTag; }
+  void SetTag(std::int64_t v) { FTag = v; }
+  TDragMode DragMode() const override { return FDragMode; }
+  void SetDragMode(TDragMode m) { FDragMode = m; }
+
+  // Rotation in degrees about a centre given in fractions of the size, and
+  // scale. Objects that paint themselves draw with them; native controls
+  // only store them.
+  float RotationAngle() const { return FRotation; }
+  void SetRotationAngle(float degrees);
+  QPointF RotationCenter() const { return FRotationCenter; }
+  void SetRotationCenter(QPointF c);
+  float ScaleX() const { return FScaleX; }
+  float ScaleY() const { return FScaleY; }
+  void SetScale(float sx, float sy);
+
+  QSizeF ClientSize() const override { return {FW, FH}; }
+  bool TakesMouse() const override { return FHitTest && FEnabled; }
+  QPointF WidgetToLocal(QPointF p) const override;
+
+  // Painted objects draw the model in local coordinates (0, 0 to width,
+  // height); the painter already carries rotation and scale.
+  virtual bool PaintsItself() const { return false; }
+  virtual void PaintContent(QPainter& painter) { (void)painter; }
+  // Asks for a repaint.
+  void Invalidate();
+
+  // Effects and opacity go through one graphics effect on the widget; call
+  // after an effect child changes.
+  void UpdateEffects();
+
+protected:
+  // Called after the size changed: realigns the children and raises the
+  // resize and resized events.
+  virtual void SizeChanged(float oldW, float oldH);
+  void WidgetReparented() override;
+  // The widget follows the model (deferred while a paint runs).
+  void ApplyGeometry();
+
+private:
+  friend class TPaintedWidget;
+  friend class TGuiObject;
+  // The align engine's result: no realign of the parent.
+  void SetBoundsAligned(float x, float y, float w, float h);
+  QTransform PaintTransform() const;
+  void AlignParent();
+
+  float FX = 0, FY = 0, FW = 0, FH = 0;
+  TBoundsF FMargins;
+  TAlignLayout FAlign = TAlignLayout::None;
+  bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
+  float FOpacity = 1;
+  std::int64_t FTag = 0;
+  TDragMode FDragMode = TDragMode::Manual;
+  float FRotation = 0;
+  QPointF FRotationCenter{0.5, 0.5};
+  float FScaleX = 1, FScaleY = 1;
+  QPoint FPaintOffset;  // where the model's origin lies in the widget
+};
+
+// The widget of an object that paints itself: it draws the owner's model
+// with rotation and scale, and nothing once the owner is gone.
+class TPaintedWidget : public QWidget {
+public:
+  explicit TPaintedWidget(TGuiControl* owner) : FOwner(owner) {}
+  void Forget() { FOwner = nullptr; }
+
+protected:
+  void paintEvent(QPaintEvent* e) override;
+
+private:
+  TGuiControl* FOwner;
+};
+
+// A top-level window. Its client area holds the children; the windows are
+// on the window list from creation to destruction.
+class TGuiWindow : public TGuiObject {
+public:
+  explicit TGuiWindow(TGuiFamily& family);
+  ~TGuiWindow() override;
+
+  QSizeF ClientSize() const override;
+
+  // A close request from the user or the program: true lets it close.
+  virtual bool CloseRequested() { return true; }
+
+protected:
+  friend class TWindowWidget;
+  // The window's widget was resized (by the user or the program).
+  virtual void WindowResized(QSize oldSize);
+};
+
+// The widget of a TGuiWindow.
+class TWindowWidget : public QWidget {
+public:
+  explicit TWindowWidget(TGuiWindow* owner);
+  void Forget() { FOwner = nullptr; }
+
+protected:
+  void closeEvent(QCloseEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+private:
+  TGuiWindow* FOwner;
+};
+
+// ---- lifetimes ----
+
+// Live windows of BASIC programs, in creation order.
+QList<TGuiWindow*>& WindowList();
+// Objects that live outside any window (an animation made without a parent,
+// a control moved out of its window): freed with the windows.
+void KeepDetached(TGuiObject* obj);
+// Frees every window, last made first, then every detached object; no close
+// function runs. Any object that still lives afterwards forgets its engine,
+// so nothing calls into an engine about to go. The host calls this at RUN,
+// NEW and when the main window closes, before it frees the old engine.
+void FreeAllForms();
+// Frees one object as the families' free built-ins do: silenced, taken off
+// its parent, deleted now or after its running event.
+void FreeGuiObject(TGuiObject* obj);
+// True while a GUI event function runs on the stack (widgets freed then are
+// deleted by the event loop).
+bool GuiDispatchActive();
+// Raises a paint event: geometry set by its function waits for the paint's end.
+TFireResult FireInPaint(TGuiObject* obj, int index, const TInputInfo& in);
+// True while a widget of a GUI object paints.
+bool GuiPaintActive();
+// Something still to come: a visible window.
+bool AnyWindowVisible();
+// Families whose objects run on their own (animations, media players) tell
+// whether one runs now, so a headless run waits for them after the program.
+void AddGuiActivityProbe(std::function<bool()> running);
+// A visible window, or a probe that reports something running.
+bool GuiActivityPending();
