@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include "core/engine.h"
@@ -41,6 +42,15 @@ void TypeInEditor(QWidget* editor, const QString& text) {
                 enter ? QStringLiteral("\r") : QString(c));
     QCoreApplication::sendEvent(editor, &e);
   }
+}
+
+// Presses a key where the keyboard focus is, as a user would.
+void PressAtFocus(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  const bool enter = key == Qt::Key_Return;
+  QKeyEvent e(QEvent::KeyPress, key, mods, enter ? QStringLiteral("\r") : QString());
+  QCoreApplication::sendEvent(target, &e);
 }
 
 const QStringList kReady = {"Ready.", ""};
@@ -448,3 +458,49 @@ TEST(HostWindow, RunTranscripts) {
                                         "Position 17, line 2: Misplaced ENDWHILE/WEND"}) +
                                kReady);
 }
+
+TEST(HostWindow, SearchAndReplaceBoxesKeepTheFocus) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+  w->SetInterfaceMode(imEditor);
+  TEditorPane* pane = w->EditorPane();
+  pane->SetText("PRINT a\nPRINT b\nPRINT c\n");
+  PressAtFocus(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), pane->SearchEdit());
+  pane->SearchEdit()->setText("print");
+  // Enter finds the next match, Shift+Enter the previous one; the focus
+  // stays in the box, so the program text is never typed over.
+  PressAtFocus(Qt::Key_Return);
+  PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(pane->Text(), "PRINT a\nPRINT b\nPRINT c\n");
+  EXPECT_EQ(QApplication::focusWidget(), pane->SearchEdit());
+  EXPECT_EQ(pane->SearchLastPos(), 9);
+  PressAtFocus(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(pane->SearchLastPos(), 1);
+  EXPECT_EQ(pane->Editor()->textCursor().selectedText(), "PRINT");
+
+  // Enter in the replace box replaces the match and selects the next one.
+  pane->ReplaceEdit()->setFocus();
+  pane->ReplaceEdit()->setText("LET");
+  PressAtFocus(Qt::Key_Return);
+  PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(pane->Text(), "LET a\nLET b\nPRINT c\n");
+  EXPECT_EQ(QApplication::focusWidget(), pane->ReplaceEdit());
+  EXPECT_TRUE(w->Modified());
+
+  // Escape, from either box, hides the bar and leaves the match selected.
+  for (QLineEdit* box : {pane->ReplaceEdit(), pane->SearchEdit()}) {
+    pane->ShowSearchBar();
+    box->setFocus();
+    PressAtFocus(Qt::Key_Escape);
+    EXPECT_FALSE(pane->SearchBarVisible());
+    EXPECT_EQ(QApplication::focusWidget(), pane->Editor());
+    EXPECT_EQ(pane->Editor()->textCursor().selectedText(), "PRINT");
+    EXPECT_EQ(pane->Editor()->textCursor().selectionStart(), 12);
+  }
+  w->hide();
+}
+
