@@ -326,7 +326,13 @@ void TfrmMain::PrintWelcome() {
   PrintReady();
 }
 
-void TfrmMain::PrintLine(const QString& text) { FConsole->AddLine(text); }
+void TfrmMain::PrintLine(const QString& text) {
+  FConsole->AddLine(text);
+  // Program output that follows (a running program, an event function)
+  // starts on a line of its own. An empty line, as after Ready or before a
+  // run, already is one and stays where the output goes.
+  if (!text.isEmpty()) FConsole->Lines().CloseLast();
+}
 
 void TfrmMain::PrintReady() {
   PrintLine(Tr("ReadyMsg"));

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/engine.h"
@@ -502,5 +503,52 @@ TEST(HostWindow, SearchAndReplaceBoxesKeepTheFocus) {
     EXPECT_EQ(pane->Editor()->textCursor().selectionStart(), 12);
   }
   w->hide();
+}
+
+TEST(HostWindow, ProgramOutputAfterAHostLineStartsANewLine) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  // The host acts while the program processes messages, once the console
+  // ends with the lines of a step (PRINTLN may reach the console in two
+  // prints, with messages processed between them).
+  w->Program() = QStringList{"PRINT \"a\"", "processmessages()", "PRINT \"b\"", "processmessages()",
+                             "PRINTLN \"c\"", "processmessages()", "PRINT \"d\"",
+                             "processmessages()", "PRINT \"e\""};
+  QStringList beforeCls;
+  std::vector<std::pair<QStringList, std::function<void()>>> steps = {
+      {{"a"}, [&] { h.Type("RUN"); }},          // refused: one line
+      {{"b"}, [&] { h.Type("THEME amber"); }},  // echo, theme line, Ready and its blank line
+      {{"c", ""}, [&] { w->HandleKey(Qt::Key_F8, Qt::NoModifier); }},  // theme line alone
+      {{"d"}, [&] {
+         beforeCls = h.Lines();
+         h.Type("CLS");
+       }}};
+  std::size_t next = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (next >= steps.size()) return;
+    const QStringList& end = steps[next].first;
+    const QStringList lines = h.Lines();
+    if (lines.size() >= end.size() && lines.mid(lines.size() - end.size()) == end)
+      steps[next++].second();
+  });
+  driver.start(0);
+  h.Type("RUN");
+  driver.stop();
+  ASSERT_EQ(next, steps.size());
+  const int start = int(beforeCls.indexOf("> RUN"));
+  EXPECT_EQ(beforeCls.mid(start),
+            QStringList({"> RUN", "a", "> RUN",
+                         "A program is running: RUN and NEW have to wait until it ends.", "b",
+                         "> THEME amber", "Theme changed to AMBER.", "Ready.", "c", "",
+                         "Theme changed to WHITE.", "d"}));
+  EXPECT_EQ(h.Lines(), QStringList({"e", "Program completed."}) + kReady);
+  EXPECT_EQ(w->CurrentTheme(), ctWhite);
+
+  // Outside a run the fixed layouts hold: the blank line before a program's
+  // first output, and Ready's blank line for whatever comes next.
+  w->Program() = QStringList{"PRINT \"x\""};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "x", "Program completed."}) + kReady);
+  EXPECT_EQ(h.Type("THEME"), QStringList({"> THEME", "Theme changed to BLUE."}) + kReady);
 }
 
