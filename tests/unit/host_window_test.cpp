@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "core/engine.h"
@@ -52,6 +53,11 @@ void PressAtFocus(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   const bool enter = key == Qt::Key_Return;
   QKeyEvent e(QEvent::KeyPress, key, mods, enter ? QStringLiteral("\r") : QString());
   QCoreApplication::sendEvent(target, &e);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 const QStringList kReady = {"Ready.", ""};
@@ -550,5 +556,48 @@ TEST(HostWindow, ProgramOutputAfterAHostLineStartsANewLine) {
   w->Program() = QStringList{"PRINT \"x\""};
   EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "x", "Program completed."}) + kReady);
   EXPECT_EQ(h.Type("THEME"), QStringList({"> THEME", "Theme changed to BLUE."}) + kReady);
+}
+
+TEST(HostWindow, OneSavePathForAProgramFromAnotherFolder) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath("kept.txt");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PRINT 1\r\n");
+  }
+  h.Type("LOAD " + outside);
+  ASSERT_EQ(w->Filename(), outside);
+  const QDir programs(h.ProgramsFolder());
+  const QStringList before = programs.entryList(QDir::Files);
+
+  // F2 with its default unchanged saves back to the file, extension and all.
+  w->Program() = QStringList{"PRINT 2"};
+  w->SetModified(true);
+  h.Dialogs.Texts = {QString(" kept ")};
+  w->HandleKey(Qt::Key_F2, Qt::NoModifier);
+  EXPECT_EQ(h.Dialogs.Asked.last(), "Save program|File name:|kept");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 2\r\n");
+  EXPECT_FALSE(w->Modified());
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"Saved as kept.txt."}) + kReady);
+
+  // The unsaved-changes Yes does the same.
+  w->Program() = QStringList{"PRINT 3"};
+  w->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::Yes};
+  h.Type("NEW");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 3\r\n");
+  EXPECT_EQ(programs.entryList(QDir::Files), before);
+
+  // A name the user types goes to the programs folder, as SAVE's does.
+  h.Type("LOAD " + outside);
+  w->Program() = QStringList{"PRINT 4"};
+  h.Dialogs.Texts = {QString("kept2")};
+  w->ShowSaveDialog();
+  EXPECT_EQ(ReadAll(programs.filePath("kept2.bas")), "\xEF\xBB\xBFPRINT 4\r\n");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 3\r\n");
+  EXPECT_EQ(w->Filename(), programs.filePath("kept2.bas"));
 }
 
