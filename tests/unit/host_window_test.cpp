@@ -4,16 +4,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTimer>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "core/ui.h"
 #include "host/editorpane.h"
 #include "host/filepicker.h"
 #include "host/translations.h"
@@ -601,3 +604,62 @@ TEST(HostWindow, OneSavePathForAProgramFromAnotherFolder) {
   EXPECT_EQ(w->Filename(), programs.filePath("kept2.bas"));
 }
 
+TEST(HostWindow, DialogsFollowTheThemeWithReadableContrast) {
+  for (int i = 0; i < kThemeCount; ++i) {
+    const TChromeColors c = ChromeColors(TColorTheme(i));
+    const QString name = ThemeColors(TColorTheme(i)).Name;
+    // Text 4.5:1, frames and scroll handles 3:1.
+    EXPECT_GE(ContrastRatio(c.Text, c.Window), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Text, c.Field), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Text, c.Hover), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.FieldText, c.Field), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.SelectionText, c.Selection), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Frame, c.Window), 3.0) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.FocusFrame, c.Window), 3.0) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.ScrollHandle, c.ScrollTrack), 3.0) << name.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(ContrastRatio(0xFF000000, 0xFFFFFFFF), 21.0);
+
+  // The four dialogs, opened for real, take the colours of the theme in use.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  TQtDialogs dialogs(w, nullptr);
+  for (TColorTheme theme : {ctGreen, ctPink}) {
+    w->ApplyTheme(theme);
+    const TChromeColors c = ChromeColors(theme);
+    dialogs.AskText("Save program", "File name:", "x", [](bool, const QString&) {});
+    dialogs.AskYesNoCancel("Unsaved?", [](TDialogAnswer) {});
+    BasicUI().InputQuery("Question", "How many?", "1", [](bool, const QString&) {});
+    BasicUI().ConfirmYesNo("BREAKPOINT at Line 1", [](bool) {});
+    QCoreApplication::processEvents();
+    const QList<QDialog*> open = w->findChildren<QDialog*>();
+    ASSERT_EQ(open.size(), 4);
+    for (QDialog* d : open) {
+      const QImage picture = d->grab().toImage();
+      EXPECT_EQ(picture.pixel(picture.width() / 2, 3), c.Window);
+      for (QLabel* label : d->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the message box's icon
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), c.Text);
+      }
+      for (QPushButton* button : d->findChildren<QPushButton*>()) {
+        EXPECT_EQ(button->palette().color(QPalette::ButtonText).rgba(), c.Text);
+        EXPECT_TRUE(button->icon().isNull());
+      }
+      for (QLineEdit* edit : d->findChildren<QLineEdit*>())
+        EXPECT_EQ(edit->palette().color(QPalette::Text).rgba(), c.FieldText);
+      d->reject();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Nothing application-wide: windows of BASIC programs keep their looks.
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  TBasForm form;
+  QLabel label("plain", &form);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label.palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::WindowText));
+  w->hide();
+}
