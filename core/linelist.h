@@ -14,8 +14,12 @@ public:
   const QStringList& Lines() const { return FLines; }
 
   void Add(const QString& line) { FLines.append(line); Changed(); }
+  // Continues the last line, or starts a new one when there is none or the
+  // last line is closed.
   void AppendToLast(const QString& text) {
-    if (FLines.isEmpty()) FLines.append(text); else FLines.last() += text;
+    if (FLastClosed && text.isEmpty()) return;  // nothing to start a line with
+    if (FLines.isEmpty() || FLastClosed) FLines.append(text);
+    else FLines.last() += text;
     Changed();
   }
   void SetLast(const QString& text) {
@@ -23,12 +27,21 @@ public:
     Changed();
   }
   void Clear() { FLines.clear(); Changed(); }
+  // The last line is finished: text that would continue it starts a new line
+  // (the host's own lines are not continued by program output). Any change
+  // of the list reopens the end.
+  void CloseLast() { FLastClosed = !FLines.isEmpty(); }
+  bool LastClosed() const { return FLastClosed; }
   QString Text() const { return FLines.join(QLatin1Char('\n')); }
 
   // Called after every change; keep it cheap.
   std::function<void()> OnChanged;
 
 private:
-  void Changed() { if (OnChanged) OnChanged(); }
+  void Changed() {
+    FLastClosed = false;
+    if (OnChanged) OnChanged();
+  }
   QStringList FLines;
+  bool FLastClosed = false;
 };

@@ -11,6 +11,15 @@
 #include <QVBoxLayout>
 
 #include "core/errors.h"
+#include "host/console.h"
+
+void UseDialogFont(QWidget* dialog) {
+  // Under a style sheet a font set on a parent does not reach its children:
+  // each gets it directly.
+  const QFont font = MonospaceFont(QStringLiteral("Consolas"), 13);
+  dialog->setFont(font);
+  for (QWidget* child : dialog->findChildren<QWidget*>()) child->setFont(font);
+}
 
 QString PlainButtonText(QString text) { return text.replace(QLatin1Char('&'), QStringLiteral("&&")); }
 
@@ -45,6 +54,7 @@ TInputDialog::TInputDialog(QWidget* parent, const QString& caption, const QStrin
   layout->addWidget(FEdit);
   layout->addWidget(buttons);
   setMinimumWidth(360);
+  UseDialogFont(this);
 }
 
 QString TInputDialog::Value() const { return FEdit->text(); }
@@ -56,6 +66,7 @@ QMessageBox* MakeMessageBox(QWidget* parent, const QString& text, QMessageBox::S
   auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Tovik BASIC"), text, buttons,
                               parent);
   box->setTextFormat(Qt::PlainText);
+  UseDialogFont(box);
   box->setDefaultButton(defaultButton);
   box->setAttribute(Qt::WA_DeleteOnClose);
   return box;

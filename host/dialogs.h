@@ -30,6 +30,10 @@ public:
                        TTextDone done) = 0;
 };
 
+// Gives a dialog and its controls the window's fixed-pitch face. Their
+// colours come from the window's style sheet (they are its children).
+void UseDialogFont(QWidget* dialog);
+
 // A button text shown literally ("&" is no mnemonic).
 QString PlainButtonText(QString text);
 // A tool tip shown literally, never as rich text.

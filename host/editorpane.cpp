@@ -330,7 +330,9 @@ void TEditorPane::UpdateMatchInfo() {
 }
 
 void TEditorPane::SelectMatch(int pos, int length) {
-  FEditor->setFocus();
+  // The focus stays where it is: with Enter in the search or replace box
+  // taking the focus to the editor, a second Enter would replace the
+  // selected program text with a line break.
   QTextCursor c = FEditor->textCursor();
   c.setPosition(pos - 1);
   c.setPosition(pos - 1 + length, QTextCursor::KeepAnchor);

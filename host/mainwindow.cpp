@@ -326,7 +326,13 @@ void TfrmMain::PrintWelcome() {
   PrintReady();
 }
 
-void TfrmMain::PrintLine(const QString& text) { FConsole->AddLine(text); }
+void TfrmMain::PrintLine(const QString& text) {
+  FConsole->AddLine(text);
+  // Program output that follows (a running program, an event function)
+  // starts on a line of its own. An empty line, as after Ready or before a
+  // run, already is one and stays where the output goes.
+  if (!text.isEmpty()) FConsole->Lines().CloseLast();
+}
 
 void TfrmMain::PrintReady() {
   PrintLine(Tr("ReadyMsg"));
@@ -357,29 +363,7 @@ QString TfrmMain::GetProgramsFolder() const { return ProgramsFolderIn(FOptions.D
 void TfrmMain::ApplyTheme(TColorTheme theme) {
   FCurrentTheme = theme;
   const TThemeColors& t = ThemeColors(theme);
-  const QString bg = CssColor(t.Background), alt = CssColor(t.BackgroundAlt),
-                fg = CssColor(t.Foreground), dim = CssColor(t.ForegroundDim),
-                memo = CssColor(t.MemoForeground), border = CssColor(t.Border),
-                hover = CssColor(HoverColor(theme));
-  setStyleSheet(
-      QStringLiteral("#RectBackground { background: %1; }"
-                     "#RectToolbarBackground, #RectStatusBackground, #FlowToolbar { background: %2; }"
-                     "#RectConsoleBackground, #RectEditorBackground, #RectInputBackground"
-                     " { background: %1; border: 1px solid %3; }"
-                     "QLabel { color: %5; background: transparent; }"
-                     "#lblPrompt, #lblTitle, #lblStatusMode { color: %4; }"
-                     "QToolButton { color: %4; background: transparent; border: none; }"
-                     "QToolButton:hover { color: %7; }"
-                     "QLineEdit, QPlainTextEdit { color: %6; background: transparent; border: none;"
-                     " selection-background-color: %5; selection-color: %1; }"
-                     "#SearchBar { background: %2; border: 1px solid %3; }"
-                     "QScrollBar:vertical { background: %2; width: 12px; margin: 0; }"
-                     "QScrollBar:horizontal { background: %2; height: 12px; margin: 0; }"
-                     "QScrollBar::handle { background: %3; min-height: 24px; min-width: 24px; }"
-                     "QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }"
-                     "QScrollBar::add-page, QScrollBar::sub-page { background: none; }"
-                     "QAbstractScrollArea::corner { background: %2; }")
-          .arg(bg, alt, border, fg, dim, memo, hover));
+  setStyleSheet(HostStyleSheet(theme));
   FlblStatusTheme->setText(t.Name);
   FEditorPane->ApplyTheme(t);
   if (FConsole) {

@@ -211,10 +211,18 @@ void TfrmMain::ShowSaveDialog() {
     if (FAnonymousCounter <= 0) FAnonymousCounter = 1;
     name = QStringLiteral("Anonymous") + QString::number(FAnonymousCounter);
   }
+  // The unchanged default of a program that has a file saves back to that
+  // file, wherever it lies and whatever its extension, like SAVE without a
+  // name; a name the user types resolves as SAVE's argument does.
+  const QString file = FFilename;
   FDialogs->AskText(Tr("DialogSaveAsCaption"), Tr("DialogSaveAsPrompt"), name,
-                    [this](bool ok, const QString& value) {
+                    [this, name, file](bool ok, const QString& value) {
                       Guard([&] {
-                        if (ok && !value.trimmed().isEmpty()) CmdSave(value);
+                        if (!ok || value.trimmed().isEmpty()) return;
+                        if (!file.isEmpty() && value.trimmed() == name.trimmed())
+                          SaveProgramAs(file);
+                        else
+                          CmdSave(value);
                       });
                     });
 }

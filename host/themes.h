@@ -34,3 +34,29 @@ QRgb HoverColor(TColorTheme theme);
 QRgb SelectedRowColor(TColorTheme theme);
 // "#RRGGBB" (or "rgba(...)" when not opaque) for style sheets.
 QString CssColor(QRgb c);
+
+// Colours of what the theme table leaves open: the host's dialogs, tool tips,
+// scroll bars and selections. Picked from the theme so that text keeps a
+// contrast of at least 4.5:1 and frames and scroll handles 3:1.
+struct TChromeColors {
+  QRgb Window;         // dialog and tool-tip background
+  QRgb Text;           // dialog and tool-tip text
+  QRgb Field;          // edit boxes and buttons of dialogs
+  QRgb FieldText;
+  QRgb Frame;          // frames of dialogs, edit boxes and buttons
+  QRgb FocusFrame;     // frame of the focused control
+  QRgb Hover;          // button under the pointer
+  QRgb Selection;      // selected text
+  QRgb SelectionText;
+  QRgb ScrollTrack;
+  QRgb ScrollHandle;
+};
+TChromeColors ChromeColors(TColorTheme theme);
+
+// Contrast ratio of two opaque colours as the WCAG defines it: 1 to 21.
+double ContrastRatio(QRgb a, QRgb b);
+
+// The style sheet of the main window. It reaches the window's own controls
+// and the dialogs it opens, which are its children, and nothing else: the
+// windows of BASIC programs keep their own looks.
+QString HostStyleSheet(TColorTheme theme);

@@ -83,6 +83,20 @@ TEST(HostConsole, LinesFlagsAndLongestLine) {
   EXPECT_EQ(console.ContentSize(), console.viewport()->size());
   console.AddLine("after clear");
   EXPECT_FALSE(console.IsCodeLine(0));
+
+  // A closed last line is not continued: the next text starts a new line;
+  // an empty text adds nothing and leaves it closed; any change reopens it.
+  TLineList& lines = console.Lines();
+  lines.CloseLast();
+  lines.AppendToLast("");
+  EXPECT_TRUE(lines.LastClosed());
+  lines.AppendToLast("out");
+  lines.AppendToLast("put");
+  EXPECT_EQ(lines.Lines(), QStringList({"after clear", "output"}));
+  lines.Clear();
+  lines.CloseLast();  // nothing to close
+  lines.AppendToLast("first");
+  EXPECT_EQ(lines.Lines(), QStringList{"first"});
 }
 
 TEST(HostConsole, LongOutputPaintsOnlyWhatIsInView) {

@@ -4,13 +4,19 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/registry.h"
+#include "core/ui.h"
 #include "host/editorpane.h"
 #include "host/filepicker.h"
 #include "host/translations.h"
@@ -42,6 +48,20 @@ void TypeInEditor(QWidget* editor, const QString& text) {
                 enter ? QStringLiteral("\r") : QString(c));
     QCoreApplication::sendEvent(editor, &e);
   }
+}
+
+// Presses a key where the keyboard focus is, as a user would.
+void PressAtFocus(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* target = QApplication::focusWidget();
+  ASSERT_NE(target, nullptr);
+  const bool enter = key == Qt::Key_Return;
+  QKeyEvent e(QEvent::KeyPress, key, mods, enter ? QStringLiteral("\r") : QString());
+  QCoreApplication::sendEvent(target, &e);
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 const QStringList kReady = {"Ready.", ""};
@@ -447,4 +467,199 @@ TEST(HostWindow, RunTranscripts) {
   EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "*** SYNTAX ERROR ***",
                                         "Position 17, line 2: Misplaced ENDWHILE/WEND"}) +
                                kReady);
+}
+
+TEST(HostWindow, SearchAndReplaceBoxesKeepTheFocus) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == w; }));
+  w->SetInterfaceMode(imEditor);
+  TEditorPane* pane = w->EditorPane();
+  pane->SetText("PRINT a\nPRINT b\nPRINT c\n");
+  PressAtFocus(Qt::Key_F, Qt::ControlModifier);
+  ASSERT_EQ(QApplication::focusWidget(), pane->SearchEdit());
+  pane->SearchEdit()->setText("print");
+  // Enter finds the next match, Shift+Enter the previous one; the focus
+  // stays in the box, so the program text is never typed over.
+  PressAtFocus(Qt::Key_Return);
+  PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(pane->Text(), "PRINT a\nPRINT b\nPRINT c\n");
+  EXPECT_EQ(QApplication::focusWidget(), pane->SearchEdit());
+  EXPECT_EQ(pane->SearchLastPos(), 9);
+  PressAtFocus(Qt::Key_Return, Qt::ShiftModifier);
+  EXPECT_EQ(pane->SearchLastPos(), 1);
+  EXPECT_EQ(pane->Editor()->textCursor().selectedText(), "PRINT");
+
+  // Enter in the replace box replaces the match and selects the next one.
+  pane->ReplaceEdit()->setFocus();
+  pane->ReplaceEdit()->setText("LET");
+  PressAtFocus(Qt::Key_Return);
+  PressAtFocus(Qt::Key_Return);
+  EXPECT_EQ(pane->Text(), "LET a\nLET b\nPRINT c\n");
+  EXPECT_EQ(QApplication::focusWidget(), pane->ReplaceEdit());
+  EXPECT_TRUE(w->Modified());
+
+  // Escape, from either box, hides the bar and leaves the match selected.
+  for (QLineEdit* box : {pane->ReplaceEdit(), pane->SearchEdit()}) {
+    pane->ShowSearchBar();
+    box->setFocus();
+    PressAtFocus(Qt::Key_Escape);
+    EXPECT_FALSE(pane->SearchBarVisible());
+    EXPECT_EQ(QApplication::focusWidget(), pane->Editor());
+    EXPECT_EQ(pane->Editor()->textCursor().selectedText(), "PRINT");
+    EXPECT_EQ(pane->Editor()->textCursor().selectionStart(), 12);
+  }
+  w->hide();
+}
+
+TEST(HostWindow, ProgramOutputAfterAHostLineStartsANewLine) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  // The host acts while the program processes messages, once the console
+  // ends with the lines of a step (PRINTLN may reach the console in two
+  // prints, with messages processed between them).
+  w->Program() = QStringList{"PRINT \"a\"", "processmessages()", "PRINT \"b\"", "processmessages()",
+                             "PRINTLN \"c\"", "processmessages()", "PRINT \"d\"",
+                             "processmessages()", "PRINT \"e\""};
+  QStringList beforeCls;
+  std::vector<std::pair<QStringList, std::function<void()>>> steps = {
+      {{"a"}, [&] { h.Type("RUN"); }},          // refused: one line
+      {{"b"}, [&] { h.Type("THEME amber"); }},  // echo, theme line, Ready and its blank line
+      {{"c", ""}, [&] { w->HandleKey(Qt::Key_F8, Qt::NoModifier); }},  // theme line alone
+      {{"d"}, [&] {
+         beforeCls = h.Lines();
+         h.Type("CLS");
+       }}};
+  std::size_t next = 0;
+  QTimer driver;
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    if (next >= steps.size()) return;
+    const QStringList& end = steps[next].first;
+    const QStringList lines = h.Lines();
+    if (lines.size() >= end.size() && lines.mid(lines.size() - end.size()) == end)
+      steps[next++].second();
+  });
+  driver.start(0);
+  h.Type("RUN");
+  driver.stop();
+  ASSERT_EQ(next, steps.size());
+  const int start = int(beforeCls.indexOf("> RUN"));
+  EXPECT_EQ(beforeCls.mid(start),
+            QStringList({"> RUN", "a", "> RUN",
+                         "A program is running: RUN and NEW have to wait until it ends.", "b",
+                         "> THEME amber", "Theme changed to AMBER.", "Ready.", "c", "",
+                         "Theme changed to WHITE.", "d"}));
+  EXPECT_EQ(h.Lines(), QStringList({"e", "Program completed."}) + kReady);
+  EXPECT_EQ(w->CurrentTheme(), ctWhite);
+
+  // Outside a run the fixed layouts hold: the blank line before a program's
+  // first output, and Ready's blank line for whatever comes next.
+  w->Program() = QStringList{"PRINT \"x\""};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "x", "Program completed."}) + kReady);
+  EXPECT_EQ(h.Type("THEME"), QStringList({"> THEME", "Theme changed to BLUE."}) + kReady);
+}
+
+TEST(HostWindow, OneSavePathForAProgramFromAnotherFolder) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  QTemporaryDir elsewhere;
+  const QString outside = elsewhere.filePath("kept.txt");
+  {
+    QFile f(outside);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("PRINT 1\r\n");
+  }
+  h.Type("LOAD " + outside);
+  ASSERT_EQ(w->Filename(), outside);
+  const QDir programs(h.ProgramsFolder());
+  const QStringList before = programs.entryList(QDir::Files);
+
+  // F2 with its default unchanged saves back to the file, extension and all.
+  w->Program() = QStringList{"PRINT 2"};
+  w->SetModified(true);
+  h.Dialogs.Texts = {QString(" kept ")};
+  w->HandleKey(Qt::Key_F2, Qt::NoModifier);
+  EXPECT_EQ(h.Dialogs.Asked.last(), "Save program|File name:|kept");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 2\r\n");
+  EXPECT_FALSE(w->Modified());
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"Saved as kept.txt."}) + kReady);
+
+  // The unsaved-changes Yes does the same.
+  w->Program() = QStringList{"PRINT 3"};
+  w->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::Yes};
+  h.Type("NEW");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 3\r\n");
+  EXPECT_EQ(programs.entryList(QDir::Files), before);
+
+  // A name the user types goes to the programs folder, as SAVE's does.
+  h.Type("LOAD " + outside);
+  w->Program() = QStringList{"PRINT 4"};
+  h.Dialogs.Texts = {QString("kept2")};
+  w->ShowSaveDialog();
+  EXPECT_EQ(ReadAll(programs.filePath("kept2.bas")), "\xEF\xBB\xBFPRINT 4\r\n");
+  EXPECT_EQ(ReadAll(outside), "\xEF\xBB\xBFPRINT 3\r\n");
+  EXPECT_EQ(w->Filename(), programs.filePath("kept2.bas"));
+}
+
+TEST(HostWindow, DialogsFollowTheThemeWithReadableContrast) {
+  for (int i = 0; i < kThemeCount; ++i) {
+    const TChromeColors c = ChromeColors(TColorTheme(i));
+    const QString name = ThemeColors(TColorTheme(i)).Name;
+    // Text 4.5:1, frames and scroll handles 3:1.
+    EXPECT_GE(ContrastRatio(c.Text, c.Window), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Text, c.Field), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Text, c.Hover), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.FieldText, c.Field), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.SelectionText, c.Selection), 4.5) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.Frame, c.Window), 3.0) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.FocusFrame, c.Window), 3.0) << name.toStdString();
+    EXPECT_GE(ContrastRatio(c.ScrollHandle, c.ScrollTrack), 3.0) << name.toStdString();
+  }
+  EXPECT_DOUBLE_EQ(ContrastRatio(0xFF000000, 0xFFFFFFFF), 21.0);
+
+  // The four dialogs, opened for real, take the colours of the theme in use.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  TQtDialogs dialogs(w, nullptr);
+  for (TColorTheme theme : {ctGreen, ctPink}) {
+    w->ApplyTheme(theme);
+    const TChromeColors c = ChromeColors(theme);
+    dialogs.AskText("Save program", "File name:", "x", [](bool, const QString&) {});
+    dialogs.AskYesNoCancel("Unsaved?", [](TDialogAnswer) {});
+    BasicUI().InputQuery("Question", "How many?", "1", [](bool, const QString&) {});
+    BasicUI().ConfirmYesNo("BREAKPOINT at Line 1", [](bool) {});
+    QCoreApplication::processEvents();
+    const QList<QDialog*> open = w->findChildren<QDialog*>();
+    ASSERT_EQ(open.size(), 4);
+    for (QDialog* d : open) {
+      const QImage picture = d->grab().toImage();
+      EXPECT_EQ(picture.pixel(picture.width() / 2, 3), c.Window);
+      for (QLabel* label : d->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) continue;  // the message box's icon
+        EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), c.Text);
+      }
+      for (QPushButton* button : d->findChildren<QPushButton*>()) {
+        EXPECT_EQ(button->palette().color(QPalette::ButtonText).rgba(), c.Text);
+        EXPECT_TRUE(button->icon().isNull());
+      }
+      for (QLineEdit* edit : d->findChildren<QLineEdit*>())
+        EXPECT_EQ(edit->palette().color(QPalette::Text).rgba(), c.FieldText);
+      d->reject();
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Nothing application-wide: windows of BASIC programs keep their looks.
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  TBasForm form;
+  QLabel label("plain", &form);
+  form.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(label.palette().color(QPalette::WindowText),
+            QApplication::palette().color(QPalette::WindowText));
+  w->hide();
 }
