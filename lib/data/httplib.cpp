@@ -264,7 +264,7 @@ std::vector<TCurlPart> TBasHttpFormData::BuildMultipartFormData() const {
       p.data = f.Value.toUtf8();
     } else {
       const QString path = NativePath(f.Value);
-      if (!QFileInfo(path).isFile()) continue;
+      if (!IsRegularFile(path)) continue;
       p.filePath = path;
       p.fileName = f.FileName.toUtf8();
       p.contentType = f.ContentType.toUtf8();
@@ -546,16 +546,29 @@ TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEnco
   return Text(c->FLastResponseBody);
 }
 
-// GET into a file; 1 when the status is exactly 200.
+// GET into a file; 1 when the status is exactly 200. The content goes to a
+// file beside the destination, which takes its place once a response
+// arrived, whatever its status; a request that got no response or a write
+// that failed leaves the old file as it was.
 double Download(TClient& c, const QString& url, const QString& path) {
+  if (PathHasNul(path)) {
+    SetHttpError(7, FileCreateErrorText(path, EINVAL));
+    return 0;
+  }
   QSaveFile file(NativePath(path));
   if (!file.open(QIODevice::WriteOnly)) {
     SetHttpError(7, file.errorString());
     return 0;
   }
   const bool got = c.ExecuteRequest(QStringLiteral("GET"), url, QString(), nullptr, nullptr, &file);
+  // A failure of the last buffered write shows in error(), not in commit().
+  file.flush();
   if (file.error() != QFileDevice::NoError) {
     SetHttpError(7, file.errorString());
+    file.cancelWriting();
+    return 0;
+  }
+  if (!got) {
     file.cancelWriting();
     return 0;
   }
@@ -563,12 +576,11 @@ double Download(TClient& c, const QString& url, const QString& path) {
     SetHttpError(7, file.errorString());
     return 0;
   }
-  if (!got) return 0;
   c.LoadBodyFromFile(NativePath(path));
   return c.FLastStatusCode == 200 ? 1 : 0;
 }
 
-bool FileExists(const QString& path) { return QFileInfo(NativePath(path)).isFile(); }
+bool FileExists(const QString& path) { return IsRegularFile(NativePath(path)); }
 
 // POST or PUT of a file's bytes, unchanged, as the body.
 TAsmData Upload(TArgs a, const char* name, const char* method) {

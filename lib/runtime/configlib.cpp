@@ -153,7 +153,7 @@ QString GetConfigFolder() {
 }
 
 QString ResolveConfigPath(const QString& name) {
-  if (name.contains(QChar(0))) throw EBasicError(QStringLiteral("Invalid characters in path"));
+  if (PathHasNul(name)) throw EBasicError(QStringLiteral("Invalid characters in path"));
   QString path;
   if (name.contains(u'\\') || name.contains(u'/')) path = NativePath(name);
   else path = GetConfigFolder() + u'/' + name;
