@@ -30,6 +30,11 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // bytes start with it.
 QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);
 
+// The length in UTF-16 code units that QString::fromUtf8 gives the bytes, at
+// most one short (a sequence cut off at the very end); measured in pieces,
+// without building the text.
+qint64 Utf8TextLength(QByteArrayView bytes);
+
 // UTF-8 bytes as text, every character kept (a byte-order mark too);
 // nothing when the bytes are not valid UTF-8.
 std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes);

@@ -9,6 +9,7 @@
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/utils.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/base64lib.h"
 
@@ -21,6 +22,10 @@ std::vector<TBasHttpClient*> gClients;
 TErrorState gError;
 
 QString Latin(const char* s) { return QString::fromLatin1(s); }
+
+QString TooLongText() {
+  return QStringLiteral("Response text too large (more than %1 characters)").arg(TUtils::MaxTextLength);
+}
 
 bool IsHexDigit(QChar c) {
   const char16_t u = c.unicode();
@@ -415,22 +420,47 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
     SetHttpError(3, error);
     return false;
   }
-  StoreResponse(resp, download);
+  if (!StoreResponse(resp, download)) {
+    ClearLastResponse();
+    FLastError = 3;
+    FLastErrorMsg = TooLongText();
+    SetHttpError(3, FLastErrorMsg);
+    return false;
+  }
   return true;
 }
 
-void TBasHttpClient::LoadBodyFromFile(const QString& path) {
-  QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) FLastResponseBytes = f.readAll();
-  FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
+bool TBasHttpClient::LoadBodyFromFile(const QString& path) {
+  QByteArray bytes;
+  // A file of more bytes than the cap is not read: in the usual encodings
+  // its text would pass the cap too.
+  if (QFileInfo(path).size() <= TUtils::MaxTextLength) {
+    if (const int err = ReadWholeFile(path, bytes)) {
+      SetHttpError(7, FileOpenErrorText(path, err));
+      return false;
+    }
+    if (std::optional<QString> text = CurlBodyTextWithin(bytes, FLastContentType, TUtils::MaxTextLength)) {
+      FLastResponseBytes = std::move(bytes);
+      FLastResponseBody = std::move(*text);
+      return true;
+    }
+  }
+  SetHttpError(7, TooLongText());
+  return false;
 }
 
-void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
+bool TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
   ClearLastResponse();
   FLastStatusCode = response.status;
   FLastStatusText = QString::fromUtf8(response.reason);
   if (const QByteArray* ct = FindCurlHeader(response.headers, "Content-Type"))
     FLastContentType = QString::fromUtf8(*ct);
+  if (!download) {
+    std::optional<QString> text = CurlBodyTextWithin(response.body, FLastContentType, TUtils::MaxTextLength);
+    if (!text) return false;
+    FLastResponseBytes = response.body;
+    FLastResponseBody = std::move(*text);
+  }
   FLastContentLength = -1;
   if (const QByteArray* cl = FindCurlHeader(response.headers, "Content-Length")) {
     bool ok = false;
@@ -447,12 +477,9 @@ void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* dow
       if (eq > 0) FLastResponseCookies.emplace_back(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
     }
   }
-  if (!download) {
-    FLastResponseBytes = response.body;
-    FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
-  }
   if (const QByteArray* loc = FindCurlHeader(response.headers, "Location"))
     FLastRedirectUrl = QString::fromUtf8(*loc);
+  return true;
 }
 
 // ---- built-ins -------------------------------------------------------------
