@@ -225,6 +225,12 @@ QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
   return DecodeText(bytes, enc);
 }
 
+QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback) {
+  for (TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
+    if (bytes.startsWith(EncodingPreamble(enc))) return DecodeTextSkippingPreamble(bytes, enc);
+  return DecodeText(bytes, fallback);
+}
+
 qint64 Utf8TextLength(QByteArrayView bytes) {
   // Stateful, so a sequence split between two pieces counts once; a cut-off
   // sequence at the end stays pending and uncounted.
