@@ -5,6 +5,7 @@
 
 #include "core/exec_ops.h"
 #include "core/numtext.h"
+#include "core/utils.h"
 
 namespace {
 
@@ -225,9 +226,19 @@ struct TExecData {
     return true;
   }
 
+  // A joined text may not pass the one text cap; checked before anything
+  // is allocated.
+  static bool JoinFits(E& e, qint64 length) {
+    if (length <= TUtils::MaxTextLength) [[likely]]
+      return true;
+    e.RTError(rteStringSize);
+    return false;
+  }
+
   static const TInstr* AddS(E& e, const TInstr& ins) {
     if (!TextOperands(e)) return &ins + 1;
     const int sp = e.FSP;
+    if (!JoinFits(e, qint64(e.FStack[sp - 1].s.size()) + e.FStack[sp].s.size())) return &ins + 1;
     e.FStack[sp - 1].s += e.FStack[sp].s;
     e.FStack[sp].s = QString();
     e.FSP = sp - 1;
@@ -238,6 +249,7 @@ struct TExecData {
     if (!TextOperands(e)) return &ins + 1;
     const int sp = e.FSP;
     QString& l = e.FStack[sp - 1].s;
+    if (!JoinFits(e, qint64(l.size()) + 2 + e.FStack[sp].s.size())) return &ins + 1;
     l += QStringLiteral("\r\n");
     l += e.FStack[sp].s;
     e.FStack[sp].s = QString();

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "core/exec_ops.h"
+#include "core/utils.h"
 
 namespace {
 
@@ -570,14 +571,16 @@ struct TExecFused {
     QString* a = nullptr;
     if (TAsmData* c = Var<A>(e, ins, sp)) a = &c->s;
     if (sp + 2 > E::kStackLimit || !inStack || !a) return Single(e, ins, int(end - &ins) + 1);
-    for (const TInstr* p = &ins + 1; p != end; p += 2) {
-      if (p->token == atkPushCS)
-        a->append(p->s);
-      else if (p->i < 0)
-        a->append(*Text<srcFrame>(e, *p, sp));
-      else
-        a->append(*Text<srcRef>(e, *p, sp));
-    }
+    auto piece = [&](const TInstr* p) -> const QString& {
+      if (p->token == atkPushCS) return p->s;
+      return p->i < 0 ? *Text<srcFrame>(e, *p, sp) : *Text<srcRef>(e, *p, sp);
+    };
+    qint64 total = a->size();
+    for (const TInstr* p = &ins + 1; p != end; p += 2) total += piece(p).size();
+    // Past the text cap the plain instructions run and report it.
+    if (total > TUtils::MaxTextLength) [[unlikely]]
+      return Single(e, ins, int(end - &ins) + 1);
+    for (const TInstr* p = &ins + 1; p != end; p += 2) a->append(piece(p));
     return end + 1;
   }
 

@@ -16,7 +16,22 @@ namespace {
 
 QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
 
-int WriteAll(int fd, QByteArrayView data) {
+}  // namespace
+
+QString NativePath(QStringView basicPath) {
+  QString p = basicPath.toString();
+  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return p;
+}
+
+bool PathHasNul(QStringView path) { return path.contains(QChar(0)); }
+
+bool IsRegularFile(const QString& path) {
+  struct stat st {};
+  return !PathHasNul(path) && ::stat(Encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int WriteAllFd(int fd, QByteArrayView data) {
   const char* p = data.data();
   qsizetype left = data.size();
   while (left > 0) {
@@ -25,18 +40,11 @@ int WriteAll(int fd, QByteArrayView data) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (n == 0) return EIO;
     p += n;
     left -= n;
   }
   return 0;
-}
-
-}  // namespace
-
-QString NativePath(QStringView basicPath) {
-  QString p = basicPath.toString();
-  p.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return p;
 }
 
 QString DocumentsFolder() {
@@ -49,7 +57,7 @@ QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/Tov
 
 int ReadWholeFile(const QString& path, QByteArray& data) {
   data.clear();
-  if (path.contains(QChar(0))) return EINVAL;  // the name would end early
+  if (PathHasNul(path)) return EINVAL;
   const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat st {};
@@ -75,8 +83,9 @@ int ReadWholeFile(const QString& path, QByteArray& data) {
   return 0;
 }
 
-int WriteFileAtomic(const QString& path, QByteArrayView data) {
-  if (path.contains(QChar(0))) return EINVAL;
+int TReplacingFile::Open(const QString& path) {
+  Cancel();
+  if (PathHasNul(path)) return EINVAL;
   QByteArray target = Encoded(path);
   struct stat st {};
   bool existed = false;
@@ -96,22 +105,78 @@ int WriteFileAtomic(const QString& path, QByteArrayView data) {
   const qsizetype slash = target.lastIndexOf('/');
   const QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
   const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
-  QByteArray temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + '.' + base.left(200) + '.' +
-           QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-    fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const QByteArray temp = dir + '.' + base.left(200) + '.' +
+                            QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+    const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      FFd = fd;
+      FSize = 0;
+      FTemp = temp;
+      FTarget = target;
+      FExisted = existed;
+      FMode = st.st_mode & 07777;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
   }
-  if (fd < 0) return EEXIST;
-  int err = WriteAll(fd, data);
-  if (!err && existed) ::fchmod(fd, st.st_mode & 07777);
-  if (!err && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
-  if (::close(fd) != 0 && !err) err = errno;
-  if (!err && ::rename(temp.constData(), target.constData()) != 0) err = errno;
-  if (err) ::unlink(temp.constData());
+  return EEXIST;
+}
+
+int TReplacingFile::Write(QByteArrayView data) {
+  if (FFd < 0) return EBADF;
+  if (::lseek(FFd, FSize, SEEK_SET) < 0) return errno;
+  const int err = WriteAllFd(FFd, data);
+  // What reached the file before a failure is not counted; the next write
+  // goes over it.
+  if (!err) FSize += data.size();
   return err;
+}
+
+int TReplacingFile::WriteAt(qint64 offset, QByteArrayView data) {
+  if (FFd < 0) return EBADF;
+  if (offset < 0 || offset + data.size() > FSize) return EINVAL;
+  if (::lseek(FFd, offset, SEEK_SET) < 0) return errno;
+  return WriteAllFd(FFd, data);
+}
+
+int TReplacingFile::Truncate(qint64 size) {
+  if (FFd < 0) return EBADF;
+  if (size < 0 || size > FSize) return EINVAL;
+  if (::ftruncate(FFd, size) != 0) return errno;
+  FSize = size;
+  return 0;
+}
+
+int TReplacingFile::Commit() {
+  if (FFd < 0) return EBADF;
+  // Bytes past the counted end are what a failed write left behind.
+  if (::ftruncate(FFd, FSize) != 0) return errno;
+  if (FExisted) ::fchmod(FFd, FMode);
+  // A full disk may show only here, when delayed blocks are allocated.
+  if (::fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  if (::rename(FTemp.constData(), FTarget.constData()) != 0) return errno;
+  const int fd = FFd;
+  FFd = -1;
+  FTemp.clear();
+  ::close(fd);  // the data is already on disk
+  return 0;
+}
+
+void TReplacingFile::Cancel() {
+  if (FFd < 0) return;
+  ::close(FFd);
+  ::unlink(FTemp.constData());
+  FFd = -1;
+  FSize = 0;
+  FTemp.clear();
+}
+
+int WriteFileAtomic(const QString& path, QByteArrayView data) {
+  TReplacingFile file;
+  if (const int err = file.Open(path)) return err;
+  if (const int err = file.Write(data)) return err;
+  return file.Commit();
 }
 
 QString ErrnoText(int err) {

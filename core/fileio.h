@@ -11,6 +11,16 @@
 // A path as a BASIC program gives it, with "\" taken as a separator like "/".
 QString NativePath(QStringView basicPath);
 
+// The one path check of every built-in that takes a path: a path holding
+// U+0000 names nothing, since the system would read it only up to that
+// character and act on another file. Such a path is refused before anything
+// is touched, and the built-in fails the way its family fails.
+bool PathHasNul(QStringView path);
+
+// Whether a regular file (a link followed) is at the path; false for a path
+// holding U+0000.
+bool IsRegularFile(const QString& path);
+
 // The user's documents folder (XDG), and "TovikBasic" inside it (neither
 // is created here).
 QString DocumentsFolder();
@@ -19,11 +29,51 @@ QString TovikDocumentsFolder();
 // Reads a whole file; 0 on success, else the errno of the failure.
 int ReadWholeFile(const QString& path, QByteArray& data);
 
-// Replaces (or makes) the file at `path` with `data`: the bytes go to an
-// exclusively created temporary file beside it, which is then renamed over
-// the target, so a failed write leaves the old content. A symbolic link at
-// `path` is kept and its target replaced; an existing file's permissions are
-// kept. 0 on success, else the errno of the failure.
+// Writes all bytes to a descriptor, resuming after short writes and
+// interruptions; 0 or the errno of the failure.
+int WriteAllFd(int fd, QByteArrayView data);
+
+// A file written in place of another: the bytes go to an exclusively created
+// temporary file beside the target, which takes the target's place only at
+// Commit, so the old file stays as it was until then and whenever a step
+// fails. Every write goes straight to the system and is checked: no buffer
+// holds back a failure until the file is closed. A symbolic link at the
+// target is kept and its target replaced; an existing file's permissions
+// are kept. Functions return 0 or the errno of the failure.
+class TReplacingFile {
+public:
+  TReplacingFile() = default;
+  ~TReplacingFile() { Cancel(); }
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+  int Open(const QString& path);
+  bool IsOpen() const { return FFd >= 0; }
+  // Bytes written so far (the end, where Write appends).
+  qint64 Size() const { return FSize; }
+  int Write(QByteArrayView data);
+  // Overwrites bytes already written, from `offset` on.
+  int WriteAt(qint64 offset, QByteArrayView data);
+  // Drops everything from `size` on.
+  int Truncate(qint64 size);
+  // The written file replaces the target. After a failure the file stays
+  // open with its content, so the caller may change it and commit again.
+  int Commit();
+  // Removes the temporary file; the target is left alone.
+  void Cancel();
+
+private:
+  int FFd = -1;
+  qint64 FSize = 0;
+  QByteArray FTemp;
+  QByteArray FTarget;
+  bool FExisted = false;
+  unsigned FMode = 0;
+};
+
+// Replaces (or makes) the file at `path` with `data` through a
+// TReplacingFile, so a failed write leaves the old content. 0 on success,
+// else the errno of the failure.
 int WriteFileAtomic(const QString& path, QByteArrayView data);
 
 // Text of a failure to open or create a file, as raising families show it:

@@ -225,6 +225,23 @@ QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc) {
   return DecodeText(bytes, enc);
 }
 
+QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback) {
+  for (TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE})
+    if (bytes.startsWith(EncodingPreamble(enc))) return DecodeTextSkippingPreamble(bytes, enc);
+  return DecodeText(bytes, fallback);
+}
+
+qint64 Utf8TextLength(QByteArrayView bytes) {
+  // Stateful, so a sequence split between two pieces counts once; a cut-off
+  // sequence at the end stays pending and uncounted.
+  QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+  constexpr qsizetype kPiece = 1 << 20;
+  qint64 length = 0;
+  for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+    length += QString(decoder.decode(bytes.sliced(at, std::min(kPiece, bytes.size() - at)))).size();
+  return length;
+}
+
 std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes) {
   QStringDecoder decoder(QStringConverter::Utf8,
                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

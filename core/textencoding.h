@@ -29,6 +29,14 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // As DecodeText, after skipping the encoding's own byte-order mark when the
 // bytes start with it.
 QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);
+// Bytes in the encoding a byte-order mark at their start names (UTF-8, or
+// UTF-16 in either byte order), the mark skipped; in `fallback` without one.
+QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback);
+
+// The length in UTF-16 code units that QString::fromUtf8 gives the bytes, at
+// most one short (a sequence cut off at the very end); measured in pieces,
+// without building the text.
+qint64 Utf8TextLength(QByteArrayView bytes);
 
 // UTF-8 bytes as text, every character kept (a byte-order mark too);
 // nothing when the bytes are not valid UTF-8.

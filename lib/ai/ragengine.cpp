@@ -97,6 +97,7 @@ void TRAGPostings::Clear() {
 TRAGEngine::TRAGEngine(const QString& basePath) {
   QString base = NativePath(basePath);
   if (base.isEmpty()) throw EBasicError(QStringLiteral("RAGEngine: Knowledge base path is empty"));
+  if (PathHasNul(base)) throw EBasicError(QStringLiteral("RAGEngine: Invalid characters in path"));
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   FBasePath = base;
   FIndexPath = base + QStringLiteral("index.json");

@@ -1,7 +1,6 @@
 #include "lib/data/gziplib.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <climits>
 
@@ -107,14 +106,15 @@ TAsmData CompressText(const QString& text, int level) {
 // destination only when everything succeeded.
 TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(3, Num(0));
+  if (PathHasNul(a[0].s) || PathHasNul(a[1].s)) return Fail(4, Num(0));
   QFile src(NativePath(a[0].s));
   if (!src.exists() || !src.open(QIODevice::ReadOnly)) return Fail(4, Num(0));
-  QSaveFile dst(NativePath(a[1].s));
-  if (!dst.open(QIODevice::WriteOnly)) return Fail(4, Num(0));
+  TReplacingFile dst;
+  if (dst.Open(NativePath(a[1].s)) != 0) return Fail(4, Num(0));
   TZlibStream z(mode, level);
   bool writeFailed = false;
   const TZlibStream::TSink sink = [&](const char* d, std::size_t n) {
-    writeFailed = dst.write(d, qint64(n)) != qint64(n);
+    writeFailed = dst.Write(QByteArrayView(d, qsizetype(n))) != 0;
     return !writeFailed;
   };
   const int streamFailure = mode == TZlibStream::Compress ? 1 : 2;
@@ -127,7 +127,7 @@ TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
     if (got == 0 || z.Ended()) break;
   }
   if (mode == TZlibStream::Decompress && !z.Ended()) return Fail(2, Num(0));
-  if (!dst.commit()) return Fail(4, Num(0));
+  if (dst.Commit() != 0) return Fail(4, Num(0));
   return Num(1);
 }
 

@@ -9,6 +9,7 @@
 #include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/utils.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/base64lib.h"
 
@@ -21,6 +22,10 @@ std::vector<TBasHttpClient*> gClients;
 TErrorState gError;
 
 QString Latin(const char* s) { return QString::fromLatin1(s); }
+
+QString TooLongText() {
+  return QStringLiteral("Response text too large (more than %1 characters)").arg(TUtils::MaxTextLength);
+}
 
 bool IsHexDigit(QChar c) {
   const char16_t u = c.unicode();
@@ -264,7 +269,7 @@ std::vector<TCurlPart> TBasHttpFormData::BuildMultipartFormData() const {
       p.data = f.Value.toUtf8();
     } else {
       const QString path = NativePath(f.Value);
-      if (!QFileInfo(path).isFile()) continue;
+      if (!IsRegularFile(path)) continue;
       p.filePath = path;
       p.fileName = f.FileName.toUtf8();
       p.contentType = f.ContentType.toUtf8();
@@ -415,22 +420,47 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
     SetHttpError(3, error);
     return false;
   }
-  StoreResponse(resp, download);
+  if (!StoreResponse(resp, download)) {
+    ClearLastResponse();
+    FLastError = 3;
+    FLastErrorMsg = TooLongText();
+    SetHttpError(3, FLastErrorMsg);
+    return false;
+  }
   return true;
 }
 
-void TBasHttpClient::LoadBodyFromFile(const QString& path) {
-  QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) FLastResponseBytes = f.readAll();
-  FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
+bool TBasHttpClient::LoadBodyFromFile(const QString& path) {
+  QByteArray bytes;
+  // A file of more bytes than the cap is not read: in the usual encodings
+  // its text would pass the cap too.
+  if (QFileInfo(path).size() <= TUtils::MaxTextLength) {
+    if (const int err = ReadWholeFile(path, bytes)) {
+      SetHttpError(7, FileOpenErrorText(path, err));
+      return false;
+    }
+    if (std::optional<QString> text = CurlBodyTextWithin(bytes, FLastContentType, TUtils::MaxTextLength)) {
+      FLastResponseBytes = std::move(bytes);
+      FLastResponseBody = std::move(*text);
+      return true;
+    }
+  }
+  SetHttpError(7, TooLongText());
+  return false;
 }
 
-void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
+bool TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
   ClearLastResponse();
   FLastStatusCode = response.status;
   FLastStatusText = QString::fromUtf8(response.reason);
   if (const QByteArray* ct = FindCurlHeader(response.headers, "Content-Type"))
     FLastContentType = QString::fromUtf8(*ct);
+  if (!download) {
+    std::optional<QString> text = CurlBodyTextWithin(response.body, FLastContentType, TUtils::MaxTextLength);
+    if (!text) return false;
+    FLastResponseBytes = response.body;
+    FLastResponseBody = std::move(*text);
+  }
   FLastContentLength = -1;
   if (const QByteArray* cl = FindCurlHeader(response.headers, "Content-Length")) {
     bool ok = false;
@@ -447,12 +477,9 @@ void TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* dow
       if (eq > 0) FLastResponseCookies.emplace_back(pair.left(eq).trimmed(), pair.mid(eq + 1).trimmed());
     }
   }
-  if (!download) {
-    FLastResponseBytes = response.body;
-    FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
-  }
   if (const QByteArray* loc = FindCurlHeader(response.headers, "Location"))
     FLastRedirectUrl = QString::fromUtf8(*loc);
+  return true;
 }
 
 // ---- built-ins -------------------------------------------------------------
@@ -546,16 +573,29 @@ TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEnco
   return Text(c->FLastResponseBody);
 }
 
-// GET into a file; 1 when the status is exactly 200.
+// GET into a file; 1 when the status is exactly 200. The content goes to a
+// file beside the destination, which takes its place once a response
+// arrived, whatever its status; a request that got no response or a write
+// that failed leaves the old file as it was.
 double Download(TClient& c, const QString& url, const QString& path) {
+  if (PathHasNul(path)) {
+    SetHttpError(7, FileCreateErrorText(path, EINVAL));
+    return 0;
+  }
   QSaveFile file(NativePath(path));
   if (!file.open(QIODevice::WriteOnly)) {
     SetHttpError(7, file.errorString());
     return 0;
   }
   const bool got = c.ExecuteRequest(QStringLiteral("GET"), url, QString(), nullptr, nullptr, &file);
+  // A failure of the last buffered write shows in error(), not in commit().
+  file.flush();
   if (file.error() != QFileDevice::NoError) {
     SetHttpError(7, file.errorString());
+    file.cancelWriting();
+    return 0;
+  }
+  if (!got) {
     file.cancelWriting();
     return 0;
   }
@@ -563,12 +603,11 @@ double Download(TClient& c, const QString& url, const QString& path) {
     SetHttpError(7, file.errorString());
     return 0;
   }
-  if (!got) return 0;
   c.LoadBodyFromFile(NativePath(path));
   return c.FLastStatusCode == 200 ? 1 : 0;
 }
 
-bool FileExists(const QString& path) { return QFileInfo(NativePath(path)).isFile(); }
+bool FileExists(const QString& path) { return IsRegularFile(NativePath(path)); }
 
 // POST or PUT of a file's bytes, unchanged, as the body.
 TAsmData Upload(TArgs a, const char* name, const char* method) {

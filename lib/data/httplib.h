@@ -128,12 +128,14 @@ public:
   QString FLastErrorMsg;
 
   // After a download: the stored bytes and text are the file's content.
-  void LoadBodyFromFile(const QString& path);
+  // False (code 7) when that text would pass the text cap; the file stays.
+  bool LoadBodyFromFile(const QString& path);
 
 private:
   // Records a response; with `download` the body bytes are left for
-  // LoadBodyFromFile once the file is complete.
-  void StoreResponse(const TCurlResponse& response, QIODevice* download);
+  // LoadBodyFromFile once the file is complete. False when the body text
+  // would pass the text cap: then nothing is recorded.
+  bool StoreResponse(const TCurlResponse& response, QIODevice* download);
 };
 
 // The live clients; a client is on it from construction to destruction.

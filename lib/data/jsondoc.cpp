@@ -5,6 +5,7 @@
 
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/utils.h"
 
 const THandleKind kJsonValueKind{"json"};
 
@@ -162,7 +163,26 @@ TJsonPtr CloneJsonValue(const TJsonValue* src) {
 // ---------------------------------------------------------------------------
 // Writing
 
-void AppendJsonString(QString& out, QStringView text) {
+namespace {
+
+// Where JSON text goes: the text itself, or only its length, so that a text
+// too long to hold is refused before any of it is built.
+struct TTextLength {
+  qint64 n = 0;
+  void operator+=(QChar) { ++n; }
+  void operator+=(QLatin1StringView s) { n += s.size(); }
+  void operator+=(QStringView s) { n += s.size(); }
+};
+
+void AppendIndent(QString& out, QString& pad, qsizetype n) {
+  out += QLatin1String("\r\n");
+  if (pad.size() < n) pad.fill(QLatin1Char(' '), n);
+  out += QStringView(pad).left(n);
+}
+void AppendIndent(TTextLength& out, QString&, qsizetype n) { out.n += 2 + n; }
+
+template <class Out>
+void WriteJsonString(Out& out, QStringView text) {
   static const char hex[] = "0123456789abcdef";
   out += QLatin1Char('"');
   qsizetype plain = 0;  // start of the run not yet copied
@@ -208,34 +228,25 @@ void AppendJsonString(QString& out, QStringView text) {
   out += QLatin1Char('"');
 }
 
-namespace {
-
-void AppendScalar(QString& out, const TJsonValue* v) {
+template <class Out>
+void WriteScalar(Out& out, const TJsonValue* v) {
   switch (v->Kind()) {
     case TJsonKind::Null: out += QLatin1String("null"); break;
     case TJsonKind::True: out += QLatin1String("true"); break;
     case TJsonKind::False: out += QLatin1String("false"); break;
-    case TJsonKind::String: AppendJsonString(out, v->Text()); break;
+    case TJsonKind::String: WriteJsonString(out, v->Text()); break;
     case TJsonKind::Number:
-      out += IsNonFiniteText(v->Text()) ? QStringLiteral("null") : v->Text();
+      if (IsNonFiniteText(v->Text())) out += QLatin1String("null");
+      else out += QStringView(v->Text());
       break;
     default: break;
   }
 }
 
-}  // namespace
-
-QString JsonText(const TJsonValue* root, int indent) {
-  QString out;
-  if (!root) return out;
+template <class Out>
+void WriteJson(Out& out, const TJsonValue* root, int indent) {
   const bool pretty = indent >= 0;
   QString pad;
-  auto newline = [&](std::size_t depth) {
-    out += QLatin1String("\r\n");
-    const qsizetype n = qsizetype(depth) * indent;
-    if (pad.size() < n) pad.fill(QLatin1Char(' '), n);
-    out += QStringView(pad).left(n);
-  };
   struct Frame {
     const TJsonValue* v;
     qsizetype next;
@@ -243,7 +254,7 @@ QString JsonText(const TJsonValue* root, int indent) {
   std::vector<Frame> stack;
   auto open = [&](const TJsonValue* v) {
     if (!v->IsContainer()) {
-      AppendScalar(out, v);
+      WriteScalar(out, v);
       return;
     }
     out += QLatin1Char(v->IsObject() ? '{' : '[');
@@ -256,19 +267,35 @@ QString JsonText(const TJsonValue* root, int indent) {
     if (i < c->Count()) {
       ++stack.back().next;
       if (i > 0) out += QLatin1Char(',');
-      if (pretty) newline(stack.size());
+      if (pretty) AppendIndent(out, pad, qsizetype(stack.size()) * indent);
       const TJsonValue* child = c->At(i);
       if (c->IsObject()) {
-        AppendJsonString(out, child->Name());
+        WriteJsonString(out, child->Name());
         out += pretty ? QLatin1String(": ") : QLatin1String(":");
       }
       open(child);
     } else {
       stack.pop_back();
-      if (pretty) newline(stack.size());
+      if (pretty) AppendIndent(out, pad, qsizetype(stack.size()) * indent);
       out += QLatin1Char(c->IsObject() ? '}' : ']');
     }
   }
+}
+
+}  // namespace
+
+void AppendJsonString(QString& out, QStringView text) { WriteJsonString(out, text); }
+
+QString JsonText(const TJsonValue* root, int indent) {
+  if (!root) return QString();
+  // Measured first: indentation grows with the square of the depth, and
+  // shared texts make a small document write a long one.
+  TTextLength length;
+  WriteJson(length, root, indent);
+  if (length.n > TUtils::MaxTextLength) return QString();
+  QString out;
+  out.reserve(qsizetype(length.n));
+  WriteJson(out, root, indent);
   return out;
 }
 

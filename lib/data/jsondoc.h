@@ -116,7 +116,7 @@ TJsonPtr ParseJson(QStringView text);
 // JSON text of a value: compact when indent < 0, else one member or element
 // per line (CR LF), indented by `indent` blanks per level. Control
 // characters are escaped and non-finite numbers written as null, so the
-// text is always valid JSON.
+// text is always valid JSON. Empty when the text would pass the text cap.
 QString JsonText(const TJsonValue* v, int indent = -1);
 // A string's JSON form, quotes included, appended to `out`.
 void AppendJsonString(QString& out, QStringView text);

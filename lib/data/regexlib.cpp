@@ -42,6 +42,30 @@ QString ErrorText(int code) {
                : QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
 }
 
+// PCRE2 takes a lone surrogate for no character at all: "." skips it and an
+// escaped text holding one does not match itself. Patterns and subjects are
+// therefore matched as a copy of the same length in which each lone
+// surrogate stands for itself as a private-use character (U+D800..U+DFFF
+// become U+E800..U+EFFF), so positions stay those of the original, from
+// which every returned text is cut, and one lone surrogate never matches
+// another (as U+FFFD for all of them would). Without a lone surrogate the
+// text itself is used, uncopied.
+QString Matchable(const QString& text) {
+  QString out;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (!QChar::isSurrogate(c)) continue;
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+      ++i;
+      continue;
+    }
+    if (out.isNull()) out = text;
+    out[i] = QChar(char16_t(c + 0x1000));
+  }
+  return out.isNull() ? text : out;
+}
+
 // Compiles a pattern with the fixed settings (UTF-16, any line break ends a
 // line) and the given options. Recent patterns are kept compiled.
 TCodePtr Compile(const QString& pattern, std::uint32_t options) {
@@ -56,15 +80,16 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
     pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
     return c;
   }();
-  std::uint32_t pcreOptions = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+  std::uint32_t pcreOptions = PCRE2_UTF;
   if (options & 1) pcreOptions |= PCRE2_CASELESS;
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()),
-                                   PCRE2_SIZE(pattern.size()), pcreOptions, &error, &offset, context);
+  const QString matchable = Matchable(pattern);
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(matchable.utf16()),
+                                   PCRE2_SIZE(matchable.size()), pcreOptions, &error, &offset, context);
   if (!code)
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
                          .arg(qulonglong(offset))
@@ -83,6 +108,7 @@ public:
   TMatcher(const QString& pattern, const QString& subject, bool hasFlags, double flags)
       : FCode(Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0)),
         FSubject(subject),
+        FMatchable(Matchable(subject)),
         FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY),
         FData(pcre2_match_data_create_from_pattern(FCode->get(), nullptr)) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
@@ -93,10 +119,11 @@ public:
 
   // The next match after the previous one; false when there is none.
   bool Next() {
-    const auto len = PCRE2_SIZE(FSubject.size());
+    const auto len = PCRE2_SIZE(FMatchable.size());
     while (FOffset <= len) {
-      const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FSubject.utf16()), len,
-                                 FOffset, FMatchOptions | FRetryOptions, FData, nullptr);
+      // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
+      const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16()), len,
+                                 FOffset, FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK, FData, nullptr);
       if (rc == PCRE2_ERROR_NOMATCH) {
         if (!FRetryOptions) return false;
         // The empty match at FOffset may not repeat: move one character on.
@@ -141,14 +168,15 @@ public:
 
 private:
   PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
-    if (at + 1 >= PCRE2_SIZE(FSubject.size())) return 1;
-    const QChar c = FSubject[qsizetype(at)], d = FSubject[qsizetype(at + 1)];
+    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return 1;
+    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
     if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) return 2;
     return 1;
   }
 
   TCodePtr FCode;
-  const QString& FSubject;
+  const QString& FSubject;  // texts are cut from here
+  const QString FMatchable; // and matched here
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
   pcre2_match_data* FData;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/utils.h"
 
@@ -141,6 +142,10 @@ TSqliteDatabase::~TSqliteDatabase() {
 
 bool TSqliteDatabase::Open(const QString& path, QString& error) {
   Close();
+  if (PathHasNul(path)) {
+    error = QStringLiteral("unable to open database file");
+    return false;
+  }
   sqlite3* db = nullptr;
   const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                  nullptr);

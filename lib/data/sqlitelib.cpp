@@ -174,6 +174,10 @@ bool TBasSqliteConn::Backup(const QString& destination) {
     return false;
   }
   const QString target = NativePath(destination);
+  if (PathHasNul(target)) {
+    SetSqliteError(15, QStringLiteral("unable to open database file"));
+    return false;
+  }
   QString error;
   if (FConnection.Exec(QStringLiteral("VACUUM INTO ?"), {TSqlValue::Text(target)}, error)) {
     ClearSqliteError();

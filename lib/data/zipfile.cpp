@@ -125,13 +125,15 @@ bool TZipEntry::IsLink() const {
 TZipArchive::~TZipArchive() = default;
 
 std::unique_ptr<TZipArchive> TZipArchive::Create(const QString& path) {
+  if (PathHasNul(path)) return nullptr;
   std::unique_ptr<TZipArchive> zip(new TZipArchive);
-  zip->FOut = std::make_unique<QSaveFile>(path);
-  if (!zip->FOut->open(QIODevice::WriteOnly)) return nullptr;
+  zip->FOut = std::make_unique<TReplacingFile>();
+  if (zip->FOut->Open(path) != 0) return nullptr;
   return zip;
 }
 
 std::unique_ptr<TZipArchive> TZipArchive::Open(const QString& path) {
+  if (PathHasNul(path)) return nullptr;
   std::unique_ptr<TZipArchive> zip(new TZipArchive);
   zip->FIn = std::make_unique<QFile>(path);
   if (!QFileInfo(path).isFile() || !zip->FIn->open(QIODevice::ReadOnly)) return nullptr;
@@ -303,7 +305,7 @@ bool TZipArchive::ReadEntry(const TZipEntry& e, QByteArray& out) {
 
 bool TZipArchive::AddFile(const QString& sourcePath, const QString& name) {
   QFile src(sourcePath);
-  if (!FOut || !src.open(QIODevice::ReadOnly)) return false;
+  if (!FOut || PathHasNul(sourcePath) || !src.open(QIODevice::ReadOnly)) return false;
   return AddStream(name, QFileInfo(src).lastModified(),
                    [&](char* d, qint64 n) { return src.read(d, n); });
 }
@@ -334,8 +336,8 @@ bool TZipArchive::AddStream(const QString& name, const QDateTime& modified,
   e.dosDateTime = DosDateTime(modified);
   e.hostSystem = 3;
   e.externalAttr = kRegularFileMode << 16;
-  QSaveFile& out = *FOut;
-  const qint64 start = out.pos();
+  TReplacingFile& out = *FOut;
+  const qint64 start = out.Size();
   e.localOffset = std::uint64_t(start);
   if (e.localOffset >= kMax32) return false;
 
@@ -351,13 +353,13 @@ bool TZipArchive::AddStream(const QString& name, const QDateTime& modified,
   Put16(head, std::uint32_t(rawName.size()));
   Put16(head, 0);
   head += rawName;
-  bool ok = out.write(head) == head.size();
+  bool ok = out.Write(head) == 0;
 
   uLong crc = crc32(0, nullptr, 0);
   TZlibStream deflater(TZlibStream::Compress, Z_DEFAULT_COMPRESSION, -MAX_WBITS);
   const TZlibStream::TSink sink = [&](const char* d, std::size_t n) {
     e.compressedSize += n;
-    return e.compressedSize < kMax32 && out.write(d, qint64(n)) == qint64(n);
+    return e.compressedSize < kMax32 && out.Write(QByteArrayView(d, qsizetype(n))) == 0;
   };
   QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
   while (ok) {
@@ -377,13 +379,11 @@ bool TZipArchive::AddStream(const QString& name, const QDateTime& modified,
     Put32(sizes, e.crc);
     Put32(sizes, std::uint32_t(e.compressedSize));
     Put32(sizes, std::uint32_t(e.size));
-    const qint64 end = out.pos();
-    ok = out.seek(start + 14) && out.write(sizes) == sizes.size() && out.seek(end);
+    ok = out.WriteAt(start + 14, sizes) == 0;
   }
   if (!ok) {
     // Drop the partial entry; the archive stays usable.
-    out.seek(start);
-    out.resize(start);
+    out.Truncate(start);
     return false;
   }
   FEntries.push_back(std::move(e));
@@ -397,8 +397,8 @@ bool TZipArchive::Close() {
     FClosed = true;
     return true;
   }
-  QSaveFile& out = *FOut;
-  const qint64 cdStart = out.pos();
+  TReplacingFile& out = *FOut;
+  const qint64 cdStart = out.Size();
   QByteArray cd;
   for (const TZipEntry& e : FEntries) {
     const QByteArray rawName = e.name.toUtf8();
@@ -427,7 +427,11 @@ bool TZipArchive::Close() {
   Put32(end, std::uint32_t(cd.size()));
   Put32(end, std::uint32_t(cdStart));
   Put16(end, 0);
-  if (out.write(cd) != cd.size() || out.write(end) != end.size() || !out.commit()) return false;
+  if (out.Write(cd) != 0 || out.Write(end) != 0 || out.Commit() != 0) {
+    // Back to the entries, so that a later close starts afresh.
+    out.Truncate(cdStart);
+    return false;
+  }
   FClosed = true;
   return true;
 }
@@ -485,17 +489,6 @@ public:
   int Fd;
 };
 
-bool WriteAll(int fd, const char* d, std::size_t n) {
-  while (n > 0) {
-    const ssize_t k = ::write(fd, d, n);
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    d += k;
-    n -= std::size_t(k);
-  }
-  return true;
-}
-
 }  // namespace
 
 TZipExtractor::~TZipExtractor() {
@@ -503,7 +496,7 @@ TZipExtractor::~TZipExtractor() {
 }
 
 bool TZipExtractor::Open(const QString& folder) {
-  if (folder.isEmpty()) return false;
+  if (folder.isEmpty() || PathHasNul(folder)) return false;
   QDir().mkpath(folder);
   FRoot = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return FRoot >= 0;
@@ -544,9 +537,9 @@ bool TZipExtractor::Extract(TZipArchive& zip, const TZipEntry& e) {
   }
   if (file.Fd < 0) return false;
   const bool ok = e.IsLink()
-                      ? WriteAll(file.Fd, linkText.constData(), std::size_t(linkText.size()))
+                      ? WriteAllFd(file.Fd, linkText) == 0
                       : zip.ReadEntry(e, [&](const char* d, std::size_t n) {
-                          return WriteAll(file.Fd, d, n);
+                          return WriteAllFd(file.Fd, QByteArrayView(d, qsizetype(n))) == 0;
                         });
   file.Reset(-1);
   if (!ok || renameat(dir.Fd, tmpName.constData(), dir.Fd, finalName.constData()) != 0) {

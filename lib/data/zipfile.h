@@ -7,7 +7,6 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/fileio.h"
 #include "core/handles.h"
 
 struct TZipEntry {
@@ -41,7 +41,8 @@ public:
   QString ClassName() const override { return QStringLiteral("TZipFile"); }
 
   // A new archive for writing; the file replaces any file of that name when
-  // the archive is closed. nullptr when the file cannot be made.
+  // the archive is closed, and not before. nullptr when the file cannot be
+  // made.
   static std::unique_ptr<TZipArchive> Create(const QString& path);
   // An existing archive for reading; nullptr when it cannot be opened or
   // its central directory cannot be read.
@@ -58,7 +59,8 @@ public:
   bool AddFile(const QString& sourcePath, const QString& name);
   bool AddBytes(QByteArrayView data, const QString& name);
   // Completes an archive being written (central directory, then the file
-  // takes its place); nothing to do for one being read.
+  // takes its place); nothing to do for one being read. When a write fails
+  // the archive stays open and unchanged, and the old file stays in place.
   bool Close();
 
   // Reading: the entry's bytes, checked against their size and CRC.
@@ -72,7 +74,7 @@ private:
                  const std::function<qint64(char*, qint64)>& read);
   bool ReadCentralDirectory();
 
-  std::unique_ptr<QSaveFile> FOut;  // write mode
+  std::unique_ptr<TReplacingFile> FOut;  // write mode
   std::unique_ptr<QFile> FIn;       // read mode
   std::vector<TZipEntry> FEntries;
   bool FClosed = false;

@@ -1,6 +1,5 @@
 #include "lib/data/ziplib.h"
 
-#include <QFileInfo>
 #include <map>
 
 #include "core/fileio.h"
@@ -50,8 +49,6 @@ THandle Keep(std::unique_ptr<TZipArchive> zip) {
   return h;
 }
 
-bool IsFile(const QString& path) { return QFileInfo(path).isFile(); }
-
 // Every entry in archive order; stops at the first that cannot be written.
 bool ExtractAll(TZipArchive& zip, const QString& folder) {
   if (zip.Writing()) return false;
@@ -94,7 +91,7 @@ TAsmData ZipAdd(TArgs a) {
   if (!zip) return Fail(1, Num(0));
   if (a[1].s.isEmpty() || a[2].s.isEmpty()) return Fail(4, Num(0));
   const QString path = NativePath(a[1].s);
-  if (!IsFile(path)) return Fail(3, Num(0));
+  if (!IsRegularFile(path)) return Fail(3, Num(0));
   return zip->AddFile(path, a[2].s) ? Num(1) : Fail(5, Num(0));
 }
 
@@ -162,7 +159,7 @@ TAsmData ZipFileSize(TArgs a) {
 TAsmData ZipQuick(TArgs a) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(4, Num(0));
   const QString path = NativePath(a[0].s);
-  if (!IsFile(path)) return Fail(3, Num(0));
+  if (!IsRegularFile(path)) return Fail(3, Num(0));
   std::unique_ptr<TZipArchive> zip = TZipArchive::Create(NativePath(a[1].s));
   if (!zip || !zip->AddFile(path, FileNamePart(path)) || !zip->Close()) return Fail(3, Num(0));
   return Num(1);

@@ -81,13 +81,27 @@ void SetCurlHeader(TCurlHeaders& headers, const QString& name, const QString& va
   headers.push_back({n, v});
 }
 
-QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {
+std::optional<QString> CurlBodyTextWithin(const QByteArray& bytes, const QString& contentType,
+                                          qint64 maxLength) {
   static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charsetRe.match(contentType);
-  if (m.hasMatch())
-    if (std::optional<QString> text = DecodeCharset(bytes, m.captured(1).toLatin1().constData())) return *text;
-  return QString::fromUtf8(bytes);
+  const QByteArray charset = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+  auto within = [&](QString text) -> std::optional<QString> {
+    if (maxLength >= 0 && text.size() > maxLength) return std::nullopt;
+    return text;
+  };
+  if (!charset.isEmpty() && qstricmp(charset.constData(), "utf-8") != 0 &&
+      qstricmp(charset.constData(), "utf8") != 0)
+    if (std::optional<QString> text = DecodeCharset(bytes, charset.constData())) return within(std::move(*text));
+  // A UTF-8 text is never longer than its bytes; a longer body is measured
+  // first (the measure is at most one short, the decoded text decides).
+  if (maxLength >= 0 && bytes.size() > maxLength && Utf8TextLength(bytes) > maxLength) return std::nullopt;
+  return within(QString::fromUtf8(bytes));
+}
+
+QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {
+  return *CurlBodyTextWithin(bytes, contentType, -1);
 }
 
 QString CurlResponseText(const TCurlResponse& response) {

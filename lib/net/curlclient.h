@@ -14,6 +14,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QIODevice;
@@ -118,6 +119,11 @@ void SetCurlHeader(TCurlHeaders& headers, const QString& name, const QString& va
 // Text of a body: decoded by the charset a Content-Type value names, else
 // as UTF-8.
 QString CurlBodyText(const QByteArray& bytes, const QString& contentType);
+// The same, or nothing when the text would be longer than maxLength UTF-16
+// code units. A long UTF-8 body is measured before it is decoded, so a
+// refused body never takes the memory of its whole text.
+std::optional<QString> CurlBodyTextWithin(const QByteArray& bytes, const QString& contentType,
+                                          qint64 maxLength);
 // The final response's body as text, by its Content-Type header.
 QString CurlResponseText(const TCurlResponse& response);
 

@@ -1,6 +1,5 @@
 #include "lib/runtime/arraylib.h"
 
-#include <QFile>
 #include <sys/mman.h>
 
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "core/args.h"
 #include "core/errors.h"
+#include "core/fileio.h"
 #include "core/numtext.h"
 #include "core/registry.h"
 
@@ -17,16 +17,16 @@ namespace {
 [[noreturn]] void Fail(const QString& message) { throw EBasicError(message); }
 
 // Bytes the system can still hand out, from MemAvailable; -1 when unknown.
+// /proc files report size 0, so the file is read to its end rather than
+// up to a size known beforehand.
 std::int64_t AvailableMemory() {
-  QFile f(QStringLiteral("/proc/meminfo"));
-  if (!f.open(QIODevice::ReadOnly)) return -1;
-  while (!f.atEnd()) {
-    const QByteArray line = f.readLine();
-    if (line.startsWith("MemAvailable:")) {
-      bool ok = false;
-      const qint64 kb = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
-      return ok ? kb * 1024 : -1;
-    }
+  QByteArray info;
+  if (ReadWholeFile(QStringLiteral("/proc/meminfo"), info) != 0) return -1;
+  for (const QByteArray& line : info.split('\n')) {
+    if (!line.startsWith("MemAvailable:")) continue;
+    bool ok = false;
+    const qint64 kb = line.mid(13).trimmed().split(' ').value(0).toLongLong(&ok);
+    return ok ? kb * 1024 : -1;
   }
   return -1;
 }

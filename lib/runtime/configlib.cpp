@@ -8,6 +8,7 @@
 #include "core/formatsettings.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/textencoding.h"
 #include "core/utils.h"
 
 const THandleKind kConfigKind{"TBasConfig"};
@@ -153,7 +154,7 @@ QString GetConfigFolder() {
 }
 
 QString ResolveConfigPath(const QString& name) {
-  if (name.contains(QChar(0))) throw EBasicError(QStringLiteral("Invalid characters in path"));
+  if (PathHasNul(name)) throw EBasicError(QStringLiteral("Invalid characters in path"));
   QString path;
   if (name.contains(u'\\') || name.contains(u'/')) path = NativePath(name);
   else path = GetConfigFolder() + u'/' + name;
@@ -190,9 +191,9 @@ void TBasConfig::Reload() {
   QByteArray data;
   const int err = ReadWholeFile(FFilePath, data);
   if (err && err != ENOENT) throw EBasicError(FileOpenErrorText(FFilePath, err));
-  QByteArrayView bytes(data);
-  if (bytes.startsWith("\xEF\xBB\xBF")) bytes = bytes.sliced(3);
-  FIni.Parse(QString::fromUtf8(bytes));
+  // Written as UTF-8; a file another program saved as UTF-16 says so by its
+  // byte-order mark.
+  FIni.Parse(DecodeTextByPreamble(data, TTextEncoding::Utf8));
   FModified = false;
 }
 

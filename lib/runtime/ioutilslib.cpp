@@ -101,11 +101,7 @@ QByteArray Enc(const QString& path) { return QFile::encodeName(path); }
 
 // A name with a NUL character names nothing (the system would cut it short).
 bool StatOf(const QString& path, struct stat& st) {
-  return !path.contains(QChar(0)) && ::stat(Enc(path).constData(), &st) == 0;
-}
-bool IsFile(const QString& path) {
-  struct stat st {};
-  return StatOf(path, st) && S_ISREG(st.st_mode);
+  return !PathHasNul(path) && ::stat(Enc(path).constData(), &st) == 0;
 }
 bool IsDir(const QString& path) {
   struct stat st {};
@@ -113,7 +109,7 @@ bool IsDir(const QString& path) {
 }
 bool Exists(const QString& path) {
   struct stat st {};
-  return !path.contains(QChar(0)) && ::lstat(Enc(path).constData(), &st) == 0;
+  return !PathHasNul(path) && ::lstat(Enc(path).constData(), &st) == 0;
 }
 
 QString StripTrailingSeparators(QString p) {
@@ -136,7 +132,7 @@ enum class TNeed { Nothing, FolderOfPath, File, Folder };
 QString CheckPath(const QString& basicPath, TNeed need) {
   if (Enc(basicPath).size() >= PATH_MAX) Fail(kPathTooLong);
   if (basicPath.trimmed().isEmpty()) Fail(kInvalidArgument);
-  if (basicPath.contains(QChar(0))) Fail(kInvalidArgument);
+  if (PathHasNul(basicPath)) Fail(kInvalidArgument);
   const QString path = NativePath(basicPath);
   switch (need) {
     case TNeed::Nothing: break;
@@ -145,7 +141,7 @@ QString CheckPath(const QString& basicPath, TNeed need) {
       break;
     case TNeed::File:
       if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
-      if (!IsFile(path)) Fail(kFileNotFound);
+      if (!IsRegularFile(path)) Fail(kFileNotFound);
       break;
     case TNeed::Folder:
       if (!IsDir(path)) Fail(kDirNotFound);
@@ -155,19 +151,6 @@ QString CheckPath(const QString& basicPath, TNeed need) {
 }
 
 // ---- low-level file work (errno results) ----
-
-int WriteAllFd(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    p += w;
-    n -= std::size_t(w);
-  }
-  return 0;
-}
 
 // Renames without ever replacing an existing target.
 int RenameNoReplace(const QString& from, const QString& to) {
@@ -219,7 +202,7 @@ int CopyFileTo(const QString& from, const QString& to, bool overwrite) {
       break;
     }
     if (n == 0) break;
-    if ((err = WriteAllFd(out, buf, std::size_t(n)))) break;
+    if ((err = WriteAllFd(out, QByteArrayView(buf, n)))) break;
   }
   ::close(in);
   if (!err) {
@@ -535,9 +518,13 @@ void AppendText(const QString& basicPath, const QString& text, TTextEncoding enc
   const QString path = CheckPath(basicPath, TNeed::FolderOfPath);
   const int fd = ::open(Enc(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) FailOpen(errno);
+  struct stat st {};
+  const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
   const QByteArray bytes = EncodeText(text, enc);
-  const int err = WriteAllFd(fd, bytes.constData(), std::size_t(bytes.size()));
-  ::close(fd);
+  int err = WriteAllFd(fd, bytes);
+  // A failed append leaves the file as it was, not with part of the text.
+  if (err && oldSize >= 0) (void)::ftruncate(fd, oldSize);
+  if (::close(fd) != 0 && !err) err = errno;
   if (err) FailOpen(err);
 }
 
@@ -639,7 +626,7 @@ TAsmData FileDelete(TArgs a) {
   });
 }
 TAsmData FileExists(TArgs a) {
-  return IOCall(a, 1, [&] { return Num(IsFile(NativePath(a[0].s)) ? 1 : 0); });
+  return IOCall(a, 1, [&] { return Num(IsRegularFile(NativePath(a[0].s)) ? 1 : 0); });
 }
 TAsmData FileGetSize(TArgs a) {
   gIOLastError = kNoError;
@@ -764,7 +751,7 @@ TAsmData IsRelative(TArgs a) {
 
 // Paths
 QString CheckedText(const QString& s) {
-  if (s.contains(QChar(0))) Fail(kInvalidArgument);
+  if (PathHasNul(s)) Fail(kInvalidArgument);
   return NativePath(s);
 }
 QString Combine(const QString& first, const QString& second) {
@@ -833,7 +820,7 @@ TAsmData PathRoot(TArgs a) {
 }
 TAsmData MatchesWith(TArgs a, bool caseSensitive) {
   const QString name = CheckedText(a[0].s);
-  if (a[1].s.contains(QChar(0))) Fail(kInvalidArgument);
+  if (PathHasNul(a[1].s)) Fail(kInvalidArgument);
   if (!MaskIsValid(a[1].s)) Fail(kUnknownError);
   return Num(MaskMatches(name, a[1].s, caseSensitive) ? 1 : 0);
 }
@@ -842,13 +829,13 @@ TAsmData PathMatchesCase(TArgs a) { return IOCall(a, 3, [&] { return MatchesWith
 TAsmData ValidPathChars(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString& s = a[0].s;
-    return Num(!s.contains(QChar(0)) && !s.contains(u'*') && !s.contains(u'?') ? 1 : 0);
+    return Num(!PathHasNul(s) && !s.contains(u'*') && !s.contains(u'?') ? 1 : 0);
   });
 }
 TAsmData ValidFileNameChars(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString& s = a[0].s;
-    const bool ok = !s.contains(QChar(0)) && !s.contains(u'*') && !s.contains(u'?') &&
+    const bool ok = !PathHasNul(s) && !s.contains(u'*') && !s.contains(u'?') &&
                     !s.contains(u'/') && !s.contains(u'\\');
     return Num(ok ? 1 : 0);
   });

@@ -274,6 +274,7 @@ TAsmData SysParamStr(TArgs a) {
 
 template <int (*Op)(const char*), bool Creating>
 TAsmData FolderCall(TArgs a) {
+  if (PathHasNul(a[0].s)) throw EBasicError(IoErrorText(EINVAL, Creating));
   const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   if (Op(path.constData()) != 0) throw EBasicError(IoErrorText(errno, Creating));
   return Num(1);
@@ -283,12 +284,14 @@ int MakeDir(const char* p) { return ::mkdir(p, 0777); }
 TAsmData SysForceDirectories(TArgs a) {
   QString path = NativePath(a[0].s);
   if (path.isEmpty()) throw EBasicError(QStringLiteral("Unable to create directory"));
+  if (PathHasNul(path)) return Num(0);
   while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
   QDir().mkpath(path);
   return Num(QFileInfo(path).isDir() ? 1 : 0);
 }
 
 TAsmData SysKill(TArgs a) {
+  if (PathHasNul(a[0].s)) return Num(0);
   const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   return Num(!path.isEmpty() && ::unlink(path.constData()) == 0 ? 1 : 0);
 }
@@ -296,6 +299,7 @@ TAsmData SysKill(TArgs a) {
 // A file, not a folder. Without following, a symbolic link counts as a file
 // unless it leads to a folder.
 TAsmData SysFileExists(TArgs a) {
+  if (PathHasNul(a[0].s)) return Num(0);
   const QByteArray path = QFile::encodeName(NativePath(a[0].s));
   struct stat st {};
   if (path.isEmpty()) return Num(0);

@@ -1,6 +1,9 @@
 // Multi-dimensional arrays held by handle.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <cstring>
+
 #include "core/handles.h"
 #include "core/registry.h"
 #include "lib/runtime/arraylib.h"
@@ -146,6 +149,31 @@ TEST_F(ArrayLib, Errors) {
       {"pdim#@nnnnnnnnnn", std::vector<TAsmData>(10, N(10)), "Array too large: more than 2147483647 elements"},
   };
   for (const Case& c : cases) EXPECT_EQ(Error(c.key, c.args), c.want) << c.key;
+}
+
+// A field of /proc/meminfo in bytes; -1 when missing.
+std::int64_t MemInfoBytes(const char* field) {
+  QFile f(QStringLiteral("/proc/meminfo"));
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(qsizetype(std::strlen(field))).trimmed().split(' ')[0].toLongLong() * 1024;
+  return -1;
+}
+
+TEST_F(ArrayLib, ArraysLargerThanAvailableMemoryAreRefused) {
+  // Between the available memory and the machine's total: the system would
+  // hand out the address space, and touching it would wake the out-of-memory
+  // killer.
+  const std::int64_t avail = MemInfoBytes("MemAvailable:"), total = MemInfoBytes("MemTotal:");
+  ASSERT_GT(avail, 0);
+  const std::int64_t bytes = avail + (std::max(total, avail) - avail) / 2 + (std::int64_t(64) << 20);
+  for (const auto& [key, elementBytes] : {std::pair{"dim#@n", sizeof(double)}, std::pair{"sdim#@n", sizeof(QString)}}) {
+    const std::int64_t count = bytes / std::int64_t(elementBytes) + 1;
+    if (count > 2147483647) continue;  // beyond the element range on this machine
+    EXPECT_EQ(Error(key, {N(double(count))}),
+              QStringLiteral("Not enough memory for an array of %1 elements").arg(count).toStdString())
+        << key;
+  }
 }
 
 }  // namespace

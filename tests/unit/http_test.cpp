@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "builtin_caller.h"
@@ -14,16 +15,25 @@
 
 namespace {
 
-QByteArray Gzip(const QByteArray& data) {
+// The gzip form of `piece` repeated `times` times and then `tail`, made
+// piece by piece, so a large body never sits whole in memory.
+QByteArray Gzip(const QByteArray& piece, int times = 1, const QByteArray& tail = {}) {
   z_stream z{};
   deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);
-  QByteArray out(int(deflateBound(&z, uLong(data.size()))) + 32, '\0');
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-  z.avail_in = uInt(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  deflate(&z, Z_FINISH);
-  out.resize(qsizetype(z.total_out));
+  QByteArray out;
+  char buf[65536];
+  auto feed = [&](const QByteArray& data, int flush) {
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    z.avail_in = uInt(data.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef*>(buf);
+      z.avail_out = sizeof buf;
+      deflate(&z, flush);
+      out.append(buf, qsizetype(sizeof buf - z.avail_out));
+    } while (z.avail_out == 0);
+  };
+  for (int i = 0; i < times; ++i) feed(piece, Z_NO_FLUSH);
+  feed(tail, Z_FINISH);
   deflateEnd(&z);
   return out;
 }
@@ -603,6 +613,62 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
   EXPECT_EQ(ReadBytes(simple), payload);
   EXPECT_EQ(S("http_simplepost$@$$", Server.UrlText("/echo"), "12345"), QStringLiteral("got 5"));
   EXPECT_TRUE(HttpClientList().empty());
+}
+
+TEST_F(HttpTest, DownloadsKeepTheOldFileUnlessAResponseArrives) {
+  const QByteArray big(10000, 'b');
+  Server.SetHandler([&](const TFakeRequest& r) {
+    if (r.Path() == "/big") return TFakeResponse::Text(200, big, "application/octet-stream");
+    return TFakeResponse::Text(404, "no such page", "text/html");
+  });
+  const Hd c = Client();
+  const QString target = Dir.filePath(QStringLiteral("data.bin"));
+  const QString dead = QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort());
+  WriteBytes(target, "old");
+  EXPECT_EQ(N("http_download@#$$", c, dead, target), 0);
+  EXPECT_EQ(N("http_error@"), 3);
+  EXPECT_EQ(N("http_simpledownload@$$", dead, target), 0);
+  EXPECT_EQ(N("http_error@"), 3);
+  EXPECT_EQ(ReadBytes(target), "old");
+  {
+    TFileSizeLimit limit(4096);  // the local write fails, as on a full disk
+    SetHttpError(0, QString());
+    EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/big"), target), 0);
+    EXPECT_EQ(N("http_error@"), 7);
+    EXPECT_EQ(ReadBytes(target), "old");
+    S("http_get$@#$", c, Server.UrlText("/big"));
+    EXPECT_EQ(N("http_savebody@#$", c, target), 0);
+    EXPECT_EQ(N("http_error@"), 7);
+    EXPECT_EQ(ReadBytes(target), "old");
+  }
+  // Any response replaces the file, an error page too.
+  EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/none"), target), 0);
+  EXPECT_EQ(ReadBytes(target), "no such page");
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data.bin")});
+}
+
+TEST_F(HttpTest, BodyTextsStopAtTheTextCap) {
+  // 256 MiB and one byte of text, inflated from a small gzip answer: one
+  // character more than a text may hold.
+  const QByteArray packed = Gzip(QByteArray(1 << 20, 'a'), 256, "a");
+  Server.SetHandler([&](const TFakeRequest&) {
+    TFakeResponse resp = TFakeResponse::Text(200, packed);
+    resp.Add("Content-Encoding", "gzip");
+    return resp;
+  });
+  const Hd c = Client();
+  EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/")), QString());
+  EXPECT_EQ(N("http_error@"), 3);
+  EXPECT_EQ(S("http_errormsg$@"), QStringLiteral("Response text too large (more than 268435456 characters)"));
+  EXPECT_EQ(N("http_status@#", c), 0);
+  EXPECT_EQ(S("http_body$@#", c), QString());
+  // A download keeps the file; only the stored copy of the body is refused.
+  const QString target = Dir.filePath(QStringLiteral("big.txt"));
+  SetHttpError(0, QString());
+  EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/"), target), 1);
+  EXPECT_EQ(QFileInfo(target).size(), (qint64(1) << 28) + 1);
+  EXPECT_EQ(N("http_error@"), 7);
+  EXPECT_EQ(S("http_body$@#", c), QString());
 }
 
 TEST_F(HttpTest, RegistryFreesClientsAndForms) {

@@ -50,6 +50,19 @@ TEST_F(IOUtilsTest, ErrorCodesAndTexts) {
   for (int i = 0; i <= 10; ++i) EXPECT_EQ(IOErrorText(i), texts[i]);
 }
 
+TEST_F(IOUtilsTest, FailedAppendLeavesTheFileAsItWas) {
+  const QString path = P("log.txt");
+  WriteBytes(path, "old");
+  {
+    TFileSizeLimit limit(4096);  // part of the text fits, then the disk is full
+    EXPECT_EQ(Num("file_appendalltext@$$", {S(path), S(QString(10000, u'a'))}), 0);
+    EXPECT_EQ(Code(), 10);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_EQ(Num("file_appendalltext@$$$", {S(path), S("new"), S("ascii")}), 1);
+  }
+  EXPECT_EQ(ReadBytes(path), "oldnew");
+}
+
 TEST_F(IOUtilsTest, TextFilesAndEncodings) {
   struct Case { const char* encoding; QByteArray bytes; };
   const Case cases[] = {

@@ -5,6 +5,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <zlib.h>
@@ -108,6 +109,39 @@ TEST_F(ZipTest, WriteThenReadBack) {
   EXPECT_EQ(Num("zipadd@#$$", {H(r), S(path), S("x")}), 0);
   EXPECT_EQ(Error(), 5);  // opened for reading
   EXPECT_EQ(Num("zipclose@#", {H(r)}), 1);
+}
+
+TEST_F(ZipTest, FailedCloseKeepsTheHandleAndTheOldFile) {
+  const QString path = Path("full.zip");
+  WriteBytes(path, "old archive");
+  const THandle w = Hnd("zipcreate#@$", {S(path)});
+  ASSERT_NE(w, 0u);
+  const QString longName(200, u'n');
+  {
+    // The entries fit below the limit; their central directory does not.
+    TFileSizeLimit limit(16384);
+    for (int i = 0; i < 60; ++i)
+      ASSERT_EQ(Num("zipaddstr@#$$", {H(w), S("x"), S(longName + QString::number(i))}), 1) << i;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      EXPECT_EQ(Num("zipclose@#", {H(w)}), 0);
+      EXPECT_EQ(Error(), 3);
+      EXPECT_EQ(ReadBytes(path), "old archive");
+    }
+    EXPECT_EQ(Num("zipcount@#", {H(w)}), 60);  // the handle stays
+    // A failed add leaves the archive as it was.
+    QString noise;
+    QRandomGenerator random(7);
+    for (int i = 0; i < 20000; ++i) noise += QChar(u'a' + random.bounded(26));
+    EXPECT_EQ(Num("zipaddstr@#$$", {H(w), S(noise), S("big")}), 0);
+    EXPECT_EQ(Error(), 5);
+  }
+  EXPECT_EQ(Num("zipclose@#", {H(w)}), 1);
+  const THandle r = Hnd("zipopen#@$", {S(path)});
+  ASSERT_NE(r, 0u);
+  EXPECT_EQ(Num("zipcount@#", {H(r)}), 60);
+  EXPECT_EQ(Str("zipread$@#$", {H(r), S(longName + "59")}), QStringLiteral("x"));
+  EXPECT_EQ(Num("zipclose@#", {H(r)}), 1);
+  EXPECT_EQ(Tree(Dir.path()), QStringList{QStringLiteral("full.zip")});
 }
 
 TEST_F(ZipTest, ErrorCodes) {
