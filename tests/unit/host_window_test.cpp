@@ -655,7 +655,7 @@ TEST(HostWindow, DialogsFollowTheThemeWithReadableContrast) {
   }
   // Nothing application-wide: windows of BASIC programs keep their looks.
   EXPECT_TRUE(qApp->styleSheet().isEmpty());
-  TBasForm form;
+  QWidget form;  // a top-level window as BASIC programs open them
   QLabel label("plain", &form);
   form.show();
   QCoreApplication::processEvents();
