@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/exec.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/registry.h"
@@ -65,7 +66,9 @@ namespace {
 TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString& key,
                 std::span<const TAsmData> args, TEventReport report, bool guarded) {
   TAsmData result;
-  if (key.isEmpty() || (guarded && CallbackRunning) || !target.Engine || !target.Console)
+  // Nothing calls BASIC while a busy run only polls the windows.
+  if (key.isEmpty() || (guarded && CallbackRunning) || PollingUI() || !target.Engine ||
+      !target.Console)
     return result;
   // Taken before the call: the source may be freed by its own function.
   TBasicEngine& engine = *target.Engine;
@@ -97,7 +100,7 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
 
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
-  if (name.isEmpty() || CallbackRunning) return TAsmData();
+  if (name.isEmpty() || CallbackRunning || PollingUI()) return TAsmData();
   QString key;
   try {
     key = EventKey(name, argLetters);
