@@ -391,6 +391,11 @@ void TExec::RunFunction(int entry, int paramCount, const TExprKind* paramTypes,
   ++FRunning;
   ++gNestedCalls;
   SetEnded(false);
+  if (StopRequested()) {
+    // The run this call would be part of is ending: nothing more starts.
+    HaltForStop();
+    return;
+  }
   if (gNestedCalls > kMaxNestedCalls) {
     // Callbacks that call back (a string-list change event that changes
     // the list, a token function that streams again) would otherwise nest
