@@ -119,8 +119,8 @@ void TfrmMain::CmdHelp() {
       "HelpRun",     "HelpLoad",    "HelpSave",         "HelpFiles",           "HelpCls",
       "HelpEditor",  "HelpCommand", "HelpTheme",        "HelpBye",             nullptr,
       "HelpFunctionKeys",           "HelpFunctionKeysSep", "HelpFKeys1",       "HelpFKeys2",
-      nullptr,       "HelpCtrlF",   "HelpCtrlH",        nullptr,               "HelpThemes1",
-      "HelpThemes2", nullptr};
+      nullptr,       "HelpCtrlF",   "HelpCtrlH",        "HelpStopKey",         nullptr,
+      "HelpThemes1", "HelpThemes2", nullptr};
   for (const char* key : lines) PrintLine(key ? Tr(key) : QString());
   PrintReady();
 }
