@@ -533,6 +533,25 @@ TEST(HostWindow, StopKeyEndsAnEndlessTimerTickAndHoldsTheTimer) {
   EXPECT_EQ(w->Basic()->GetGlobalNum("@ticks", index), 1);
 }
 
+TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
+  // The answer's function runs on the machine from the dialog's close, with
+  // no event bridge around it: the window still knows it is busy.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION got(v)", "WHILE v > -1", "WEND", "ENDFUNCTION",
+                             "INPUT \"Caption\", \"Number\", 1, got"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  TInputDialog* dialog = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TInputDialog*>(top); d && d->isVisible()) dialog = d;
+  ASSERT_NE(dialog, nullptr);
+  std::thread user = PostLater(300, {{w->CommandLine(), KeyPress(Qt::Key_Escape)}});
+  dialog->accept();
+  user.join();
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"Program stopped."}) + kReady);
+  EXPECT_FALSE(w->EngineBusy());
+}
+
 TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
   THostFixture h;
   TfrmMain* w = h.Window.get();
