@@ -440,22 +440,6 @@ void TGuiControl::Invalidate() {
   if (QWidget* w = Widget()) w->update();
 }
 
-void TGuiControl::UpdateEffects() {
-  QWidget* w = Widget();
-  if (!w) return;
-  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
-  const bool needed = FOpacity < 1.0f || TEffectStack::HasActiveEffects(this);
-  if (!needed) {
-    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
-    return;
-  }
-  if (!stack) {
-    stack = new TEffectStack(this);
-    w->setGraphicsEffect(stack);
-  }
-  stack->Changed();
-}
-
 void TPaintedWidget::paintEvent(QPaintEvent*) {
   if (!FOwner) return;
   TDepth depth(gPaintDepth);
@@ -465,6 +449,32 @@ void TPaintedWidget::paintEvent(QPaintEvent*) {
   p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
   FOwner->PaintContent(p);
+}
+
+// ------------------------------------------------------------------- effects
+
+void TGuiObject::UpdateEffects() {
+  QWidget* w = EffectWidget();
+  if (!w) return;
+  if (GuiPaintActive()) {
+    // Not while a paint may be inside the stack's own draw.
+    if (const THandle h = Handle())
+      QTimer::singleShot(0, [h] {
+        if (auto* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind)) o->UpdateEffects();
+      });
+    return;
+  }
+  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
+  const bool needed = EffectOpacity() < 1.0f || TEffectStack::HasActiveEffects(this);
+  if (!needed) {
+    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    return;
+  }
+  if (!stack) {
+    stack = new TEffectStack(this);
+    w->setGraphicsEffect(stack);
+  }
+  stack->Changed();
 }
 
 // ---------------------------------------------------------------- TGuiWindow

@@ -98,6 +98,17 @@ public:
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
 
+  // ---- effects ----
+  // The widget whose picture the object's effect children filter; nullptr
+  // when the object draws nothing of its own (its effects are then kept but
+  // draw nothing).
+  virtual QWidget* EffectWidget() const { return nullptr; }
+  // Applied after the effects.
+  virtual float EffectOpacity() const { return 1; }
+  // Installs, refreshes or drops the effect widget's one graphics effect;
+  // call after an effect child or the opacity changed.
+  void UpdateEffects();
+
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
   // The object whose main widget `w` is; nullptr for any other widget.
@@ -196,9 +207,9 @@ public:
   // Asks for a repaint.
   void Invalidate();
 
-  // Effects and opacity go through one graphics effect on the widget; call
-  // after an effect child changes.
-  void UpdateEffects();
+  // Effects and opacity go through one graphics effect on the widget.
+  QWidget* EffectWidget() const override { return Widget(); }
+  float EffectOpacity() const override { return FOpacity; }
 
 protected:
   // Called after the size changed: realigns the children and raises the
