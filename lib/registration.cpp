@@ -9,6 +9,9 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/effects/filters/blurlib.h"
+#include "lib/gui/effects/filters/glowlib.h"
+#include "lib/gui/effects/filters/shadowlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -41,6 +44,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterBlurEffectLib(table);                 // 51
+  RegisterGlowEffectLib(table);                 // 52
+  RegisterShadowEffectLib(table);               // 53
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
@@ -54,7 +60,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   //   Ellipse, Arc, Pie, Line, CalloutRectangle, Path, Image, Switch, StringGrid,
   //   ProgressBar, TrackBar, Timer, ColorAnimation, FloatAnimation, IntAnimation,
   //   BitmapListAnimation, PathAnimation, RectAnimation,
-  // 51-114: the effect and transition routines,
+  // 51-114: the effect and transition routines: 51 Blur, 52 Glow, 53 Shadow, then
+  //   the plain effects and the transitions in their interleaved order,
   // 115 RegisterMediaPlayerLib (E), 116 RegisterSqliteLib (E), 117 RegisterIOUtilsLib,
   // 118 RegisterAILib (E), 119 RegisterRAGLib.
 }
