@@ -140,11 +140,33 @@ QImage BoxPassV(const QImage& source, int r) {
 }
 
 QImage GaussianBlur(const QImage& src, double sigma) {
-  QImage img = Prepared(src);
+  const QImage img = Prepared(src);
   const auto radii = GaussBoxes(sigma);
-  for (int r : radii) img = BoxPassH(img, r);
-  for (int r : radii) img = BoxPassV(img, r);
-  return img;
+  if (radii == std::array<int, 3>{0, 0, 0} || img.isNull()) return img;
+  // The three passes of a direction run in one go per band of rows or
+  // columns, so each band stays in its core's cache.
+  const int w = img.width(), h = img.height(), bpp = BytesPerPixel(img);
+  const std::array<TDivider, 3> div{TDivider(std::uint32_t(2 * radii[0] + 1)),
+                                    TDivider(std::uint32_t(2 * radii[1] + 1)),
+                                    TDivider(std::uint32_t(2 * radii[2] + 1))};
+  QImage across(img.size(), img.format());
+  ParallelRows(h, w, [&](int first, int last) {
+    std::vector<std::uint8_t> a(std::size_t(w * bpp)), b(std::size_t(w * bpp));
+    const auto row = bpp == 1 ? &BoxRow<1> : &BoxRow<4>;
+    for (int y = first; y < last; ++y) {
+      row(img.constScanLine(y), a.data(), w, radii[0], div[0]);
+      row(a.data(), b.data(), w, radii[1], div[1]);
+      row(b.data(), across.scanLine(y), w, radii[2], div[2]);
+    }
+  });
+  QImage a(img.size(), img.format()), b(img.size(), img.format()), out(img.size(), img.format());
+  ParallelRows(w, h, [&](int first, int last) {
+    const auto columns = bpp == 1 ? &BoxColumns<1> : &BoxColumns<4>;
+    columns(across, a, first, last, radii[0], div[0]);
+    columns(a, b, first, last, radii[1], div[1]);
+    columns(b, out, first, last, radii[2], div[2]);
+  });
+  return out;
 }
 
 QImage AlphaMask(const QImage& source, QPoint offset) {
@@ -198,7 +220,16 @@ QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& o
 QImage BlurFilter(const QImage& src, double sigma) { return GaussianBlur(src, sigma); }
 
 QImage GlowFilter(const QImage& src, double sigma, QRgb colour, float opacity) {
-  return TintUnder(GaussianBlur(AlphaMask(src), sigma), colour, opacity, src);
+  // The spread alpha at twice its strength: at the edge of an opaque shape
+  // the glow starts at full strength instead of half.
+  QImage mask = GaussianBlur(AlphaMask(src), sigma);
+  ParallelRows(mask.height(), mask.width(), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      uchar* m = mask.scanLine(y);
+      for (int x = 0; x < mask.width(); ++x) m[x] = uchar(std::min(255, 2 * m[x]));
+    }
+  });
+  return TintUnder(mask, colour, opacity, src);
 }
 
 QImage ShadowFilter(const QImage& src, double sigma, QPoint offset, QRgb colour, float opacity) {
