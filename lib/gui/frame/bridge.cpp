@@ -11,6 +11,7 @@
 #include "lib/gui/frame/drag.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/properties.h"
 
 void TGuiBridge::Watch(QWidget* w) {
   if (!w) return;
@@ -72,10 +73,14 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     case QEvent::MouseMove:
       return Mouse(w, static_cast<QMouseEvent*>(e));
     case QEvent::Enter:
-    case QEvent::Leave:
-      if (w == o->Widget() && o->TakesMouse())
-        o->Fire(e->type() == QEvent::Enter ? TEventId::MouseEnter : TEventId::MouseLeave);
+    case QEvent::Leave: {
+      if (w != o->Widget()) return false;
+      const bool enter = e->type() == QEvent::Enter;
+      if (enter && !o->TakesMouse()) return false;
+      if (!SetState(o->FMouseOver, enter, u"IsMouseOver")) return true;
+      if (o->TakesMouse()) o->Fire(enter ? TEventId::MouseEnter : TEventId::MouseLeave);
       return false;
+    }
     case QEvent::Wheel: {
       if (!o->TakesMouse()) return false;
       auto* we = static_cast<QWheelEvent*>(e);
@@ -115,6 +120,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
+      if (!SetState(o->FFocused, e->type() == QEvent::FocusIn, u"IsFocused")) return true;
       const TFireResult r = o->Fire(e->type() == QEvent::FocusIn ? TEventId::Enter : TEventId::Exit);
       return !r.Alive;
     }
@@ -133,6 +139,13 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     default:
       return false;
   }
+}
+
+bool TGuiBridge::SetState(bool& state, bool value, QStringView name) {
+  if (state == value) return true;
+  state = value;
+  StateChanged(*FOwner, name);
+  return FOwner != nullptr;  // a trigger's event function may have freed the owner
 }
 
 bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {

@@ -104,18 +104,19 @@ TGuiObject* TGuiCall::Parent(std::size_t i) {
 
 TAsmData GuiResult(TGuiObject* v) { return TAsmData::Handle(v ? v->Handle() : 0); }
 
-bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body) {
+bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body, int code) {
   if (c.Fam.Fail == TFailRule::Raise) {
     body();
     return true;
   }
+  if (code < 0) code = c.Fam.FailCode;
   try {
     body();
     return true;
   } catch (const std::exception& e) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(c.Fam.FailCode, ExceptionMessage(e));
+    if (c.Fam.Fail == TFailRule::Record) c.Fail(code, ExceptionMessage(e));
   } catch (...) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(c.Fam.FailCode, QStringLiteral("Unknown exception"));
+    if (c.Fam.Fail == TFailRule::Record) c.Fail(code, QStringLiteral("Unknown exception"));
   }
   c.Failed = true;
   return false;
@@ -155,7 +156,7 @@ void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter) {
     if (!o) return result;
     TEventScope keep(o);  // an event raised by the body may free the object
     TAsmData value;
-    const bool ok = RunUnderFailRule(c, [&] { value = body(*o, c); });
+    const bool ok = RunUnderFailRule(c, [&] { value = body(*o, c); }, setter ? fam->SetterFailCode : -1);
     if (!ok || c.Failed) return result;
     if (fam->Clear == TClearRule::OnSuccess) fam->ClearError();
     if (setter) {

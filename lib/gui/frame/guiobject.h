@@ -94,6 +94,10 @@ public:
   }
   // Whether mouse input reaches this object now (hit test, enabled).
   virtual bool TakesMouse() const { return true; }
+  // States the input adapter keeps; each change is reported through
+  // StateChanged (properties.h) as "IsMouseOver" or "IsFocused".
+  bool IsMouseOver() const { return FMouseOver; }
+  bool IsFocused() const { return FFocused; }
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
@@ -126,6 +130,7 @@ private:
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;
+  bool FMouseOver = false, FFocused = false;
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
