@@ -211,9 +211,7 @@ void TGuiRegistrar::Events() {
 }
 
 void TGuiRegistrar::ClearCallbacks() {
-  Set<TGuiObject>(QStringLiteral("_clearcallbacks#@#"), [](TGuiObject& o, TGuiCall&) {
-    for (int i = 0; i < o.Family().Events.size(); ++i) o.SetEventName(i, QString());
-  });
+  Set<TGuiObject>(QStringLiteral("_clearcallbacks#@#"), [](TGuiObject& o, TGuiCall&) { o.ClearEventNames(); });
 }
 
 namespace {

@@ -101,6 +101,10 @@ void TGuiObject::SetEventName(int index, const QString& name) {
   if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
 }
 
+void TGuiObject::ClearEventNames() {
+  for (int i = 0; i < FEventNames.size(); ++i) SetEventName(i, QString());
+}
+
 bool TGuiObject::IsHooked(TEventId id) const {
   const int i = FFamily->EventIndex(id);
   return i >= 0 && !FEventNames[i].isEmpty();

@@ -52,6 +52,8 @@ public:
   // ---- events: one function name per event of the family, in its order ----
   const QString& EventName(int index) const;
   void SetEventName(int index, const QString& name);
+  // Every event name emptied, in the family's order.
+  void ClearEventNames();
   bool IsHooked(TEventId id) const;
   // Calls the event's function when its name is set: the key is the name
   // lowered and the event's letters; the cells come from its recipe.

@@ -136,7 +136,13 @@ const QHash<QString, TAdd>& CommonRows() {
       {"_onfinish$@#", [](TRows& t) { EventRow(t.R, "finish", false); }},
       {"_onprocess#@#$", [](TRows& t) { EventRow(t.R, "process", true); }},
       {"_onprocess$@#", [](TRows& t) { EventRow(t.R, "process", false); }},
-      {"_clearcallbacks#@#", [](TRows& t) { t.R.ClearCallbacks(); }},
+      {"_clearcallbacks#@#",
+       [](TRows& t) {
+         // Unhooking counts as reading, not setting: an exception leaves code 2.
+         t.R.Set<A>(QStringLiteral("_clearcallbacks#@#"), [](A& a, TGuiCall& c) {
+           RunUnderFailRule(c, [&] { a.ClearEventNames(); }, 2);
+         });
+       }},
   };
   return rows;
 }
