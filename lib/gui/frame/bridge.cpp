@@ -11,7 +11,6 @@
 #include "lib/gui/frame/drag.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
-#include "lib/gui/frame/properties.h"
 
 void TGuiBridge::Watch(QWidget* w) {
   if (!w) return;
@@ -77,7 +76,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
       if (w != o->Widget()) return false;
       const bool enter = e->type() == QEvent::Enter;
       if (enter && !o->TakesMouse()) return false;
-      if (!SetState(o->FMouseOver, enter, u"IsMouseOver")) return true;
+      if (!o->SetMouseOver(enter) || !FOwner) return true;
       if (o->TakesMouse()) o->Fire(enter ? TEventId::MouseEnter : TEventId::MouseLeave);
       return false;
     }
@@ -86,11 +85,12 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
       auto* we = static_cast<QWheelEvent*>(e);
       const int index = o->Family().EventIndex(TEventId::MouseWheel);
       if (index < 0 || o->EventName(index).isEmpty()) return false;
+      const QPointF p = LocalPos(w, we->position());
+      if (!o->HitsAt(p)) return false;
       TInputInfo in;
       const QPoint d = we->angleDelta();
       in.WheelDelta = d.y() != 0 ? d.y() : d.x();
       in.Shift = ShiftFlags(we->modifiers(), we->buttons());
-      const QPointF p = LocalPos(w, we->position());
       in.X = p.x();
       in.Y = p.y();
       const bool canRun = !o->Family().HandlerNeedsEngine || o->Target.Engine;
@@ -120,7 +120,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-      if (!SetState(o->FFocused, e->type() == QEvent::FocusIn, u"IsFocused")) return true;
+      if (!o->SetFocused(e->type() == QEvent::FocusIn) || !FOwner) return true;
       const TFireResult r = o->Fire(e->type() == QEvent::FocusIn ? TEventId::Enter : TEventId::Exit);
       return !r.Alive;
     }
@@ -141,17 +141,12 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
   }
 }
 
-bool TGuiBridge::SetState(bool& state, bool value, QStringView name) {
-  if (state == value) return true;
-  state = value;
-  StateChanged(*FOwner, name);
-  return FOwner != nullptr;  // a trigger's event function may have freed the owner
-}
-
 bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
   TGuiObject* o = FOwner;
   if (!o->TakesMouse()) return false;  // passes on to the parent
   const QPointF p = LocalPos(w, me->position());
+  // A press that began here keeps the input until its release.
+  if (!FPressed && !o->HitsAt(p)) return false;
   TInputInfo in;
   in.X = p.x();
   in.Y = p.y();
@@ -168,7 +163,7 @@ bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
       break;
     case QEvent::MouseButtonRelease: {
       const bool click = FPressed && me->button() == Qt::LeftButton &&
-                         QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint());
+                         QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint()) && o->HitsAt(p);
       if (me->button() == Qt::LeftButton) FPressed = false;
       r = o->Fire(TEventId::MouseUp, in);
       if (r.Alive && click) r = o->Fire(TEventId::Click);

@@ -8,7 +8,6 @@
 #include <QObject>
 #include <QList>
 #include <QPointer>
-#include <QStringView>
 
 class QWidget;
 class QMouseEvent;
@@ -33,9 +32,6 @@ protected:
 private:
   bool Handle(QWidget* w, QEvent* e);
   bool Mouse(QWidget* w, QMouseEvent* me);
-  // Sets one of the owner's input states and reports a change; false when
-  // the owner went meanwhile.
-  bool SetState(bool& state, bool value, QStringView name);
   QPointF LocalPos(QWidget* w, QPointF pos) const;
 
   TGuiObject* FOwner;

@@ -100,6 +100,17 @@ public:
   // StateChanged (properties.h) as "IsMouseOver" or "IsFocused".
   bool IsMouseOver() const { return FMouseOver; }
   bool IsFocused() const { return FFocused; }
+  // Set by the input adapter; a family that decides itself when the mouse
+  // is over it (shapes: over their figure) calls SetMouseOver. A change is
+  // reported; false when a trigger's event function freed the object.
+  bool SetMouseOver(bool over) { return SetState(FMouseOver, over, u"IsMouseOver"); }
+  bool SetFocused(bool focused) { return SetState(FFocused, focused, u"IsFocused"); }
+  // Whether a point in local coordinates lies on what the object draws
+  // (shapes: their figure); a miss passes the input on to the parent.
+  virtual bool HitsAt(QPointF local) const {
+    (void)local;
+    return true;
+  }
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
@@ -125,6 +136,7 @@ protected:
 private:
   friend class TGuiBridge;
   void DetachFromParent();
+  bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
@@ -218,8 +230,9 @@ protected:
 private:
   friend class TPaintedWidget;
   friend class TGuiObject;
-  // The align engine's result: no realign of the parent.
-  void SetBoundsAligned(float x, float y, float w, float h);
+  // The align engine's result: no realign of the parent. True when
+  // anything changed.
+  bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
   void AlignParent();
 

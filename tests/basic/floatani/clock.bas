@@ -1,7 +1,7 @@
 ' A rectangle moves to its stop value on the animation clock; the finish
 ' function runs after the program, while the runner waits for the clock
 FUNCTION Arrived(a#)
-  PRINTLN "arrived x="; tst_x(r#); " y="; tst_y(r#); " running "; floatani_running(a#); " t "; floatani_normalizedtime(a#)
+  PRINTLN "arrived x="; rectangle_x(r#); " y="; rectangle_y(r#); " running "; floatani_running(a#); " t "; floatani_normalizedtime(a#)
   IF moves > 1 THEN
     PRINTLN "moved in steps"
   ENDIF
@@ -11,7 +11,7 @@ FUNCTION Moving(a#)
 ENDFUNCTION
 moves = 0
 w# = tstwin#(400, 200)
-r# = tst#(w#, 10, 20, 40, 30)
+r# = rectangle#(w#, 10, 20, 40, 30)
 a# = floatani#(r#, "SlideRight")
 x# = floatani_propertyname#(a#, "Position.X")
 x# = floatani_startfromcurrent#(a#, 1)
