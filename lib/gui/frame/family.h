@@ -287,3 +287,7 @@ private:
 // Runs `body` under the family's fail rule: Swallow and Record catch, Raise
 // lets it pass. True when it ran without an exception.
 bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body);
+// Runs `body` and records any exception as `code` with "name: message",
+// for the built-ins that record platform failures in a family that
+// otherwise swallows them. True when it ran without an exception.
+bool RunRecorded(TGuiCall& c, int code, const std::function<void()>& body);
