@@ -211,8 +211,9 @@ protected:
 private:
   friend class TPaintedWidget;
   friend class TGuiObject;
-  // The align engine's result: no realign of the parent.
-  void SetBoundsAligned(float x, float y, float w, float h);
+  // The align engine's result: no realign of the parent. True when
+  // anything changed.
+  bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
   void AlignParent();
 
