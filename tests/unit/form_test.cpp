@@ -8,8 +8,10 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
+#include <QtTest/qtestspontaneevent.h>
 
 #include "core/eventbridge.h"
+#include "core/interrupt.h"
 #include "lib/gui/windows/formlib.h"
 #include "tests/unit/gui_harness.h"
 
@@ -20,7 +22,8 @@ protected:
   // The user clicks the close box.
   void CloseBox(QWidget* w) {
     QCloseEvent e;
-    QCoreApplication::sendEvent(w, &e);
+    QSpontaneKeyEvent::setSpontaneous(&e);  // as from the window system
+    qApp->notify(w, &e);
     if (e.isAccepted()) w->hide();
   }
 };
@@ -58,12 +61,14 @@ TEST_F(FormInput, ActivationFocusAndResizeByTheWindowSystem) {
       "FUNCTION Deact(f#)\n  PRINTLN \"deactivate \"; form_caption$(f#)\nENDFUNCTION\n"
       "FUNCTION Focus(f#)\n  PRINTLN \"focus \"; form_caption$(f#)\nENDFUNCTION\n"
       "FUNCTION Sized(f#, w, h)\n  PRINTLN \"resize \"; w; \" \"; h; \" \"; form_width(f#)\nENDFUNCTION\n"
+      "FUNCTION Painted(f#, l, t, r, b)\n  PRINTLN \"paint \"; l; \" \"; t; \" \"; r; \" \"; b\nENDFUNCTION\n"
       "a# = form#(\"A\", 300, 200)\nb# = form#(\"B\", 300, 200)\n"
       "x# = form_onactivate#(a#, \"Act\")\nx# = form_ondeactivate#(a#, \"Deact\")\n"
       "x# = form_onactivate#(b#, \"Act\")\nx# = form_onresize#(a#, \"Sized\")\n"
       "x# = form_onfocuschanged#(a#, \"Focus\")\n"
       "x = form_show(a#)\nx = form_show(b#)\n"
-      "FUNCTION FocusA()\n  x# = form_setfocus#(a#)\nENDFUNCTION\n"));
+      "FUNCTION FocusA()\n  x# = form_setfocus#(a#)\nENDFUNCTION\n"
+      "FUNCTION PaintSet()\n  x# = form_onpaint#(a#, \"Painted\")\nENDFUNCTION\n"));
   QWidget* a = WidgetOf("a");
   QWidget* b = WidgetOf("b");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(a));
@@ -88,6 +93,9 @@ TEST_F(FormInput, ActivationFocusAndResizeByTheWindowSystem) {
   QTest::qWait(20);
   EXPECT_EQ(Printed(), QStringList({QStringLiteral("resize %1 %2 %1").arg(350 + deco.width()).arg(260 + deco.height())}));
   EXPECT_EQ(form->ClientSize(), QSizeF(350, 260));
+  CallUser(QStringLiteral("paintset@"));
+  a->repaint();
+  EXPECT_EQ(Printed(), QStringList({"paint 0 0 350 260"}));
 }
 
 TEST_F(FormInput, CloseBoxRunsTheClosePathAndCanFreeTheWindow) {
@@ -114,21 +122,39 @@ TEST_F(FormInput, CloseBoxRunsTheClosePathAndCanFreeTheWindow) {
   EXPECT_TRUE(w.isNull());
 }
 
-TEST_F(FormInput, ModalWindowClosedByTheUser) {
+TEST_F(FormInput, ModalWindowClosedByTheUserBlocksTheOtherWindows) {
   Run(QStringLiteral(
       "FUNCTION Closing(f#, a)\n  PRINTLN \"close \"; a\n  RETURN a\nENDFUNCTION\n"
+      "FUNCTION Key(f#, k, c$, s$)\n  PRINTLN \"key \"; c$\nENDFUNCTION\n"
       "f# = form#(\"Modal\", 300, 200)\nx# = form_onclose#(f#, \"Closing\")\n"
+      "o# = form#(\"Other\", 300, 200)\nx# = form_onkeydown#(o#, \"Key\")\nx = form_show(o#)\n"
       "FUNCTION Modal()\n  PRINTLN \"result \"; form_showmodal(f#); \" \"; form_visible(f#)\nENDFUNCTION\n"));
   QWidget* w = WidgetOf("f");
+  QWidget* o = WidgetOf("o");
   QTimer::singleShot(50, w, [&] {
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    QTest::keyClick(o, 'a');  // the user's input to another window is dropped
+    QTest::keyClick(w, 'b');
+    CloseBox(o);
+    EXPECT_TRUE(o->isVisible());
     CloseBox(w);
   });
   MarkSeen();
   CallUser(QStringLiteral("modal@"));
-  EXPECT_EQ(Printed(), QStringList({"close 1", "result 2 0"}));
-  EXPECT_EQ(w->windowModality(), Qt::NonModal);
+  QTest::keyClick(o, 'c');
+  EXPECT_EQ(Printed(), QStringList({"close 1", "result 2 0", "key c"}));
+}
+
+TEST_F(FormInput, StopRequestEndsTheModalWait) {
+  Run(QStringLiteral("f# = form#(\"Modal\", 300, 200)\nr = 0\n"
+                     "FUNCTION Modal()\n  r = form_showmodal(f#)\n  PRINTLN \"not reached\"\nENDFUNCTION\n"));
+  QWidget* w = WidgetOf("f");
+  QTimer::singleShot(50, w, [] { RequestStop(); });
+  MarkSeen();
+  CallUser(QStringLiteral("modal@"));
+  EXPECT_TRUE(Printed().isEmpty());
+  EXPECT_FALSE(w->isVisible());
+  EXPECT_FALSE(StopRequested());
 }
 
 TEST_F(FormInput, ModalFromAnEventFunctionDropsTheWindowsOwnEvents) {

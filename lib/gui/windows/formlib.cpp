@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/interrupt.h"
 #include "core/ui.h"
 #include "core/utils.h"
 #include "lib/gui/frame/bridge.h"
@@ -83,9 +84,47 @@ QSize ScreenSize() {
 
 }  // namespace
 
-// Key events reach the window's key functions before the focused control
-// sees them, whichever control inside the window has the focus.
-class TFormKeyFilter : public QObject {
+namespace {
+
+// Windows shown modally, innermost last.
+QList<THandle>& ModalStack() {
+  static auto* stack = new QList<THandle>;
+  return *stack;
+}
+
+bool IsUserInput(const QEvent* e) {
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Close:
+      return e->spontaneous();
+    default:
+      return false;
+  }
+}
+
+// While a window is modal, the user's input to the program's other windows
+// is dropped. The environment's own windows stay usable, so the stop key
+// and closing the main window still end a program that waits.
+bool BlockedByModal(QWidget* target) {
+  if (ModalStack().isEmpty()) return false;
+  const TGuiObject* window = TGuiObject::OfWidget(target->window());
+  if (!window || !window->Kind() || !window->Kind()->IsA(kWindowKind)) return false;
+  const THandleObject* modal = THandleTable::ResolveAny(ModalStack().last());
+  return modal && modal != window;
+}
+
+}  // namespace
+
+// Input of the program's windows that the application sees first: input to
+// windows a modal window blocks, and key events, which reach the window's
+// key functions before the focused control sees them.
+class TFormInputFilter : public QObject {
 public:
   using QObject::QObject;
 
@@ -93,14 +132,19 @@ public:
     static bool installed = false;
     if (installed || !QCoreApplication::instance()) return;
     installed = true;
-    QCoreApplication::instance()->installEventFilter(new TFormKeyFilter(QCoreApplication::instance()));
+    QCoreApplication::instance()->installEventFilter(new TFormInputFilter(QCoreApplication::instance()));
   }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
-    if ((e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) || !watched->isWidgetType()) return false;
+    if (!watched->isWidgetType() || !IsUserInput(e)) return false;
     try {
       auto* w = static_cast<QWidget*>(watched);
+      if (BlockedByModal(w)) {
+        if (e->type() == QEvent::Close) e->ignore();
+        return true;
+      }
+      if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
       QWidget* top = w->window();
       TBasForm* form = FormOfWidget(top);
       if (!form) return false;
@@ -119,7 +163,7 @@ protected:
 // ------------------------------------------------------------------ TBasForm
 
 TBasForm::TBasForm(const QString& caption, int width, int height) : TGuiWindow(FormFamily()) {
-  TFormKeyFilter::Install();
+  TFormInputFilter::Install();
   QWidget* w = Widget();
   // Closing a program's window never ends the application.
   w->setAttribute(Qt::WA_QuitOnClose, false);
@@ -355,34 +399,24 @@ void TBasForm::Activate() {
 int TBasForm::ShowModal() {
   TEventScope keep(this);  // freed meanwhile, it goes when this returns
   const THandle self = Handle();
-  QPointer<QWidget> w = Widget();
-  TBasicEngine* caller = Family().Target.Engine;
-  auto setModality = [&](Qt::WindowModality m) {
-    if (!w || w->windowModality() == m) return;
-    // Qt takes a new modality only while the window is hidden.
-    const bool visible = w->isVisible();
-    TApplyingScope applying(FApplying);
-    if (visible) w->hide();
-    w->setWindowModality(m);
-    if (visible) w->show();
-  };
+  TBasicEngine* caller = FormFamily().Target.Engine;
+  auto stopped = [caller] { return StopRequested() || (caller && caller->Machine().Ended()); };
   ModalResult = 0;
-  setModality(Qt::ApplicationModal);
+  ModalStack().append(self);
+  struct TPop {
+    THandle h;
+    ~TPop() { ModalStack().removeOne(h); }
+  } pop{self};
   Show();
   ++FModalDepth;
   const int closes = FCloseCount;
   // Ends when the window closes, hides or goes, when a modal result is
   // set, or when the program is asked to stop.
-  while (THandleTable::ResolveAny(self) && w && w->isVisible() && ModalResult == 0 && FCloseCount == closes &&
-         !(caller && caller->Machine().Ended()))
+  while (THandleTable::ResolveAny(self) && W().isVisible() && ModalResult == 0 && FCloseCount == closes && !stopped())
     BasicUI().HandleMessage();
   --FModalDepth;
-  const int result = ModalResult;
-  if (THandleTable::ResolveAny(self) && w) {
-    if (ModalResult != 0 || (caller && caller->Machine().Ended())) Hide();
-    setModality(Qt::NonModal);
-  }
-  return result;
+  if (THandleTable::ResolveAny(self) && (ModalResult != 0 || stopped())) Hide();
+  return ModalResult;
 }
 
 void TBasForm::NoteClosed() {

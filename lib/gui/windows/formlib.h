@@ -123,7 +123,7 @@ private:
   void NoteClosed();
   // Key events for this window: the window's functions see them before the
   // focused control.
-  friend class TFormKeyFilter;
+  friend class TFormInputFilter;
   bool KeyEvent(QEvent* event);
 
   int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
