@@ -9,6 +9,7 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
@@ -42,6 +43,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
   RegisterFormLib(table, engine, console);      // 17
+  RegisterRectangleLib(table, engine, console); // 19
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117

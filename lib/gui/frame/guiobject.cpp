@@ -413,7 +413,9 @@ void TGuiControl::ApplyGeometry() {
   } else {
     const int x = clampInt(std::round(double(FX))), y = clampInt(std::round(double(FY)));
     r = QRect(x, y, std::max(0, clampInt(std::round(double(FW)))), std::max(0, clampInt(std::round(double(FH)))));
-    FPaintOffset = QPoint();
+    // The widget starts at the rounded position; the painter moves the
+    // model's origin back to where it lies.
+    FPaintOffset = QPoint(x - clampInt(std::floor(FX)), y - clampInt(std::floor(FY)));
   }
   w->setGeometry(r);
   if (PaintsItself()) w->update();
