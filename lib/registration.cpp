@@ -11,6 +11,7 @@
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/shapes/rectanglelib.h"
+#include "lib/gui/windows/formlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -42,6 +43,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterFormLib(table, engine, console);      // 17
   RegisterRectangleLib(table, engine, console); // 19
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46

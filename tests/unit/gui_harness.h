@@ -17,6 +17,7 @@
 #include "core/linelist.h"
 #include "core/registry.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/registration.h"
 #include "tests/tools/gui_test_family.h"
 

@@ -46,6 +46,19 @@ int TGuiBridge::ButtonIndex(Qt::MouseButton b) {
   }
 }
 
+TInputInfo TGuiBridge::KeyInput(const QKeyEvent* ke) {
+  TInputInfo in;
+  in.Key = VirtualKeyOf(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+  const QString text = ke->text();
+  in.KeyChar = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F ? text[0]
+               : text.size() == 1 && (text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\t') ||
+                                      text[0] == QLatin1Char('\b') || text[0].unicode() == 0x1B)
+                   ? text[0]
+                   : QChar(0);
+  in.Shift = ShiftFlags(ke->modifiers(), Qt::NoButton);
+  return in;
+}
+
 bool TGuiBridge::eventFilter(QObject* watched, QEvent* event) {
   if (!FOwner || !watched->isWidgetType()) return false;
   try {
@@ -105,16 +118,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      auto* ke = static_cast<QKeyEvent*>(e);
-      TInputInfo in;
-      in.Key = VirtualKeyOf(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-      const QString text = ke->text();
-      in.KeyChar = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F ? text[0]
-                   : text.size() == 1 && (text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\t') ||
-                                          text[0] == QLatin1Char('\b') || text[0].unicode() == 0x1B)
-                       ? text[0]
-                       : QChar(0);
-      in.Shift = ShiftFlags(ke->modifiers(), Qt::NoButton);
+      const TInputInfo in = KeyInput(static_cast<QKeyEvent*>(e));
       const TFireResult r = o->Fire(e->type() == QEvent::KeyPress ? TEventId::KeyDown : TEventId::KeyUp, in);
       return !r.Alive;
     }

@@ -104,22 +104,33 @@ TGuiObject* TGuiCall::Parent(std::size_t i) {
 
 TAsmData GuiResult(TGuiObject* v) { return TAsmData::Handle(v ? v->Handle() : 0); }
 
+namespace {
+
+bool RunCatching(TGuiCall& c, bool record, int code, const std::function<void()>& body) {
+  try {
+    body();
+    return true;
+  } catch (const std::exception& e) {
+    if (record) c.Fail(code, ExceptionMessage(e));
+  } catch (...) {
+    if (record) c.Fail(code, QStringLiteral("Unknown exception"));
+  }
+  c.Failed = true;
+  return false;
+}
+
+}  // namespace
+
 bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body, int code) {
   if (c.Fam.Fail == TFailRule::Raise) {
     body();
     return true;
   }
-  if (code < 0) code = c.Fam.FailCode;
-  try {
-    body();
-    return true;
-  } catch (const std::exception& e) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(code, ExceptionMessage(e));
-  } catch (...) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(code, QStringLiteral("Unknown exception"));
-  }
-  c.Failed = true;
-  return false;
+  return RunCatching(c, c.Fam.Fail == TFailRule::Record, code < 0 ? c.Fam.FailCode : code, body);
+}
+
+bool RunRecorded(TGuiCall& c, int code, const std::function<void()>& body) {
+  return RunCatching(c, true, code, body);
 }
 
 // ------------------------------------------------------------- TGuiRegistrar

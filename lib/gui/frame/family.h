@@ -289,3 +289,7 @@ private:
 // lets it pass. True when it ran without an exception. Record keeps `code`,
 // or the family's FailCode when it is -1.
 bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body, int code = -1);
+// Runs `body` and records any exception as `code` with "name: message",
+// for the built-ins that record platform failures in a family that
+// otherwise swallows them. True when it ran without an exception.
+bool RunRecorded(TGuiCall& c, int code, const std::function<void()>& body);

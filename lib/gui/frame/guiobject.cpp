@@ -519,6 +519,9 @@ TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
 
 void TWindowWidget::closeEvent(QCloseEvent* e) {
   if (!FOwner) return;
+  // The window may be freed by what its close runs: this widget is then
+  // deleted by the event loop, not inside its own handler.
+  TDepth depth(gDispatchDepth);
   try {
     if (FOwner->CloseRequested()) e->accept();
     else e->ignore();
@@ -530,6 +533,7 @@ void TWindowWidget::closeEvent(QCloseEvent* e) {
 void TWindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!FOwner) return;
+  TDepth depth(gDispatchDepth);
   try {
     FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
   } catch (...) {
