@@ -48,6 +48,22 @@ const TFlagProp Locked{[](C& c) { return c.Locked(); }, [](C& c, bool v) { c.Set
 const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
                                               [](C& c, std::int64_t v) { c.SetTag(v); }};
 
+void PositionProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_x"), X);
+  r.Prop(QStringLiteral("_y"), Y);
+  r.Prop(QStringLiteral("_width"), Width);
+  r.Prop(QStringLiteral("_height"), Height);
+}
+
+void MarginProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_marginleft"), MarginLeft);
+  r.Prop(QStringLiteral("_margintop"), MarginTop);
+  r.Prop(QStringLiteral("_marginright"), MarginRight);
+  r.Prop(QStringLiteral("_marginbottom"), MarginBottom);
+  Margins(r, QStringLiteral("_margins#@#nnnn"));
+  Margin(r, QStringLiteral("_margin#@#n"));
+}
+
 void AlignProp(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });

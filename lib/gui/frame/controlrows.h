@@ -19,6 +19,12 @@ extern const TFloatProp Opacity, RotationAngle;
 extern const TFlagProp Visible, Enabled, HitTest, ClipChildren, Locked;
 extern const TGuiProp<TGuiControl, std::int64_t> Tag;
 
+// The four properties "_x", "_y", "_width", "_height", in this order.
+void PositionProps(TGuiRegistrar& r);
+// The four margin properties (left, top, right, bottom), then "_margins#@#nnnn"
+// and "_margin#@#n".
+void MarginProps(TGuiRegistrar& r);
+
 // "<name>@#" and "<name>#@#n": the align number through the family's map.
 void AlignProp(TGuiRegistrar& r, const QString& name);
 // "<name>@#" and "<name>#@#n": drag mode as a flag (1 automatic) or as the
