@@ -104,6 +104,19 @@ PRINTLN "fixed "; label_width(b#); " "; gt(label_height(b#), h)
 x# = label_fontsize#(d#, 24)
 PRINTLN "bigger font "; gt(label_height(d#), h)
 
+' docked at the top: the align engine gives the width, auto-size the height
+p# = tst#(w#, 0, 0, 100, 200)
+k# = label#(p#, "one two three four five six seven eight nine ten")
+x# = label_wordwrap#(k#, 1)
+x# = label_align#(k#, 1)
+h = label_height(k#)
+PRINTLN "docked "; label_x(k#); " "; label_y(k#); " "; label_width(k#)
+x# = tst_width#(p#, 50)
+PRINTLN "narrower "; label_width(k#); " taller "; gt(label_height(k#), h)
+x# = label_align#(k#, 9)
+PRINTLN "client "; label_width(k#); " "; label_height(k#)
+n = tst_free(p#)
+
 ' z-order and parents
 e# = label#(w#, "E")
 x# = label_sendtoback#(e#)
