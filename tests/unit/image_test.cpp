@@ -229,6 +229,20 @@ TEST_F(ImageWidget, WheelIsHandledWhateverTheFunctionAnswers) {
   EXPECT_EQ(Printed(), QStringList({"down 2 3 4 SMX"}));
 }
 
+TEST_F(ImageWidget, TurnedImageTakesClicksOnItselfOnly) {
+  Run(QStringLiteral(
+      "FUNCTION Hit(o#)\n  PRINTLN \"image\"\nENDFUNCTION\n"
+      "FUNCTION Under(o#)\n  PRINTLN \"under\"\nENDFUNCTION\n"
+      "w# = tstwin#(300, 300)\np# = tst#(w#, 0, 0, 300, 300)\ni# = image#(p#, 50, 130, 200, 40)\n"
+      "x# = image_rotation#(i#, 45)\nx# = image_onclick#(i#, \"Hit\")\nx# = tst_onclick#(p#, \"Under\")\n"));
+  ShowWindows();
+  QWidget* image = WidgetOf("i");
+  MarkSeen();
+  QTest::mouseClick(image, Qt::LeftButton, {}, image->rect().center());
+  QTest::mouseClick(image, Qt::LeftButton, {}, QPoint(5, 5));  // a corner of the box, off the image
+  EXPECT_EQ(Printed(), QStringList({"image", "under"}));
+}
+
 // An engine whose every function fails, for the console report.
 class TFailingEngine : public IEventEngine {
 public:

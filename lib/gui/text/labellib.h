@@ -57,6 +57,9 @@ public:
   void SetAutoSize(bool on);
 
   bool PaintsItself() const override { return true; }
+  // Turned, the widget is the box around the turned control: its corners
+  // pass input on.
+  bool HitsAt(QPointF local) const override { return QRectF(0, 0, Width(), Height()).contains(local); }
   void PaintContent(QPainter& p) override;
 
 protected:
