@@ -64,6 +64,15 @@ void MarginProps(TGuiRegistrar& r) {
   Margin(r, QStringLiteral("_margin#@#n"));
 }
 
+void PaintedStateProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_visible"), Visible);
+  r.Prop(QStringLiteral("_enabled"), Enabled);
+  r.Prop(QStringLiteral("_opacity"), Opacity);
+  r.Prop(QStringLiteral("_hittest"), HitTest);
+  r.Prop(QStringLiteral("_tag"), Tag);
+  r.Prop(QStringLiteral("_rotation"), RotationAngle);
+}
+
 void AlignProp(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
@@ -144,6 +153,13 @@ void ParentSet(TGuiRegistrar& r) {
   r.Set<TGuiObject>(QStringLiteral("_parent#@##"), [](TGuiObject& o, TGuiCall& call) {
     if (TGuiObject* p = call.Parent(1)) o.SetParent(p);
   });
+}
+
+void ParentAndZOrder(TGuiRegistrar& r) {
+  ParentGet(r);
+  ParentSet(r);
+  BringToFront(r);
+  SendToBack(r);
 }
 
 void ChildCount(TGuiRegistrar& r) {

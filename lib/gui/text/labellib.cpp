@@ -266,16 +266,8 @@ void RegisterLabelLib(TFunctionTable& table, TBasicEngine* engine, TLineList* co
   gui::Size(r, QStringLiteral("_size#@#nn"));
   gui::AlignProp(r, QStringLiteral("_align"));
   gui::MarginProps(r);
-  r.Prop(QStringLiteral("_visible"), gui::Visible);
-  r.Prop(QStringLiteral("_enabled"), gui::Enabled);
-  r.Prop(QStringLiteral("_opacity"), gui::Opacity);
-  r.Prop(QStringLiteral("_hittest"), gui::HitTest);
-  r.Prop(QStringLiteral("_tag"), gui::Tag);
-  r.Prop(QStringLiteral("_rotation"), gui::RotationAngle);
-  gui::ParentGet(r);
-  gui::ParentSet(r);
-  gui::BringToFront(r);
-  gui::SendToBack(r);
+  gui::PaintedStateProps(r);
+  gui::ParentAndZOrder(r);
   r.Events();
   r.ClearCallbacks();
 }

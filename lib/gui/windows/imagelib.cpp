@@ -153,16 +153,8 @@ void RegisterImageLib(TFunctionTable& table, TBasicEngine* engine, TLineList* co
   gui::Move(r, QStringLiteral("_move#@#nn"));
   gui::AlignProp(r, QStringLiteral("_align"));
   gui::MarginProps(r);
-  r.Prop(QStringLiteral("_visible"), gui::Visible);
-  r.Prop(QStringLiteral("_enabled"), gui::Enabled);
-  r.Prop(QStringLiteral("_opacity"), gui::Opacity);
-  r.Prop(QStringLiteral("_hittest"), gui::HitTest);
-  r.Prop(QStringLiteral("_tag"), gui::Tag);
-  r.Prop(QStringLiteral("_rotation"), gui::RotationAngle);
-  gui::ParentGet(r);
-  gui::ParentSet(r);
-  gui::BringToFront(r);
-  gui::SendToBack(r);
+  gui::PaintedStateProps(r);
+  gui::ParentAndZOrder(r);
   gui::Invalidate(r);
   r.Events();
   r.ClearCallbacks();
