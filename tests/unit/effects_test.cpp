@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QEnterEvent>
 #include <QImage>
 #include <atomic>
 #include <vector>
@@ -221,6 +222,24 @@ TEST_F(EffectStack, ShadowAndGlowDrawOutsideTheControl) {
   const QRgb halo = glowing.pixel(62, 40);
   EXPECT_GT(qBlue(halo), qRed(halo));
   EXPECT_EQ(glowing.pixel(40, 40), 0xFFFFFFFFu);
+}
+
+TEST_F(EffectStack, TriggersSwitchEffectsWithTheParentsState) {
+  Run(QStringLiteral("w# = tstwin#(160, 120)\nc# = tst#(w#, 20, 20, 40, 40)\n"
+                     "s# = shadow#(c#)\nx# = shadow_trigger#(s#, \"ismouseover = TRUE\")\n"
+                     "g# = glow#(c#)\nx# = glow_trigger#(g#, \"IsFocused=True\")\n"));
+  auto* shadow = dynamic_cast<TPixelEffect*>(Object("s"));
+  auto* glow = dynamic_cast<TPixelEffect*>(Object("g"));
+  ASSERT_TRUE(shadow && glow);
+  EXPECT_TRUE(shadow->Enabled()) << "a trigger waits for a change of what it names";
+  QEvent leave(QEvent::Leave);
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(WidgetOf("c"), &enter);
+  QApplication::sendEvent(WidgetOf("c"), &leave);
+  EXPECT_FALSE(shadow->Enabled());
+  EXPECT_TRUE(glow->Enabled()) << "the mouse is not what the glow's trigger names";
+  QApplication::sendEvent(WidgetOf("c"), &enter);
+  EXPECT_TRUE(shadow->Enabled());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@ FUNCTION same(a#, b#)
   RETURN 0
 ENDFUNCTION
 
-w# = tstwin#(300, 200)
-c# = tst#(w#, 20, 20, 100, 60)
+w# = form#()
+c# = rectangle#(w#, 20, 20, 100, 60)
 nil# = pointer#(0)
 
 ' windows, controls, other effects and timers are parents
@@ -17,11 +17,13 @@ gg# = shadow#(g#)
 t# = timer#()
 tb# = blur#(t#)
 PRINTLN same(wb#, nil#); same(g#, nil#); same(gg#, nil#); same(tb#, nil#); " "; blur_error(); glow_error(); shadow_error()
-' an effect is a child of its parent, after the controls made before it
-PRINTLN tst_childcount(c#); " "; same(tst_child#(c#, 0), g#); " "; tstwin_childcount(w#)
+' labels and image controls take effects too
+l# = label#(w#, "text")
+i# = image#(w#)
+PRINTLN same(shadow#(l#), nil#); same(glow#(i#), nil#); " "; shadow_error(); glow_error()
 
 ' an effect freed with its parent, also one on an effect
-PRINTLN tst_free(c#)
+PRINTLN rectangle_free(c#)
 PRINTLN glow_softness(g#); " "; glow_error(); " "; glow_errormsg$()
 PRINTLN shadow_distance(gg#); " "; shadow_error(); " "; shadow_errormsg$()
 ' an effect on a timer goes with the timer
@@ -35,4 +37,4 @@ x# = glow_opacity#(nil#, 1)
 x# = shadow_opacity#(nil#, 1)
 PRINTLN blur_softness(wb#); " "; blur_error(); " "; glow_error(); " "; shadow_error()
 ' a freed window takes its effects
-PRINTLN tstwin_free(w#); " "; blur_enabled(wb#); " "; blur_error()
+PRINTLN form_free(w#); " "; blur_enabled(wb#); " "; blur_error()

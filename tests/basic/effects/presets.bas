@@ -6,8 +6,8 @@ FUNCTION same(a#, b#)
   RETURN 0
 ENDFUNCTION
 
-w# = tstwin#(300, 200)
-c# = tst#(w#, 20, 20, 100, 60)
+w# = form#()
+c# = rectangle#(w#, 20, 20, 100, 60)
 nil# = pointer#(0)
 
 PRINTLN "-- blur"

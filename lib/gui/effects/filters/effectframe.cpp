@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/utils.h"
 #include "lib/gui/frame/convert.h"
+#include "lib/gui/frame/properties.h"
 #include "lib/runtime/timerlib.h"
 
 namespace {
@@ -71,6 +72,14 @@ void Row(TGuiRegistrar& r, const TEffectUnit& u, const QString& suffix, int code
 
 TAsmData Self(const TPixelEffect& e) { return TAsmData::Handle(e.Handle()); }
 
+// An effect whose trigger names the state that changed is switched on while
+// its conditions hold and off otherwise.
+void WatchStates(TGuiObject& obj, QStringView state) {
+  for (TGuiObject* child : obj.Children())
+    if (auto* e = dynamic_cast<TPixelEffect*>(child))
+      if (!e->Trigger().isEmpty() && TriggerNames(e->Trigger(), state)) e->SetEnabled(TriggerHolds(e->Trigger(), obj));
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- TEffectUnit
@@ -131,6 +140,7 @@ void TEffectUnit::Register(TFunctionTable& table) const {
   TGuiRegistrar r(table, FFamily, TEventTarget{});
   const TEffectUnit* unit = this;
   const int getCode = FFamily.FreeFailCode;  // a failed read records what a failed free does
+  AddStateWatcher(&WatchStates);
   r.ErrorBuiltins();
 
   r.Raw(QStringLiteral("#@#"), [unit](TGuiCall& c) -> TAsmData {

@@ -144,7 +144,8 @@ public:
 
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool on);
-  // The trigger condition, stored as given ("IsMouseOver=True").
+  // The trigger condition, stored as given ("IsMouseOver=True"); when the
+  // parent reports a change of a state it names, Enabled follows it.
   const QString& Trigger() const { return FTrigger; }
   void SetTrigger(const QString& text) { FTrigger = text; }
 
