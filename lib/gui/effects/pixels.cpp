@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -82,15 +84,29 @@ void ParallelRows(int rows, int width, const std::function<void(int, int)>& body
     body(0, rows);
     return;
   }
+  const int per = (rows + bands - 1) / bands;
+  // A failure in a band reaches the caller, never the thread's end.
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
+  auto band = [&](int b) {
+    try {
+      body(b * per, std::min(rows, (b + 1) * per));
+    } catch (...) {
+      failures[std::size_t(b)] = std::current_exception();
+    }
+  };
   std::vector<std::thread> workers;
   workers.reserve(std::size_t(bands - 1));
-  const int per = (rows + bands - 1) / bands;
-  for (int b = 1; b < bands; ++b) {
-    const int first = b * per, last = std::min(rows, first + per);
-    if (first < last) workers.emplace_back([&body, first, last] { body(first, last); });
+  int b = 1;
+  try {
+    for (; b < bands && b * per < rows; ++b) workers.emplace_back(band, b);
+  } catch (const std::system_error&) {
+    // No thread to be had: the rest runs here.
+    for (int rest = b; rest < bands && rest * per < rows; ++rest) band(rest);
   }
-  body(0, std::min(rows, per));
+  band(0);
   for (std::thread& t : workers) t.join();
+  for (const std::exception_ptr& e : failures)
+    if (e) std::rethrow_exception(e);
 }
 
 std::array<int, 3> GaussBoxes(double sigma) {

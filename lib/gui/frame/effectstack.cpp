@@ -67,7 +67,13 @@ void TEffectStack::draw(QPainter* painter) {
   where.Origin = painter->deviceTransform().map(QPointF(0, 0)).toPoint() - offset;
   where.Size = FOwner->ClientSize();
   ForEachEffect(FOwner, [&](IPixelEffect& e) {
-    QImage next = e.ApplyEffect(picture, where);
+    QImage next;
+    try {
+      next = e.ApplyEffect(picture, where);
+    } catch (...) {
+      // A filter that fails (out of memory) leaves the picture as it was:
+      // nothing may escape into Qt's paint.
+    }
     if (!next.isNull()) picture = std::move(next);
   });
   painter->save();
