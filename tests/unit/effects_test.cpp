@@ -152,7 +152,7 @@ TEST(EffectRules, ShadowColourTexts) {
 // ---- the stack: a test family whose filter paints every drawn pixel in
 // its colour, so the last effect in child order decides.
 
-enum { kPaint };
+enum { kPaint, kLevels, kSize, kOffset, kTiles, kAngle, kPhase, kKey };
 
 QImage PaintFilter(const QImage& picture, const TEffectValues& v, const TEffectContext&) {
   QImage out = picture;
@@ -163,12 +163,26 @@ QImage PaintFilter(const QImage& picture, const TEffectValues& v, const TEffectC
   return out;
 }
 
+// A plain family with a key for every setter rule, and class ranges.
 const TEffectUnit& PaintUnit() {
+  using namespace effects;
   static const TEffectUnit unit({
       .Prefix = "tstpaint",
       .ClassName = "TTestPaintEffect",
-      .Params = {{"Color", 0xFF000000u, 0, 0, TParamType::Color}},
-      .Keys = effects::Prop("_color", kPaint, TSetRule::Color),
+      .Params = {{"Color", 0xFF000000u, 0, 0, TParamType::Color},
+                 {"Levels", 5, 3, 15},
+                 {"Size", 10, -1e9, 1e9, TParamType::Int},
+                 {"Offset", 0, -1e10, 1e10, TParamType::Int},
+                 {"Tiles", 4, 0, 20},
+                 {"Angle", 45},
+                 {"Phase", 0, -20, 20},
+                 {"Key", 0, 0, 0, TParamType::Color}},
+      .Creation = {{kLevels, 7}, {kSize, 1}},
+      .Keys = Rows({Prop("_color", kPaint, TSetRule::Color), Prop("_levels", kLevels, TSetRule::Clamp, 2, 255),
+                    Prop("_size", kSize, TSetRule::IntClamp, 0, 10), Prop("_offset", kOffset, TSetRule::IntAtLeast, 0),
+                    Prop("_tiles", kTiles, TSetRule::AtLeast, 1), Prop("_angle", kAngle, TSetRule::Angle),
+                    Prop("_phase", kPhase, TSetRule::Unbounded),
+                    {Setter("_key", kKey, TSetRule::ColorText), Getter("_key", kKey, TGetForm::ColorText)}}),
       .Filter = PaintFilter,
   });
   return unit;
@@ -182,6 +196,63 @@ protected:
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   }
 };
+
+TEST_F(EffectStack, PlainFamilyRulesTextsAndCodes) {
+  Run(QStringLiteral(R"(w# = tstwin#(120, 100)
+c# = tst#(w#, 10, 10, 40, 40)
+e# = tstpaint#(c#)
+PRINTLN classname$(e#); " "; tstpaint_levels(e#); " "; tstpaint_size(e#); " "; tstpaint_tiles(e#); " "; tstpaint_key$(e#)
+x# = tstpaint_levels#(e#, 1)
+PRINT tstpaint_levels(e#)
+x# = tstpaint_levels#(e#, 300)
+PRINT " "; tstpaint_levels(e#)
+x# = tstpaint_levels#(e#, 3.7)
+PRINTLN " "; tstpaint_levels(e#)
+x# = tstpaint_size#(e#, 9.99)
+PRINT tstpaint_size(e#)
+x# = tstpaint_size#(e#, -4)
+PRINT " "; tstpaint_size(e#)
+x# = tstpaint_offset#(e#, -7)
+PRINT " "; tstpaint_offset(e#)
+x# = tstpaint_offset#(e#, 4294967301.9)
+PRINTLN " "; tstpaint_offset(e#)
+x# = tstpaint_tiles#(e#, -5)
+PRINT tstpaint_tiles(e#)
+x# = tstpaint_tiles#(e#, 1000)
+PRINT " "; tstpaint_tiles(e#)
+x# = tstpaint_angle#(e#, -30)
+PRINT " "; tstpaint_angle(e#)
+x# = tstpaint_angle#(e#, 725.5)
+PRINT " "; tstpaint_angle(e#)
+x# = tstpaint_phase#(e#, -1000)
+PRINTLN " "; tstpaint_phase(e#)
+x# = tstpaint_color#(e#, -1)
+PRINT tstpaint_color(e#)
+x# = tstpaint_color#(e#, 4294967296 + 255.9)
+PRINT " "; tstpaint_color(e#)
+x# = tstpaint_key#(e#, "#00FF00")
+PRINTLN " "; tstpaint_key$(e#); " "; tstpaint_error()
+PRINTLN tstpaint_strerror$(2); " / "; tstpaint_strerror$(4); " / "; tstpaint_strerror$(6); " / "; tstpaint_strerror$(-1)
+s# = shadow#(c#)
+PRINTLN tstpaint_levels(s#); " "; tstpaint_error(); " "; tstpaint_errormsg$(); " "; shadow_error()
+n# = pointer#(0)
+PRINTLN number(tstpaint#(n#)); " "; tstpaint_error(); " "; tstpaint_errormsg$()
+PRINTLN number(tstpaint#(dict#())); " "; tstpaint_error(); " "; tstpaint_errormsg$()
+PRINTLN number(tstpaint_levels#(n#, 1)); " "; tstpaint_error(); " "; tstpaint_errormsg$()
+)"));
+  EXPECT_EQ(Printed(), QStringList({
+                           "TTestPaintEffect 7 1 4 #00000000",
+                           "3 15 3.700000047684",
+                           "9 0 0 5",
+                           "1 20 330 5.5 -20",
+                           "4294967295 255 #FF00FF00 0",
+                           "Invalid effect object / Parent is nil / Unknown error code: 6 / Unknown error code: -1",
+                           "0 2 tstpaint_levels: invalid effect object 0",
+                           "0 4 tstpaint#: parent is nil",
+                           "0 5 tstpaint#: invalid parent object",
+                           "0 1 tstpaint_levels#: effect is nil",
+                       }));
+}
 
 TEST_F(EffectStack, EffectsApplyInChildOrderThenDropWithTheirEffects) {
   Run(QStringLiteral("w# = tstwin#(120, 100)\nc# = tst#(w#, 10, 10, 40, 40)\n"
