@@ -9,7 +9,13 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/shapes/arclib.h"
+#include "lib/gui/shapes/circlelib.h"
+#include "lib/gui/shapes/ellipselib.h"
+#include "lib/gui/shapes/linelib.h"
+#include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
+#include "lib/gui/shapes/roundrectlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -42,6 +48,12 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
   RegisterRectangleLib(table, engine, console); // 19
+  RegisterCircleLib(table, engine, console);    // 31
+  RegisterRoundRectLib(table, engine, console); // 32
+  RegisterEllipseLib(table, engine, console);   // 33
+  RegisterArcLib(table, engine, console);       // 34
+  RegisterPieLib(table, engine, console);       // 35
+  RegisterLineLib(table, engine, console);      // 36
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
