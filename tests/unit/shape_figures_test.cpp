@@ -152,7 +152,7 @@ TEST_F(ShapeFamilyInput, CircleKeepsTheWheelWhateverTheResult) {
       "FUNCTION Outer(o#, d, s$)\n  PRINTLN \"parent \"; d\nENDFUNCTION\n"
       "FUNCTION Missing()\n  x# = circle_onmousewheel#(c#, \"NoSuchFunction\")\nENDFUNCTION\n"
       "FUNCTION NoName()\n  x# = circle_onmousewheel#(c#, \"\")\nENDFUNCTION\n"
-      "w# = tstwin#(300, 200)\np# = tst#(w#, 0, 0, 200, 200)\nx# = tst_onmousewheel#(p#, \"Outer\")\n"
+      "w# = form#(\"t\", 300, 200)\np# = tst#(w#, 0, 0, 200, 200)\nx# = tst_onmousewheel#(p#, \"Outer\")\n"
       "c# = circle#(p#, 10, 10, 50, 50)\nx# = circle_onmousewheel#(c#, \"Wheel\")\n"));
   ShowWindows();
   MarkSeen();
@@ -173,7 +173,7 @@ TEST_F(ShapeFamilyInput, LineTakesClicksNearItAndPassesTheRest) {
   Run(QStringLiteral(
       "FUNCTION Hit(o#)\n  PRINTLN \"line\"\nENDFUNCTION\n"
       "FUNCTION Parent(o#)\n  PRINTLN \"parent\"\nENDFUNCTION\n"
-      "w# = tstwin#(300, 200)\np# = tst#(w#, 0, 0, 200, 200)\nx# = tst_onclick#(p#, \"Parent\")\n"
+      "w# = form#(\"t\", 300, 200)\np# = tst#(w#, 0, 0, 200, 200)\nx# = tst_onclick#(p#, \"Parent\")\n"
       "l# = line#(p#, 10, 10, 100, 40)\nx# = line_linetype#(l#, 1)\nx# = line_onclick#(l#, \"Hit\")\n"));
   ShowWindows();
   MarkSeen();

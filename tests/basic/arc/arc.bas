@@ -9,7 +9,7 @@ ENDFUNCTION
 FUNCTION OnArcResize(o#, w, h)
   PRINTLN "resize "; w; " x "; h
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 a# = arc#(w#)
 PRINTLN "size "; arc_width(a#); " x "; arc_height(a#); " at "; arc_x(a#); ","; arc_y(a#); " align "; arc_align(a#)

@@ -9,7 +9,7 @@ ENDFUNCTION
 FUNCTION OnCircleResize(o#, w, h)
   PRINTLN "resize "; w; " x "; h
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 c# = circle#(w#)
 PRINTLN "size "; circle_width(c#); " x "; circle_height(c#); " at "; circle_x(c#); ","; circle_y(c#); " align "; circle_align(c#)

@@ -10,7 +10,7 @@ ENDFUNCTION
 FUNCTION OnEllipseResize(o#, w, h)
   PRINTLN "resize "; w; " x "; h
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 e# = ellipse#(w#)
 PRINTLN "size "; ellipse_width(e#); " x "; ellipse_height(e#); " at "; ellipse_x(e#); ","; ellipse_y(e#); " align "; ellipse_align(e#)

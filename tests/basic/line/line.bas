@@ -10,7 +10,7 @@ ENDFUNCTION
 FUNCTION OnLineResize(o#)
   PRINTLN "resize "; line_width(o#); " x "; line_height(o#)
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 l# = line#(w#)
 PRINTLN "size "; line_width(l#); " x "; line_height(l#); " at "; line_x(l#); ","; line_y(l#); " align "; line_align(l#)

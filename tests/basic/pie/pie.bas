@@ -13,7 +13,7 @@ ENDFUNCTION
 FUNCTION WithSize(o#, w, h)
   PRINTLN "not called"
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 p# = pie#(w#)
 PRINTLN "size "; pie_width(p#); " x "; pie_height(p#); " at "; pie_x(p#); ","; pie_y(p#); " align "; pie_align(p#)
@@ -50,8 +50,8 @@ PRINTLN pie_free(r#); " "; pie_error(); " ["; pie_errormsg$(); "]"
 PRINTLN same(pie#(nil#), nil#); " "; pie_errormsg$()
 t# = timer#()
 PRINTLN same(pie#(t#), nil#); " "; pie_errormsg$()
-dead# = tstwin#(10, 10)
-x = tstwin_free(dead#)
+dead# = form#("shapes", 10, 10)
+x = form_free(dead#)
 PRINTLN same(pie#(dead#, 1, 2), nil#); " "; pie_errormsg$()
 PRINTLN same(pie_parent#(p#, t#), p#); " "; pie_error(); " "; pie_errormsg$()
 FOR i = -1 TO 7

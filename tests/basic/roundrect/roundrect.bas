@@ -9,7 +9,7 @@ ENDFUNCTION
 FUNCTION OnRoundResize(o#, w, h)
   PRINTLN "resize "; w; " x "; h
 ENDFUNCTION
-w# = tstwin#(300, 200)
+w# = form#("shapes", 300, 200)
 nil# = pointer#(0)
 r# = roundrect#(w#)
 PRINTLN "size "; roundrect_width(r#); " x "; roundrect_height(r#); " at "; roundrect_x(r#); ","; roundrect_y(r#); " align "; roundrect_align(r#)
