@@ -114,6 +114,9 @@ public:
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
+  // Where the object's local origin lies in its widget (children's widgets
+  // are placed from there).
+  virtual QPoint ModelOrigin() const { return {}; }
 
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
@@ -207,10 +210,14 @@ public:
   QSizeF ClientSize() const override { return {FW, FH}; }
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
+  QPoint ModelOrigin() const override;
 
   // Painted objects draw the model in local coordinates (0, 0 to width,
   // height); the painter already carries rotation and scale.
   virtual bool PaintsItself() const { return false; }
+  // How far a painted object draws outside its bounds (a line's stroke on
+  // a zero height): its widget grows by that much on every side.
+  virtual qreal PaintOverflow() const { return 0; }
   virtual void PaintContent(QPainter& painter) { (void)painter; }
   // Asks for a repaint.
   void Invalidate();
@@ -234,6 +241,7 @@ private:
   // anything changed.
   bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
+  bool Transformed() const;
   void AlignParent();
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
