@@ -9,6 +9,9 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/panellib.h"
+#include "lib/gui/windows/scrollboxlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -40,6 +43,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterLayoutLib(table, engine, console);    // 18
+  RegisterPanelLib(table, engine, console);     // 29
+  RegisterScrollBoxLib(table, engine, console); // 30
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
