@@ -4,6 +4,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
@@ -82,14 +83,14 @@ float TBasScrollBox::ViewWidth(bool bar) const {
 
 void TBasScrollBox::RealignTo(float viewWidth, float oldW, float oldH) {
   FViewWidth = viewWidth;
-  FUpdating = true;  // the children's moves come back here
-  try {
-    Realign(oldW, oldH);
-  } catch (...) {
-    FUpdating = false;
-    throw;
-  }
-  FUpdating = false;
+  // The children's moves come back here; they are looked at once afterwards.
+  struct TBusy {
+    bool& flag;
+    bool was;
+    explicit TBusy(bool& f) : flag(f), was(std::exchange(f, true)) {}
+    ~TBusy() { flag = was; }
+  } busy(FUpdating);
+  Realign(oldW, oldH);
 }
 
 void TBasScrollBox::UpdateContent() {
