@@ -9,6 +9,7 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/windows/layoutlib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
@@ -44,6 +45,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
   RegisterLayoutLib(table, engine, console);    // 18
+  RegisterRectangleLib(table, engine, console); // 19
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterTimerLib(table, engine, console);     // 44
