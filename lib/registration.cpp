@@ -9,7 +9,11 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/shapes/rectanglelib.h"
+#include "lib/gui/text/labellib.h"
+#include "lib/gui/windows/formlib.h"
+#include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
@@ -44,11 +48,15 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterFormLib(table, engine, console);      // 17
   RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
+  RegisterLabelLib(table, engine, console);     // 20
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
+  RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
