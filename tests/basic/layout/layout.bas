@@ -22,7 +22,7 @@ FUNCTION Done(o#, w, h)
   PRINTLN "resized "; w; " "; h
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("Layouts", 400, 300)
 nil# = pointer#(0)
 ' creators: 100 x 100 at the origin, or the size, or the bounds given
 a# = layout#(w#)
@@ -126,11 +126,11 @@ PRINTLN same(layout_child#(p#, 2), nil#); " "; layout_error(); " "; layout_error
 PRINTLN layout_tag(layout_child#(p#, 0.9)); " "; layout_tag(layout_child#(p#, 1.9)); " "; layout_error()
 PRINTLN same(layout_child#(g#, 0), nil#); " "; layout_errormsg$()
 ' a child of another family is handed back; layouts refuse it
-n# = tst#(p#)
+n# = label#(p#)
 PRINTLN layout_childcount(p#); " "; same(layout_child#(p#, 2), n#); " "; layout_x(n#); " "; layout_errormsg$()
 ' freeing takes everything inside along; the result is 0 either way
 PRINTLN layout_free(p#); " "; layout_error()
-PRINTLN layout_tag(k1#); " "; layout_errormsg$(); " / "; tst_x(n#); " "; tst_errormsg$()
+PRINTLN layout_tag(k1#); " "; layout_errormsg$(); " / "; label_x(n#); " "; label_errormsg$()
 PRINTLN layout_free(p#); " "; layout_error(); " "; layout_errormsg$()
 ' events: names kept as given, called under the lowered key; bounds is one
 ' change, size two, move none

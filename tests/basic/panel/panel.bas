@@ -11,7 +11,7 @@ FUNCTION OnResize(o#, w, h)
   PRINTLN "resize "; w; " "; h
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("Panels", 400, 300)
 nil# = pointer#(0)
 p# = panel#(w#)
 PRINTLN classname$(p#); " "; panel_x(p#); " "; panel_width(p#); " "; panel_height(p#); " "; panel_align(p#); " hittest "; panel_hittest(p#); " "; panel_error()
@@ -20,6 +20,9 @@ PRINTLN panel_x(q#); " "; panel_y(q#); " "; panel_width(q#); " "; panel_height(q
 ' the style's object comes first once the style is applied; the program's
 ' controls follow it
 PRINTLN panel_childcount(p#)
+t# = label#(p#)
+PRINTLN panel_childcount(p#); " "; same(panel_child#(p#, 1), t#)
+x = label_free(t#)
 l# = layout#(p#)
 m# = panel#(p#, 10, 20)
 PRINTLN panel_childcount(p#); " "; same(panel_child#(p#, 1), l#); same(panel_child#(p#, 2), m#); " "; panel_width(m#); " "; panel_height(m#)
@@ -28,7 +31,7 @@ PRINTLN 1 - same(s#, nil#); " "; panel_error()
 ' it is no BASIC object: every family refuses it, as a handle and as a parent
 PRINTLN panel_x(s#); " "; panel_errormsg$()
 PRINTLN layout_x(s#); " "; layout_errormsg$()
-PRINTLN tst_x(s#); " "; tst_errormsg$()
+PRINTLN "["; label_text$(s#); "] "; label_error(); " "; label_errormsg$()
 PRINTLN same(panel#(s#), nil#); " "; panel_error(); " "; panel_errormsg$()
 x# = layout_parent#(l#, s#)
 PRINTLN layout_error(); " "; layout_errormsg$()

@@ -10,7 +10,7 @@ FUNCTION content$(s#)
   RETURN str$(scrollbox_contentwidth(s#)) + " x " + str$(scrollbox_contentheight(s#))
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("Scroll boxes", 400, 300)
 nil# = pointer#(0)
 ' the first creator fills its parent
 s# = scrollbox#(w#)
@@ -69,6 +69,6 @@ PRINTLN same(scrollbox_width#(nil#, 5), nil#); " "; scrollbox_clearerror(); " ";
 PRINTLN scrollbox_free(b#); " "; scrollbox_error(); " "; layout_x(c1#); " "; layout_errormsg$()
 PRINTLN scrollbox_free(b#); " "; scrollbox_error()
 ' a box whose window is freed is gone with it
-x = tstwin_free(w#)
+x = form_free(w#)
 PRINTLN scrollbox_width(s#); " "; scrollbox_error(); " "; scrollbox_visible(s#); " "; scrollbox_error()
 PRINTLN scrollbox_strerror$(0); " / "; scrollbox_strerror$(1.9); " / "; scrollbox_strerror$(3); " / "; scrollbox_strerror$(4); " / "; scrollbox_strerror$(5)
