@@ -12,7 +12,6 @@
 
 #include "core/eventbridge.h"
 #include "lib/gui/frame/drag.h"
-#include "lib/gui/frame/kinds.h"
 #include "lib/gui/windows/scrollboxlib.h"
 #include "tests/unit/gui_harness.h"
 
@@ -141,21 +140,12 @@ TEST_F(Containers, LayoutPaintEventAndPanelLook) {
   EXPECT_TRUE(WidgetOf("p")->autoFillBackground());
 }
 
-// Stands in for the engine: every event function throws.
-class TThrowingEngine : public IEventEngine {
-public:
-  bool UserFunctionExists(TBasicEngine&, const QString&) override { return true; }
-  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString&, std::span<const TAsmData>, TExprKind&,
-                           TAsmData&) override {
-    throw EBasicError(QStringLiteral("broken"));
-  }
-};
-
 TEST_F(Containers, FailedEventFunctionsWriteThreeLinesNamingTheFamily) {
   Run(QStringLiteral("w# = tstwin#(300, 200)\nl# = layout#(w#, 0, 0, 50, 50)\np# = panel#(w#, 60, 0, 50, 50)\n"
                      "x# = layout_onresize#(l#, \"Sized\")\nx# = panel_onmousewheel#(p#, \"Wheel\")\n"));
   ShowWindows();
-  TThrowingEngine engine;
+  guitest::TStubEngine engine;
+  engine.Functions = engine.Throwing = {QStringLiteral("sized@#nn"), QStringLiteral("wheel@#n$")};
   SetEventEngine(&engine);
   MarkSeen();
   static_cast<TGuiControl*>(Object("l"))->SetWidth(70);
