@@ -20,6 +20,9 @@
 #include "lib/gui/text/labellib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
+#include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/panellib.h"
+#include "lib/gui/windows/scrollboxlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -52,8 +55,11 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
   RegisterFormLib(table, engine, console);      // 17
+  RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterPanelLib(table, engine, console);     // 29
+  RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
   RegisterRoundRectLib(table, engine, console); // 32
   RegisterEllipseLib(table, engine, console);   // 33

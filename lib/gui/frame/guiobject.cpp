@@ -162,7 +162,10 @@ void TGuiObject::DetachFromParent() {
   if (!old) return;
   FParent = nullptr;
   old->FChildren.removeOne(this);
-  if (!old->FDying && IsControl(this)) old->Realign();
+  if (old->FDying) return;
+  TEventScope keep(old);  // an event raised by the realign may free it
+  if (IsControl(this)) old->Realign();
+  if (!old->FreePending()) old->ChildrenChanged();
 }
 
 void TGuiObject::SetParent(TGuiObject* parent) {
@@ -180,7 +183,10 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   }
   PlaceWidget();
   WidgetReparented();
-  if (parent && IsControl(this)) parent->Realign();
+  if (!parent) return;
+  TEventScope keepParent(parent);
+  if (IsControl(this)) parent->Realign();
+  if (!parent->FreePending()) parent->ChildrenChanged();
 }
 
 void TGuiObject::PlaceWidget() {
@@ -312,11 +318,17 @@ bool TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
   FH = h;
   ApplyGeometry();
   if (sized) SizeChanged(ow, oh);
+  TellParent();
   return true;
 }
 
 void TGuiControl::AlignParent() {
   if (TGuiObject* p = Parent()) p->Realign();
+}
+
+void TGuiControl::TellParent() {
+  // A parent freed by an event meanwhile has let go of this object.
+  if (TGuiObject* p = Parent(); p && !p->FreePending()) p->ChildrenChanged();
 }
 
 void TGuiControl::SizeChanged(float oldW, float oldH) {
@@ -333,8 +345,10 @@ void TGuiControl::SizeChanged(float oldW, float oldH) {
 
 void TGuiControl::SetMargins(const TBoundsF& m) {
   if (m == FMargins) return;
+  TEventScope keep(this);
   FMargins = m;
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetAlign(TAlignLayout a) {
@@ -344,10 +358,12 @@ void TGuiControl::SetAlign(TAlignLayout a) {
 }
 
 void TGuiControl::SetVisible(bool v) {
+  TEventScope keep(this);
   FVisible = v;
   if (QWidget* w = Widget())
     if (w->parentWidget()) w->setVisible(v);
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetEnabled(bool v) {

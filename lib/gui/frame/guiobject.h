@@ -86,6 +86,17 @@ public:
   // object's client size before a resize (for Scale).
   void Realign(float oldW, float oldH);
   void Realign();
+  // A child came or went, or a child control moved, resized, was shown or
+  // hidden or got new margins: for content that follows its children.
+  virtual void ChildrenChanged() {}
+  // Entries the platform keeps before the children (a panel's style object
+  // once its style is applied): child counts and indices include them, but
+  // they are no BASIC objects, so their handles never resolve.
+  virtual int PlatformChildCount() const { return 0; }
+  virtual THandle PlatformChild(int index) const {
+    (void)index;
+    return 0;
+  }
 
   // ---- hooks for families ----
   // Every event the bridge sees on the widget, before the common handling;
@@ -243,6 +254,7 @@ private:
   QTransform PaintTransform() const;
   bool Transformed() const;
   void AlignParent();
+  void TellParent();
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
   TBoundsF FMargins;
