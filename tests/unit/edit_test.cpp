@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "core/eventbridge.h"
+#include "core/registry.h"
 #include "lib/gui/frame/drag.h"
 #include "lib/gui/text/editlib.h"
 #include "tests/unit/gui_harness.h"
@@ -202,6 +204,37 @@ TEST_F(EditInput, FreedByItsOwnTypingEvent) {
   EXPECT_FALSE(THandleTable::IsLive(e));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(box.isNull());
+}
+
+// Stands in for the engine: every function exists and raises.
+class TThrowingEngine : public IEventEngine {
+public:
+  bool UserFunctionExists(TBasicEngine&, const QString&) override { return true; }
+  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString&, std::span<const TAsmData>, TExprKind&,
+                           TAsmData&) override {
+    throw EBasicError(QStringLiteral("broken"));
+  }
+};
+
+TEST_F(EditInput, FailedEventFunctionsWriteOneLine) {
+  Run(QStringLiteral("w# = tstwin#(300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\nm# = memo#(w#, 10, 50, 150, 60)\n"
+                     "x# = edit_onchangetracking#(e#, \"F\")\nx# = edit_ondragover#(e#, \"F\")\n"
+                     "x# = memo_onchangetracking#(m#, \"F\")\nx# = memo_ondragover#(m#, \"F\")\n"
+                     "x# = tst_dragmode#(tst#(w#, 0, 100, 20, 20), 1)\n"));
+  TThrowingEngine engine;
+  SetEventEngine(&engine);
+  MarkSeen();
+  static_cast<TTextControl*>(Object("e"))->SetText(QStringLiteral("x"));
+  static_cast<TTextControl*>(Object("m"))->SetText(QStringLiteral("x"));
+  guidrag::Press(Object("w")->Children().last(), QPointF(5, 105));
+  guidrag::MoveOver(Object("e"), QPointF(1, 1));
+  EXPECT_EQ(guidrag::Accepted(), TDragOperation::None);
+  guidrag::MoveOver(Object("m"), QPointF(1, 1));
+  guidrag::Cancel();
+  SetEventEngine(nullptr);
+  EXPECT_EQ(Printed(), QStringList({"*** Edit Callback Error: broken", "*** Memo Callback Error: broken",
+                                    "*** Edit Event Callback Error: broken", "*** Memo Event Callback Error: broken"}));
+  EXPECT_FALSE(CallbackRunning || InEventCallback);
 }
 
 }  // namespace

@@ -138,36 +138,18 @@ void TBasEdit::ApplyInputHints() {
 
 namespace {
 
-TGuiObject* MakeEdit(TGuiObject* parent, float x, float y, float w, float h, const QString* text) {
-  auto* e = new TBasEdit;
-  e->SetParent(parent);
-  e->SetBounds(x, y, w, h);
-  if (text) e->SetText(*text);
-  return e;
-}
-
 using E = TBasEdit;
 
 }  // namespace
 
 void RegisterEditLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, EditFamily(), {engine, console});
-  r.ErrorBuiltins();
-  r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeEdit(p, 0, 0, 100, 22, nullptr); });
-  r.Creator(QStringLiteral("#@#nnnn"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeEdit(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), nullptr);
-  });
-  r.Creator(QStringLiteral("#@#nnnn$"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeEdit(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), &c.Text(5));
-  });
-  r.Free();
-  r.Prop(QStringLiteral("_text"), TGuiProp<E, QString>{[](E& e) { return e.AllText(); },
-                                                      [](E& e, QString v) { e.SetText(v); }});
+  textcontrol::HeadRows(r, [] () -> TTextControl* { return new TBasEdit; }, 100, 22);
   r.Prop(QStringLiteral("_prompt"), TGuiProp<E, QString>{[](E& e) { return e.Box()->placeholderText(); },
                                                         [](E& e, QString v) { e.Box()->setPlaceholderText(v); }});
   r.Prop(QStringLiteral("_maxlength"), TGuiProp<E, int>{[](E& e) { return e.MaxLength(); },
                                                        [](E& e, int v) { e.SetMaxLength(v); }});
-  r.Get<E>(QStringLiteral("_textlength@#"), [](E& e) { return int(e.AllText().size()); });
+  textcontrol::TextLengthRow(r);
   r.Prop(QStringLiteral("_password"), TGuiProp<E, bool>{[](E& e) { return e.Password(); },
                                                        [](E& e, bool v) { e.SetPassword(v); }});
   textcontrol::ReadOnlyRows(r);

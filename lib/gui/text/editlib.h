@@ -32,9 +32,8 @@ public:
   TEditWidget* Box() const { return static_cast<TEditWidget*>(Widget()); }
 
   QString AllText() const override { return Box()->text(); }
-  // Sets the text (cut to the length limit, as typing is); a text equal to
-  // the current one changes nothing and raises nothing.
-  void SetText(const QString& text);
+  // Sets the text, cut to the length limit as typing is.
+  void SetText(const QString& text) override;
   int SelStart() const override;
   int SelLength() const override;
   void Select(int start, int length) override;

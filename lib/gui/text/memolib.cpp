@@ -244,14 +244,6 @@ namespace {
 
 using M = TBasMemo;
 
-TGuiObject* MakeMemo(TGuiObject* parent, float x, float y, float w, float h, const QString* text) {
-  auto* m = new TBasMemo;
-  m->SetParent(parent);
-  m->SetBounds(x, y, w, h);
-  if (text) m->SetText(*text);
-  return m;
-}
-
 // A line operation: the index truncated and checked against the line count
 // (`extra` 1 lets inserting reach the end).
 template <class F>
@@ -270,18 +262,8 @@ auto LineOp(F body, int extra) {
 
 void RegisterMemoLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, MemoFamily(), {engine, console});
-  r.ErrorBuiltins();
-  r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeMemo(p, 0, 0, 200, 100, nullptr); });
-  r.Creator(QStringLiteral("#@#nnnn"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeMemo(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), nullptr);
-  });
-  r.Creator(QStringLiteral("#@#nnnn$"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeMemo(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), &c.Text(5));
-  });
-  r.Free();
-  r.Prop(QStringLiteral("_text"), TGuiProp<M, QString>{[](M& m) { return m.AllText(); },
-                                                      [](M& m, QString v) { m.SetText(v); }});
-  r.Get<M>(QStringLiteral("_textlength@#"), [](M& m) { return int(m.AllText().size()); });
+  textcontrol::HeadRows(r, [] () -> TTextControl* { return new TBasMemo; }, 200, 100);
+  textcontrol::TextLengthRow(r);
   r.Set<M>(QStringLiteral("_clear#@#"), [](M& m, TGuiCall&) { m.Clear(); });
   r.Get<M>(QStringLiteral("_linecount@#"), [](M& m) { return m.LineCount(); });
   r.Act<M>(QStringLiteral("_line$@#n"),

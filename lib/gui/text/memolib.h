@@ -37,8 +37,8 @@ public:
   QPlainTextEdit* Box() const { return static_cast<QPlainTextEdit*>(Widget()); }
 
   QString AllText() const override;
-  // The text as new lines; a text equal to the current one changes nothing.
-  void SetText(const QString& text);
+  // The text as new lines.
+  void SetText(const QString& text) override;
   // The lines assigned again, whatever they were; events only for a change.
   void SetLines(const QStringList& lines);
 

@@ -195,6 +195,31 @@ TLookProp<V> LookField() {
 
 }  // namespace
 
+void HeadRows(TGuiRegistrar& r, TTextControl* (*make)(), float width, float height) {
+  auto place = [make](TGuiObject* parent, float x, float y, float w, float h, const QString* text) {
+    TTextControl* c = make();
+    c->SetParent(parent);
+    c->SetBounds(x, y, w, h);
+    if (text) c->SetText(*text);
+    return c;
+  };
+  r.ErrorBuiltins();
+  r.Creator(QStringLiteral("#@#"), [=](TGuiCall&, TGuiObject* p) { return place(p, 0, 0, width, height, nullptr); });
+  r.Creator(QStringLiteral("#@#nnnn"), [=](TGuiCall& c, TGuiObject* p) {
+    return place(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), nullptr);
+  });
+  r.Creator(QStringLiteral("#@#nnnn$"), [=](TGuiCall& c, TGuiObject* p) {
+    return place(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4), &c.Text(5));
+  });
+  r.Free();
+  r.Prop(QStringLiteral("_text"), TGuiProp<T, QString>{[](T& c) { return c.AllText(); },
+                                                      [](T& c, QString v) { c.SetText(v); }});
+}
+
+void TextLengthRow(TGuiRegistrar& r) {
+  r.Get<T>(QStringLiteral("_textlength@#"), [](T& c) { return int(c.AllText().size()); });
+}
+
 void ReadOnlyRows(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_readonly"), TGuiProp<T, bool>{[](T& c) { return c.ReadOnly(); },
                                                          [](T& c, bool v) { c.SetReadOnly(v); }});

@@ -54,6 +54,8 @@ public:
 
   // ---- text and selection, positions in UTF-16 code units from 0 ----
   virtual QString AllText() const = 0;
+  // A text equal to the current one changes nothing and raises nothing.
+  virtual void SetText(const QString& text) = 0;
   // The selection's start, or the caret when nothing is selected.
   virtual int SelStart() const = 0;
   virtual int SelLength() const = 0;
@@ -122,6 +124,12 @@ void SetFamilyRules(TGuiFamily& f, const char* what, const char* word);
 QVector<TEventDef> Events(bool typing);
 
 // Rows both families register, each block in the order of their keys.
+// The four error built-ins, the creators "#@#" (`make` at 0, 0 in the
+// default size), "#@#nnnn" and "#@#nnnn$", "_free@#", then "_text$@#" and
+// "_text#@#$".
+void HeadRows(TGuiRegistrar& r, TTextControl* (*make)(), float width, float height);
+// "_textlength@#".
+void TextLengthRow(TGuiRegistrar& r);
 // "_readonly@#", "_readonly#@#n".
 void ReadOnlyRows(TGuiRegistrar& r);
 // "_fontfamily" to "_strikeout", then "_textalign": getter and setter each.
