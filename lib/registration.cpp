@@ -9,6 +9,7 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/memolib.h"
 #include "lib/runtime/arraylib.h"
@@ -42,6 +43,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterRectangleLib(table, engine, console); // 19
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
   RegisterTimerLib(table, engine, console);     // 44
