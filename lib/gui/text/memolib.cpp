@@ -102,14 +102,23 @@ QString TBasMemo::Line(int i) const { return Box()->document()->findBlockByNumbe
 
 void TBasMemo::LineEdit(int count, const std::function<void(QTextCursor&)>& op) {
   ProgramEdit([&] {
-    // The caret stays where it was: a line added at the caret (the end of
-    // an empty memo) must not carry it along.
-    QTextCursor caret = Box()->textCursor();
-    caret.setKeepPositionOnInsert(true);
-    QTextCursor c(Box()->document());
+    // Caret and selection stay where they were: a line added at the caret
+    // (the end of an empty memo) must not carry it along.
+    QTextDocument* doc = Box()->document();
+    const QTextCursor was = Box()->textCursor();
+    auto mark = [doc](int pos) {
+      QTextCursor m(doc);
+      m.setPosition(pos);
+      m.setKeepPositionOnInsert(true);
+      return m;
+    };
+    const QTextCursor anchor = mark(was.anchor()), position = mark(was.position());
+    QTextCursor c(doc);
     op(c);
-    caret.setKeepPositionOnInsert(false);
-    Box()->setTextCursor(caret);
+    QTextCursor now(doc);
+    now.setPosition(anchor.position());
+    now.setPosition(position.position(), QTextCursor::KeepAnchor);
+    Box()->setTextCursor(now);
     FEmptyLine = count > 0;
   });
 }
