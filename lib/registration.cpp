@@ -9,9 +9,13 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/text/editlib.h"
+#include "lib/gui/text/labellib.h"
 #include "lib/gui/text/memolib.h"
+#include "lib/gui/windows/formlib.h"
+#include "lib/gui/windows/imagelib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -43,10 +47,14 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterFormLib(table, engine, console);      // 17
   RegisterRectangleLib(table, engine, console); // 19
+  RegisterLabelLib(table, engine, console);     // 20
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
+  RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118

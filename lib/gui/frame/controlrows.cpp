@@ -50,6 +50,31 @@ const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
 const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
                                                    [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
 
+void PositionProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_x"), X);
+  r.Prop(QStringLiteral("_y"), Y);
+  r.Prop(QStringLiteral("_width"), Width);
+  r.Prop(QStringLiteral("_height"), Height);
+}
+
+void MarginProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_marginleft"), MarginLeft);
+  r.Prop(QStringLiteral("_margintop"), MarginTop);
+  r.Prop(QStringLiteral("_marginright"), MarginRight);
+  r.Prop(QStringLiteral("_marginbottom"), MarginBottom);
+  Margins(r, QStringLiteral("_margins#@#nnnn"));
+  Margin(r, QStringLiteral("_margin#@#n"));
+}
+
+void PaintedStateProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_visible"), Visible);
+  r.Prop(QStringLiteral("_enabled"), Enabled);
+  r.Prop(QStringLiteral("_opacity"), Opacity);
+  r.Prop(QStringLiteral("_hittest"), HitTest);
+  r.Prop(QStringLiteral("_tag"), Tag);
+  r.Prop(QStringLiteral("_rotation"), RotationAngle);
+}
+
 void AlignProp(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
@@ -130,6 +155,13 @@ void ParentSet(TGuiRegistrar& r) {
   r.Set<TGuiObject>(QStringLiteral("_parent#@##"), [](TGuiObject& o, TGuiCall& call) {
     if (TGuiObject* p = call.Parent(1)) o.SetParent(p);
   });
+}
+
+void ParentAndZOrder(TGuiRegistrar& r) {
+  ParentGet(r);
+  ParentSet(r);
+  BringToFront(r);
+  SendToBack(r);
 }
 
 void ChildCount(TGuiRegistrar& r) {

@@ -16,6 +16,7 @@
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/effectstack.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 
 namespace {
 
@@ -99,6 +100,19 @@ void TGuiObject::SetEventName(int index, const QString& name) {
   const bool was = !FEventNames[index].isEmpty();
   FEventNames[index] = name;
   if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
+}
+
+bool TGuiObject::SetState(bool& state, bool value, QStringView name) {
+  if (state == value) return true;
+  state = value;
+  const THandle self = Handle();
+  StateChanged(*this, name);
+  // Not `this`: a watcher's event function may have deleted it.
+  return !self || THandleTable::ResolveAny(self) != nullptr;
+}
+
+void TGuiObject::ClearEventNames() {
+  for (int i = 0; i < FEventNames.size(); ++i) SetEventName(i, QString());
 }
 
 bool TGuiObject::IsHooked(TEventId id) const {
@@ -535,6 +549,9 @@ TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
 
 void TWindowWidget::closeEvent(QCloseEvent* e) {
   if (!FOwner) return;
+  // The window may be freed by what its close runs: this widget is then
+  // deleted by the event loop, not inside its own handler.
+  TDepth depth(gDispatchDepth);
   try {
     if (FOwner->CloseRequested()) e->accept();
     else e->ignore();
@@ -546,6 +563,7 @@ void TWindowWidget::closeEvent(QCloseEvent* e) {
 void TWindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!FOwner) return;
+  TDepth depth(gDispatchDepth);
   try {
     FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
   } catch (...) {

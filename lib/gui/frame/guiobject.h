@@ -52,6 +52,8 @@ public:
   // ---- events: one function name per event of the family, in its order ----
   const QString& EventName(int index) const;
   void SetEventName(int index, const QString& name);
+  // Every event name emptied, in the family's order.
+  void ClearEventNames();
   bool IsHooked(TEventId id) const;
   // Calls the event's function when its name is set: the key is the name
   // lowered and the event's letters; the cells come from its recipe.
@@ -94,6 +96,15 @@ public:
   }
   // Whether mouse input reaches this object now (hit test, enabled).
   virtual bool TakesMouse() const { return true; }
+  // States the input adapter keeps; each change is reported through
+  // StateChanged (properties.h) as "IsMouseOver" or "IsFocused".
+  bool IsMouseOver() const { return FMouseOver; }
+  bool IsFocused() const { return FFocused; }
+  // Set by the input adapter; a family that decides itself when the mouse
+  // is over it (shapes: over their figure) calls SetMouseOver. A change is
+  // reported; false when a trigger's event function freed the object.
+  bool SetMouseOver(bool over) { return SetState(FMouseOver, over, u"IsMouseOver"); }
+  bool SetFocused(bool focused) { return SetState(FFocused, focused, u"IsFocused"); }
   // Whether a point in local coordinates lies on what the object draws
   // (shapes: their figure); a miss passes the input on to the parent.
   virtual bool HitsAt(QPointF local) const {
@@ -125,6 +136,7 @@ protected:
 private:
   friend class TGuiBridge;
   void DetachFromParent();
+  bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
@@ -132,6 +144,7 @@ private:
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;
+  bool FMouseOver = false, FFocused = false;
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
