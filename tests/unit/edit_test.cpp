@@ -11,6 +11,7 @@
 #include "core/eventbridge.h"
 #include "core/registry.h"
 #include "lib/gui/frame/drag.h"
+#include "lib/gui/frame/properties.h"
 #include "lib/gui/text/editlib.h"
 #include "tests/unit/gui_harness.h"
 
@@ -29,7 +30,7 @@ protected:
             "FUNCTION Leave(o#)\n  Ev(o#, \"exit\")\nENDFUNCTION\n"
             "FUNCTION KeyDown(o#, k, c$, s$)\n  PRINTLN \"down \"; k; \" \"; asc(c$); \" \"; s$\nENDFUNCTION\n"
             "FUNCTION KeyUp(o#, k, c$, s$)\n  PRINTLN \"up \"; k; \" \"; len(c$); \" \"; s$\nENDFUNCTION\n"
-            "w# = tstwin#(300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\nf# = edit#(w#, 10, 50, 150, 24)\n"
+            "w# = form#(\"Edit\", 300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\nf# = edit#(w#, 10, 50, 150, 24)\n"
             "x# = edit_onchange#(e#, \"Change\")\nx# = edit_onchangetracking#(e#, \"Tracking\")\n"
             "x# = edit_ontyping#(e#, \"Typing\")\nx# = edit_onenter#(e#, \"Enter\")\n"
             "x# = edit_onexit#(e#, \"Leave\")\n"
@@ -98,7 +99,7 @@ TEST_F(EditInput, MouseButtonsCoordinatesAndShift) {
       "FUNCTION Click(o#)\n  PRINTLN \"click\"\nENDFUNCTION\n"
       "FUNCTION Dbl(o#)\n  PRINTLN \"double\"\nENDFUNCTION\n"
       "FUNCTION Move(o#, x, y, s$)\n  PRINTLN \"move \"; x; \" \"; y; \" \"; s$\nENDFUNCTION\n"
-      "w# = tstwin#(300, 200)\ne# = edit#(w#, 10, 10, 150, 24, \"text\")\n"
+      "w# = form#(\"Edit\", 300, 200)\ne# = edit#(w#, 10, 10, 150, 24, \"text\")\n"
       "x# = edit_onmousedown#(e#, \"Down\")\nx# = edit_onmouseup#(e#, \"Up\")\nx# = edit_onclick#(e#, \"Click\")\n"
       "x# = edit_ondblclick#(e#, \"Dbl\")\nx# = edit_onmousemove#(e#, \"Move\")\n"));
   ShowWindows();
@@ -170,7 +171,7 @@ TEST_F(EditInput, DragOverDecidesTheDrop) {
       "FUNCTION Over(o#, x, y)\n  PRINTLN \"over \"; x; \" \"; y\n  RETURN accept\nENDFUNCTION\n"
       "FUNCTION Drop(o#, x, y)\n  PRINTLN \"drop \"; x; \" \"; y\nENDFUNCTION\n"
       "FUNCTION Leave(o#)\n  PRINTLN \"leave\"\nENDFUNCTION\n"
-      "w# = tstwin#(300, 200)\nsrc# = tst#(w#, 0, 100, 50, 50)\nx# = tst_dragmode#(src#, 1)\n"
+      "w# = form#(\"Edit\", 300, 200)\nsrc# = tst#(w#, 0, 100, 50, 50)\nx# = tst_dragmode#(src#, 1)\n"
       "e# = edit#(w#, 10, 10, 150, 24)\nx# = edit_ondragover#(e#, \"Over\")\n"
       "x# = edit_ondragdrop#(e#, \"Drop\")\nx# = edit_ondragleave#(e#, \"Leave\")\naccept = 1\n"
       "FUNCTION Refuse()\n  accept = 0\nENDFUNCTION\n"));
@@ -191,7 +192,7 @@ TEST_F(EditInput, DragOverDecidesTheDrop) {
 TEST_F(EditInput, FreedByItsOwnTypingEvent) {
   Run(QStringLiteral("FUNCTION Gone(o#)\n  PRINTLN \"free \"; edit_free(o#)\nENDFUNCTION\n"
                      "FUNCTION Track(o#)\n  PRINTLN \"never\"\nENDFUNCTION\n"
-                     "w# = tstwin#(300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\n"
+                     "w# = form#(\"Edit\", 300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\n"
                      "x# = edit_ontyping#(e#, \"Gone\")\nx# = edit_onchangetracking#(e#, \"Track\")\n"));
   ShowWindows();
   QPointer<QWidget> box = WidgetOf("e");
@@ -217,8 +218,8 @@ public:
 };
 
 TEST_F(EditInput, FailedEventFunctionsWriteOneLine) {
-  Run(QStringLiteral("w# = tstwin#(300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\nm# = memo#(w#, 10, 50, 150, 60)\n"
-                     "x# = edit_onchangetracking#(e#, \"F\")\nx# = edit_ondragover#(e#, \"F\")\n"
+  Run(QStringLiteral("w# = form#(\"Edit\", 300, 200)\ne# = edit#(w#, 10, 10, 150, 24)\n"
+                     "m# = memo#(w#, 10, 50, 150, 60)\nx# = edit_onchangetracking#(e#, \"F\")\nx# = edit_ondragover#(e#, \"F\")\n"
                      "x# = memo_onchangetracking#(m#, \"F\")\nx# = memo_ondragover#(m#, \"F\")\n"
                      "x# = tst_dragmode#(tst#(w#, 0, 100, 20, 20), 1)\n"));
   TThrowingEngine engine;
@@ -235,6 +236,23 @@ TEST_F(EditInput, FailedEventFunctionsWriteOneLine) {
   EXPECT_EQ(Printed(), QStringList({"*** Edit Callback Error: broken", "*** Memo Callback Error: broken",
                                     "*** Edit Event Callback Error: broken", "*** Memo Event Callback Error: broken"}));
   EXPECT_FALSE(CallbackRunning || InEventCallback);
+}
+
+TEST_F(EditInput, AnimationsFindTheLookByName) {
+  Run(QStringLiteral("w# = form#(\"Edit\", 300, 200)\ne# = edit#(w#)\nm# = memo#(w#)\n"));
+  for (const char* name : {"e", "m"}) {
+    TGuiObject& o = *Object(name);
+    const TPropertyDef* color = FindProperty(o, u"textsettings.fontcolor");
+    const TPropertyDef* size = FindProperty(o, u"TextSettings.Font.Size");
+    ASSERT_TRUE(color && color->As<TAlphaColor>() && size && size->As<float>()) << name;
+    color->As<TAlphaColor>()->Set(o, 0xFF00FF00);
+    size->As<float>()->Set(o, 20.5f);
+    const auto& look = static_cast<TTextControl&>(o).Look();
+    EXPECT_EQ(look.Color, 0xFF00FF00u);
+    EXPECT_EQ(size->As<float>()->Get(o), 20.5f);
+    EXPECT_EQ(look.Size, 20.5f);
+    EXPECT_EQ(o.Widget()->palette().color(QPalette::Text), QColor(0, 255, 0));
+  }
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ protected:
         "FUNCTION Key(o#, k, c$, s$)\n  PRINTLN \"key \"; k\nENDFUNCTION\n"
         "FUNCTION Caret()\n  PRINTLN \"caret \"; memo_caretpositionline(m#); \" \"; memo_caretpositionpos(m#)\n"
         "ENDFUNCTION\n"
-        "w# = tstwin#(300, 250)\nm# = memo#(w#, 10, 10, 200, 120)\ne# = edit#(w#, 10, 150, 100, 24)\n"
+        "w# = form#(\"Memo\", 300, 250)\nm# = memo#(w#, 10, 10, 200, 120)\ne# = edit#(w#, 10, 150, 100, 24)\n"
         "x# = memo_onchange#(m#, \"Change\")\nx# = memo_onchangetracking#(m#, \"Tracking\")\n"
         "x# = memo_onexit#(m#, \"Leave\")\n") +
         more);

@@ -100,7 +100,7 @@ void TBasEdit::SetMaxLength(int n) {
   ProgramEdit([&] { Box()->setMaxLength(n > 0 ? n : INT_MAX); });
 }
 
-void TBasEdit::ApplyTextAlign() { Box()->setAlignment(QtHorizontalAlign(TextAlign()) | Qt::AlignVCenter); }
+void TBasEdit::ApplyTextAlign() { Box()->setAlignment(TextAlign() | Qt::AlignVCenter); }
 
 void TBasEdit::SetPassword(bool on) {
   Box()->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
@@ -169,4 +169,5 @@ void RegisterEditLib(TFunctionTable& table, TBasicEngine* engine, TLineList* con
   textcontrol::PlacementRows(r, false);
   r.Events();
   r.ClearCallbacks();
+  textcontrol::RegisterLookProperties(kEditKind);
 }

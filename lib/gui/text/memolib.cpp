@@ -211,7 +211,7 @@ void TBasMemo::SetShowScrollBars(bool on) {
 void TBasMemo::ApplyTextAlign() {
   QTextDocument* doc = Box()->document();
   QTextOption o = doc->defaultTextOption();
-  o.setAlignment(QtHorizontalAlign(TextAlign()));
+  o.setAlignment(TextAlign());
   doc->setDefaultTextOption(o);
 }
 
@@ -310,4 +310,5 @@ void RegisterMemoLib(TFunctionTable& table, TBasicEngine* engine, TLineList* con
   r.Set<M>(QStringLiteral("_scrolltoend#@#"), [](M& m, TGuiCall&) { m.GoToTextEnd(); });
   r.Events();
   r.ClearCallbacks();
+  textcontrol::RegisterLookProperties(kMemoKind);
 }

@@ -7,29 +7,20 @@
 #include <cmath>
 
 #include "lib/gui/frame/controlrows.h"
+#include "lib/gui/frame/properties.h"
 
-TTextAlign TextAlignOfNumber(int n) {
+Qt::Alignment HorzAlignOfNumber(int n) {
   switch (n) {
-    case 1: return TTextAlign::Center;
-    case 2: return TTextAlign::Trailing;
-    default: return TTextAlign::Leading;
-  }
-}
-
-int TextAlignNumber(TTextAlign a) {
-  switch (a) {
-    case TTextAlign::Center: return 1;
-    case TTextAlign::Trailing: return 2;
-    default: return 0;
-  }
-}
-
-Qt::Alignment QtHorizontalAlign(TTextAlign a) {
-  switch (a) {
-    case TTextAlign::Center: return Qt::AlignHCenter;
-    case TTextAlign::Trailing: return Qt::AlignTrailing;
+    case 1: return Qt::AlignHCenter;
+    case 2: return Qt::AlignTrailing;
     default: return Qt::AlignLeading;
   }
+}
+
+int NumberOfHorzAlign(Qt::Alignment a) {
+  if (a & Qt::AlignHCenter) return 1;
+  if (a & Qt::AlignTrailing) return 2;
+  return 0;
 }
 
 double DrawnPixelSize(float size) {
@@ -68,7 +59,7 @@ void TTextControl::ApplyLook() {
   w->setPalette(pal);
 }
 
-void TTextControl::SetTextAlign(TTextAlign a) {
+void TTextControl::SetTextAlign(Qt::Alignment a) {
   FAlign = a;
   ApplyTextAlign();
 }
@@ -220,6 +211,17 @@ void TextLengthRow(TGuiRegistrar& r) {
   r.Get<T>(QStringLiteral("_textlength@#"), [](T& c) { return int(c.AllText().size()); });
 }
 
+void RegisterLookProperties(const THandleKind& kind) {
+  RegisterProperty(kind, QStringLiteral("TextSettings.FontColor"),
+                   TGuiProp<T, TAlphaColor>{[](T& c) { return c.Look().Color; },
+                                            [](T& c, TAlphaColor v) {
+                                              TTextLook look = c.Look();
+                                              look.Color = v;
+                                              c.SetLook(look);
+                                            }});
+  RegisterProperty(kind, QStringLiteral("TextSettings.Font.Size"), LookField<float, &TTextLook::Size>());
+}
+
 void ReadOnlyRows(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_readonly"), TGuiProp<T, bool>{[](T& c) { return c.ReadOnly(); },
                                                          [](T& c, bool v) { c.SetReadOnly(v); }});
@@ -239,8 +241,8 @@ void FontRows(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_italic"), LookField<bool, &TTextLook::Italic>());
   r.Prop(QStringLiteral("_underline"), LookField<bool, &TTextLook::Underline>());
   r.Prop(QStringLiteral("_strikeout"), LookField<bool, &TTextLook::StrikeOut>());
-  r.Get<T>(QStringLiteral("_textalign@#"), [](T& c) { return TextAlignNumber(c.TextAlign()); });
-  r.Set<T>(QStringLiteral("_textalign#@#n"), [](T& c, TGuiCall& call) { c.SetTextAlign(TextAlignOfNumber(call.Int(1))); });
+  r.Get<T>(QStringLiteral("_textalign@#"), [](T& c) { return NumberOfHorzAlign(c.TextAlign()); });
+  r.Set<T>(QStringLiteral("_textalign#@#n"), [](T& c, TGuiCall& call) { c.SetTextAlign(HorzAlignOfNumber(call.Int(1))); });
 }
 
 void SelectionRows(TGuiRegistrar& r) {
@@ -265,22 +267,19 @@ void EditingRows(TGuiRegistrar& r, const QString& deleteSuffix) {
 }
 
 void PlacementRows(TGuiRegistrar& r, bool fourMargins) {
-  r.Prop(QStringLiteral("_x"), gui::X);
-  r.Prop(QStringLiteral("_y"), gui::Y);
-  r.Prop(QStringLiteral("_width"), gui::Width);
-  r.Prop(QStringLiteral("_height"), gui::Height);
+  gui::PositionProps(r);
   gui::Bounds(r, QStringLiteral("_bounds#@#nnnn"), true);
   gui::Move(r, QStringLiteral("_move#@#nn"));
   gui::Size(r, QStringLiteral("_size#@#nn"));
   gui::AlignProp(r, QStringLiteral("_align"));
-  r.Prop(QStringLiteral("_marginleft"), gui::MarginLeft);
-  r.Prop(QStringLiteral("_margintop"), gui::MarginTop);
   if (fourMargins) {
-    r.Prop(QStringLiteral("_marginright"), gui::MarginRight);
-    r.Prop(QStringLiteral("_marginbottom"), gui::MarginBottom);
+    gui::MarginProps(r);
+  } else {
+    r.Prop(QStringLiteral("_marginleft"), gui::MarginLeft);
+    r.Prop(QStringLiteral("_margintop"), gui::MarginTop);
+    gui::Margins(r, QStringLiteral("_margins#@#nnnn"));
+    gui::Margin(r, QStringLiteral("_margin#@#n"));
   }
-  gui::Margins(r, QStringLiteral("_margins#@#nnnn"));
-  gui::Margin(r, QStringLiteral("_margin#@#n"));
   r.Prop(QStringLiteral("_visible"), gui::Visible);
   r.Prop(QStringLiteral("_enabled"), gui::Enabled);
   r.Prop(QStringLiteral("_opacity"), gui::Opacity);
@@ -289,10 +288,7 @@ void PlacementRows(TGuiRegistrar& r, bool fourMargins) {
   gui::ResetFocus(r);
   r.Prop(QStringLiteral("_taborder"), gui::TabOrder);
   r.Prop(QStringLiteral("_tag"), gui::Tag);
-  gui::ParentGet(r);
-  gui::ParentSet(r);
-  gui::BringToFront(r);
-  gui::SendToBack(r);
+  gui::ParentAndZOrder(r);
 }
 
 }  // namespace textcontrol

@@ -29,11 +29,11 @@ struct TTextLook {
   bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
-// Horizontal text alignment; BASIC numbers 0 leading, 1 centre, 2 trailing.
-enum class TTextAlign : std::uint8_t { Leading, Center, Trailing };
-TTextAlign TextAlignOfNumber(int n);  // any other number: leading
-int TextAlignNumber(TTextAlign a);
-Qt::Alignment QtHorizontalAlign(TTextAlign a);
+// Horizontal text alignment as Qt's leading, centre or trailing flag, from
+// and to the BASIC numbers of text controls: 0 leading, 1 centre, 2
+// trailing; any other number leading.
+Qt::Alignment HorzAlignOfNumber(int n);
+int NumberOfHorzAlign(Qt::Alignment a);
 
 // The font size Qt draws for a model size: sizes Qt cannot draw (not
 // positive, not finite, absurdly large) are kept within a drawable range.
@@ -47,8 +47,8 @@ public:
   // ---- look ----
   const TTextLook& Look() const { return FLook; }
   void SetLook(const TTextLook& look);
-  TTextAlign TextAlign() const { return FAlign; }
-  void SetTextAlign(TTextAlign a);
+  Qt::Alignment TextAlign() const { return FAlign; }
+  void SetTextAlign(Qt::Alignment a);
   bool ReadOnly() const { return FReadOnly; }
   void SetReadOnly(bool v);
 
@@ -107,7 +107,7 @@ private:
 
   std::unique_ptr<QObject> FSlots;
   TTextLook FLook;
-  TTextAlign FAlign = TTextAlign::Leading;
+  Qt::Alignment FAlign = Qt::AlignLeading;
   bool FReadOnly = false;
   int FQuiet = 0;
   bool FChangedQuietly = false;
@@ -130,6 +130,9 @@ QVector<TEventDef> Events(bool typing);
 void HeadRows(TGuiRegistrar& r, TTextControl* (*make)(), float width, float height);
 // "_textlength@#".
 void TextLengthRow(TGuiRegistrar& r);
+// The look's properties that animations change by name:
+// "TextSettings.FontColor" and "TextSettings.Font.Size".
+void RegisterLookProperties(const THandleKind& kind);
 // "_readonly@#", "_readonly#@#n".
 void ReadOnlyRows(TGuiRegistrar& r);
 // "_fontfamily" to "_strikeout", then "_textalign": getter and setter each.

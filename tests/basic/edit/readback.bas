@@ -16,7 +16,7 @@ FUNCTION Resized(o#)
   PRINTLN "  resize "; edit_width(o#); " x "; edit_height(o#)
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("Text controls", 400, 300)
 nil# = pointer#(0)
 e# = edit#(w#, 10.5, 20, 150, 24, "Hello")
 PRINTLN "made "; edit_error(); " ["; edit_text$(e#); "] "; edit_textlength(e#)

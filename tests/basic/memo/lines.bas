@@ -17,7 +17,7 @@ FUNCTION Changed(o#)
   PRINTLN "  change "; memo_linecount(o#)
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("Text controls", 400, 300)
 nil# = pointer#(0)
 m# = memo#(w#, 10, 10, 200, 100)
 show(m#)
