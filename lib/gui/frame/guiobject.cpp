@@ -189,7 +189,9 @@ void TGuiObject::PlaceWidget() {
   if (FWidget->parentWidget() == host) return;
   FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
-  if (FParent) FParent->RestackChildren();
+  // Qt stacks a new child widget on top, where the last child belongs; any
+  // other place needs the whole stack redone.
+  if (FParent && FParent->FChildren.last() != this) FParent->RestackChildren();
 }
 
 void TGuiObject::RestackChildren() {
