@@ -236,6 +236,9 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
     if (!made) throw EBasicError(QStringLiteral("Creation failed"));
     made->Target = fam.Target;
     THandleTable::Add(made, *fam.Kind);
+    // The align engine moves only objects with a handle: an align the
+    // family set while making the object takes effect now.
+    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));
