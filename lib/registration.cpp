@@ -20,7 +20,9 @@
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/memolib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -61,6 +63,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterEditLib(table, engine, console);      // 21
+  RegisterMemoLib(table, engine, console);      // 22
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
