@@ -10,6 +10,8 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/shapes/calloutlib.h"
+#include "lib/gui/shapes/pathlib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/text/labellib.h"
 #include "lib/gui/windows/formlib.h"
@@ -48,6 +50,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterFormLib(table, engine, console);      // 17
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterCalloutRectangleLib(table, engine, console);  // 37
+  RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
