@@ -105,6 +105,8 @@ TEST(PathText, RejectedTextKeepsWhatWasRead) {
       {"M . 1", "Invalid number at character 3", 0},
       {"M 1 2 L 3 4 x 1e+", "Invalid number at character 15", 2},
       {"M0 0 A 1 1 0 0 1 5", "Missing numbers for command A at character 6", 1},
+      // Numbers within range whose sum is not.
+      {"m 3e38 0 3e38 0", "Number out of range at character 1", 1},
   };
   for (const TCase& c : cases) {
     TPathData d = Read("M 9 9 L 8 8");

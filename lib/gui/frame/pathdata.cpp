@@ -366,7 +366,10 @@ public:
       while (I < T.size()) {
         const char16_t ch = T[I].unicode();
         ++I;
-        if (IsLetter(ch)) Command(ch);
+        if (IsLetter(ch)) {
+          Command(ch);
+          CheckAdded();
+        }
         // Anything else before a command is skipped.
       }
       return true;
@@ -401,6 +404,18 @@ private:
       while (IsBlank(Peek(i))) ++i;
     }
     return i;
+  }
+
+  // Relative steps and arcs can leave the single range with numbers that
+  // are in it: the group that did is taken back and refused.
+  void CheckAdded() {
+    std::vector<TPathPoint>& pts = D.FPoints;
+    for (std::size_t i = Checked; i < pts.size(); ++i)
+      if (!std::isfinite(pts[i].X) || !std::isfinite(pts[i].Y)) {
+        pts.resize(Checked);
+        Fail("Number out of range", CommandAt);
+      }
+    Checked = pts.size();
   }
 
   // Reads the next number when one starts after the separator; false (and
@@ -449,6 +464,7 @@ private:
   // The numbers of one more group of `n` after a command: false when no
   // number follows; a group cut short is an error.
   bool Group(float* v, int n) {
+    CheckAdded();
     if (!Number(v[0])) return false;
     for (int k = 1; k < n; ++k)
       if (!Number(v[k]))
@@ -556,6 +572,7 @@ private:
   QStringView T;
   qsizetype I = 0;
   qsizetype CommandAt = 0;  // of the command being read
+  std::size_t Checked = 0;  // points known to be finite
   TControl LastControl;
 };
 
