@@ -13,33 +13,13 @@
 #include "core/registry.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "tests/unit/gui_harness.h"
+#include "tests/unit/shape_pixels.h"
 
 namespace {
 
-constexpr QRgb kNone = 0x00000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
-               kWhite = 0xFFFFFFFF;
+using namespace shapetest;
 
-// The shape's own drawing in an image of w x h, its origin at `at`.
-QImage Render(TGuiShape& s, int w, int h, QPointF at = {}) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.translate(at);
-  s.PaintContent(p);
-  return img;
-}
-
-struct TPixel {
-  int x, y;
-  QRgb rgba;
-};
-
-void ExpectPixels(const QImage& img, std::initializer_list<TPixel> pixels, const char* what) {
-  for (const TPixel& p : pixels)
-    EXPECT_EQ(img.pixel(p.x, p.y), p.rgba) << what << " at " << p.x << "," << p.y << ": " << std::hex
-                                          << img.pixel(p.x, p.y);
-}
+constexpr QRgb kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
 
 std::unique_ptr<TBasRectangle> Rect(float w, float h, TAlphaColor fill, bool fillOn, TAlphaColor stroke,
                                     bool strokeOn, float thickness) {

@@ -39,7 +39,8 @@ TCalloutPosition NumToCalloutPosition(int n) {
 
 // ---------------------------------------------------- TBasCalloutRectangle
 
-TBasCalloutRectangle::TBasCalloutRectangle() : TGuiShape(CalloutFamily()) {}
+// The frame's stroke (opaque black, thickness 1) with an opaque white fill.
+TBasCalloutRectangle::TBasCalloutRectangle() : TGuiShape(CalloutFamily()) { SetFillColor(0xFFFFFFFF); }
 
 void TBasCalloutRectangle::SetGeometry(const TCalloutGeometry& g) {
   FGeometry = g;
@@ -125,13 +126,7 @@ constexpr TGuiProp<C, float> kGeometryProp{[](C& s) { return s.Geometry().*Field
 void RegisterCalloutRectangleLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, CalloutFamily(), {engine, console});
   TShapeRows rows;
-  rows.Make = [] {
-    auto* s = new TBasCalloutRectangle;
-    s->SetFillColor(0xFFFFFFFF);
-    s->SetStrokeColor(0xFF000000);
-    s->SetStrokePart(&TShapeStroke::Thickness, 1.0f);
-    return s;
-  };
+  rows.Make = [] { return new TBasCalloutRectangle; };
   rows.BeforeFill = [](TGuiRegistrar& r) {
     r.Prop(QStringLiteral("_calloutlength"), kGeometryProp<&TCalloutGeometry::Length>);
     r.Prop(QStringLiteral("_calloutwidth"), kGeometryProp<&TCalloutGeometry::Width>);

@@ -42,7 +42,8 @@ TPathWrapMode NumToPathWrapMode(int n) {
 
 // ---------------------------------------------------------------- TBasPath
 
-TBasPath::TBasPath() : TGuiShape(PathFamily()) {}
+// The frame's stroke (opaque black, thickness 1) with an opaque white fill.
+TBasPath::TBasPath() : TGuiShape(PathFamily()) { SetFillColor(0xFFFFFFFF); }
 
 void TBasPath::FigureChanged() {
   FFigureValid = false;
@@ -75,9 +76,10 @@ void TBasPath::SetWrapMode(TPathWrapMode m) {
 QPainterPath TBasPath::FillPath() const {
   if (!FFigureValid) {
     FFigure = FData.ToPainterPath();
+    FFigureBounds = FData.Bounds();
     FFigureValid = true;
   }
-  return WrapPath(FFigure, FData.Bounds(), FWrapMode, ShapeRect());
+  return WrapPath(FFigure, FFigureBounds, FWrapMode, ShapeRect());
 }
 
 QPainterPath WrapPath(const QPainterPath& figure, const TPathBounds& b, TPathWrapMode mode, const QRectF& area) {
@@ -119,13 +121,7 @@ void RegisterPathLib(TFunctionTable& table, TBasicEngine* engine, TLineList* con
   using P = TBasPath;
   TGuiRegistrar r(table, PathFamily(), {engine, console});
   TShapeRows rows;
-  rows.Make = [] {
-    auto* s = new TBasPath;
-    s->SetFillColor(0xFFFFFFFF);
-    s->SetStrokeColor(0xFF000000);
-    s->SetStrokePart(&TShapeStroke::Thickness, 1.0f);
-    return s;
-  };
+  rows.Make = [] { return new TBasPath; };
   rows.BeforeFill = [](TGuiRegistrar& r) {
     // A change of the figure with the call's arguments.
     auto edit = [&r](const char* suffix, void (*change)(TPathData&, TGuiCall&)) {

@@ -53,7 +53,10 @@ private:
 
   TPathData FData;
   TPathWrapMode FWrapMode = TPathWrapMode::Stretch;
-  mutable QPainterPath FFigure;  // FData as a painter path, made on demand
+  // FData as a painter path and its bounds, made when first drawn after a
+  // change (hit tests ask on every mouse move).
+  mutable QPainterPath FFigure;
+  mutable TPathBounds FFigureBounds;
   mutable bool FFigureValid = false;
 };
 
