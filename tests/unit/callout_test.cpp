@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/gui/shapes/calloutlib.h"
-#include "tests/unit/shape_pixels.h"
+#include "tests/unit/shape_testing.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ using namespace shapetest;
 // A 40 x 40 callout with a pointer 10 wide and 10 long.
 std::unique_ptr<TBasCalloutRectangle> Balloon(TCalloutPosition pos, float offset = 0) {
   auto c = std::make_unique<TBasCalloutRectangle>();
-  Look(*c, 40, 40);
+  Look(*c, 40, 40, kRed, true, kBlack, false, 1);
   TCalloutGeometry g;
   g.Width = 10;
   g.Length = 10;
@@ -70,7 +70,7 @@ TEST(CalloutPixels, OffsetRadiiAndLimits) {
 TEST(CalloutPixels, StrokeFollowsTheBalloon) {
   // The outline runs round the pointer with no line across its base.
   auto c = Balloon(TCalloutPosition::Bottom);
-  Look(*c, 40, 40, 2);
+  Look(*c, 40, 40, kRed, false, kBlack, true, 2);
   const QImage img = Render(*c, 40, 40);
   ExpectPixels(img, {{20, 29, kNone}, {20, 30, kNone}, {5, 29, kBlack}, {5, 30, kNone}, {1, 20, kBlack}}, "stroke");
   // At the tip, the two sides of the pointer meet.

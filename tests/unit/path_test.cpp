@@ -3,11 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 
 #include "lib/gui/shapes/pathlib.h"
 #include "tests/unit/gui_harness.h"
-#include "tests/unit/shape_pixels.h"
+#include "tests/unit/shape_testing.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ TEST(PathPixels, WrapModes) {
   // runs from (20, 0) to (0, 20).
   const char* triangle = "M0,0 L10,0 L0,10 Z";
   auto p = Path(triangle, TPathWrapMode::Stretch);
-  Look(*p, 20, 20);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
   ExpectPixels(Render(*p, 20, 20),
                {{0, 0, kRed}, {2, 2, kRed}, {17, 1, kRed}, {1, 17, kRed}, {10, 10, kNone}, {17, 17, kNone}},
                "stretch");
@@ -34,25 +33,25 @@ TEST(PathPixels, WrapModes) {
   ExpectPixels(Render(*p, 20, 20), {{2, 2, kRed}, {8, 0, kRed}, {12, 2, kNone}, {2, 12, kNone}}, "original");
   // Fit: 10 x 5 scaled evenly (by 2) into 20 x 20, centred: rows 5 to 14.
   p = Path("M0 0 h10 v5 h-10 z", TPathWrapMode::Fit);
-  Look(*p, 20, 20);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
   ExpectPixels(Render(*p, 20, 20),
                {{10, 4, kNone}, {10, 5, kRed}, {0, 10, kRed}, {19, 14, kRed}, {10, 15, kNone}}, "fit");
   // Tile: the 4 x 4 triangle again and again from the top left.
   p = Path("M0 0 L4 0 L0 4 Z", TPathWrapMode::Tile);
-  Look(*p, 8, 8);
+  Look(*p, 8, 8, kRed, true, kBlack, false, 1);
   ExpectPixels(Render(*p, 8, 8),
                {{0, 0, kRed}, {3, 3, kNone}, {4, 0, kRed}, {0, 4, kRed}, {4, 4, kRed}, {7, 7, kNone}}, "tile");
   // A figure of no height, stretched: centred on the shape's middle, the
   // stroke inside the bounds at both ends.
   p = Path("M0 0 L10 0", TPathWrapMode::Stretch);
-  Look(*p, 20, 10, 2);
+  Look(*p, 20, 10, kRed, false, kBlack, true, 2);
   ExpectPixels(Render(*p, 20, 10),
                {{10, 3, kNone}, {10, 4, kBlack}, {10, 5, kBlack}, {10, 6, kNone}, {0, 5, kNone}, {1, 5, kBlack},
                 {18, 5, kBlack}, {19, 5, kNone}},
                "line");
   // An empty path draws nothing and is hit nowhere.
   p = Path("", TPathWrapMode::Stretch);
-  Look(*p, 20, 20, 2);
+  Look(*p, 20, 20, kRed, false, kBlack, true, 2);
   ExpectPixels(Render(*p, 20, 20), {{10, 10, kNone}, {1, 1, kNone}}, "empty");
   EXPECT_FALSE(p->HitsAt({10, 10}));
 }
@@ -62,7 +61,7 @@ TEST(PathPixels, DrawnAfterEveryChange) {
   // move from the centre and closed is a quarter disc, turned by the
   // transforms, in the Original mode at its own coordinates.
   auto p = Path("", TPathWrapMode::Original);
-  Look(*p, 20, 20);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
   p->Edit([](TPathData& d) {
     d.MoveTo({0, 0});
     d.AddArc({0, 0}, 10, 10, 0, 90);
@@ -98,12 +97,7 @@ TEST_F(PathInput, WheelKeptByAHookedPathAndClicksOnTheFigure) {
   ShowWindows();
   MarkSeen();
   QWidget* p = WidgetOf("p");
-  auto wheel = [&] {
-    QWheelEvent e(QPointF(5, 5), QPointF(p->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, 120), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    qApp->notify(p, &e);
-  };
+  auto wheel = [&] { Wheel(p, QPoint(5, 5), 120); };
   wheel();
   EXPECT_EQ(Printed(), QStringList({"parent 120"}));
   CallUser(QStringLiteral("missing@"));

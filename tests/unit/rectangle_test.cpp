@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 #include "core/eventbridge.h"
@@ -13,24 +12,16 @@
 #include "core/registry.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "tests/unit/gui_harness.h"
-#include "tests/unit/shape_pixels.h"
+#include "tests/unit/shape_testing.h"
 
 namespace {
 
 using namespace shapetest;
 
-constexpr QRgb kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-
 std::unique_ptr<TBasRectangle> Rect(float w, float h, TAlphaColor fill, bool fillOn, TAlphaColor stroke,
                                     bool strokeOn, float thickness) {
   auto r = std::make_unique<TBasRectangle>();
-  r->SetBounds(0, 0, w, h);
-  r->SetFill({fill, fillOn});
-  TShapeStroke s;
-  s.Color = stroke;
-  s.On = strokeOn;
-  s.Thickness = thickness;
-  r->SetStroke(s);
+  Look(*r, w, h, fill, fillOn, stroke, strokeOn, thickness);
   return r;
 }
 
@@ -133,15 +124,7 @@ public:
   }
 };
 
-class RectangleInput : public guitest::TGuiFixture {
-protected:
-  void Wheel(QWidget* w, QPoint at, int delta) {
-    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);  // unhandled, it goes on to the parent
-    qApp->notify(w, &e);
-  }
-};
+using RectangleInput = guitest::TGuiFixture;
 
 TEST_F(RectangleInput, MouseEventsAndTheirArguments) {
   Run(QStringLiteral(

@@ -163,17 +163,19 @@ void ParentAndZOrder(TGuiRegistrar& r) {
 }
 
 void ChildCount(TGuiRegistrar& r) {
-  r.Get<TGuiObject>(QStringLiteral("_childcount@#"), [](TGuiObject& o) { return int(o.Children().size()); });
+  r.Get<TGuiObject>(QStringLiteral("_childcount@#"),
+                    [](TGuiObject& o) { return o.PlatformChildCount() + int(o.Children().size()); });
 }
 
 void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
   r.Act<TGuiObject>(QStringLiteral("_child#@#n"), [rangeCode, rangeText](TGuiObject& o, TGuiCall& call) {
     const int i = call.Int(1);
-    if (i < 0 || i >= o.Children().size()) {
+    const int lead = o.PlatformChildCount();
+    if (i < 0 || i >= lead + o.Children().size()) {
       call.Fail(rangeCode, rangeText);
       return TAsmData();
     }
-    return TAsmData::Handle(o.Children()[i]->Handle());
+    return TAsmData::Handle(i < lead ? o.PlatformChild(i) : o.Children()[i - lead]->Handle());
   });
 }
 

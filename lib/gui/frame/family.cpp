@@ -154,9 +154,9 @@ void TGuiRegistrar::Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)
   });
 }
 
-void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter) {
+void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named) {
   TGuiFamily* fam = &Fam;
-  const QString name = Fam.MessageName(Fam.Prefix + suffix);
+  const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
   AddEntry(suffix, [fam, name, body, setter](TArgs a) {
     TGuiCall c(*fam, name, a);
     TAsmData result;
@@ -236,6 +236,9 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
     if (!made) throw EBasicError(QStringLiteral("Creation failed"));
     made->Target = fam.Target;
     THandleTable::Add(made, *fam.Kind);
+    // The align engine moves only objects with a handle: an align the
+    // family set while making the object takes effect now.
+    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));

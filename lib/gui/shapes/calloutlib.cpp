@@ -21,12 +21,7 @@ const TShapeTraits kTraits{
     .HandlerNeedsEngine = false,
 };
 
-TGuiFamily& CalloutFamily() {
-  static TGuiFamily f("callout", kCalloutKind);
-  static const bool ready = (SetupShapeFamily(f, kTraits), true);
-  (void)ready;
-  return f;
-}
+TGuiFamily& CalloutFamily() { return ShapeFamily<kCalloutKind, kTraits>(); }
 
 // v within 0..hi; NaN gives 0.
 qreal Within(qreal v, qreal hi) { return v > 0 ? std::min(v, std::max(hi, 0.0)) : 0.0; }

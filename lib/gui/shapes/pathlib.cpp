@@ -27,12 +27,7 @@ constexpr int kDataErrorCode = 7;
 // The point in arguments i and i + 1.
 QPointF Point(const TGuiCall& c, std::size_t i) { return {c.Single(i), c.Single(i + 1)}; }
 
-TGuiFamily& PathFamily() {
-  static TGuiFamily f("path", kPathKind);
-  static const bool ready = (SetupShapeFamily(f, kTraits), true);
-  (void)ready;
-  return f;
-}
+TGuiFamily& PathFamily() { return ShapeFamily<kPathKind, kTraits>(); }
 
 }  // namespace
 
