@@ -14,9 +14,11 @@
 #include "lib/gui/effects/filters/glowlib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
 #include "lib/gui/shapes/arclib.h"
+#include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
 #include "lib/gui/shapes/ellipselib.h"
 #include "lib/gui/shapes/linelib.h"
+#include "lib/gui/shapes/pathlib.h"
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
@@ -73,6 +75,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterArcLib(table, engine, console);       // 34
   RegisterPieLib(table, engine, console);       // 35
   RegisterLineLib(table, engine, console);      // 36
+  RegisterCalloutRectangleLib(table, engine, console);  // 37
+  RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
