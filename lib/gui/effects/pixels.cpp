@@ -1,8 +1,10 @@
 #include "lib/gui/effects/pixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -15,6 +17,8 @@ namespace {
 // Below this many pixels a picture is worked on in one piece: starting
 // threads would cost more than it saves.
 constexpr long kParallelPixels = 1L << 16;
+
+std::atomic<int> gThreadLimit{0};
 
 QImage Prepared(const QImage& src) {
   if (src.format() == QImage::Format_Alpha8 || src.format() == QImage::Format_ARGB32_Premultiplied) return src;
@@ -78,7 +82,8 @@ void BoxColumns(const QImage& src, QImage& dst, int x0, int x1, int r, const TDi
 void ParallelRows(int rows, int width, const std::function<void(int, int)>& body) {
   if (rows <= 0) return;
   const long pixels = long(rows) * std::max(1, width);
-  const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
+  if (const int limit = gThreadLimit.load(); limit > 0) cores = std::min(cores, limit);
   const int bands = std::min({cores, rows, int(pixels / kParallelPixels) + 1});
   if (bands <= 1) {
     body(0, rows);
@@ -108,6 +113,8 @@ void ParallelRows(int rows, int width, const std::function<void(int, int)>& body
   for (const std::exception_ptr& e : failures)
     if (e) std::rethrow_exception(e);
 }
+
+void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
 
 std::array<int, 3> GaussBoxes(double sigma) {
   if (!(sigma > 0)) return {0, 0, 0};
@@ -231,6 +238,83 @@ QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& o
     }
   });
   return out;
+}
+
+QImage ReplicateEdges(const QImage& source, int pad) {
+  const QImage src = Prepared(source);
+  if (pad <= 0 || src.isNull()) return src;
+  const int w = src.width(), h = src.height(), bpp = BytesPerPixel(src);
+  QImage out(w + 2 * pad, h + 2 * pad, src.format());
+  ParallelRows(out.height(), out.width(), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const uchar* in = src.constScanLine(std::clamp(y - pad, 0, h - 1));
+      uchar* row = out.scanLine(y);
+      for (int x = 0; x < pad; ++x) std::memcpy(row + x * bpp, in, std::size_t(bpp));
+      std::memcpy(row + pad * bpp, in, std::size_t(w * bpp));
+      for (int x = pad + w; x < w + 2 * pad; ++x) std::memcpy(row + x * bpp, in + (w - 1) * bpp, std::size_t(bpp));
+    }
+  });
+  return out;
+}
+
+QImage EdgeBlur(const QImage& src, double sigma) {
+  const int pad = BlurReach(sigma);
+  if (pad == 0 || src.isNull()) return Prepared(src);
+  return GaussianBlur(ReplicateEdges(src, pad), sigma).copy(pad, pad, src.width(), src.height());
+}
+
+int Luma(QRgb p) {
+  // 0.299, 0.587 and 0.114 in 16-bit fixed point; the three sum to 65536.
+  return int((19595u * std::uint32_t(qRed(p)) + 38470u * std::uint32_t(qGreen(p)) +
+              7471u * std::uint32_t(qBlue(p)) + 32768u) >> 16);
+}
+
+QImage LumaPlane(const QImage& source) {
+  const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage plane(src.size(), QImage::Format_Alpha8);
+  ParallelRows(src.height(), src.width(), [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      uchar* out = plane.scanLine(y);
+      for (int x = 0; x < src.width(); ++x) out[x] = uchar(Luma(in[x]));
+    }
+  });
+  return plane;
+}
+
+QImage ColorMatrixFilter(const QImage& src, const TColorMatrix& m) {
+  // 16-bit fixed point: |coefficient| <= 8 keeps every sum inside 32 bits.
+  const auto fixed = [](double v) {
+    return std::int32_t(std::lround(std::clamp(std::isnan(v) ? 0.0 : v, -8.0, 8.0) * 65536));
+  };
+  std::array<std::array<std::int32_t, 4>, 3> k{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t j = 0; j < 3; ++j) k[i][j] = fixed(m.M[i][j]);
+    k[i][3] = fixed(m.Offset[i]);
+  }
+  return MapPixels(src, [&k](QRgb p) {
+    const std::int32_t r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
+    const auto channel = [&](const std::array<std::int32_t, 4>& row) {
+      return std::clamp((row[0] * r + row[1] * g + row[2] * b + row[3] * a + 32768) >> 16, 0, a);
+    };
+    return qRgba(channel(k[0]), channel(k[1]), channel(k[2]), a);
+  });
+}
+
+TColorMatrix GreyMatrix() {
+  TColorMatrix m;
+  for (auto& row : m.M) row = {kLumaR, kLumaG, kLumaB};
+  return m;
+}
+
+QImage ChannelCurve(const QImage& src, const TCurve& curve) {
+  return MapPixels(src, [&curve](QRgb p) -> QRgb {
+    const int a = qAlpha(p);
+    if (a == 255) return qRgba(curve[qRed(p)], curve[qGreen(p)], curve[qBlue(p)], 255);
+    if (a == 0) return 0;
+    const QRgb u = qUnpremultiply(p);
+    return qPremultiply(qRgba(curve[qRed(u)], curve[qGreen(u)], curve[qBlue(u)], a));
+  });
 }
 
 QImage BlurFilter(const QImage& src, double sigma) { return GaussianBlur(src, sigma); }

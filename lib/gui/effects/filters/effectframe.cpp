@@ -287,6 +287,12 @@ QVector<TEffectKey> Rows(std::initializer_list<QVector<TEffectKey>> parts) {
   return all;
 }
 
+QRect Area(const QImage& picture, const TEffectContext& where) {
+  if (where.Size.isEmpty()) return picture.rect();
+  const QSizeF size = where.Size * where.Scale;
+  return {where.Origin, QSize(int(std::lround(size.width())), int(std::lround(size.height())))};
+}
+
 std::uint32_t HexColor(const QString& text) {
   constexpr std::uint32_t kBlack = 0xFF000000u;
   if (text.size() < 2 || (text[0] != QLatin1Char('#') && text[0] != QLatin1Char('$'))) return kBlack;

@@ -185,6 +185,11 @@ TEffectKey Getter(const char* name, int param, TGetForm form = TGetForm::Number)
 // Joins rows: Keys = effects::Rows({Prop(...), {Getter(...)}})
 QVector<TEffectKey> Rows(std::initializer_list<QVector<TEffectKey>> parts);
 
+// The object's rectangle in the picture a filter is given, in pixels (it may
+// reach past the picture where the object is cut); the whole picture when
+// the context has no size.
+QRect Area(const QImage& picture, const TEffectContext& where);
+
 // The "#" / "$" hexadecimal colour reading of HexColorText.
 std::uint32_t HexColor(const QString& text);
 
