@@ -10,9 +10,27 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/filters/bandslib.h"
+#include "lib/gui/effects/filters/blendlib.h"
+#include "lib/gui/effects/filters/bloomlib.h"
 #include "lib/gui/effects/filters/blurlib.h"
+#include "lib/gui/effects/filters/colorkeylib.h"
+#include "lib/gui/effects/filters/contrastlib.h"
+#include "lib/gui/effects/filters/embosslib.h"
+#include "lib/gui/effects/filters/filllib.h"
 #include "lib/gui/effects/filters/glowlib.h"
+#include "lib/gui/effects/filters/hueadjustlib.h"
+#include "lib/gui/effects/filters/invertlib.h"
+#include "lib/gui/effects/filters/mask2alib.h"
+#include "lib/gui/effects/filters/monochromelib.h"
+#include "lib/gui/effects/filters/papersketchlib.h"
+#include "lib/gui/effects/filters/pencilstrokelib.h"
+#include "lib/gui/effects/filters/pixelatelib.h"
+#include "lib/gui/effects/filters/sepialib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/filters/sharpenlib.h"
+#include "lib/gui/effects/filters/tilerlib.h"
+#include "lib/gui/effects/filters/toonlib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -83,6 +101,26 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
+  RegisterColorKeyAlphaEffectLib(table);        // 55
+  RegisterMonochromeEffectLib(table);           // 57
+  RegisterContrastEffectLib(table);             // 59
+  RegisterHueAdjustEffectLib(table);            // 60
+  RegisterInvertEffectLib(table);               // 61
+  RegisterSepiaEffectLib(table);                // 62
+  RegisterEmbossEffectLib(table);               // 63
+  RegisterPaperSketchEffectLib(table);          // 64
+  RegisterPencilStrokeEffectLib(table);         // 65
+  RegisterPixelateEffectLib(table);             // 66
+  RegisterSharpenEffectLib(table);              // 67
+  RegisterToonEffectLib(table);                 // 68
+  RegisterBandsEffectLib(table);                // 69
+  RegisterBloomEffectLib(table);                // 102
+  RegisterGloomEffectLib(table);                // 103
+  RegisterTilerEffectLib(table);                // 107
+  RegisterNormalBlendEffectLib(table);          // 108
+  RegisterMaskToAlphaEffectLib(table);          // 112
+  RegisterFillRGBEffectLib(table);              // 113
+  RegisterFillEffectLib(table);                 // 114
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
