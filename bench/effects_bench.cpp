@@ -1,6 +1,7 @@
 // One pass of each effect filter over a 1920x1080 picture, with the values
-// a new effect has, beside the same operation in ImageMagick where it has
-// one. Prints milliseconds per pass (the best of a few rounds).
+// a new effect has, on every core and on one, beside the nearest operation
+// in ImageMagick where it has one. Prints milliseconds per pass (the best
+// of a few rounds).
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <cstdio>
 
 #include "lib/gui/effects/filters/effectframe.h"
+#include "lib/gui/effects/pixels.h"
 #include "lib/registration.h"
 
 namespace {
@@ -76,8 +78,23 @@ int main(int argc, char** argv) {
     if (f.open(QIODevice::WriteOnly)) f.write(reinterpret_cast<const char*>(plain.constBits()), plain.sizeInBytes());
   }
   // The same work in ImageMagick for the filters it has: the blur and the
-  // shadow of a new effect (sigma 3.2; sigma 2.4, opacity 60 %, offset 2,2).
+  // shadow of a new effect (sigma 3.2; sigma 2.4, opacity 60 %, offset 2,2),
+  // and the nearest operation to the colour and stylising filters.
+  const auto op = [](std::initializer_list<const char*> words) {
+    QStringList list;
+    for (const char* w : words) list << QString::fromLatin1(w);
+    return list;
+  };
   const QMap<QString, QStringList> magick{
+      {QStringLiteral("invert"), op({"-negate"})},
+      {QStringLiteral("monochrome"), op({"-colorspace", "Gray"})},
+      {QStringLiteral("sepia"), op({"-sepia-tone", "80%"})},
+      {QStringLiteral("hueadjust"), op({"-modulate", "100,100,150"})},
+      {QStringLiteral("contrast"), op({"-brightness-contrast", "10x20"})},
+      {QStringLiteral("toon"), op({"-posterize", "5"})},
+      {QStringLiteral("emboss"), op({"-emboss", "1"})},
+      {QStringLiteral("sharpen"), op({"-sharpen", "0x1"})},
+      {QStringLiteral("pixelate"), op({"-scale", "20x11!", "-scale", "1920x1080!"})},
       {QStringLiteral("blur"), {QStringLiteral("-blur"), QStringLiteral("0x3.2")}},
       {QStringLiteral("shadow"),
        {QStringLiteral("("), QStringLiteral("+clone"), QStringLiteral("-background"), QStringLiteral("black"),
@@ -86,16 +103,19 @@ int main(int argc, char** argv) {
   };
 
   std::printf("effects, one pass over %dx%d (ms)\n", kW, kH);
-  std::printf("%-14s%10s%12s%9s\n", "effect", "tovik", "imagemagick", "ratio");
+  std::printf("%-14s%10s%10s%12s%9s\n", "effect", "tovik", "one core", "imagemagick", "ratio");
   for (const TEffectUnit* unit : EffectUnits()) {
     if (!unit->Def.Filter) continue;
     const TEffectValues values = unit->CreationValues();
     TEffectContext where;
     where.Size = QSizeF(kW, kH);
     const double ms = BestMs([&] { (void)unit->Def.Filter(picture, values, where); });
+    pix::SetThreadLimit(1);
+    const double single = BestMs([&] { (void)unit->Def.Filter(picture, values, where); });
+    pix::SetThreadLimit(0);
     const QString prefix = QString::fromLatin1(unit->Def.Prefix);
     const double im = magick.contains(prefix) ? MagickMs(raw, magick.value(prefix)) : std::nan("");
-    std::printf("%-14s%10.2f%12.2f%9.2f\n", unit->Def.Prefix, ms, im, ms / im);
+    std::printf("%-14s%10.2f%10.2f%12.2f%9.2f\n", unit->Def.Prefix, ms, single, im, ms / im);
   }
   return 0;
 }
