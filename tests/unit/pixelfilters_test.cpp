@@ -241,11 +241,21 @@ TEST(StyleFilters, EmbossLightsFromTheUpperLeft) {
   EXPECT_EQ(Hex(lit.pixel(1, 1)), Hex(Grey(255)));
   EXPECT_EQ(Hex(lit.pixel(0, 0)), Hex(Grey(128)));
   // White above left: 0.5 - 0.5.
+  img = Flat(3, 3, Grey(0));
+  img.setPixel(0, 0, Grey(255));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.5, 1).pixel(1, 1)), Hex(Grey(0)));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.25, 1).pixel(1, 1)), Hex(Grey(64)));  // 0.25 * 255
+  // Half-transparent black is seen over mid grey: 127 * 128 / 255 = 63.7,
+  // so 0.5 + 0.5 * (64 - 255) / 255 = 0.1255 of the alpha 128.
   img = Flat(3, 3, Grey(0, 128));
   img.setPixel(0, 0, Grey(255));
-  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.5, 1).pixel(1, 1)), Hex(Grey(0, 128)));
-  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.25, 1).pixel(1, 1)), Hex(Grey(32, 128)));  // 0.25 * 128
-  EXPECT_EQ(Hex(pix::EmbossFilter(img, 1, 0).pixel(1, 1)), Hex(Grey(64, 128)));      // no distance: flat
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.5, 1).pixel(1, 1)), Hex(Grey(16, 128)));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 1, 0).pixel(1, 1)), Hex(Grey(64, 128)));  // no distance: flat
+  // Black on a transparent ground has edges too.
+  img = Flat(3, 3, 0);
+  img.setPixel(2, 2, Grey(0));
+  EXPECT_EQ(pix::EmbossFilter(img, 1, 1).pixel(0, 0), 0u);
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 1, 1).pixel(2, 2)), Hex(Grey(0)));  // 0.5 - 128 / 255
 }
 
 TEST(StyleFilters, SharpenIsAnUnsharpMask) {
@@ -260,7 +270,7 @@ TEST(StyleFilters, SharpenIsAnUnsharpMask) {
   EXPECT_EQ(pix::SharpenFilter(img, 0, 1), img);
   // Transparent neighbours do not count: a lone pixel stays about itself.
   const QImage lone = pix::SharpenFilter(Picture({{0, Grey(100), 0}}), 1, 1);
-  EXPECT_NEAR(qRed(lone.pixel(1, 0)), 100, 1);
+  EXPECT_EQ(Hex(lone.pixel(1, 0)), Hex(Grey(100)));
   EXPECT_EQ(lone.pixel(0, 0), 0u);
 }
 

@@ -269,14 +269,15 @@ int Luma(QRgb p) {
               7471u * std::uint32_t(qBlue(p)) + 32768u) >> 16);
 }
 
-QImage LumaPlane(const QImage& source) {
+QImage LumaPlane(const QImage& source, int ground) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage plane(src.size(), QImage::Format_Alpha8);
+  ground = std::clamp(ground, 0, 255);
   ParallelRows(src.height(), src.width(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       uchar* out = plane.scanLine(y);
-      for (int x = 0; x < src.width(); ++x) out[x] = uchar(Luma(in[x]));
+      for (int x = 0; x < src.width(); ++x) out[x] = uchar(Luma(in[x]) + ((255 - qAlpha(in[x])) * ground + 127) / 255);
     }
   });
   return plane;

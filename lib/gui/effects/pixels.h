@@ -86,8 +86,9 @@ inline constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
 // The grey (0..255) of a premultiplied pixel: its luminance as seen over
 // black.
 int Luma(QRgb premultiplied);
-// The grey of every pixel as an Alpha8 plane.
-QImage LumaPlane(const QImage& src);
+// The grey of every pixel as an Alpha8 plane, as seen over a ground of grey
+// level `ground` (0 black, 255 white).
+QImage LumaPlane(const QImage& src, int ground = 0);
 
 // A linear colour map: rgb' = M * rgb + Offset * alpha on premultiplied
 // channels, each result limited to 0..alpha, alpha kept. Being linear, it

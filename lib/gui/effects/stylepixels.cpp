@@ -66,7 +66,7 @@ std::vector<std::pair<int, int>> Runs(int lo, int hi, int origin, double step) {
 
 QImage EmbossFilter(const QImage& source, double amount, int distance) {
   const QImage src = Premultiplied(source);
-  const QImage grey = LumaPlane(src);
+  const QImage grey = LumaPlane(src, 128);
   const TPlane g(grey);
   const int d = std::max(0, distance);
   const float gain = float(Finite(amount)) / 255;
@@ -77,7 +77,7 @@ QImage EmbossFilter(const QImage& source, double amount, int distance) {
 
 QImage PaperSketchFilter(const QImage& source, double brush) {
   const QImage src = Premultiplied(source);
-  const QImage grey = LumaPlane(src);
+  const QImage grey = LumaPlane(src, 255);
   QImage negative(grey.size(), QImage::Format_Alpha8);
   for (int y = 0; y < grey.height(); ++y) {
     const uchar* in = grey.constScanLine(y);
@@ -96,7 +96,7 @@ QImage PaperSketchFilter(const QImage& source, double brush) {
 
 QImage PencilStrokeFilter(const QImage& source, int reach) {
   const QImage src = Premultiplied(source);
-  const QImage grey = LumaPlane(src);
+  const QImage grey = LumaPlane(src, 255);
   const int w = src.width(), h = src.height(), r = std::max(0, reach);
   std::vector<std::uint16_t> edge(std::size_t(w) * std::size_t(h));
   const TPlane g(grey);
@@ -151,28 +151,50 @@ QImage PixelateFilter(const QImage& source, const QRect& area, double blocks) {
 
 QImage SharpenFilter(const QImage& source, double amount, int radius) {
   const QImage src = Premultiplied(source);
-  const int r = std::max(1, radius);
-  const QImage mean =
-      BoxPassV(BoxPassH(ReplicateEdges(src, r), r), r).copy(r, r, src.width(), src.height());
+  const int w = src.width(), h = src.height(), r = std::clamp(radius, 1, 100);
   const float k = float(Finite(amount));
   QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
   const TPixelRows rows(out);
-  const int w = src.width();
-  ParallelRows(src.height(), w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      const auto* around = reinterpret_cast<const QRgb*>(mean.constScanLine(y));
-      QRgb* dst = rows[y];
+  const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(src.constScanLine(std::clamp(y, 0, h - 1))); };
+  // Exact sums over the square, edges repeated: per band, the sums down each
+  // column over the square's rows, then a running sum along the row.
+  ParallelRows(h, w, [&](int first, int last) {
+    std::vector<std::uint32_t> column(std::size_t(w) * 4, 0);
+    const auto take = [&](int y, bool add) {
+      const QRgb* in = line(y);
       for (int x = 0; x < w; ++x) {
-        const QRgb p = in[x], m = around[x];
-        const int a = qAlpha(p), ma = qAlpha(m);
-        // The neighbours' colour at this pixel's alpha.
-        const float scale = ma > 0 ? float(a) / float(ma) : 0.0f;
-        const auto ch = [&](int c, int mc) {
-          const float v = float(c) + k * (float(c) - float(mc) * scale);
+        const QRgb p = in[x];
+        const std::uint32_t v[4] = {std::uint32_t(qRed(p)), std::uint32_t(qGreen(p)), std::uint32_t(qBlue(p)),
+                                    std::uint32_t(qAlpha(p))};
+        for (std::size_t c = 0; c < 4; ++c) column[std::size_t(x) * 4 + c] += add ? v[c] : 0u - v[c];
+      }
+    };
+    for (int y = first - r; y <= first + r; ++y) take(y, true);
+    for (int y = first; y < last; ++y) {
+      const QRgb* in = line(y);
+      QRgb* dst = rows[y];
+      const auto col = [&](int x) { return &column[std::size_t(std::clamp(x, 0, w - 1)) * 4]; };
+      std::uint32_t sum[4] = {};
+      for (int x = -r; x <= r; ++x)
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += col(x)[c];
+      for (int x = 0; x < w; ++x) {
+        const QRgb p = in[x];
+        const int a = qAlpha(p);
+        // The neighbours' colour at this pixel's alpha; transparent
+        // neighbours do not count.
+        const float scale = sum[3] > 0 ? float(a) / float(sum[3]) : 0.0f;
+        const auto ch = [&](int c, std::size_t i) {
+          const float v = float(c) + k * (float(c) - float(sum[i]) * scale);
           return std::clamp(int(std::floor(v + 0.5f)), 0, a);
         };
-        dst[x] = qRgba(ch(qRed(p), qRed(m)), ch(qGreen(p), qGreen(m)), ch(qBlue(p), qBlue(m)), a);
+        dst[x] = qRgba(ch(qRed(p), 0), ch(qGreen(p), 1), ch(qBlue(p), 2), a);
+        const std::uint32_t* enter = col(x + r + 1);
+        const std::uint32_t* leave = col(x - r);
+        for (std::size_t c = 0; c < 4; ++c) sum[c] += enter[c] - leave[c];
+      }
+      if (y + 1 < last) {
+        take(y + r + 1, true);
+        take(y - r, false);
       }
     }
   });

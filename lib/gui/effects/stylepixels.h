@@ -3,8 +3,9 @@
 // each returning a new picture. Sizes are in pixels; `area` is the object's
 // rectangle in the picture (it may reach past the picture's edges), and the
 // filters that work on it leave the rest of the picture as it is. The grey
-// of a pixel is its luminance as seen over black (pix::Luma); the grey
-// filters keep each pixel's alpha.
+// filters keep each pixel's alpha and take the picture's grey as seen over a
+// ground: mid grey for the relief, white paper for the sketches, so dark and
+// light shapes on a transparent ground both show their edges.
 
 #include <QImage>
 #include <QRect>
