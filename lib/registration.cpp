@@ -18,6 +18,7 @@
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/runtime/arraylib.h"
@@ -61,6 +62,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterPieLib(table, engine, console);       // 35
   RegisterLineLib(table, engine, console);      // 36
   RegisterImageLib(table, engine, console);     // 39
+  RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterSqliteLib(table, engine, console);    // 116
