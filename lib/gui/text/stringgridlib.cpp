@@ -366,6 +366,7 @@ TBasStringGrid::TBasStringGrid() : TGuiControl(GridFamily()) {
   view->verticalHeader()->setMinimumSectionSize(1);
   view->horizontalHeader()->setMinimumSectionSize(0);
   view->horizontalHeader()->setSectionsMovable(false);
+  view->horizontalHeader()->setHighlightSections(false);
   view->setSelectionMode(QAbstractItemView::SingleSelection);
   view->setWordWrap(false);
   SetWidget(view, false);
