@@ -57,6 +57,11 @@ bool TBasLine::HitsAt(QPointF local) const {
   return stroker.createStroke(StrokePath()).contains(local);
 }
 
+qreal TBasLine::PaintOverflow() const {
+  const float t = Stroke().Thickness;
+  return std::max(std::isfinite(t) ? qreal(t) / 2 : 0.0, kHitSlop) + 1;
+}
+
 void RegisterLineLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   using L = TBasLine;
   TGuiRegistrar r(table, LineFamily(), {engine, console});

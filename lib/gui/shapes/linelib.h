@@ -30,6 +30,9 @@ public:
   // A point hits within a few pixels of the line, however thin or hidden
   // its stroke, so a line of thickness 1 can be clicked.
   bool HitsAt(QPointF local) const override;
+  // A line on a zero width or height lies on the edge of its bounds: its
+  // widget reaches past them by the stroke and the hit band.
+  qreal PaintOverflow() const override;
 
 private:
   TLineType FType = TLineType::Diagonal;

@@ -865,10 +865,10 @@ void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineLis
   ColumnProp(r, QStringLiteral("_columnwidth"), kWidth);
   ColumnProp(r, QStringLiteral("_columnvisible"), kVisible);
   ColumnProp(r, QStringLiteral("_columnreadonly"), kReadOnly);
-  r.Act<G>(QStringLiteral("_columntype@#n"), [](G& g, TGuiCall& c) {
+  r.ActOr<G>(QStringLiteral("_columntype@#n"), none, [](G& g, TGuiCall& c) {
     int col = 0;
     return ColArg(g, c, 1, col) ? TAsmData::Number(int(g.Model().Column(col).Type)) : TAsmData();
-  }, none);
+  });
   CellProp(r, QStringLiteral("_cell"), kCellText);
   CellProp(r, QStringLiteral("_cellcheck"), kCellCheck);
   CellProp(r, QStringLiteral("_cellnum"), kCellNum);
@@ -942,9 +942,9 @@ void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineLis
   });
 
   // selection, scrolling and options
-  r.Act<G>(QStringLiteral("_col@#"), [](G& g, TGuiCall&) { return TAsmData::Number(g.Col()); }, none);
+  r.ActOr<G>(QStringLiteral("_col@#"), none, [](G& g, TGuiCall&) { return TAsmData::Number(g.Col()); });
   r.Set<G>(QStringLiteral("_col#@#n"), [](G& g, TGuiCall& c) { g.SetCol(c.Int(1)); });
-  r.Act<G>(QStringLiteral("_row@#"), [](G& g, TGuiCall&) { return TAsmData::Number(g.Row()); }, none);
+  r.ActOr<G>(QStringLiteral("_row@#"), none, [](G& g, TGuiCall&) { return TAsmData::Number(g.Row()); });
   r.Set<G>(QStringLiteral("_row#@#n"), [](G& g, TGuiCall& c) { g.SetRow(c.Int(1)); });
   r.Set<G>(QStringLiteral("_selectcell#@#nn"), [](G& g, TGuiCall& c) { g.SelectCell(c.Int(1), c.Int(2)); });
   r.Prop(QStringLiteral("_showhdr"), kOptionProp<G::ShowHeader>);
@@ -954,10 +954,10 @@ void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineLis
   r.Prop(QStringLiteral("_rowselect"), kOptionProp<G::RowSelect>);
 
   // popup columns
-  r.Act<G>(QStringLiteral("_popupadd@#n$"), [](G& g, TGuiCall& c) {
+  r.ActOr<G>(QStringLiteral("_popupadd@#n$"), none, [](G& g, TGuiCall& c) {
     int col = 0;
     return PopupArg(g, c, col) ? TAsmData::Number(g.Model().AddItem(col, c.Text(2))) : TAsmData();
-  }, none);
+  });
   r.Act<G>(QStringLiteral("_popupclear@#n"), [](G& g, TGuiCall& c) {
     int col = 0;
     if (!PopupArg(g, c, col)) return TAsmData();
@@ -977,10 +977,10 @@ void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineLis
   r.Prop(QStringLiteral("_enabled"), gui::Enabled);
   r.Prop(QStringLiteral("_opacity"), gui::Opacity);
   r.Act<G>(QStringLiteral("_focus@#"), [](G& g, TGuiCall&) {
-    if (QWidget* w = g.Widget()) w->setFocus();
+    if (QWidget* w = g.Widget()) w->setFocus(Qt::OtherFocusReason);
     return TAsmData::Number(1);
   });
-  r.Get<G>(QStringLiteral("_isfocused@#"), [](G& g) { return g.IsFocused(); });
+  gui::IsFocused(r);
   r.Prop(QStringLiteral("_tag"), gui::Tag);
   gui::ParentGet(r);
   gui::ParentSet(r);
