@@ -56,6 +56,8 @@ s$ = savetext$("semi.csv", "utf8", "a;b" + chr$(13) + "c;d")
 PRINTLN stringgrid_importcsv(h#, "semi.csv", ";", 0); " "; Dump$(h#)
 PRINTLN stringgrid_importcsv(h#, "missing.csv", ",", 0); " "; stringgrid_error(); " "; stringgrid_errormsg$(); " "; Dump$(h#)
 PRINTLN stringgrid_exportcsv(h#, "no/such/folder/x.csv", ",", 0); " "; stringgrid_error(); " "; stringgrid_errormsg$()
+' a grid without lines writes the byte-order mark alone
+PRINTLN stringgrid_exportcsv(e#, "empty.csv", ",", 0); " "; file_getsize("empty.csv")
 
 ' the clipboard: all with the header line, the selection, one cell
 PRINTLN stringgrid_copy(g#); " "; Show$(pastetext$())
