@@ -20,13 +20,17 @@
 #include "lib/gui/effects/transitions/slidetranslib.h"
 #include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/shapes/arclib.h"
+#include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
 #include "lib/gui/shapes/ellipselib.h"
 #include "lib/gui/shapes/linelib.h"
+#include "lib/gui/shapes/pathlib.h"
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/memolib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -67,6 +71,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterEditLib(table, engine, console);      // 21
+  RegisterMemoLib(table, engine, console);      // 22
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
@@ -75,6 +81,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterArcLib(table, engine, console);       // 34
   RegisterPieLib(table, engine, console);       // 35
   RegisterLineLib(table, engine, console);      // 36
+  RegisterCalloutRectangleLib(table, engine, console);  // 37
+  RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
