@@ -21,14 +21,20 @@ QImage circletrans::Blend(const QImage& picture, const QImage& target, double pr
                               rect.bottomRight() + QPoint(1, 1)})
     reach = std::max(reach, std::hypot(corner.x() - cx, corner.y() - cy));
   const double rim = v[kFuzzy] * reach, edge = progress * v[kSize] * (reach + rim);
+  // Only the rim needs a root: inside it the target, outside the picture.
+  const double inner = std::max(0.0, edge - rim), inner2 = inner * inner, edge2 = edge * edge;
   trans::ForEachRow(out, rect, [&](int y, int x0, int x1) {
     auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
     const auto* over = reinterpret_cast<const std::uint32_t*>(t.constScanLine(y));
     const double dy = y + 0.5 - cy;
     for (int x = x0; x < x1; ++x) {
-      const double d = std::hypot(x + 0.5 - cx, dy);
-      const double inside = rim > 0 ? (edge - d) / rim : (d < edge ? 1 : 0);
-      row[x] = trans::Mix(row[x], over[x], trans::Weight(inside));
+      const double dx = x + 0.5 - cx, d2 = dx * dx + dy * dy;
+      if (d2 >= edge2) continue;
+      if (d2 < inner2 || rim <= 0) {
+        row[x] = over[x];
+        continue;
+      }
+      row[x] = trans::Mix(row[x], over[x], trans::Weight((edge - std::sqrt(d2)) / rim));
     }
   });
   return out;

@@ -42,17 +42,21 @@ QImage swipetrans::Blend(const QImage& picture, const QImage& target, double, co
   const double midX = (cx + mx) / 2, midY = (cy + my) / 2, half = length / 2;
   const double deep = v[kDeep] / 100;
   const QRect page = rect & src.rect();
+  // A flap pixel lies 2 s from its mirror, so none is farther from the fold
+  // than half the page's diagonal.
+  const double reach = std::hypot(page.width(), page.height()) / 2;
   trans::ForEachRow(out, rect, [&](int y, int x0, int x1) {
     auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
     const auto* over = reinterpret_cast<const std::uint32_t*>(t.constScanLine(y));
-    for (int x = x0; x < x1; ++x) {
-      const double px = x + 0.5, py = y + 0.5;
-      const double s = (px - midX) * ux + (py - midY) * uy;
+    const double py = y + 0.5;
+    double s = (x0 + 0.5 - midX) * ux + (py - midY) * uy;  // distance past the fold, along the row
+    for (int x = x0; x < x1; ++x, s += ux) {
       if (s < 0) {
         row[x] = over[x];
         continue;
       }
-      const int fx = int(std::floor(px - 2 * s * ux)), fy = int(std::floor(py - 2 * s * uy));
+      if (s > reach) continue;
+      const int fx = int(std::floor(x + 0.5 - 2 * s * ux)), fy = int(std::floor(py - 2 * s * uy));
       if (!page.contains(fx, fy)) continue;
       const auto* from = reinterpret_cast<const std::uint32_t*>(src.constScanLine(fy));
       const std::uint32_t back = trans::Mix(OnPaper(from[fx]), kWhite, 128);
