@@ -122,28 +122,20 @@ QImage BloomFilter(const QImage& source, const TBloom& b, double spread, bool gl
   const QImage glow = GaussianBlur(ColorMatrixFilter(base, bright), std::max(0.0, Finite(spread)));
   const float bloomSat = float(Finite(b.Saturation)), baseSat = float(Finite(b.BaseSaturation));
   const float bloomGain = float(Finite(b.Intensity)) / 255, baseGain = float(Finite(b.BaseIntensity));
-  QImage out(base.size(), QImage::Format_ARGB32_Premultiplied);
-  const TPixelRows rows(out);
-  const int w = base.width();
-  ParallelRows(base.height(), w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(base.constScanLine(y));
-      const auto* lit = reinterpret_cast<const QRgb*>(glow.constScanLine(y));
-      QRgb* dst = rows[y];
-      for (int x = 0; x < w; ++x) {
-        const QRgb p = in[x], q = lit[x];
-        const int a = qAlpha(p);
-        const float grey = float(Luma(p)), glowGrey = float(Luma(q));
-        // The bloom is light (0..1) over whatever the pixel covers; the
-        // base is premultiplied, so the screen adds bloom * alpha.
-        const auto mix = [&](int c, int l) {
-          const float bloom = std::clamp((glowGrey + (float(l) - glowGrey) * bloomSat) * bloomGain, 0.0f, 1.0f);
-          const float under = (grey + (float(c) - grey) * baseSat) * baseGain;
-          return std::clamp(int(under * (1 - bloom) + bloom * float(a) + 0.5f), 0, a);
-        };
-        dst[x] = qRgba(mix(qRed(p), qRed(q)), mix(qGreen(p), qGreen(q)), mix(qBlue(p), qBlue(q)), a);
-      }
-    }
+  const auto* lit = reinterpret_cast<const QRgb*>(glow.constBits());
+  const qsizetype stride = glow.bytesPerLine() / qsizetype(sizeof(QRgb));
+  const QImage out = MapPixelsAt(base, [&](int x, int y, QRgb p) {
+    const QRgb q = lit[qsizetype(y) * stride + x];
+    const int a = qAlpha(p);
+    const float grey = float(Luma(p)), glowGrey = float(Luma(q));
+    // The bloom is light (0..1) over whatever the pixel covers; the base is
+    // premultiplied, so the screen adds bloom * alpha.
+    const auto mix = [&](int c, int l) {
+      const float bloom = std::clamp((glowGrey + (float(l) - glowGrey) * bloomSat) * bloomGain, 0.0f, 1.0f);
+      const float under = (grey + (float(c) - grey) * baseSat) * baseGain;
+      return std::clamp(int(under * (1 - bloom) + bloom * float(a) + 0.5f), 0, a);
+    };
+    return qRgba(mix(qRed(p), qRed(q)), mix(qGreen(p), qGreen(q)), mix(qBlue(p), qBlue(q)), a);
   });
   return gloom ? InvertFilter(out) : out;
 }

@@ -33,10 +33,11 @@ private:
   qsizetype FStride;
 };
 
-// f(pixel) for every pixel of a picture taken as premultiplied ARGB32, as a
-// new picture of the same size; f(QRgb) -> QRgb runs on several threads.
+// f(x, y, pixel) for every pixel of a picture taken as premultiplied
+// ARGB32, as a new picture of the same size; f -> QRgb runs on several
+// threads.
 template <class F>
-QImage MapPixels(const QImage& source, F f) {
+QImage MapPixelsAt(const QImage& source, F f) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
   const TPixelRows rows(out);
@@ -45,10 +46,15 @@ QImage MapPixels(const QImage& source, F f) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       QRgb* dst = rows[y];
-      for (int x = 0; x < w; ++x) dst[x] = f(in[x]);
+      for (int x = 0; x < w; ++x) dst[x] = f(x, y, in[x]);
     }
   });
   return out;
+}
+// f(pixel) for every pixel.
+template <class F>
+QImage MapPixels(const QImage& source, F f) {
+  return MapPixelsAt(source, [&f](int, int, QRgb p) { return f(p); });
 }
 
 // The radii of three box passes whose sum approximates a Gaussian of

@@ -32,20 +32,10 @@ QRgb GreyPixel(float level, int a) {
   return qRgba(c, c, c, a);
 }
 
-// A grey picture from f(x, y, alpha) -> QRgb over the picture's rows.
+// A grey picture from f(x, y, alpha) -> QRgb.
 template <class F>
 QImage Grey(const QImage& src, F f) {
-  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-  const TPixelRows rows(out);
-  const int w = src.width();
-  ParallelRows(src.height(), w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      QRgb* dst = rows[y];
-      for (int x = 0; x < w; ++x) dst[x] = f(x, y, qAlpha(in[x]));
-    }
-  });
-  return out;
+  return MapPixelsAt(src, [&f](int x, int y, QRgb p) { return f(x, y, qAlpha(p)); });
 }
 
 // Runs of equal index floor((i - origin) / step) over [lo, hi): the blocks
