@@ -113,7 +113,7 @@ QImage PixelateFilter(const QImage& source, const QRect& area, double blocks) {
   const auto columns = Runs(r.left(), r.right() + 1, area.left(), step);
   const auto rows = Runs(r.top(), r.bottom() + 1, area.top(), step);
   const TPixelRows pixels(out);
-  ParallelRows(int(rows.size()), r.width() * int(step), [&](int first, int last) {
+  ParallelRows(int(rows.size()), int(std::min(double(r.width()) * step, 1e9)), [&](int first, int last) {
     std::vector<std::uint64_t> sums(columns.size() * 4);
     for (int band = first; band < last; ++band) {
       const auto [y0, y1] = rows[std::size_t(band)];
