@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/eventbridge.h"
@@ -209,17 +210,18 @@ public:
   // A row on the object named by argument 0: the handle is checked, the body
   // runs under the family's fail rule and the error clears by its rule. The
   // object is kept alive until the body returns, also when an event the
-  // body causes frees it.
+  // body causes frees it. `failed` is the result of a failed check or
+  // operation (-1 for the built-ins that answer an index).
   template <class T, class F>
-  void Act(const QString& suffix, F body) {
+  void Act(const QString& suffix, F body, TAsmData failed = {}) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
-               false);
+               false, std::move(failed));
   }
   // Getter: body(T&) gives the value.
   template <class T, class F>
-  void Get(const QString& suffix, F body) {
+  void Get(const QString& suffix, F body, TAsmData failed = {}) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall&) -> TAsmData { return GuiResult(body(static_cast<T&>(o))); },
-               false);
+               false, std::move(failed));
   }
   // Setter: body(T&, TGuiCall&); the result is the handle, as the family's
   // setter rule says.
@@ -258,6 +260,8 @@ public:
   // "_on<event>#@#$" then "_on<event>$@#" for one event, or for every event
   // of the family that has built-ins, in the family's order.
   void Event(const char* name);
+  void EventSetter(const char* name);
+  void EventGetter(const char* name);
   void Events();
   // "_clearcallbacks#@#": every event name emptied, in the family's order.
   void ClearCallbacks();
@@ -280,7 +284,7 @@ public:
 
 private:
   using TBody = std::function<TAsmData(TGuiObject&, TGuiCall&)>;
-  void AddChecked(const QString& suffix, TBody body, bool setter);
+  void AddChecked(const QString& suffix, TBody body, bool setter, TAsmData failed = {});
 
   TFunctionTable& FTable;
 };
