@@ -1,0 +1,179 @@
+#include "lib/gui/text/comboboxlib.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "lib/gui/frame/controlrows.h"
+
+const THandleKind kComboBoxKind{"combobox", &kControlKind};
+
+namespace {
+
+TGuiFamily& ComboBoxFamily() {
+  static TGuiFamily f("combobox", kComboBoxKind);
+  static bool ready = [] {
+    itemlist::SetFamilyRules(f, "Invalid combobox", "ComboBox");
+    f.Events = {
+        {"change"},
+        {"click", TEventId::Click},
+        {"dblclick", TEventId::DblClick},
+        {"enter", TEventId::Enter},
+        {"exit", TEventId::Exit},
+        {"keydown", TEventId::KeyDown, "kcs"},
+        {"keyup", TEventId::KeyUp, "kcs"},
+        {"mousedown", TEventId::MouseDown, "bxys"},
+        {"mouseup", TEventId::MouseUp, "bxys"},
+        {"mousemove", TEventId::MouseMove, "xys"},
+        {"mouseenter", TEventId::MouseEnter},
+        {"mouseleave", TEventId::MouseLeave},
+        {"resize", TEventId::Resize},
+        {"dragenter", TEventId::DragEnter, "xy"},
+        {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
+        {"dragdrop", TEventId::DragDrop, "xy"},
+        {"dragleave", TEventId::DragLeave},
+    };
+    return true;
+  }();
+  (void)ready;
+  return f;
+}
+
+TGuiObject* MakeComboBox(TGuiObject* parent, float x, float y, float w, float h) {
+  auto* box = new TBasComboBox;
+  box->SetParent(parent);
+  box->SetBounds(x, y, w, h);
+  return box;
+}
+
+const TGuiProp<TBasComboBox, int> DropDownCountProp{[](TBasComboBox& b) { return b.DropDownCount(); },
+                                                    [](TBasComboBox& b, int n) { b.SetDropDownCount(n); }};
+
+}  // namespace
+
+TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
+  auto* box = new QComboBox;
+  box->setEditable(false);
+  SetWidget(box, false);
+  SetDropDownCount(FDropDownCount);
+  // Only the user's choices come through here: `activated` is not raised
+  // for the program's changes. The widget is the signal's context, and the
+  // owner is looked up through it, so nothing reaches an object being freed.
+  QObject::connect(box, &QComboBox::activated, box, [box](int index) {
+    try {
+      if (auto* self = dynamic_cast<TBasComboBox*>(TGuiObject::OfWidget(box))) self->UserChose(index);
+    } catch (...) {
+    }
+  });
+  SetBounds(0, 0, 150, 22);
+}
+
+QComboBox* TBasComboBox::Box() const { return static_cast<QComboBox*>(Widget()); }
+
+int TBasComboBox::ItemCount() const { return Box() ? Box()->count() : 0; }
+
+QString TBasComboBox::ItemText(int index) const { return Box()->itemText(index); }
+
+void TBasComboBox::SetItemText(int index, const QString& text) { Box()->setItemText(index, text); }
+
+void TBasComboBox::InsertItem(int index, const QString& text) {
+  {
+    QSignalBlocker quiet(Box());
+    Box()->insertItem(index, text);
+  }
+  if (FItemIndex >= index) ++FItemIndex;
+  ShowChosen();
+}
+
+void TBasComboBox::DeleteItem(int index) {
+  {
+    QSignalBlocker quiet(Box());
+    Box()->removeItem(index);
+  }
+  // The chosen entry stays chosen; when it goes, none is.
+  if (FItemIndex == index) FItemIndex = -1;
+  else if (FItemIndex > index) --FItemIndex;
+  ShowChosen();
+}
+
+void TBasComboBox::ClearItems() {
+  {
+    QSignalBlocker quiet(Box());
+    Box()->clear();
+  }
+  FItemIndex = -1;
+  ShowChosen();
+}
+
+void TBasComboBox::SetItemIndex(int index) {
+  // The list reports an index it does not hold as none chosen.
+  const int chosen = index >= 0 && index < ItemCount() ? index : -1;
+  if (chosen == FItemIndex) return;
+  FItemIndex = chosen;
+  ShowChosen();
+  Fire(ComboBoxFamily().EventIndex("change"));
+}
+
+void TBasComboBox::ShowChosen() {
+  QComboBox* box = Box();
+  if (!box || box->currentIndex() == FItemIndex) return;
+  // Qt's combo box chooses its first entry as soon as one is added; here a
+  // new list has none chosen until the user or the program chooses one.
+  QSignalBlocker quiet(box);
+  box->setCurrentIndex(FItemIndex);
+}
+
+void TBasComboBox::UserChose(int index) {
+  if (Silenced() || index == FItemIndex) return;
+  FItemIndex = index >= 0 && index < ItemCount() ? index : -1;
+  Fire(ComboBoxFamily().EventIndex("change"));
+}
+
+void TBasComboBox::SetDropDownCount(int n) {
+  FDropDownCount = n;
+  // Qt refuses a negative count and shows at least one entry.
+  if (QComboBox* box = Box()) box->setMaxVisibleItems(std::max(1, n));
+}
+
+void RegisterComboBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
+  using B = TBasComboBox;
+  TGuiRegistrar r(table, ComboBoxFamily(), {engine, console});
+  r.ErrorBuiltins();
+  r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeComboBox(p, 0, 0, 150, 22); });
+  r.Creator(QStringLiteral("#@#nnnn"), [](TGuiCall& c, TGuiObject* p) {
+    return MakeComboBox(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4));
+  });
+  r.Free();
+  itemlist::Add(r);
+  itemlist::Insert(r);
+  itemlist::Delete(r);
+  itemlist::Clear(r);
+  itemlist::Count(r);
+  itemlist::ItemGet(r);
+  itemlist::ItemSet(r);
+  itemlist::ItemIndexGet(r);
+  itemlist::ItemIndexSet(r);
+  itemlist::Selected(r);
+  itemlist::IndexOf(r, true);
+  gui::PositionProps(r);
+  gui::Bounds(r, QStringLiteral("_bounds#@#nnnn"), true);
+  gui::Move(r, QStringLiteral("_move#@#nn"));
+  gui::Size(r, QStringLiteral("_size#@#nn"));
+  gui::AlignProp(r, QStringLiteral("_align"));
+  gui::MarginProps(r);
+  r.Prop(QStringLiteral("_visible"), gui::Visible);
+  r.Prop(QStringLiteral("_enabled"), gui::Enabled);
+  r.Prop(QStringLiteral("_opacity"), gui::Opacity);
+  itemlist::IsFocused(r);
+  itemlist::SetFocus(r);
+  itemlist::ResetFocus(r);
+  r.Prop(QStringLiteral("_taborder"), itemlist::TabOrder);
+  r.Prop(QStringLiteral("_canfocus"), itemlist::CanFocus);
+  r.Prop(QStringLiteral("_tag"), gui::Tag);
+  r.Prop(QStringLiteral("_hittest"), gui::HitTest);
+  gui::DragModeProp(r, QStringLiteral("_dragmode"), false);
+  gui::ParentAndZOrder(r);
+  r.Prop<B>(QStringLiteral("_dropdowncount"), DropDownCountProp);
+  r.Events();
+  r.ClearCallbacks();
+}
