@@ -11,7 +11,9 @@
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/shapes/rectanglelib.h"
+#include "lib/gui/text/comboboxlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/listboxlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/runtime/arraylib.h"
@@ -48,6 +50,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterFormLib(table, engine, console);      // 17
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterComboBoxLib(table, engine, console);  // 25
+  RegisterListBoxLib(table, engine, console);   // 26
   RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
