@@ -14,36 +14,11 @@ TGuiFamily& ComboBoxFamily() {
   static TGuiFamily f("combobox", kComboBoxKind);
   static bool ready = [] {
     itemlist::SetFamilyRules(f, "Invalid combobox", "ComboBox");
-    f.Events = {
-        {"change"},
-        {"click", TEventId::Click},
-        {"dblclick", TEventId::DblClick},
-        {"enter", TEventId::Enter},
-        {"exit", TEventId::Exit},
-        {"keydown", TEventId::KeyDown, "kcs"},
-        {"keyup", TEventId::KeyUp, "kcs"},
-        {"mousedown", TEventId::MouseDown, "bxys"},
-        {"mouseup", TEventId::MouseUp, "bxys"},
-        {"mousemove", TEventId::MouseMove, "xys"},
-        {"mouseenter", TEventId::MouseEnter},
-        {"mouseleave", TEventId::MouseLeave},
-        {"resize", TEventId::Resize},
-        {"dragenter", TEventId::DragEnter, "xy"},
-        {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
-        {"dragdrop", TEventId::DragDrop, "xy"},
-        {"dragleave", TEventId::DragLeave},
-    };
+    f.Events = itemlist::Events("kcs", "bxys", "xys");
     return true;
   }();
   (void)ready;
   return f;
-}
-
-TGuiObject* MakeComboBox(TGuiObject* parent, float x, float y, float w, float h) {
-  auto* box = new TBasComboBox;
-  box->SetParent(parent);
-  box->SetBounds(x, y, w, h);
-  return box;
 }
 
 const TGuiProp<TBasComboBox, int> DropDownCountProp{[](TBasComboBox& b) { return b.DropDownCount(); },
@@ -139,22 +114,11 @@ void RegisterComboBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList*
   using B = TBasComboBox;
   TGuiRegistrar r(table, ComboBoxFamily(), {engine, console});
   r.ErrorBuiltins();
-  r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeComboBox(p, 0, 0, 150, 22); });
-  r.Creator(QStringLiteral("#@#nnnn"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeComboBox(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4));
-  });
+  itemlist::Creators<B>(r, 150, 22);
   r.Free();
   itemlist::Add(r);
-  itemlist::Insert(r);
-  itemlist::Delete(r);
-  itemlist::Clear(r);
-  itemlist::Count(r);
-  itemlist::ItemGet(r);
-  itemlist::ItemSet(r);
-  itemlist::ItemIndexGet(r);
-  itemlist::ItemIndexSet(r);
-  itemlist::Selected(r);
-  itemlist::IndexOf(r, true);
+  itemlist::EditRows(r);
+  itemlist::ChoiceRows(r, true);
   gui::PositionProps(r);
   gui::Bounds(r, QStringLiteral("_bounds#@#nnnn"), true);
   gui::Move(r, QStringLiteral("_move#@#nn"));

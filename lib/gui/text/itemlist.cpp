@@ -42,6 +42,28 @@ void SetFamilyRules(TGuiFamily& f, const char* invalid, const char* word) {
   f.ReportWord = QString::fromLatin1(word);
 }
 
+QVector<TEventDef> Events(const char* keys, const char* mouse, const char* move) {
+  return {
+      {"change"},
+      {"click", TEventId::Click},
+      {"dblclick", TEventId::DblClick},
+      {"enter", TEventId::Enter},
+      {"exit", TEventId::Exit},
+      {"keydown", TEventId::KeyDown, keys},
+      {"keyup", TEventId::KeyUp, keys},
+      {"mousedown", TEventId::MouseDown, mouse},
+      {"mouseup", TEventId::MouseUp, mouse},
+      {"mousemove", TEventId::MouseMove, move},
+      {"mouseenter", TEventId::MouseEnter},
+      {"mouseleave", TEventId::MouseLeave},
+      {"resize", TEventId::Resize},
+      {"dragenter", TEventId::DragEnter, "xy"},
+      {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
+      {"dragdrop", TEventId::DragDrop, "xy"},
+      {"dragleave", TEventId::DragLeave},
+  };
+}
+
 bool InRange(TGuiCall& c, int index, int count, bool orEnd) {
   if (index >= 0 && (index < count || (orEnd && index == count))) return true;
   c.Fail(5, QStringLiteral("Index out of range"));
@@ -146,6 +168,22 @@ void IndexOf(TGuiRegistrar& r, bool ignoreCase) {
     });
     return TAsmData::Number(found);
   }, kNoIndex);
+}
+
+void EditRows(TGuiRegistrar& r) {
+  Insert(r);
+  Delete(r);
+  Clear(r);
+  Count(r);
+  ItemGet(r);
+  ItemSet(r);
+}
+
+void ChoiceRows(TGuiRegistrar& r, bool ignoreCase) {
+  ItemIndexGet(r);
+  ItemIndexSet(r);
+  Selected(r);
+  IndexOf(r, ignoreCase);
 }
 
 const TGuiProp<TItemListControl, bool> CanFocus{[](L& l) { return l.CanFocus(); },

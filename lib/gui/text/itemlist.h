@@ -59,6 +59,28 @@ void SetFamilyRules(TGuiFamily& f, const char* invalid, const char* word);
 // call records code 5 with "Index out of range".
 bool InRange(TGuiCall& c, int index, int count, bool orEnd = false);
 
+// Both creators: "#@#" makes a T of the default size at 0, 0 in the
+// parent, "#@#nnnn" one with the given position and size.
+template <class T>
+void Creators(TGuiRegistrar& r, float width, float height) {
+  auto make = [](TGuiObject* parent, float x, float y, float w, float h) -> TGuiObject* {
+    auto* o = new T;
+    o->SetParent(parent);
+    o->SetBounds(x, y, w, h);
+    return o;
+  };
+  r.Creator(QStringLiteral("#@#"), [make, width, height](TGuiCall&, TGuiObject* p) { return make(p, 0, 0, width, height); });
+  r.Creator(QStringLiteral("#@#nnnn"), [make](TGuiCall& c, TGuiObject* p) {
+    return make(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4));
+  });
+}
+
+// The events both units have, in the order of their keys: change, click,
+// double click, enter, exit, the keys (`keys` their recipe), the mouse
+// (`mouse` for down and up, `move`), resize without a size, and the drag
+// events.
+QVector<TEventDef> Events(const char* keys, const char* mouse, const char* move);
+
 // The item rows, each under its usual suffix.
 void Add(TGuiRegistrar& r);              // "_add@#$": the new entry's index
 void Insert(TGuiRegistrar& r);           // "_insert@#n$": 1 or 0
@@ -73,6 +95,10 @@ void Selected(TGuiRegistrar& r);         // "_selected$@#": the chosen entry's t
 // "_indexof@#$": the first entry equal to the text, with A to Z folded
 // when `ignoreCase`; -1 when none.
 void IndexOf(TGuiRegistrar& r, bool ignoreCase);
+// Insert, Delete, Clear, Count, ItemGet and ItemSet, in this order.
+void EditRows(TGuiRegistrar& r);
+// ItemIndexGet, ItemIndexSet, Selected and IndexOf, in this order.
+void ChoiceRows(TGuiRegistrar& r, bool ignoreCase);
 
 // Focus rows: "_isfocused@#", "_setfocus#@#", "_resetfocus#@#", and the
 // "_canfocus" and "_taborder" properties.

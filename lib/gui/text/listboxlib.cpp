@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QPaintEvent>
+#include <QPainter>
 #include <cmath>
 
 #include "lib/gui/frame/controlrows.h"
@@ -16,26 +18,8 @@ TGuiFamily& ListBoxFamily() {
   static TGuiFamily f("listbox", kListBoxKind);
   static bool ready = [] {
     itemlist::SetFamilyRules(f, "Invalid listbox", "ListBox");
-    f.Events = {
-        {"change"},
-        {"itemclick", TEventId::Other, "h"},
-        {"click", TEventId::Click},
-        {"dblclick", TEventId::DblClick},
-        {"enter", TEventId::Enter},
-        {"exit", TEventId::Exit},
-        {"keydown", TEventId::KeyDown, "kC"},
-        {"keyup", TEventId::KeyUp, "kC"},
-        {"mousedown", TEventId::MouseDown, "bxy"},
-        {"mouseup", TEventId::MouseUp, "bxy"},
-        {"mousemove", TEventId::MouseMove, "xy"},
-        {"mouseenter", TEventId::MouseEnter},
-        {"mouseleave", TEventId::MouseLeave},
-        {"resize", TEventId::Resize},
-        {"dragenter", TEventId::DragEnter, "xy"},
-        {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
-        {"dragdrop", TEventId::DragDrop, "xy"},
-        {"dragleave", TEventId::DragLeave},
-    };
+    f.Events = itemlist::Events("kC", "bxy", "xy");
+    f.Events.insert(1, {"itemclick", TEventId::Other, "h"});
     return true;
   }();
   (void)ready;
@@ -124,6 +108,28 @@ void TBasListBoxItem::ApplyFont() {
   if (FOwnAspects & ColorAspect) FItem->setForeground(QColor::fromRgba(FColor));
 }
 
+// ------------------------------------------------------------------ the widget
+
+namespace {
+
+// Qt fills a viewport's auto-filled background black under a graphics
+// effect (the list box's opacity), so the list fills it while it paints.
+class TListWidget : public QListWidget {
+public:
+  TListWidget() { viewport()->setAutoFillBackground(false); }
+
+protected:
+  void paintEvent(QPaintEvent* e) override {
+    {
+      QPainter p(viewport());
+      p.fillRect(e->rect(), palette().brush(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Base));
+    }
+    QListWidget::paintEvent(e);
+  }
+};
+
+}  // namespace
+
 // ---------------------------------------------------------------- TBasListBox
 
 template <class F>
@@ -137,7 +143,7 @@ void TBasListBox::Quietly(F op) {
 }
 
 TBasListBox::TBasListBox() : TItemListControl(ListBoxFamily()) {
-  auto* list = new QListWidget;
+  auto* list = new TListWidget;
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   SetWidget(list, false);
   AddInputWidget(list->viewport());  // a scroll area's mouse input arrives there
@@ -287,13 +293,6 @@ namespace {
 using B = TBasListBox;
 using I = TBasListBoxItem;
 
-TGuiObject* MakeListBox(TGuiObject* parent, float x, float y, float w, float h) {
-  auto* box = new TBasListBox;
-  box->SetParent(parent);
-  box->SetBounds(x, y, w, h);
-  return box;
-}
-
 // A row on an entry given by its item handle: every failure, a bad handle
 // included, records code 3 in the list box unit's state.
 template <class F>
@@ -394,10 +393,7 @@ void SelectionRows(TGuiRegistrar& r) {
 void RegisterListBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, ListBoxFamily(), {engine, console});
   r.ErrorBuiltins();
-  r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeListBox(p, 0, 0, 150, 200); });
-  r.Creator(QStringLiteral("#@#nnnn"), [](TGuiCall& c, TGuiObject* p) {
-    return MakeListBox(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4));
-  });
+  itemlist::Creators<B>(r, 150, 200);
   r.Free();
   itemlist::Add(r);
   r.Act<B>(QStringLiteral("_additem#@#$"), [](B& b, TGuiCall& c) {
@@ -408,21 +404,13 @@ void RegisterListBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* 
     });
     return result;
   });
-  itemlist::Insert(r);
-  itemlist::Delete(r);
-  itemlist::Clear(r);
-  itemlist::Count(r);
-  itemlist::ItemGet(r);
-  itemlist::ItemSet(r);
+  itemlist::EditRows(r);
   r.Act<B>(QStringLiteral("_itemat#@#n"), [](B& b, TGuiCall& c) {
     const int i = c.Int(1);
     if (!itemlist::InRange(c, i, b.ItemCount())) return TAsmData();
     return TAsmData::Handle(b.ItemAt(i)->Handle());
   });
-  itemlist::ItemIndexGet(r);
-  itemlist::ItemIndexSet(r);
-  itemlist::Selected(r);
-  itemlist::IndexOf(r, false);
+  itemlist::ChoiceRows(r, false);
   SelectionRows(r);
   gui::PositionProps(r);
   gui::Bounds(r, QStringLiteral("_bounds#@#nnnn"), true);

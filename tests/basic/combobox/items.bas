@@ -24,6 +24,10 @@ FUNCTION Changed(o#)
   x# = combobox_itemindex#(other#, 1)
   RETURN 0
 ENDFUNCTION
+FUNCTION Resized(o#)
+  PRINTLN "  resize "; combobox_width(o#); " "; combobox_height(o#)
+  RETURN 0
+ENDFUNCTION
 
 f# = form#()
 nil# = pointer#(0)
@@ -104,6 +108,12 @@ PRINTLN "align 11 -> "; combobox_align(c#)
 x# = combobox_align#(c#, 0)
 x# = combobox_margin#(c#, 4)
 PRINTLN "margins "; combobox_marginleft(c#); combobox_margintop(c#); combobox_marginright(c#); combobox_marginbottom(c#)
+' the resize event passes no size; a move raises none
+x# = combobox_onresize#(c#, "Resized")
+x# = combobox_size#(c#, 90, 30)
+x# = combobox_move#(c#, 5, 6)
+x# = combobox_bounds#(c#, 0, 0, 150, 22)
+x# = combobox_onresize#(c#, "")
 x# = combobox_dragmode#(c#, 1)
 PRINTLN "dragmode "; combobox_dragmode(c#)
 x# = combobox_dragmode#(c#, 7)

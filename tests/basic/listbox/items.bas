@@ -23,6 +23,10 @@ FUNCTION Changed(o#)
   PRINTLN "  change to "; listbox_itemindex(o#); " "; listbox_selected$(o#)
   RETURN 0
 ENDFUNCTION
+FUNCTION Resized(o#)
+  PRINTLN "  resize "; listbox_width(o#); " "; listbox_height(o#)
+  RETURN 0
+ENDFUNCTION
 
 f# = form#()
 nil# = pointer#(0)
@@ -97,6 +101,25 @@ PRINTLN "clearselection "; listbox_clearselection(l#); " selcount "; listbox_sel
 PRINTLN "selectall "; listbox_selectall(l#); " selcount "; listbox_selcount(l#)
 x# = listbox_multiselect#(l#, 0)
 PRINTLN "single again: "; listbox_multiselect(l#); " selcount "; listbox_selcount(l#)
+
+' properties; the resize event passes no size
+x# = listbox_onresize#(l#, "Resized")
+x# = listbox_bounds#(l#, 1.5, 2, 120, 90)
+x# = listbox_onresize#(l#, "")
+x# = listbox_align#(l#, 9)
+PRINTLN "align "; listbox_align(l#); " "; listbox_x(l#); " "; listbox_y(l#); " "; listbox_width(l#) - form_clientwidth(f#); " "; listbox_height(l#) - form_clientheight(f#)
+x# = listbox_align#(l#, 6)
+PRINTLN "align 6 -> "; listbox_align(l#)
+x# = listbox_margins#(l#, 1, 2, 3, 4)
+PRINTLN "margins "; listbox_marginleft(l#); listbox_margintop(l#); listbox_marginright(l#); listbox_marginbottom(l#)
+x# = listbox_dragmode#(l#, 0.5)
+PRINTLN "dragmode "; listbox_dragmode(l#)
+x# = listbox_dragmode#(l#, 0)
+x# = listbox_canfocus#(l#, 0)
+x# = listbox_tag#(l#, -7.9)
+x# = listbox_visible#(l#, 0)
+PRINTLN "canfocus "; listbox_canfocus(l#); " tag "; listbox_tag(l#); " visible "; listbox_visible(l#); " focused "; listbox_isfocused(l#)
+x# = listbox_visible#(l#, 1)
 
 ' fonts of the entries
 e# = listbox#(f#, 200, 10, 100.5, 80)
