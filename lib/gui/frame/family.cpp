@@ -154,9 +154,10 @@ void TGuiRegistrar::Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)
   });
 }
 
-void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, TAsmData failed) {
+void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named,
+                               TAsmData failed) {
   TGuiFamily* fam = &Fam;
-  const QString name = Fam.MessageName(Fam.Prefix + suffix);
+  const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
   AddEntry(suffix, [fam, name, body, setter, failed](TArgs a) {
     TGuiCall c(*fam, name, a);
     TAsmData result = failed;
@@ -255,6 +256,9 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
     if (!made) throw EBasicError(QStringLiteral("Creation failed"));
     made->Target = fam.Target;
     THandleTable::Add(made, *fam.Kind);
+    // The align engine moves only objects with a handle: an align the
+    // family set while making the object takes effect now.
+    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));

@@ -210,18 +210,24 @@ public:
   // A row on the object named by argument 0: the handle is checked, the body
   // runs under the family's fail rule and the error clears by its rule. The
   // object is kept alive until the body returns, also when an event the
-  // body causes frees it. `failed` is the result of a failed check or
-  // operation (-1 for the built-ins that answer an index).
+  // body causes frees it. `name` replaces the name the key gives messages.
   template <class T, class F>
-  void Act(const QString& suffix, F body, TAsmData failed = {}) {
+  void Act(const QString& suffix, F body, const QString& name = QString()) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
-               false, std::move(failed));
+               false, name);
+  }
+  // As Act, with `failed` the result of a failed check or operation (-1
+  // for the built-ins that answer an index).
+  template <class T, class F>
+  void Act(const QString& suffix, F body, TAsmData failed) {
+    AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
+               false, QString(), std::move(failed));
   }
   // Getter: body(T&) gives the value.
   template <class T, class F>
-  void Get(const QString& suffix, F body, TAsmData failed = {}) {
+  void Get(const QString& suffix, F body) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall&) -> TAsmData { return GuiResult(body(static_cast<T&>(o))); },
-               false, std::move(failed));
+               false);
   }
   // Setter: body(T&, TGuiCall&); the result is the handle, as the family's
   // setter rule says.
@@ -284,7 +290,8 @@ public:
 
 private:
   using TBody = std::function<TAsmData(TGuiObject&, TGuiCall&)>;
-  void AddChecked(const QString& suffix, TBody body, bool setter, TAsmData failed = {});
+  void AddChecked(const QString& suffix, TBody body, bool setter, const QString& name = QString(),
+                  TAsmData failed = {});
 
   TFunctionTable& FTable;
 };

@@ -162,7 +162,10 @@ void TGuiObject::DetachFromParent() {
   if (!old) return;
   FParent = nullptr;
   old->FChildren.removeOne(this);
-  if (!old->FDying && IsControl(this)) old->Realign();
+  if (old->FDying) return;
+  TEventScope keep(old);  // an event raised by the realign may free it
+  if (IsControl(this)) old->Realign();
+  if (!old->FreePending()) old->ChildrenChanged();
 }
 
 void TGuiObject::SetParent(TGuiObject* parent) {
@@ -180,7 +183,10 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   }
   PlaceWidget();
   WidgetReparented();
-  if (parent && IsControl(this)) parent->Realign();
+  if (!parent) return;
+  TEventScope keepParent(parent);
+  if (IsControl(this)) parent->Realign();
+  if (!parent->FreePending()) parent->ChildrenChanged();
 }
 
 void TGuiObject::PlaceWidget() {
@@ -189,7 +195,9 @@ void TGuiObject::PlaceWidget() {
   if (FWidget->parentWidget() == host) return;
   FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
-  if (FParent) FParent->RestackChildren();
+  // Qt stacks a new child widget on top, where the last child belongs; any
+  // other place needs the whole stack redone.
+  if (FParent && FParent->FChildren.last() != this) FParent->RestackChildren();
 }
 
 void TGuiObject::RestackChildren() {
@@ -312,11 +320,17 @@ bool TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
   FH = h;
   ApplyGeometry();
   if (sized) SizeChanged(ow, oh);
+  TellParent();
   return true;
 }
 
 void TGuiControl::AlignParent() {
   if (TGuiObject* p = Parent()) p->Realign();
+}
+
+void TGuiControl::TellParent() {
+  // A parent freed by an event meanwhile has let go of this object.
+  if (TGuiObject* p = Parent(); p && !p->FreePending()) p->ChildrenChanged();
 }
 
 void TGuiControl::SizeChanged(float oldW, float oldH) {
@@ -333,8 +347,10 @@ void TGuiControl::SizeChanged(float oldW, float oldH) {
 
 void TGuiControl::SetMargins(const TBoundsF& m) {
   if (m == FMargins) return;
+  TEventScope keep(this);
   FMargins = m;
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetAlign(TAlignLayout a) {
@@ -344,10 +360,12 @@ void TGuiControl::SetAlign(TAlignLayout a) {
 }
 
 void TGuiControl::SetVisible(bool v) {
+  TEventScope keep(this);
   FVisible = v;
   if (QWidget* w = Widget())
     if (w->parentWidget()) w->setVisible(v);
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetEnabled(bool v) {
@@ -415,11 +433,13 @@ void TGuiControl::ApplyGeometry() {
     return;
   }
   auto clampInt = [](double v) { return int(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
+  const QPoint origin = Parent() ? Parent()->ModelOrigin() : QPoint();
+  const QPoint oldOffset = FPaintOffset;
   QRect r;
-  const bool transformed = PaintsItself() && (FRotation != 0 || FScaleX != 1 || FScaleY != 1) &&
-                           Finite(FRotation) && Finite(FScaleX) && Finite(FScaleY);
-  if (transformed) {
-    const QRectF box = PaintTransform().mapRect(QRectF(0, 0, std::max(0.0f, FW), std::max(0.0f, FH)));
+  const qreal overflow = PaintsItself() ? std::clamp(PaintOverflow(), 0.0, 1e4) : 0.0;
+  if (Transformed() || overflow > 0) {
+    const QRectF local(-overflow, -overflow, std::max(0.0f, FW) + 2 * overflow, std::max(0.0f, FH) + 2 * overflow);
+    const QRectF box = Transformed() ? PaintTransform().mapRect(local) : local;
     const QRectF placed = box.translated(FX, FY);
     r = QRect(QPoint(clampInt(std::floor(placed.left())), clampInt(std::floor(placed.top()))),
               QPoint(clampInt(std::ceil(placed.right())) - 1, clampInt(std::ceil(placed.bottom())) - 1));
@@ -431,45 +451,70 @@ void TGuiControl::ApplyGeometry() {
     // model's origin back to where it lies.
     FPaintOffset = QPoint(x - clampInt(std::floor(FX)), y - clampInt(std::floor(FY)));
   }
-  w->setGeometry(r);
+  w->setGeometry(r.translated(origin));
   if (PaintsItself()) w->update();
+  if (FPaintOffset != oldOffset)
+    for (TGuiObject* c : Children())
+      if (c->Kind() && c->Kind()->IsA(kControlKind)) static_cast<TGuiControl*>(c)->ApplyGeometry();
 }
 
+bool TGuiControl::Transformed() const {
+  return PaintsItself() && (FRotation != 0 || FScaleX != 1 || FScaleY != 1) && Finite(FRotation) &&
+         Finite(FScaleX) && Finite(FScaleY);
+}
+
+QPoint TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : QPoint(); }
+
 QPointF TGuiControl::WidgetToLocal(QPointF p) const {
-  if (!PaintsItself() || (FRotation == 0 && FScaleX == 1 && FScaleY == 1)) return p;
-  // Widget pixel -> model coordinates: undo the offset of the bounding box,
-  // then the rotation and scale.
+  if (!PaintsItself()) return p;
+  // Widget pixel -> model coordinates: undo the offset of the widget, then
+  // the rotation and scale.
   const QPointF inModel = p + QPointF(FPaintOffset) + QPointF(std::floor(FX) - FX, std::floor(FY) - FY);
+  if (!Transformed()) return inModel;
   bool ok = false;
   const QTransform inv = PaintTransform().inverted(&ok);
   return ok ? inv.map(inModel) : p;
 }
 
 void TGuiControl::WidgetReparented() {
+  // Qt puts a widget given a new parent last in the focus chain; a chain
+  // to mend is only one where a sibling's number is higher.
+  bool rechain = false;
+  if (TGuiObject* p = Parent()) {
+    qsizetype before = 0;
+    for (TGuiObject* c : p->Children())
+      if (c != this && IsControl(c)) ++before;
+    FTabOrder = std::int16_t(std::min<qsizetype>(before, 32767));
+    for (TGuiObject* c : p->Children())
+      if (c != this && IsControl(c) && static_cast<TGuiControl*>(c)->FTabOrder > FTabOrder) rechain = true;
+  }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
   if (w->parentWidget()) w->setVisible(FVisible);
+  if (rechain) ChainTabs(Parent());
+}
+
+void TGuiControl::SetTabOrder(std::int16_t v) {
+  FTabOrder = v;
+  ChainTabs(Parent());
+}
+
+void TGuiControl::ChainTabs(TGuiObject* parent) {
+  if (!parent) return;
+  QVector<TGuiControl*> chain;
+  for (TGuiObject* c : parent->Children()) {
+    if (!IsControl(c)) continue;
+    QWidget* w = c->Widget();
+    if (w && w->parentWidget() && (w->focusPolicy() & Qt::TabFocus)) chain.append(static_cast<TGuiControl*>(c));
+  }
+  std::stable_sort(chain.begin(), chain.end(),
+                   [](const TGuiControl* a, const TGuiControl* b) { return a->FTabOrder < b->FTabOrder; });
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1]->Widget(), chain[i]->Widget());
 }
 
 void TGuiControl::Invalidate() {
   if (QWidget* w = Widget()) w->update();
-}
-
-void TGuiControl::UpdateEffects() {
-  QWidget* w = Widget();
-  if (!w) return;
-  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
-  const bool needed = FOpacity < 1.0f || TEffectStack::HasActiveEffects(this);
-  if (!needed) {
-    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
-    return;
-  }
-  if (!stack) {
-    stack = new TEffectStack(this);
-    w->setGraphicsEffect(stack);
-  }
-  stack->Changed();
 }
 
 void TPaintedWidget::paintEvent(QPaintEvent*) {
@@ -481,6 +526,32 @@ void TPaintedWidget::paintEvent(QPaintEvent*) {
   p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
   FOwner->PaintContent(p);
+}
+
+// ------------------------------------------------------------------- effects
+
+void TGuiObject::UpdateEffects() {
+  QWidget* w = EffectWidget();
+  if (!w) return;
+  if (GuiPaintActive()) {
+    // Not while a paint may be inside the stack's own draw.
+    if (const THandle h = Handle())
+      QTimer::singleShot(0, [h] {
+        if (auto* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind)) o->UpdateEffects();
+      });
+    return;
+  }
+  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
+  const bool needed = EffectOpacity() < 1.0f || TEffectStack::HasActiveEffects(this);
+  if (!needed) {
+    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    return;
+  }
+  if (!stack) {
+    stack = new TEffectStack(this);
+    w->setGraphicsEffect(stack);
+  }
+  stack->Changed();
 }
 
 // ---------------------------------------------------------------- TGuiWindow

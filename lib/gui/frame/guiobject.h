@@ -86,6 +86,17 @@ public:
   // object's client size before a resize (for Scale).
   void Realign(float oldW, float oldH);
   void Realign();
+  // A child came or went, or a child control moved, resized, was shown or
+  // hidden or got new margins: for content that follows its children.
+  virtual void ChildrenChanged() {}
+  // Entries the platform keeps before the children (a panel's style object
+  // once its style is applied): child counts and indices include them, but
+  // they are no BASIC objects, so their handles never resolve.
+  virtual int PlatformChildCount() const { return 0; }
+  virtual THandle PlatformChild(int index) const {
+    (void)index;
+    return 0;
+  }
 
   // ---- hooks for families ----
   // Every event the bridge sees on the widget, before the common handling;
@@ -114,6 +125,20 @@ public:
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
+  // Where the object's local origin lies in its widget (children's widgets
+  // are placed from there).
+  virtual QPoint ModelOrigin() const { return {}; }
+
+  // ---- effects ----
+  // The widget whose picture the object's effect children filter; nullptr
+  // when the object draws nothing of its own (its effects are then kept but
+  // draw nothing).
+  virtual QWidget* EffectWidget() const { return nullptr; }
+  // Applied after the effects.
+  virtual float EffectOpacity() const { return 1; }
+  // Installs, refreshes or drops the effect widget's one graphics effect;
+  // call after an effect child or the opacity changed.
+  void UpdateEffects();
 
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
@@ -190,6 +215,11 @@ public:
   void SetLocked(bool v) { FLocked = v; }
   std::int64_t Tag() const { return FTag; }
   void SetTag(std::int64_t v) { FTag = v; }
+  // Place in the parent's tab chain: Tab moves through the siblings that take
+  // focus in the order of these numbers, ties in child order. A control
+  // put into a parent gets the number of controls before it there.
+  std::int16_t TabOrder() const { return FTabOrder; }
+  void SetTabOrder(std::int16_t v);
   TDragMode DragMode() const override { return FDragMode; }
   void SetDragMode(TDragMode m) { FDragMode = m; }
 
@@ -207,17 +237,21 @@ public:
   QSizeF ClientSize() const override { return {FW, FH}; }
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
+  QPoint ModelOrigin() const override;
 
   // Painted objects draw the model in local coordinates (0, 0 to width,
   // height); the painter already carries rotation and scale.
   virtual bool PaintsItself() const { return false; }
+  // How far a painted object draws outside its bounds (a line's stroke on
+  // a zero height): its widget grows by that much on every side.
+  virtual qreal PaintOverflow() const { return 0; }
   virtual void PaintContent(QPainter& painter) { (void)painter; }
   // Asks for a repaint.
   void Invalidate();
 
-  // Effects and opacity go through one graphics effect on the widget; call
-  // after an effect child changes.
-  void UpdateEffects();
+  // Effects and opacity go through one graphics effect on the widget.
+  QWidget* EffectWidget() const override { return Widget(); }
+  float EffectOpacity() const override { return FOpacity; }
 
 protected:
   // Called after the size changed: realigns the children and raises the
@@ -234,7 +268,11 @@ private:
   // anything changed.
   bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
+  bool Transformed() const;
   void AlignParent();
+  void TellParent();
+  // Orders the Qt focus chain of `parent`'s focusable controls by tab order.
+  static void ChainTabs(TGuiObject* parent);
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
   TBoundsF FMargins;
@@ -242,6 +280,7 @@ private:
   bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
   float FOpacity = 1;
   std::int64_t FTag = 0;
+  std::int16_t FTabOrder = 0;
   TDragMode FDragMode = TDragMode::Manual;
   float FRotation = 0;
   QPointF FRotationCenter{0.5, 0.5};

@@ -128,10 +128,10 @@ void RegisterComboBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList*
   r.Prop(QStringLiteral("_visible"), gui::Visible);
   r.Prop(QStringLiteral("_enabled"), gui::Enabled);
   r.Prop(QStringLiteral("_opacity"), gui::Opacity);
-  itemlist::IsFocused(r);
-  itemlist::SetFocus(r);
-  itemlist::ResetFocus(r);
-  r.Prop(QStringLiteral("_taborder"), itemlist::TabOrder);
+  gui::IsFocused(r);
+  gui::SetFocus(r);
+  gui::ResetFocus(r);
+  r.Prop(QStringLiteral("_taborder"), gui::TabOrder);
   r.Prop(QStringLiteral("_canfocus"), itemlist::CanFocus);
   r.Prop(QStringLiteral("_tag"), gui::Tag);
   r.Prop(QStringLiteral("_hittest"), gui::HitTest);

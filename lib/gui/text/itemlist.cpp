@@ -20,10 +20,6 @@ void TItemListControl::TakeFocus() {
   if (QWidget* w = Widget(); w && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
 }
 
-void TItemListControl::GiveUpFocus() {
-  if (QWidget* w = Widget(); w && w->hasFocus()) w->clearFocus();
-}
-
 namespace itemlist {
 
 namespace {
@@ -188,19 +184,5 @@ void ChoiceRows(TGuiRegistrar& r, bool ignoreCase) {
 
 const TGuiProp<TItemListControl, bool> CanFocus{[](L& l) { return l.CanFocus(); },
                                                 [](L& l, bool v) { l.SetCanFocus(v); }};
-const TGuiProp<TItemListControl, int> TabOrder{[](L& l) { return l.TabOrder(); },
-                                               [](L& l, int v) { l.SetTabOrder(v); }};
-
-void IsFocused(TGuiRegistrar& r) {
-  r.Get<L>(QStringLiteral("_isfocused@#"), [](L& l) { return l.Widget() && l.Widget()->hasFocus(); });
-}
-
-void SetFocus(TGuiRegistrar& r) {
-  r.Set<L>(QStringLiteral("_setfocus#@#"), [](L& l, TGuiCall&) { l.TakeFocus(); });
-}
-
-void ResetFocus(TGuiRegistrar& r) {
-  r.Set<L>(QStringLiteral("_resetfocus#@#"), [](L& l, TGuiCall&) { l.GiveUpFocus(); });
-}
 
 }  // namespace itemlist

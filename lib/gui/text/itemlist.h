@@ -33,18 +33,10 @@ public:
   // the change event, inside this call, when the chosen entry changed.
   virtual void SetItemIndex(int index) = 0;
 
-  // Keyboard focus: whether the control takes it, and its place in the tab
-  // order as set.
+  // Whether the control takes the keyboard focus; taking it when it can.
   bool CanFocus() const;
   void SetCanFocus(bool v);
-  int TabOrder() const { return FTabOrder; }
-  void SetTabOrder(int v) { FTabOrder = v; }
-  // Takes the focus when the control can; gives it up when it has it.
   void TakeFocus();
-  void GiveUpFocus();
-
-private:
-  int FTabOrder = 0;
 };
 
 namespace itemlist {
@@ -100,12 +92,7 @@ void EditRows(TGuiRegistrar& r);
 // ItemIndexGet, ItemIndexSet, Selected and IndexOf, in this order.
 void ChoiceRows(TGuiRegistrar& r, bool ignoreCase);
 
-// Focus rows: "_isfocused@#", "_setfocus#@#", "_resetfocus#@#", and the
-// "_canfocus" and "_taborder" properties.
+// "_canfocus@#" and "_canfocus#@#n".
 extern const TGuiProp<TItemListControl, bool> CanFocus;
-extern const TGuiProp<TItemListControl, int> TabOrder;
-void IsFocused(TGuiRegistrar& r);
-void SetFocus(TGuiRegistrar& r);
-void ResetFocus(TGuiRegistrar& r);
 
 }  // namespace itemlist

@@ -425,8 +425,8 @@ void RegisterListBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* 
     b.TakeFocus();
     return TAsmData::Number(0);
   });
-  itemlist::IsFocused(r);
-  r.Prop(QStringLiteral("_taborder"), itemlist::TabOrder);
+  gui::IsFocused(r);
+  r.Prop(QStringLiteral("_taborder"), gui::TabOrder);
   r.Prop(QStringLiteral("_canfocus"), itemlist::CanFocus);
   r.Prop(QStringLiteral("_tag"), gui::Tag);
   r.Prop(QStringLiteral("_hittest"), gui::HitTest);
