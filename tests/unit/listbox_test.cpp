@@ -149,6 +149,24 @@ TEST_F(ListBoxInput, DetachedListBoxTakesNoInputAndGoesWithTheWindows) {
   EXPECT_FALSE(THandleTable::IsLive(item));
 }
 
+TEST_F(ListBoxInput, ObjectsInsideEntriesLiveInsideTheListBox) {
+  // A control put into an entry goes with it; the list box cannot move
+  // into its own entry, nor a container that holds it into one.
+  const QStringList lines = Run(QStringLiteral(
+      "f# = form#()\np# = panel#(f#)\nl# = listbox#(p#)\ni# = listbox_additem#(l#, \"one\")\n"
+      "a# = label#(i#, \"in the entry\")\nb# = label#(i#, \"again\")\n"
+      "PRINTLN label_text$(a#)\nx = listbox_delete(l#, 0)\nPRINTLN \"[\"; label_text$(a#); \"] \"; label_error()\n"
+      "i# = listbox_additem#(l#, \"two\")\nx# = panel_parent#(p#, i#)\n"
+      "PRINTLN \"panel stays \"; number(panel_parent#(p#)) - number(f#)\nx# = listbox_parent#(l#, i#)\n"));
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_EQ(lines[0], QStringLiteral("in the entry"));
+  EXPECT_EQ(lines[1], QStringLiteral("[] 1"));
+  EXPECT_EQ(lines[2], QStringLiteral("panel stays 0"));
+  EXPECT_TRUE(lines.join(u'\n').contains(
+      QStringLiteral("Far call error (listbox_parent#@##): Cannot create a circular dependency between components")))
+      << lines.join(u'\n').toStdString();
+}
+
 TEST_F(ListBoxInput, FailedEventFunctionsReportInOneLine) {
   guitest::TStubEngine stub;
   SetEventEngine(&stub);

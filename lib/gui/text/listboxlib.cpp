@@ -53,6 +53,10 @@ TBasListBoxItem::~TBasListBoxItem() {
   if (FOwner) FOwner->Detach(this);
 }
 
+// Objects put into an entry live inside its list box: moving the list box
+// into one of them is a circle.
+TGuiObject* TBasListBoxItem::Holder() const { return FOwner; }
+
 QString TBasListBoxItem::Text() const { return FItem ? FItem->text() : QString(); }
 
 void TBasListBoxItem::SetText(const QString& text) {
@@ -193,7 +197,9 @@ void TBasListBox::InsertItem(int index, const QString& text) {
 }
 
 void TBasListBox::Detach(TBasListBoxItem* item) {
-  FItems.removeOne(item);
+  // Clearing takes the entries from the end: no search then.
+  if (!FItems.isEmpty() && FItems.last() == item) FItems.removeLast();
+  else FItems.removeOne(item);
   QListWidgetItem* entry = std::exchange(item->FItem, nullptr);
   item->FOwner = nullptr;
   // A list widget that Qt deleted first took its entries with it.

@@ -34,6 +34,7 @@ public:
   QString ClassName() const override { return QStringLiteral("TListBoxItem"); }
 
   TBasListBox* Owner() const { return FOwner; }
+  TGuiObject* Holder() const override;
   QListWidgetItem* Item() const { return FItem; }
   QString Text() const;
   void SetText(const QString& text);
