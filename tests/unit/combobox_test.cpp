@@ -21,11 +21,14 @@ const char* const kProgram =
     "FUNCTION Change(o#)\n  PRINTLN \"change \"; combobox_itemindex(o#); \" \"; combobox_selected$(o#)\nENDFUNCTION\n"
     "FUNCTION Key(o#, k, c$, s$)\n  PRINTLN \"key \"; k; \" \"; len(c$); asc(c$); \" \"; s$\nENDFUNCTION\n"
     "FUNCTION Down(o#, b, x, y, s$)\n  PRINTLN \"down \"; b; \" \"; x; \" \"; y; \" \"; s$\nENDFUNCTION\n"
+    "FUNCTION Up(o#, b, x, y, s$)\n  PRINTLN \"up \"; b; \" \"; x; \" \"; y\nENDFUNCTION\n"
+    "FUNCTION Click(o#)\n  PRINTLN \"click\"\nENDFUNCTION\n"
     "FUNCTION State()\n  PRINTLN combobox_itemindex(c#); \" \"; combobox_count(c#)\nENDFUNCTION\n"
     "f# = form#()\nc# = combobox#(f#, 10, 10, 150, 22)\n"
     "a = combobox_add(c#, \"one\")\na = combobox_add(c#, \"two\")\na = combobox_add(c#, \"three\")\n"
     "x# = combobox_onchange#(c#, \"Change\")\nx# = combobox_onkeydown#(c#, \"Key\")\n"
-    "x# = combobox_onmousedown#(c#, \"Down\")\n";
+    "x# = combobox_onmousedown#(c#, \"Down\")\nx# = combobox_onmouseup#(c#, \"Up\")\n"
+    "x# = combobox_onclick#(c#, \"Click\")\n";
 
 TEST_F(ComboBoxInput, KeysChooseEntriesAndPassTheirArguments) {
   Run(QString::fromLatin1(kProgram));
@@ -51,15 +54,23 @@ TEST_F(ComboBoxInput, ChoosingInTheOpenList) {
   ShowWindows();
   QComboBox* box = Box("c");
   MarkSeen();
-  QTest::mouseClick(box, Qt::LeftButton, Qt::AltModifier, QPoint(5, 6));
+  // The press opens the list, which takes the mouse: the release arrives
+  // there, and the box still raises its mouse-up and click.
+  QTest::mousePress(box, Qt::LeftButton, Qt::AltModifier, QPoint(5, 6));
   QAbstractItemView* view = box->view();
   ASSERT_TRUE(view->isVisible());
+  const QPoint global = box->mapToGlobal(QPoint(5, 6));
+  QMouseEvent release(QEvent::MouseButtonRelease, view->viewport()->mapFromGlobal(global), global, Qt::LeftButton,
+                      Qt::NoButton, Qt::AltModifier);
+  QApplication::sendEvent(view->viewport(), &release);
+  EXPECT_EQ(Printed(), QStringList({"down 0 5 6 A", "up 0 5 6", "click"}));
   view->setCurrentIndex(view->model()->index(2, 0));
   QTest::keyClick(view, Qt::Key_Return);
   EXPECT_FALSE(view->isVisible());
-  EXPECT_EQ(Printed(), QStringList({"down 0 5 6 A", "change 2 three"}));
+  EXPECT_EQ(Printed(), QStringList({"change 2 three"}));
   CallUser(QStringLiteral("state@"));
   EXPECT_EQ(Printed(), QStringList({"2 3"}));
 }
 
 }  // namespace
+

@@ -1,12 +1,38 @@
 #include "lib/gui/text/comboboxlib.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <algorithm>
 
+#include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/controlrows.h"
 
 const THandleKind kComboBoxKind{"combobox", &kControlKind};
+
+// A press on the box opens its list, which then takes the mouse: the
+// release reaches the list, not the box. This watch on the list hands it
+// back, so the box raises its mouse-up and click events as other controls do.
+class TComboPopupWatch : public QObject {
+public:
+  explicit TComboPopupWatch(QComboBox* box) : QObject(box), FBox(box) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonRelease) return false;
+    try {
+      if (auto* self = dynamic_cast<TBasComboBox*>(TGuiObject::OfWidget(FBox)))
+        self->ReleasedInList(static_cast<QMouseEvent*>(e));
+    } catch (...) {
+    }
+    return false;
+  }
+
+private:
+  QComboBox* FBox;
+};
 
 namespace {
 
@@ -40,7 +66,42 @@ TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
     } catch (...) {
     }
   });
+  auto* watch = new TComboPopupWatch(box);
+  QAbstractItemView* list = box->view();
+  list->window()->installEventFilter(watch);
+  list->viewport()->installEventFilter(watch);
   SetBounds(0, 0, 150, 22);
+}
+
+bool TBasComboBox::FilterEvent(QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+      FPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+      return false;
+    case QEvent::MouseButtonRelease:
+      FPressed = false;  // the box has it: the bridge raises the events
+      return false;
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+      // Opening and closing its own list neither leaves nor enters the box.
+      return static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason;
+    default:
+      return false;
+  }
+}
+
+void TBasComboBox::ReleasedInList(QMouseEvent* e) {
+  if (!FPressed || e->button() != Qt::LeftButton) return;
+  FPressed = false;
+  QComboBox* box = Box();
+  const QPointF p = box->mapFromGlobal(e->globalPosition());
+  TInputInfo in;
+  in.X = p.x();
+  in.Y = p.y();
+  in.Button = TGuiBridge::ButtonIndex(e->button());
+  in.Shift = TGuiBridge::ShiftFlags(e->modifiers(), e->buttons());
+  if (!TakesMouse() || !Fire(TEventId::MouseUp, in).Alive) return;
+  if (QRectF(box->rect()).contains(p)) Fire(TEventId::Click);
 }
 
 QComboBox* TBasComboBox::Box() const { return static_cast<QComboBox*>(Widget()); }

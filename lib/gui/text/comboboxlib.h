@@ -7,6 +7,7 @@
 #include "lib/gui/text/itemlist.h"
 
 class QComboBox;
+class QMouseEvent;
 class TBasicEngine;
 class TLineList;
 class TFunctionTable;
@@ -33,14 +34,22 @@ public:
   int DropDownCount() const { return FDropDownCount; }
   void SetDropDownCount(int n);
 
+protected:
+  bool FilterEvent(QEvent* event) override;
+
 private:
+  friend class TComboPopupWatch;
   // Qt's current index follows the model, without Qt's signals.
   void ShowChosen();
   // The user chose an entry in the widget.
   void UserChose(int index);
 
+  // The release that ends a press on the box, which went to the open list.
+  void ReleasedInList(QMouseEvent* e);
+
   int FItemIndex = -1;
   int FDropDownCount = 8;
+  bool FPressed = false;  // a left press on the box awaits its release
 };
 
 void RegisterComboBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console);
