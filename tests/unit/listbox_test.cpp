@@ -30,7 +30,8 @@ const char* const kEvents =
     "FUNCTION Item(o#, i#)\n  PRINTLN \"item \"; listboxitem_text$(i#); \" \"; listboxitem_index(i#)\nENDFUNCTION\n"
     "FUNCTION Change(o#)\n  PRINTLN \"change \"; listbox_itemindex(o#)\nENDFUNCTION\n"
     "FUNCTION Key(o#, k, c)\n  PRINTLN \"key \"; k; \" \"; c\nENDFUNCTION\n"
-    "FUNCTION State()\n  PRINTLN listbox_itemindex(l#); \" \"; listbox_visible(l#); \" \"; listbox_count(l#)\nENDFUNCTION\n";
+    "FUNCTION State()\n"
+    "  PRINTLN listbox_itemindex(l#); \" \"; listbox_visible(l#); \" \"; listbox_count(l#)\nENDFUNCTION\n";
 
 TEST_F(ListBoxInput, ClickOnAnEntryPassesItsHandle) {
   Run(QString::fromLatin1(kEvents) +
@@ -112,7 +113,8 @@ TEST_F(ListBoxInput, MultipleSelectionTogglesWithClicks) {
 TEST_F(ListBoxInput, EntriesAndListBoxesFreedByTheirOwnClick) {
   Run(QStringLiteral("FUNCTION Gone(o#, i#)\n  a = listbox_delete(o#, listboxitem_index(i#))\n"
                      "  PRINTLN \"deleted \"; listboxitem_index(i#); \" left \"; listbox_count(o#)\nENDFUNCTION\n"
-                     "FUNCTION Free(o#, i#)\n  PRINTLN \"free \"; listbox_free(o#); \" \"; listbox_count(o#)\nENDFUNCTION\n"
+                     "FUNCTION Free(o#, i#)\n"
+                     "  PRINTLN \"free \"; listbox_free(o#); \" \"; listbox_count(o#)\nENDFUNCTION\n"
                      "f# = form#()\nl# = listbox#(f#, 0, 0, 150, 120)\nm# = listbox#(f#, 200, 0, 150, 120)\n"
                      "a = listbox_add(l#, \"one\")\na = listbox_add(l#, \"two\")\na = listbox_add(m#, \"three\")\n"
                      "x# = listbox_onitemclick#(l#, \"Gone\")\nx# = listbox_onitemclick#(m#, \"Free\")\n"));

@@ -66,10 +66,6 @@ TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
     } catch (...) {
     }
   });
-  auto* watch = new TComboPopupWatch(box);
-  QAbstractItemView* list = box->view();
-  list->window()->installEventFilter(watch);
-  list->viewport()->installEventFilter(watch);
   SetBounds(0, 0, 150, 22);
 }
 
@@ -77,6 +73,15 @@ bool TBasComboBox::FilterEvent(QEvent* event) {
   switch (event->type()) {
     case QEvent::MouseButtonPress:
       FPressed = static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+      if (FPressed && !FWatching) {
+        // Qt makes the list when it is first wanted; watched from the first
+        // press, before the press opens it.
+        FWatching = true;
+        auto* watch = new TComboPopupWatch(Box());
+        QAbstractItemView* list = Box()->view();
+        list->window()->installEventFilter(watch);
+        list->viewport()->installEventFilter(watch);
+      }
       return false;
     case QEvent::MouseButtonRelease:
       FPressed = false;  // the box has it: the bridge raises the events

@@ -50,6 +50,7 @@ private:
   int FItemIndex = -1;
   int FDropDownCount = 8;
   bool FPressed = false;  // a left press on the box awaits its release
+  bool FWatching = false;  // the open list hands releases back
 };
 
 void RegisterComboBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console);

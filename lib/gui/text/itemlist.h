@@ -61,7 +61,8 @@ void Creators(TGuiRegistrar& r, float width, float height) {
     o->SetBounds(x, y, w, h);
     return o;
   };
-  r.Creator(QStringLiteral("#@#"), [make, width, height](TGuiCall&, TGuiObject* p) { return make(p, 0, 0, width, height); });
+  r.Creator(QStringLiteral("#@#"),
+            [make, width, height](TGuiCall&, TGuiObject* p) { return make(p, 0, 0, width, height); });
   r.Creator(QStringLiteral("#@#nnnn"), [make](TGuiCall& c, TGuiObject* p) {
     return make(p, c.Single(1), c.Single(2), c.Single(3), c.Single(4));
   });
