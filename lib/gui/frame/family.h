@@ -21,7 +21,6 @@
 #include <exception>
 #include <functional>
 #include <type_traits>
-#include <utility>
 
 #include "core/errors.h"
 #include "core/eventbridge.h"
@@ -216,12 +215,12 @@ public:
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
                false, name);
   }
-  // As Act, with `failed` the result of a failed check or operation (-1
-  // for the built-ins that answer an index).
+  // As Act, with `failed` as the result of a failed check or body (in
+  // place of zero).
   template <class T, class F>
-  void Act(const QString& suffix, F body, TAsmData failed) {
+  void ActOr(const QString& suffix, TAsmData failed, F body) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
-               false, QString(), std::move(failed));
+               false, QString(), failed);
   }
   // Getter: body(T&) gives the value.
   template <class T, class F>
@@ -266,9 +265,11 @@ public:
   // "_on<event>#@#$" then "_on<event>$@#" for one event, or for every event
   // of the family that has built-ins, in the family's order.
   void Event(const char* name);
+  void Events();
+  // The two halves of Event, for families that register every getter
+  // before every setter.
   void EventSetter(const char* name);
   void EventGetter(const char* name);
-  void Events();
   // "_clearcallbacks#@#": every event name emptied, in the family's order.
   void ClearCallbacks();
 
@@ -291,7 +292,7 @@ public:
 private:
   using TBody = std::function<TAsmData(TGuiObject&, TGuiCall&)>;
   void AddChecked(const QString& suffix, TBody body, bool setter, const QString& name = QString(),
-                  TAsmData failed = {});
+                  TAsmData failed = TAsmData());
 
   TFunctionTable& FTable;
 };

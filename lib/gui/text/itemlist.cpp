@@ -67,14 +67,14 @@ bool InRange(TGuiCall& c, int index, int count, bool orEnd) {
 }
 
 void Add(TGuiRegistrar& r) {
-  r.Act<L>(QStringLiteral("_add@#$"), [](L& l, TGuiCall& c) {
+  r.ActOr<L>(QStringLiteral("_add@#$"), kNoIndex, [](L& l, TGuiCall& c) {
     int index = -1;
     RunRecorded(c, 3, [&] {
       l.InsertItem(l.ItemCount(), c.Text(1));
       index = l.ItemCount() - 1;
     });
     return TAsmData::Number(index);
-  }, kNoIndex);
+  });
 }
 
 void Insert(TGuiRegistrar& r) {
@@ -127,11 +127,11 @@ void ItemSet(TGuiRegistrar& r) {
 }
 
 void ItemIndexGet(TGuiRegistrar& r) {
-  r.Act<L>(QStringLiteral("_itemindex@#"), [](L& l, TGuiCall& c) {
+  r.ActOr<L>(QStringLiteral("_itemindex@#"), kNoIndex, [](L& l, TGuiCall& c) {
     int index = -1;
     RunRecorded(c, 1, [&] { index = l.ItemIndex(); });
     return TAsmData::Number(index);
-  }, kNoIndex);
+  });
 }
 
 void ItemIndexSet(TGuiRegistrar& r) {
@@ -152,7 +152,7 @@ void Selected(TGuiRegistrar& r) {
 }
 
 void IndexOf(TGuiRegistrar& r, bool ignoreCase) {
-  r.Act<L>(QStringLiteral("_indexof@#$"), [ignoreCase](L& l, TGuiCall& c) {
+  r.ActOr<L>(QStringLiteral("_indexof@#$"), kNoIndex, [ignoreCase](L& l, TGuiCall& c) {
     int found = -1;
     RunRecorded(c, 3, [&] {
       const QString& wanted = c.Text(1);
@@ -163,7 +163,7 @@ void IndexOf(TGuiRegistrar& r, bool ignoreCase) {
       }
     });
     return TAsmData::Number(found);
-  }, kNoIndex);
+  });
 }
 
 void EditRows(TGuiRegistrar& r) {
