@@ -13,6 +13,12 @@
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/slidetranslib.h"
+#include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -89,6 +95,12 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
+  RegisterBlindTransitionEffectLib(table);      // 75
+  RegisterCircleTransitionEffectLib(table);     // 76
+  RegisterDissolveTransitionEffectLib(table);   // 77
+  RegisterSlideTransitionEffectLib(table);      // 78
+  RegisterSwipeTransitionEffectLib(table);      // 79
+  RegisterFadeTransitionEffectLib(table);       // 80
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
