@@ -28,8 +28,10 @@
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/comboboxlib.h"
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/listboxlib.h"
 #include "lib/gui/text/memolib.h"
 #include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
@@ -74,6 +76,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLabelLib(table, engine, console);     // 20
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
+  RegisterComboBoxLib(table, engine, console);  // 25
+  RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31

@@ -152,7 +152,7 @@ TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
 }
 
 bool TGuiObject::IsAncestorOf(const TGuiObject* other) const {
-  for (const TGuiObject* p = other ? other->FParent : nullptr; p; p = p->FParent)
+  for (const TGuiObject* p = other ? other->Holder() : nullptr; p; p = p->Holder())
     if (p == this) return true;
   return false;
 }

@@ -70,7 +70,11 @@ public:
   // children (nullptr: no parent). A move into itself or the parent it has
   // changes nothing; a move into one of its descendants throws.
   void SetParent(TGuiObject* parent);
+  // Whether `other` lies inside this object, through parents and holders.
   bool IsAncestorOf(const TGuiObject* other) const;
+  // The object this one lives in: its parent, or the object that keeps it
+  // outside the tree (a list box keeps its entries so).
+  virtual TGuiObject* Holder() const { return FParent; }
   void BringToFront();
   void SendToBack();
 
