@@ -48,14 +48,34 @@ const TFlagProp Locked{[](C& c) { return c.Locked(); }, [](C& c, bool v) { c.Set
 const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
                                               [](C& c, std::int64_t v) { c.SetTag(v); }};
 
+const TFlagProp CanFocus{[](C& c) { return c.CanFocus(); }, [](C& c, bool v) { c.SetCanFocus(v); }};
+const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
+                                                   [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
+
 void AlignProp(TGuiRegistrar& r, const QString& name) {
+  AlignGetter(r, name);
+  AlignSetter(r, name);
+}
+
+void AlignGetter(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
+}
+
+void AlignSetter(TGuiRegistrar& r, const QString& name) {
   r.Set<C>(name + QStringLiteral("#@#n"), [](C& c, TGuiCall& call) { c.SetAlign(call.Align(1)); });
 }
 
 void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag) {
+  DragModeGetter(r, name);
+  DragModeSetter(r, name, asFlag);
+}
+
+void DragModeGetter(TGuiRegistrar& r, const QString& name) {
   r.Get<C>(name + QStringLiteral("@#"), [](C& c) { return c.DragMode() == TDragMode::Automatic ? 1 : 0; });
+}
+
+void DragModeSetter(TGuiRegistrar& r, const QString& name, bool asFlag) {
   r.Set<C>(name + QStringLiteral("#@#n"), [asFlag](C& c, TGuiCall& call) {
     if (asFlag) {
       c.SetDragMode(call.Flag(1) ? TDragMode::Automatic : TDragMode::Manual);
@@ -143,6 +163,18 @@ void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
     }
     return TAsmData::Handle(o.Children()[i]->Handle());
   });
+}
+
+void IsFocused(TGuiRegistrar& r) {
+  r.Get<C>(QStringLiteral("_isfocused@#"), [](C& c) { return c.IsFocused(); });
+}
+
+void SetFocus(TGuiRegistrar& r) {
+  r.Set<C>(QStringLiteral("_setfocus#@#"), [](C& c, TGuiCall&) { c.SetFocus(); });
+}
+
+void ResetFocus(TGuiRegistrar& r) {
+  r.Set<C>(QStringLiteral("_resetfocus#@#"), [](C& c, TGuiCall&) { c.ResetFocus(); });
 }
 
 void BringToFront(TGuiRegistrar& r) {

@@ -18,12 +18,20 @@ extern const TFloatProp PaddingLeft, PaddingTop, PaddingRight, PaddingBottom;
 extern const TFloatProp Opacity, RotationAngle;
 extern const TFlagProp Visible, Enabled, HitTest, ClipChildren, Locked;
 extern const TGuiProp<TGuiControl, std::int64_t> Tag;
+// Focus: whether the control takes it, and its 16-bit tab order (a number
+// becomes an integer by the family's rule, then keeps its low 16 bits).
+extern const TFlagProp CanFocus;
+extern const TGuiProp<TGuiControl, std::int16_t> TabOrder;
 
 // "<name>@#" and "<name>#@#n": the align number through the family's map.
 void AlignProp(TGuiRegistrar& r, const QString& name);
+void AlignGetter(TGuiRegistrar& r, const QString& name);
+void AlignSetter(TGuiRegistrar& r, const QString& name);
 // "<name>@#" and "<name>#@#n": drag mode as a flag (1 automatic) or as the
 // ordinal (0 manual, 1 automatic; other numbers are ignored).
 void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag);
+void DragModeGetter(TGuiRegistrar& r, const QString& name);
+void DragModeSetter(TGuiRegistrar& r, const QString& name, bool asFlag);
 
 // "_bounds#@#nnnn": position and size in one change, or field by field.
 void Bounds(TGuiRegistrar& r, const QString& suffix, bool oneCall);
@@ -45,6 +53,10 @@ void ParentSet(TGuiRegistrar& r);
 // text given, as "name: Index out of bounds").
 void ChildCount(TGuiRegistrar& r);
 void Child(TGuiRegistrar& r, int rangeCode = 3, const QString& rangeText = QStringLiteral("Index out of bounds"));
+// "_isfocused@#", "_setfocus#@#" and "_resetfocus#@#".
+void IsFocused(TGuiRegistrar& r);
+void SetFocus(TGuiRegistrar& r);
+void ResetFocus(TGuiRegistrar& r);
 // "_bringtofront#@#", "_sendtoback#@#" and "_invalidate#@#".
 void BringToFront(TGuiRegistrar& r);
 void SendToBack(TGuiRegistrar& r);

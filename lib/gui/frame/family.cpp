@@ -196,12 +196,31 @@ void TGuiRegistrar::ClearErrorBuiltin(double result) {
   });
 }
 
+namespace {
+
+int EventIndexOrThrow(const TGuiFamily& fam, const char* name) {
+  const int index = fam.EventIndex(name);
+  if (index < 0) throw EBasicError(QStringLiteral("No event ") + QLatin1String(name) + QStringLiteral(" in ") + fam.Prefix);
+  return index;
+}
+
+}  // namespace
+
 void TGuiRegistrar::Event(const char* name) {
-  const int index = Fam.EventIndex(name);
-  if (index < 0) throw EBasicError(QStringLiteral("No event ") + QLatin1String(name) + QStringLiteral(" in ") + Fam.Prefix);
-  const QString on = QStringLiteral("_on") + QLatin1String(name);
-  Set<TGuiObject>(on + QStringLiteral("#@#$"), [index](TGuiObject& o, TGuiCall& c) { o.SetEventName(index, c.Text(1)); });
-  Get<TGuiObject>(on + QStringLiteral("$@#"), [index](TGuiObject& o) { return o.EventName(index); });
+  EventSetter(name);
+  EventGetter(name);
+}
+
+void TGuiRegistrar::EventSetter(const char* name) {
+  const int index = EventIndexOrThrow(Fam, name);
+  Set<TGuiObject>(QStringLiteral("_on") + QLatin1String(name) + QStringLiteral("#@#$"),
+                  [index](TGuiObject& o, TGuiCall& c) { o.SetEventName(index, c.Text(1)); });
+}
+
+void TGuiRegistrar::EventGetter(const char* name) {
+  const int index = EventIndexOrThrow(Fam, name);
+  Get<TGuiObject>(QStringLiteral("_on") + QLatin1String(name) + QStringLiteral("$@#"),
+                  [index](TGuiObject& o) { return o.EventName(index); });
 }
 
 void TGuiRegistrar::Events() {

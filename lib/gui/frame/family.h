@@ -257,6 +257,8 @@ public:
   // "_on<event>#@#$" then "_on<event>$@#" for one event, or for every event
   // of the family that has built-ins, in the family's order.
   void Event(const char* name);
+  void EventSetter(const char* name);
+  void EventGetter(const char* name);
   void Events();
   // "_clearcallbacks#@#": every event name emptied, in the family's order.
   void ClearCallbacks();

@@ -439,10 +439,60 @@ QPointF TGuiControl::WidgetToLocal(QPointF p) const {
 }
 
 void TGuiControl::WidgetReparented() {
+  if (!FTabOrderSet && Parent()) {
+    // Placed for the first time: last in the parent's tab order.
+    int index = 0;
+    for (TGuiObject* c : Parent()->Children())
+      if (c != this && IsControl(c)) ++index;
+    FTabOrder = std::int16_t(std::min(index, 32767));
+    FTabOrderSet = true;
+  }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
   if (w->parentWidget()) w->setVisible(FVisible);
+}
+
+bool TGuiControl::CanFocus() const {
+  const QWidget* w = Widget();
+  return w && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TGuiControl::SetCanFocus(bool v) {
+  QWidget* w = Widget();
+  if (!w) return;
+  w->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+  if (!v && w->hasFocus()) w->clearFocus();
+}
+
+void TGuiControl::SetTabOrder(std::int16_t v) {
+  FTabOrder = v;
+  FTabOrderSet = true;
+  TGuiObject* parent = Parent();
+  if (!parent) return;
+  // Qt keeps one focus chain per window: chain the parent's controls in
+  // their tab order, ties in child order.
+  QList<TGuiControl*> controls;
+  for (TGuiObject* c : parent->Children())
+    if (IsControl(c) && c->Widget()) controls.append(static_cast<TGuiControl*>(c));
+  std::stable_sort(controls.begin(), controls.end(),
+                   [](const TGuiControl* a, const TGuiControl* b) { return a->FTabOrder < b->FTabOrder; });
+  for (int i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1]->Widget(), controls[i]->Widget());
+}
+
+bool TGuiControl::IsFocused() const {
+  const QWidget* w = Widget();
+  return w && w->window()->focusWidget() == w;
+}
+
+void TGuiControl::SetFocus() {
+  if (QWidget* w = Widget())
+    if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+}
+
+void TGuiControl::ResetFocus() {
+  if (QWidget* w = Widget())
+    if (w->window()->focusWidget() == w) w->clearFocus();
 }
 
 void TGuiControl::Invalidate() {

@@ -174,6 +174,21 @@ public:
   TDragMode DragMode() const override { return FDragMode; }
   void SetDragMode(TDragMode m) { FDragMode = m; }
 
+  // Keyboard focus. Whether the control takes the focus is its widget's
+  // focus policy. The tab order is a number in the model: a control gets
+  // its index among the parent's controls when it is first placed, and the
+  // parent chains Tab through its controls by these numbers (equal numbers
+  // keep their child order).
+  bool CanFocus() const;
+  void SetCanFocus(bool v);
+  std::int16_t TabOrder() const { return FTabOrder; }
+  void SetTabOrder(std::int16_t v);
+  // The control is its window's focus child (also while the window is not
+  // active); SetFocus does nothing for a control that cannot take it.
+  bool IsFocused() const;
+  void SetFocus();
+  void ResetFocus();
+
   // Rotation in degrees about a centre given in fractions of the size, and
   // scale. Objects that paint themselves draw with them; native controls
   // only store them.
@@ -227,6 +242,8 @@ private:
   QPointF FRotationCenter{0.5, 0.5};
   float FScaleX = 1, FScaleY = 1;
   QPoint FPaintOffset;  // where the model's origin lies in the widget
+  std::int16_t FTabOrder = 0;
+  bool FTabOrderSet = false;
 };
 
 // The widget of an object that paints itself: it draws the owner's model
@@ -255,10 +272,18 @@ public:
   // A close request from the user or the program: true lets it close.
   virtual bool CloseRequested() { return true; }
 
+  // The modal result: a button with a modal result sets it when clicked;
+  // the window family ends a modal show once it is not 0.
+  int ModalResult() const { return FModalResult; }
+  virtual void SetModalResult(int result) { FModalResult = result; }
+
 protected:
   friend class TWindowWidget;
   // The window's widget was resized (by the user or the program).
   virtual void WindowResized(QSize oldSize);
+
+private:
+  int FModalResult = 0;
 };
 
 // The widget of a TGuiWindow.
