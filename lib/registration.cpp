@@ -9,6 +9,7 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/buttons/buttonlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -40,6 +41,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterButtonLib(table, engine, console);    // 23
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
