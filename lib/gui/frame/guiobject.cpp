@@ -175,7 +175,10 @@ void TGuiObject::PlaceWidget() {
   if (FWidget->parentWidget() == host) return;
   FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
-  if (FParent) FParent->RestackChildren();
+  // A new widget lies on top of its siblings: only a child that is not
+  // the parent's last needs the stack rebuilt (rebuilding it for every
+  // appended child makes a window of many children quadratic).
+  if (FParent && FParent->FChildren.last() != this) FParent->RestackChildren();
 }
 
 void TGuiObject::RestackChildren() {
