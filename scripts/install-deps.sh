@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev libpcre2-dev
   libgtest-dev googletest
   python3 zip unzip locales
-  lua5.4 yabasic
+  lua5.4 yabasic python3-pyqt6
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)
