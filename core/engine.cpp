@@ -68,6 +68,9 @@ void TBasicEngine::SetUpRun(TLineList* output) {
   m.TimeOut = FScriptTimeOut;
   m.TagObject = This;
   m.PrintProc = [this](const QString* text) { DoPrintOutput(text); };
+  m.OnCallStopped = [this] {
+    if (OnCallStopped) OnCallStopped(this);
+  };
   m.GlobalVarNames = &FParser->GlobalVars();
 }
 

@@ -61,6 +61,9 @@ public:
   bool UserFunctionExists(const QString& key) const;
   // Sets the machine's end flag; the run ends at its next test of it.
   void Stop();
+  // The last run (or call from outside any run) ended by the stop key
+  // (core/interrupt.h).
+  bool Stopped() const { return Machine().Stopped(); }
 
   // Global variables of the last successful compilation by their name as
   // the intermediate code writes it ("@x", "@x$", "@x#"; the Ptr and Str forms
@@ -94,6 +97,9 @@ public:
   std::function<void(TBasicEngine*, const QString&, bool)> OnPrintOutput;
   // Called after every instruction when set.
   std::function<void(TBasicEngine*)> OnProgress;
+  // Called when an event function or INPUT continuation called from outside
+  // any run was ended by the stop key.
+  std::function<void(TBasicEngine*)> OnCallStopped;
   // What THIS# yields.
   THandle This = 0;
 

@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/exec.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/registry.h"
@@ -67,7 +68,9 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
                 bool* ran = nullptr) {
   TAsmData result;
   if (ran) *ran = false;
-  if (key.isEmpty() || (guarded && CallbackRunning) || !target.Engine || !target.Console)
+  // Nothing calls BASIC while a busy run only polls the windows.
+  if (key.isEmpty() || (guarded && CallbackRunning) || PollingUI() || !target.Engine ||
+      !target.Console)
     return result;
   // Taken before the call: the source may be freed by its own function.
   TBasicEngine& engine = *target.Engine;
@@ -100,7 +103,7 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
 
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
-  if (name.isEmpty() || CallbackRunning) return TAsmData();
+  if (name.isEmpty() || CallbackRunning || PollingUI()) return TAsmData();
   QString key;
   try {
     key = EventKey(name, argLetters);

@@ -37,8 +37,9 @@ struct TEventReport {
 // Calls the user function `name` for one event of `source`: the key is the
 // name lowered, "@" and `argLetters`; `args` are the argument cells in that
 // order (cell 0 the source's handle). Nothing happens for an empty name, a
-// target without engine or console, a program without that function, or
-// while another guarded callback runs (the event is dropped, not queued).
+// target without engine or console, a program without that function, while
+// another guarded callback runs or while a busy run polls the windows (the
+// event is dropped, not queued).
 // Returns the function's result, or a zero cell when nothing ran or the call
 // failed. Never throws.
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,

@@ -10,6 +10,7 @@
 #include "core/exec_ops.h"
 #include "core/formatsettings.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/ui.h"
 
@@ -37,6 +38,9 @@ std::uint32_t DeadlineMs(qint64 seconds) {
   const qint64 limit = std::numeric_limits<std::uint32_t>::max() / 2;
   return seconds >= limit / 1000 ? std::uint32_t(limit) : std::uint32_t(seconds * 1000);
 }
+
+// Function calls now nested in one another, over every machine.
+int gNestedCalls = 0;
 
 }  // namespace
 
@@ -94,7 +98,8 @@ TExec::~TExec() { FAlive.reset(); }
 void TExec::Clear() {
   for (TAsmData& c : FHeap) c = TAsmData();
   FErrorMessage.clear();
-  FIP = FSP = FBP = FAuxSP = 0;
+  FPc = FCode;
+  FSP = FBP = FAuxSP = 0;
   SetEnded(false);
 }
 
@@ -118,7 +123,7 @@ TExeFunc TExec::GetHandler(TAsmToken token) {
 
 void TExec::RTError(TRTErrors msg, TAsmToken unkInstr, const QString& auxMsg) {
   const QString what = msg == rteUserMessage ? auxMsg : QString::fromLatin1(kRTErrorTexts[msg]);
-  QString text = QStringLiteral("*** RUNTIME ERROR ***\r\nASM[") + QString::number(FIP) +
+  QString text = QStringLiteral("*** RUNTIME ERROR ***\r\nASM[") + QString::number(IP()) +
                  QStringLiteral("] BP[") + QString::number(FBP) + QStringLiteral("] Source[") +
                  QString::number(FSrcLine) + QStringLiteral("] - \"") + what + QLatin1Char('"');
   if (msg == rteUnknownInstr)
@@ -156,6 +161,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     return false;
   }
 
+  FCode = FProg.data();
   QString text;
   int pos = 0;
   TAsmToken kind = atkNone;
@@ -176,13 +182,12 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
       ins.s = nul >= 0 ? text.left(nul) : text;
     }
     if (!ins.proc) {
-      FIP = k;
+      SetIP(k);
       RTError(rteUnknownInstr, ins.token, QString());
       ins.proc = &TExecCore::OpNop;
     }
   }
-  FIP = 0;
-  FCode = FProg.data();
+  FPc = FCode;
   TInstr& sentinel = FProg[std::size_t(count)];
   sentinel.token = atkEnd;
   sentinel.proc = sentinel.fast = &TExecCore::OpEnd;
@@ -253,6 +258,8 @@ void TExec::ExecuteProgram() {
   Link();
   const bool hooks = bool(CallbackProc) || TimeOut > 0;
   const std::uint32_t start = TimeOut > 0 ? BasicUI().TickCount() : 0;
+  FStopped = false;
+  TMachineRun run(FHalt, kHaltPoll);
   ++FRunning;
   struct TRunning {
     int& n;
@@ -266,13 +273,26 @@ void TExec::WaitWhileIdle() {
   while (FStatus != esRun) {
     ui.ProcessMessages();
     if (Ended()) return;
+    if (StopRequested()) {
+      HaltForStop();
+      return;
+    }
     if (FStatus != esRun) ui.Sleep(16);
   }
 }
 
+void TExec::Poll() {
+  FHalt &= std::uint8_t(~kHaltPoll);
+  if (PollStopRequest()) HaltForStop();
+}
+
+void TExec::HaltForStop() {
+  if (PendingStop() == TStopKind::User) FStopped = true;
+  SetEnded(true);
+}
+
 void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
-  const TInstr* const code = FCode;
-  const TInstr* pc = code + FIP;
+  const TInstr* pc = FPc;
   // Without a progress hook the fast handlers run: fused sequences count as
   // one step of the time-out's counter, which only makes it read the clock
   // a little less often.
@@ -282,7 +302,7 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
   const auto timeUp = [&] {
     counter = 0;
     if (BasicUI().TickCount() - start <= deadline) return;
-    FIP = int(pc - code);
+    FPc = pc;
     SetEnded(true);
     // Recorded so that a timed-out run is never reported as completed.
     FErrorMessage = QStringLiteral("Script timeout");
@@ -290,29 +310,30 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
   };
   try {
     for (;;) {
-      if (FHalt) {
+      if (const std::uint8_t halt = FHalt) {
+        if (halt & kHaltPoll) Poll();
         if (FHalt & kHaltEnded) break;
-        WaitWhileIdle();
+        if (FHalt & kHaltIdle) WaitWhileIdle();
         continue;
       }
       if (!hooks) {
-        // The hot loop: the next instruction comes back in a register; FIP
+        // The hot loop: the next instruction comes back in a register; FPc
         // is only stored, for handlers and reports that need it.
         do {
-          FIP = int(pc - code);
+          FPc = pc;
           pc = pc->fast(*this, *pc);
         } while (!FHalt);
         continue;
       }
       if (fast) {
         do {
-          FIP = int(pc - code);
+          FPc = pc;
           pc = pc->fast(*this, *pc);
           if (++counter >= kTimeoutCheckEvery) timeUp();
         } while (!FHalt);
         continue;
       }
-      FIP = int(pc - code);
+      FPc = pc;
       pc = pc->proc(*this, *pc);
       outsideHandler = true;
       if (CallbackProc) CallbackProc();
@@ -321,36 +342,70 @@ void TExec::RunLoop(bool hooks, std::uint32_t start, std::uint32_t deadline) {
     }
   } catch (...) {
     if (!outsideHandler && !Ended()) {
-      FErrorMessage += QStringLiteral("Unexpected error at ASM[") + QString::number(FIP) +
+      FErrorMessage += QStringLiteral("Unexpected error at ASM[") + QString::number(IP()) +
                        QStringLiteral("] Source[") + QString::number(FSrcLine) +
                        QStringLiteral("]: ") + CurrentExceptionMessage();
       SetEnded(true);
     }
     throw;
   }
-  FIP = int(pc - code);
+  FPc = pc;
 }
 
 void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTypes,
                             std::span<const TAsmData> params, TExprKind retType,
                             TAsmData& retValue) {
+  const bool outermost = FRunning == 0;
+  if (outermost) FStopped = false;
+  TMachineRun run(FHalt, kHaltPoll);
+  RunFunction(entry, paramCount, paramTypes, params, retType, retValue);
+  if (outermost && FStopped && OnCallStopped) {
+    try {
+      OnCallStopped();
+    } catch (...) {
+    }
+  }
+}
+
+void TExec::RunFunction(int entry, int paramCount, const TExprKind* paramTypes,
+                        std::span<const TAsmData> params, TExprKind retType,
+                        TAsmData& retValue) {
   retValue.s.clear();
   struct TSaved {
     TExec& e;
     bool ended;
-    int ip, sp, bp, aux;
+    const TInstr* ip;
+    int sp, bp, aux;
     ~TSaved() {
       e.SetEnded(ended);
-      e.FIP = ip;
+      e.FPc = ip;
       e.FSP = sp;
       e.FBP = bp;
       e.FAuxSP = aux;
       --e.FRunning;
+      --gNestedCalls;
+      // The run this call is nested in ends at its next test as well.
+      if (StopRequested()) e.FHalt |= kHaltPoll;
     }
-  } saved{*this, Ended(), FIP, FSP, FBP, FAuxSP};
+  } saved{*this, Ended(), FPc, FSP, FBP, FAuxSP};
   ++FRunning;
+  ++gNestedCalls;
   SetEnded(false);
-  FIP = 0;
+  if (StopRequested()) {
+    // The run this call would be part of is ending: nothing more starts.
+    HaltForStop();
+    return;
+  }
+  if (gNestedCalls > kMaxNestedCalls) {
+    // Callbacks that call back (a string-list change event that changes
+    // the list, a token function that streams again) would otherwise nest
+    // until the native stack overflows.
+    RTError(rteUserMessage, atkNone,
+            QStringLiteral("Too many nested event calls (more than %1)").arg(kMaxNestedCalls));
+    RequestStop(TStopKind::Error);
+    return;
+  }
+  FPc = FCode;
 
   if (paramCount < 0) paramCount = 0;
   for (int k = 0; k < paramCount; ++k) {
@@ -363,9 +418,10 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
   ret.n = paramCount;
   if (!Push(TAsmData::Number(paramCount), ekNumber) || !Push(std::move(ret), ekPointer)) return;
 
-  FIP = entry;
-  if (!FLoaded || entry < 0 || entry >= FTotInsts ||
-      FProg[std::size_t(entry)].token != atkInitFunc) {
+  const bool inside = FLoaded && entry >= 0 && entry < FTotInsts;
+  // The report names the entry when it lies inside the program.
+  if (inside) SetIP(entry);
+  if (!inside || FProg[std::size_t(entry)].token != atkInitFunc) {
     RTError(rteUserMessage, atkNone,
             QStringLiteral("Entry point is not a function address in function call by address."));
     return;
@@ -381,8 +437,12 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
   const std::uint32_t deadline = DeadlineMs(TimeOut);
   const std::uint32_t start = timed ? BasicUI().TickCount() : 0;
   bool timedOut = false;
-  while (!Ended()) {
-    FIP = int(pc - code);
+  for (;;) {
+    if (const std::uint8_t halt = FHalt) {
+      if (halt & kHaltPoll) Poll();
+      if (Ended()) break;
+    }
+    FPc = pc;
     const TInstr& ins = *pc;
     pc = ins.proc(*this, ins);
     if (CallbackProc) CallbackProc();

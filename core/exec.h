@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -92,10 +93,16 @@ public:
   // with the kinds of `paramTypes` (nullptr: numbers); missing cells are
   // pushed cleared. The result of kind `retType` goes into the matching
   // field of retValue; its text is cleared first. A runtime error, END or
-  // the time-out end only the function, without a result.
+  // the time-out end only the function, without a result; a stop request
+  // ends it and every run it is nested in. Calls nest at most
+  // kMaxNestedCalls deep, process-wide: the next one is a runtime error
+  // that ends every level.
   void ExecuteFunction(int entry, int paramCount, const TExprKind* paramTypes,
                        std::span<const TAsmData> params, TExprKind retType, TAsmData& retValue);
+  static constexpr int kMaxNestedCalls = 128;
   void Stop() { FHalt |= kHaltEnded; }
+  // The last run or call from outside any run ended by the stop key.
+  bool Stopped() const { return FStopped; }
   // Globals cleared, error message empty, registers 0, end flag off.
   void Clear();
 
@@ -119,7 +126,7 @@ public:
   THandle GetGlobalPtr(int index) const { return FHeap[ClampGlobal(index)].p; }
   QString GetGlobalStr(int index) const { return FHeap[ClampGlobal(index)].s; }
 
-  int IP() const { return FIP; }
+  int IP() const { return int(FPc - FCode); }
   int SourceLine() const { return FSrcLine; }
   int TotalASMInst() const { return FTotInsts; }
   const QString& ErrorMessage() const { return FErrorMessage; }
@@ -150,6 +157,9 @@ public:
   std::function<void(const QString*)> PrintProc;
   // Called after every instruction when set.
   std::function<void()> CallbackProc;
+  // Called when a function call from outside any run of this machine (an
+  // event after the program, an INPUT answer) was ended by the stop key.
+  std::function<void()> OnCallStopped;
   qint64 TimeOut = 30;  // seconds; 0 or less: none
   THandle TagObject = 0;
   int UIRefreshInterval = 50;  // ms between message pumps after PRINT
@@ -162,9 +172,12 @@ private:
   friend struct TExecFused;
   static constexpr std::uint8_t kHaltEnded = 1;
   static constexpr std::uint8_t kHaltIdle = 2;
+  static constexpr std::uint8_t kHaltPoll = 4;  // set by the watchdog (core/interrupt.h)
 
   static int ClampGlobal(int i) { return i < 0 || i >= kHeapCells ? 0 : i; }
   static int ClampStack(int i) { return i < 0 || i >= kStackCells ? 0 : i; }
+  // Only with an index of the loaded program or its sentinel.
+  void SetIP(int index) { FPc = FCode + index; }
   void SetEnded(bool on) {
     if (on)
       FHalt |= kHaltEnded;
@@ -185,19 +198,29 @@ private:
   // Installs the fast handlers of the loaded program (exec_fused.cpp).
   void Fuse(int count);
   void RunLoop(bool hooks, std::uint32_t startTick, std::uint32_t deadline);
+  void RunFunction(int entry, int paramCount, const TExprKind* paramTypes,
+                   std::span<const TAsmData> params, TExprKind retType, TAsmData& retValue);
   void WaitWhileIdle();
+  // The watchdog's poll: lets the UI repaint and ends the run on a stop request.
+  void Poll();
+  void HaltForStop();
   void Print(const QString& text) {
     if (PrintProc) PrintProc(&text);
   }
   void TraceLine();
   QString ValueText(const QString& name, int index) const;
 
-  int FIP = 0;             // PRG_IP
+  // PRG_IP, kept as the running instruction's address: the hot loop stores
+  // it without arithmetic. IP() gives the index.
+  const TInstr* FPc = nullptr;
   int FSP = 0;             // STKP
   int FBP = 0;             // BASEP
   int FAuxSP = 0;          // AuxStackIdx
-  std::uint8_t FHalt = 0;  // ended / idle bits: the fast loop tests one byte
+  // Ended / idle / poll bits: the fast loop tests one byte. Atomic because
+  // the watchdog thread sets the poll bit.
+  std::atomic<std::uint8_t> FHalt{0};
   TExecStatus FStatus = esRun;
+  bool FStopped = false;
   bool FLoaded = false;
   int FRunning = 0;  // nesting of ExecuteProgram/ExecuteFunction
   int FSrcLine = 0;

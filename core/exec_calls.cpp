@@ -88,12 +88,12 @@ struct TExecCalls {
       e.RTError(rteUserMessage, atkNone, kBadEntry);
       return &ins + 1;
     }
-    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    if (!PushReturn(e, e.IP() + 1)) return &ins + 1;
     return e.FCode + head + 1;
   }
 
   static const TInstr* Call(E& e, const TInstr& ins) {
-    if (!PushReturn(e, e.FIP + 1)) return &ins + 1;
+    if (!PushReturn(e, e.IP() + 1)) return &ins + 1;
     return e.FCode + ins.i;
   }
 
@@ -198,7 +198,7 @@ struct TExecCalls {
     const int sp = e.FSP;
     const int count = TruncToInt32(n);
     if (!call.fn || sp >= E::kStackLimit || count < 0 || count > sp) return nullptr;
-    e.FIP = int(&call - e.FCode);
+    e.FPc = &call;
     const int first = sp - count + 1;
     KeepOwnFields(e, first, count);
     CallBuiltin(e, call.fn, call.s, first, count, resultKind);

@@ -196,7 +196,7 @@ struct TExecFused {
   [[gnu::noinline]] static const TInstr* Single(E& e, const TInstr& ins, int count) {
     const TInstr* p = &ins;
     for (;;) {
-      e.FIP = int(p - e.FCode);
+      e.FPc = p;
       const TInstr* next = p->proc(e, *p);
       if (--count == 0 || e.FHalt) return next;
       p = next;
@@ -537,15 +537,15 @@ struct TExecFused {
       e.TraceLine();
       return &ins + 1;
     }
-    ++e.FIP;
     const TInstr* next = &ins + 1;
+    e.FPc = next;
     return next->fast(e, *next);
   }
 
   // JUMP, then straight on to the target's fast handler.
   static const TInstr* JumpThen(E& e, const TInstr& ins) {
-    e.FIP = ins.i;
     const TInstr* next = e.FCode + ins.i;
+    e.FPc = next;
     return next->fast(e, *next);
   }
 

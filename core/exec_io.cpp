@@ -150,7 +150,7 @@ struct TExecIo {
     } catch (...) {
       try {
         const QString entry = link.FarCall ? key : Num(link.EntryIndex);
-        e.Print(QStringLiteral("*** Exception catched ***\r\nInstruction Pointer: [") + Num(e.FIP) +
+        e.Print(QStringLiteral("*** Exception catched ***\r\nInstruction Pointer: [") + Num(e.IP()) +
                 QStringLiteral("]\r\nFunction entry: [") + entry + QStringLiteral("]\r\nLine: ") +
                 Num(e.FSrcLine) + QStringLiteral("\r\nException: \"") + CurrentExceptionMessage() +
                 QLatin1Char('"'));

@@ -19,6 +19,10 @@ public:
   // Processes one message, waiting for one when none is pending.
   virtual void HandleMessage() = 0;
   virtual void Sleep(int ms) = 0;
+  // Called every few dozen milliseconds while a program runs without
+  // processing messages: lets the windows repaint and the stop key through,
+  // nothing else (no input for the program, no timers, no BASIC calls).
+  virtual void Poll() {}
   // 32-bit millisecond tick count.
   virtual std::uint32_t TickCount() = 0;
 

@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/registry.h"
 #include "host/console.h"
@@ -118,8 +119,8 @@ void TfrmMain::CmdHelp() {
       "HelpRun",     "HelpLoad",    "HelpSave",         "HelpFiles",           "HelpCls",
       "HelpEditor",  "HelpCommand", "HelpTheme",        "HelpBye",             nullptr,
       "HelpFunctionKeys",           "HelpFunctionKeysSep", "HelpFKeys1",       "HelpFKeys2",
-      nullptr,       "HelpCtrlF",   "HelpCtrlH",        nullptr,               "HelpThemes1",
-      "HelpThemes2", nullptr};
+      nullptr,       "HelpCtrlF",   "HelpCtrlH",        "HelpStopKey",         nullptr,
+      "HelpThemes1", "HelpThemes2", nullptr};
   for (const char* key : lines) PrintLine(key ? Tr(key) : QString());
   PrintReady();
 }
@@ -159,7 +160,22 @@ void TfrmMain::CmdWho() {
 }
 
 bool TfrmMain::EngineBusy() const {
-  return FRunDepth > 0 || (FBasic && FBasic->ActiveCalls() > 0) || CallbackRunning;
+  // Machines count as well: an INPUT answer calls its function on the
+  // machine directly.
+  return FRunDepth > 0 || (FBasic && FBasic->ActiveCalls() > 0) || CallbackRunning ||
+         RunningMachines() > 0;
+}
+
+void TfrmMain::StopRun() {
+  if (!EngineBusy()) return;
+  RequestStop();
+  // The timers stay stopped, as after a BREAKPOINT answered No: a tick
+  // function that loops would otherwise start again at once.
+  const TTimerHooks& hooks = TimerHooks();
+  if (hooks.PauseAll && hooks.ReleasePause) {
+    hooks.PauseAll();
+    hooks.ReleasePause();
+  }
 }
 
 void TfrmMain::RefuseBusy() { PrintLine(Tr("ProgramBusy")); }
@@ -194,6 +210,11 @@ void TfrmMain::RebuildEngine() {
   FBasic->SetScriptTimeOut(0);
   RegisterAllLibraries(FBasic->Functions(), FBasic.get(), &FConsole->Lines());
   FBasic->OnPrintOutput = [this](TBasicEngine*, const QString&, bool) { EngineOutputHook(); };
+  // An event function after the program, stopped: the prompt comes back.
+  FBasic->OnCallStopped = [this](TBasicEngine*) {
+    PrintLine(Tr("ProgramStopped"));
+    PrintReady();
+  };
 }
 
 void TfrmMain::EngineOutputHook() {
@@ -262,7 +283,10 @@ void TfrmMain::CmdRun() {
       PrintLine(FormatText(Tr("RuntimeErrorLine"), {engine->CurrentSourceLine()}));
       PrintLine(FormatText(Tr("RuntimeErrorMsg"), {ExceptionMessage(e)}));
     }
-    if (!escaped && engine->MachineErrorMessage().isEmpty()) PrintLine(Tr("ProgramCompleted"));
+    if (engine->Stopped())
+      PrintLine(Tr("ProgramStopped"));
+    else if (!escaped && engine->MachineErrorMessage().isEmpty())
+      PrintLine(Tr("ProgramCompleted"));
   }
   PrintReady();
 }

@@ -81,11 +81,16 @@ public:
   void HandleMessage() override;
   void Sleep(int ms) override;
   std::uint32_t TickCount() override;
+  void Poll() override {
+    if (OnPoll) OnPoll();
+  }
   void InputQuery(const QString& caption, const QString& prompt, const QString& value,
                   TInputDone done) override;
   void ConfirmYesNo(const QString& text, TConfirmDone done) override;
   // Answers every open BASIC dialog with Cancel / No.
   void RejectOpenDialogs();
+  // What Poll does (the window's busy input).
+  std::function<void()> OnPoll;
 
 private:
   void Track(QDialog* dialog);

@@ -16,6 +16,7 @@
 
 #include "core/engine.h"
 #include "core/registry.h"
+#include "host/busyinput.h"
 #include "host/console.h"
 #include "host/download.h"
 #include "host/editoraids.h"
@@ -99,6 +100,9 @@ TfrmMain::TfrmMain(THostOptions options, QWidget* parent)
     FDialogs = FOwnDialogs.get();
   }
   FBasicUI = std::make_unique<TQtBasicUI>(this, report);
+  FBusyInput = std::make_unique<TBusyInput>(this, [this] { return EngineBusy(); },
+                                            [this] { StopRun(); });
+  FBasicUI->OnPoll = [this] { FBusyInput->Poll(); };
   SetBasicUI(FBasicUI.get());
   FCloseWhenIdle.setInterval(20);
   connect(&FCloseWhenIdle, &QTimer::timeout, this, [this] {
@@ -128,6 +132,8 @@ TfrmMain::TfrmMain(THostOptions options, QWidget* parent)
 
 TfrmMain::~TfrmMain() {
   FClosing = true;
+  FBasicUI->OnPoll = nullptr;
+  FBusyInput.reset();
   FCloseWhenIdle.stop();
   FDownload.reset();  // aborts a transfer; no hand-back can follow
   FreeProgramWorld();
@@ -541,6 +547,14 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 void TfrmMain::closeEvent(QCloseEvent* event) {
   event->ignore();
   Guard([&] {
+    if (!FClosing && EngineBusy()) {
+      // The run is stopped first: its loop may process no messages, so a
+      // question asked now could not be answered. The close comes back
+      // once the run has unwound and takes the usual path.
+      StopRun();
+      FCloseWhenIdle.start();
+      return;
+    }
     if (!FClosing) {
       if (FModified)
         ConfirmDiscardChanges([this] { Terminate(); });
@@ -569,8 +583,8 @@ void TfrmMain::StopForClose() {
   // Nothing in use is freed here: the program is asked to end, its dialogs
   // are answered and its timers held; the window closes once it unwound.
   if (FBasic) FBasic->Stop();
+  StopRun();
   FBasicUI->RejectOpenDialogs();
-  if (TimerHooks().PauseAll) TimerHooks().PauseAll();
   FCloseWhenIdle.start();
 }
 

@@ -20,6 +20,7 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 class TBasicConsole;
+class TBusyInput;
 class TBasicEngine;
 class TEditorPane;
 class TFilePicker;
@@ -79,6 +80,9 @@ public:
   bool InitBASICEngine();
   // A program or an event function is executing.
   bool EngineBusy() const;
+  // The stop key: ends the running program or event function (the console
+  // says so) and holds its timers; windows stay open. Nothing when idle.
+  void StopRun();
 
   // Program files (programfiles.cpp).
   void CmdLoad(const QString& argument);
@@ -168,6 +172,7 @@ private:
   std::unique_ptr<THostDialogs> FOwnDialogs;
   THostDialogs* FDialogs = nullptr;
   std::unique_ptr<TQtBasicUI> FBasicUI;
+  std::unique_ptr<TBusyInput> FBusyInput;
   std::unique_ptr<TRequiredFilesDownload> FDownload;
   QTimer FCloseWhenIdle;
   QElapsedTimer FSincePump;

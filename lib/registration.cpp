@@ -10,6 +10,7 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/shapes/rectanglelib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -41,6 +42,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterRectangleLib(table, engine, console); // 19
   RegisterButtonLib(table, engine, console);    // 23
   RegisterTimerLib(table, engine, console);     // 44
   RegisterSqliteLib(table, engine, console);    // 116

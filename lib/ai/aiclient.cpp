@@ -1,13 +1,12 @@
 #include "lib/ai/aiclient.h"
 
 #include <QRandomGenerator>
-#include <chrono>
 #include <climits>
-#include <thread>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/eventbridge.h"
+#include "core/interrupt.h"
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/utils.h"
@@ -36,7 +35,8 @@ TAIUnitState& State() {
   return *state;
 }
 
-void SleepFor(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+// Between retries the windows repaint and the stop key is seen.
+void SleepFor(int ms) { WaitUnlessStopped(ms); }
 
 // API hosts of the hosted services and ports of the local servers.
 struct TProviderRow {
@@ -272,6 +272,8 @@ TAIClient::THttpAnswer TAIClient::Post(const QString& url, const QByteArray& bod
   req.body = body;
   req.connectTimeoutMs = FTimeout;
   req.idleTimeoutMs = FResponseTimeout;
+  req.maxBodyBytes = kDefaultMaxBodyBytes;
+  req.abortRequested = [] { return PollStopRequest(); };
   req.followRedirects = true;
   req.redirectsWithinOrigin = true;  // the key goes nowhere else
   if (!FUserAgent.isEmpty()) SetCurlHeader(req.headers, QStringLiteral("User-Agent"), FUserAgent);
@@ -289,7 +291,7 @@ TAIClient::THttpAnswer TAIClient::PostWithRetry(const QString& url, const QByteA
                                                 int maxRetries) {
   for (int i = 0;; ++i) {
     THttpAnswer answer = Post(url, body);
-    if (!IsBusyStatus(answer.Status) || i >= maxRetries) return answer;
+    if (!IsBusyStatus(answer.Status) || i >= maxRetries || StopRequested()) return answer;
     const int wait = (1 << i) * 1000 + int(QRandomGenerator::global()->bounded(500));
     (State().RetryWait ? State().RetryWait : SleepFor)(wait);
   }

@@ -7,6 +7,7 @@
 
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/registry.h"
 #include "core/utils.h"
@@ -309,6 +310,7 @@ void TBasHttpClient::ClearLastResponse() {
   FLastRedirectUrl.clear();
   FLastError = 0;
   FLastErrorMsg.clear();
+  FLastTooLarge = false;
 }
 
 QString TBasHttpClient::BuildQueryString() const {
@@ -363,6 +365,10 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
   req.url = CurlUrlBytes(BuildFullUrl(url));
   req.connectTimeoutMs = FTimeout;
   req.idleTimeoutMs = FResponseTimeout;
+  req.totalTimeoutMs = std::max(FTotalTimeout, 0);
+  req.maxBodyBytes = std::max<qint64>(FMaxBodyBytes, 0);
+  // The windows repaint meanwhile and the stop key abandons the request.
+  req.abortRequested = [] { return PollStopRequest(); };
   req.followRedirects = FFollowRedirects;
   req.maxRedirects = FMaxRedirects;
   if (!FProxyHost.isEmpty()) {
@@ -417,6 +423,7 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
     ClearLastResponse();
     FLastError = 3;
     FLastErrorMsg = error;
+    FLastTooLarge = resp.tooLarge;
     SetHttpError(3, error);
     return false;
   }
@@ -590,6 +597,12 @@ double Download(TClient& c, const QString& url, const QString& path) {
   const bool got = c.ExecuteRequest(QStringLiteral("GET"), url, QString(), nullptr, nullptr, &file);
   // A failure of the last buffered write shows in error(), not in commit().
   file.flush();
+  if (!got && c.FLastTooLarge) {
+    // The file stays as it was rather than holding a cut-off body.
+    file.cancelWriting();
+    SetHttpError(7, c.FLastErrorMsg);
+    return 0;
+  }
   if (file.error() != QFileDevice::NoError) {
     SetHttpError(7, file.errorString());
     file.cancelWriting();
@@ -702,6 +715,15 @@ const TBuiltin kHttpBuiltins[] = {
      [](TArgs a) {
        return Set(a, "http_responsetimeout#", [&](TClient& c) { c.FResponseTimeout = TruncToInt32(a[1].n); });
      }},
+    {"http_totaltimeout#@#n",
+     [](TArgs a) {
+       return Set(a, "http_totaltimeout#", [&](TClient& c) { c.FTotalTimeout = TruncToInt32(a[1].n); });
+     }},
+    {"http_totaltimeout@#",
+     [](TArgs a) { return GetNum(a, "http_totaltimeout", [](TClient& c) { return c.FTotalTimeout; }); }},
+    {"http_maxbody#@#n",
+     [](TArgs a) { return Set(a, "http_maxbody#", [&](TClient& c) { c.FMaxBodyBytes = TruncToInt64(a[1].n); }); }},
+    {"http_maxbody@#", [](TArgs a) { return GetNum(a, "http_maxbody", [](TClient& c) { return c.FMaxBodyBytes; }); }},
     {"http_useragent#@#$", [](TArgs a) { return Set(a, "http_useragent#", [&](TClient& c) { c.FUserAgent = a[1].s; }); }},
     {"http_contenttype#@#$",
      [](TArgs a) { return Set(a, "http_contenttype#", [&](TClient& c) { c.FContentType = a[1].s; }); }},

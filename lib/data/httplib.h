@@ -105,6 +105,10 @@ public:
   QString FUserAgent = QStringLiteral("TovikBasic-HttpLib/4.0");
   int FTimeout = 30000;
   int FResponseTimeout = 60000;
+  // Bounds a busy peer cannot stretch: the whole request's time in ms, and
+  // the response content in bytes after decompression; 0 or less: none.
+  int FTotalTimeout = 0;
+  qint64 FMaxBodyBytes = kDefaultMaxBodyBytes;
   bool FFollowRedirects = true;
   int FMaxRedirects = 5;
   QString FAcceptEncoding = QStringLiteral("gzip, deflate");
@@ -126,6 +130,7 @@ public:
   QString FLastRequestMethod;
   int FLastError = 0;
   QString FLastErrorMsg;
+  bool FLastTooLarge = false;  // the last request failed at FMaxBodyBytes
 
   // After a download: the stored bytes and text are the file's content.
   // False (code 7) when that text would pass the text cap; the file stays.

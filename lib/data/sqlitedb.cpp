@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <cstdio>
 
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/utils.h"
 
@@ -133,7 +135,25 @@ QString SqlQuoteIdentifier(const QString& name) {
   return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
+bool SqlTextReadable(const QString& sql, QString& error) {
+  if (!sql.contains(QChar(0))) return true;
+  error = QStringLiteral("The SQL text holds the character U+0000, where SQLite stops reading");
+  return false;
+}
+
 // ---- database --------------------------------------------------------------
+
+int TSqliteDatabase::BusyWait(void* self, int count) {
+  auto* db = static_cast<TSqliteDatabase*>(self);
+  const qint64 now = QDeadlineTimer::current().deadline();
+  if (count == 0) db->FBusySince = now;
+  const qint64 left = kBusyTimeoutMs - (now - db->FBusySince);
+  if (left <= 0) return 0;
+  // Short slices first, as most locks are brief; never more than a poll
+  // interval, so the stop key is seen.
+  const qint64 slice = std::min<qint64>({left, count < 4 ? 2 : 20, kPollIntervalMs});
+  return WaitUnlessStopped(slice) ? 1 : 0;
+}
 
 TSqliteDatabase::~TSqliteDatabase() {
   Close();
@@ -156,7 +176,7 @@ bool TSqliteDatabase::Open(const QString& path, QString& error) {
   }
   FDb = db;
   sqlite3_extended_result_codes(db, 0);
-  sqlite3_busy_timeout(db, 5000);
+  sqlite3_busy_handler(db, &TSqliteDatabase::BusyWait, this);
   // Normal locking and synchronous modes; reading the schema proves the file
   // is a database.
   if (!Exec(QStringLiteral("PRAGMA locking_mode=NORMAL; PRAGMA synchronous=NORMAL; "
@@ -185,6 +205,7 @@ bool TSqliteDatabase::Exec(const QString& sql, QString& error) {
     error = NotOpen();
     return false;
   }
+  if (!SqlTextReadable(sql, error)) return false;
   char* msg = nullptr;
   const int rc = sqlite3_exec(FDb, sql.toUtf8().constData(), nullptr, nullptr, &msg);
   if (rc != SQLITE_OK) {
@@ -298,6 +319,7 @@ bool TSqliteStatement::Compile(QString& error) {
     error = NotOpen();
     return false;
   }
+  if (!SqlTextReadable(FSql, error)) return false;
   const QByteArray utf8 = FSql.toUtf8();
   const char* p = utf8.constData();
   const char* end = p + utf8.size();
@@ -307,6 +329,13 @@ bool TSqliteStatement::Compile(QString& error) {
     const char* tail = nullptr;
     if (sqlite3_prepare_v2(FDb->FDb, p, int(end - p), &s, &tail) != SQLITE_OK) {
       error = FDb->ErrorMessage();
+      Finalize();
+      return false;
+    }
+    if (!s && (!tail || tail <= p)) {
+      // SQLite read nothing: whatever is left, the loop must not repeat.
+      error = QStringLiteral("SQLite did not read past offset %1 of the SQL text")
+                  .arg(p - utf8.constData());
       Finalize();
       return false;
     }

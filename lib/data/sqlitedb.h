@@ -85,11 +85,22 @@ public:
   // Message of the connection's last failure.
   QString ErrorMessage() const;
 
+  // How long a statement waits for a lock another connection holds.
+  static constexpr int kBusyTimeoutMs = 5000;
+
 private:
   friend class TSqliteStatement;
+  // SQLite's busy handler: waits in slices, giving up at the time-out or
+  // at a stop request.
+  static int BusyWait(void* self, int count);
   sqlite3* FDb = nullptr;
   std::vector<TSqliteStatement*> FStatements;
+  qint64 FBusySince = 0;  // ms on a monotonic clock, when the current wait began
 };
+
+// SQLite reads an SQL text only up to its first U+0000: such a text is
+// refused with this message (false) rather than run in part.
+bool SqlTextReadable(const QString& sql, QString& error);
 
 // One SQL text on a connection. It is compiled on first use; a text with
 // several statements runs them all as a command, and as a query gives the

@@ -195,9 +195,14 @@ bool TBasSqliteConn::Backup(const QString& destination) {
   return false;
 }
 
-TBasSqliteStmt* TBasSqliteConn::Prepare(const QString& sql) {
+TBasSqliteStmt* TBasSqliteConn::Prepare(const QString& sql, int failCode) {
   if (!IsOpen()) {
     SetSqliteError(1, NotOpenText());
+    return nullptr;
+  }
+  QString error;
+  if (!SqlTextReadable(sql, error)) {
+    SetSqliteError(failCode, error);
     return nullptr;
   }
   auto* stmt = new TBasSqliteStmt(this, sql);
@@ -450,7 +455,7 @@ bool TBasSqliteConn::ExecSQLJson(const QString& sql, THandle params) {
 }
 
 TBasSqliteStmt* TBasSqliteConn::QueryJson(const QString& sql, THandle params) {
-  TBasSqliteStmt* stmt = Prepare(sql);
+  TBasSqliteStmt* stmt = Prepare(sql, 5);
   if (stmt) stmt->BindFromJson(params);
   return stmt;
 }
@@ -622,9 +627,9 @@ TAsmData OpenConnection(const QString* path) {
   return Handle(c->Handle());
 }
 
-TAsmData MakeStatement(TArgs a, const char* name) {
+TAsmData MakeStatement(TArgs a, const char* name, int failCode) {
   return OnConn(a, name, Handle(0), [&](TConn& c) {
-    TStmt* s = c.Prepare(a[1].s);
+    TStmt* s = c.Prepare(a[1].s, failCode);
     return Handle(s ? s->Handle() : 0);
   });
 }
@@ -686,8 +691,8 @@ const TBuiltin kSqliteBuiltins[] = {
      [](TArgs a) { return OnConn(a, "sql_backup", Num(0), [&](TConn& c) { return Num(c.Backup(a[1].s)); }); }},
     {"sql_vacuum@#", [](TArgs a) { return OnConn(a, "sql_vacuum", Num(0), [](TConn& c) { return Num(c.Vacuum()); }); }},
     // statements
-    {"sql_query#@#$", [](TArgs a) { return MakeStatement(a, "sql_query#"); }},
-    {"sql_prepare#@#$", [](TArgs a) { return MakeStatement(a, "sql_prepare#"); }},
+    {"sql_query#@#$", [](TArgs a) { return MakeStatement(a, "sql_query#", 5); }},
+    {"sql_prepare#@#$", [](TArgs a) { return MakeStatement(a, "sql_prepare#", 6); }},
     {"sql_step@#", [](TArgs a) { return OnStmt(a, "sql_step", Num(-1), [](TStmt& s) { return Num(s.Step()); }); }},
     {"sql_reset#@#",
      [](TArgs a) {

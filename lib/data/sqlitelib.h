@@ -50,11 +50,14 @@ public:
   bool TableExists(const QString& name);
   bool Backup(const QString& destination);
   bool Vacuum() { return ExecSQL(QStringLiteral("VACUUM")); }
-  TBasSqliteStmt* Prepare(const QString& sql);
+  // A statement on this connection; nullptr with code 1, or with
+  // `failCode` for a text it cannot run (sql_query# reports 5,
+  // sql_prepare# 6).
+  TBasSqliteStmt* Prepare(const QString& sql, int failCode = 6);
   // Parameters from the members of a JSON object (nil or not an object:
   // none bound).
   bool ExecSQLJson(const QString& sql, THandle params);
-  TBasSqliteStmt* QueryJson(const QString& sql, THandle params);
+  TBasSqliteStmt* QueryJson(const QString& sql, THandle params);  // failures as sql_query#
   // Throw EBasicError when the query fails.
   TJsonPtr GetTables();
   TJsonPtr GetColumns(const QString& table);

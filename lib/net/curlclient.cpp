@@ -381,6 +381,8 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
   F->request = &request;
   F->response = &response;
   char errbuf[CURL_ERROR_SIZE];
+  QElapsedTimer sinceStart;
+  sinceStart.start();
 
   for (long redirects = 0;; ++redirects) {
     // A fresh handle per hop; the cookie store and the connections live on
@@ -442,7 +444,6 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     if (!cookies.isEmpty()) curl_easy_setopt(e, CURLOPT_COOKIE, cookies.constData());
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs > 0 ? request.connectTimeoutMs : 0L);
-    if (request.totalTimeoutMs > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
     if (request.maxBodyBytes > 0)
       curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(request.maxBodyBytes));
     // The given headers go to the server only, never into a CONNECT to a proxy.
@@ -498,9 +499,11 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
       if (hop.method != "GET") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, hop.method.constData());
     }
 
-    // Run it, watching for a silent peer once the request is on its way.
+    // Run it, watching for a silent peer once the request is on its way,
+    // and for the whole request's deadline.
     CURLcode result = CURLE_OK;
     bool idleExpired = false;
+    bool deadlinePassed = false;
     bool aborted = false;
     F->clock.start();
     F->Touch();
@@ -516,6 +519,10 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
       multiResult = curl_multi_perform(F->multi, &running);
       if (multiResult != CURLM_OK) break;
       if (!running) break;
+      if (request.totalTimeoutMs > 0 && sinceStart.elapsed() > request.totalTimeoutMs) {
+        deadlinePassed = true;
+        break;
+      }
       if (request.idleTimeoutMs > 0) {
         if (!idleClockRunning) {
           curl_off_t pre = 0;
@@ -544,6 +551,11 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
       error = QStringLiteral("Operation timed out: no answer for %1 ms").arg(request.idleTimeoutMs);
       return false;
     }
+    if (deadlinePassed) {
+      error = QStringLiteral("Operation timed out: the request took longer than %1 ms")
+                  .arg(request.totalTimeoutMs);
+      return false;
+    }
     if (multiResult != CURLM_OK) {
       error = QString::fromUtf8(curl_multi_strerror(multiResult));
       return false;
@@ -554,6 +566,7 @@ bool TCurlSession::Perform(const TCurlRequest& request, TCurlResponse& response,
     }
     if (F->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
       error = QStringLiteral("The response is larger than %1 bytes").arg(request.maxBodyBytes);
+      response.tooLarge = true;
       return false;
     }
     if (result != CURLE_OK) {

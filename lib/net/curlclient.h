@@ -19,6 +19,9 @@
 
 class QIODevice;
 
+// The body cap of the BASIC-facing clients unless a program sets its own.
+inline constexpr qint64 kDefaultMaxBodyBytes = qint64(512) << 20;
+
 struct TCurlHeader {
   QByteArray name;
   QByteArray value;
@@ -52,7 +55,9 @@ struct TCurlRequest {
 
   long connectTimeoutMs = 30000;
   long idleTimeoutMs = 60000;  // longest wait for the next byte once the request is sent; 0: none
-  long totalTimeoutMs = 0;     // 0: none
+  // Longest time for the whole request, redirects included, however busy
+  // the peer keeps it (a server that trickles bytes); 0: none.
+  long totalTimeoutMs = 0;
   bool followRedirects = true;
   long maxRedirects = 5;
   // When set, a redirect to another scheme, host or port fails the request
@@ -69,8 +74,9 @@ struct TCurlRequest {
   // When set, the content of the final response goes here instead of into
   // TCurlResponse::body, as it arrives; returning false aborts the transfer.
   std::function<bool(QByteArrayView)> onData;
-  // Largest content of the final response accepted; more fails the request.
-  // 0: no limit.
+  // Largest content of the final response accepted, counted after
+  // decompression; more fails the request (TCurlResponse::tooLarge). 0: no
+  // limit.
   qint64 maxBodyBytes = 0;
   // When set, polled while the request runs (every few milliseconds);
   // returning true abandons it and closes its connection.
@@ -83,6 +89,7 @@ struct TCurlResponse {
   TCurlHeaders headers;    // headers of the final response, in the order received
   QByteArray body;         // content (decoded from gzip/deflate), unless onData took it
   QByteArray effectiveUrl; // URL of the final response
+  bool tooLarge = false;   // the request failed because the content passed maxBodyBytes
 };
 
 // Initialises libcurl once per process. Sessions call it themselves; a

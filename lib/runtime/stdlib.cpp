@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/formatsettings.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/ui.h"
@@ -108,7 +109,14 @@ TAsmData ClassName(TArgs a) {
 
 TAsmData Pause(TArgs a) {
   const double ms = std::trunc(a[0].n * 1000);
-  if (ms > 0) BasicUI().Sleep(TruncToInt32(ms));  // NaN and negative do not block
+  if (!(ms > 0)) return Num(0);  // NaN and negative do not block
+  // Beyond the 32-bit millisecond range (about 24.8 days) a pause is a
+  // mistake that would hold the program for good.
+  if (ms > 2147483647.0)
+    throw EBasicError(QStringLiteral(
+        "pause: the duration is longer than 2147483.647 seconds (about 24.8 days)"));
+  // Only the windows' paint and the stop key are let through meanwhile.
+  WaitUnlessStopped(qint64(ms));
   return Num(0);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include "core/interrupt.h"
 #include "core/utils.h"
 #include "lib/net/curlclient.h"
 
@@ -15,6 +16,7 @@ bool FetchUrl(const QString& url, QByteArray& body, const TWebFetchLimits& limit
   request.totalTimeoutMs = limits.totalTimeoutMs;
   request.maxRedirects = 10;
   request.maxBodyBytes = limits.maxBytes;
+  request.abortRequested = [] { return PollStopRequest(); };
   TCurlSession session;
   TCurlResponse response;
   QString error;

@@ -2,14 +2,19 @@
 // functions back by key, globals, the time-out and the busy count.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/interrupt.h"
+#include "core/ui.h"
 
 namespace {
 
 TBasicEngine* gEngine = nullptr;
+TLineList* gOutput = nullptr;
 int gSeenActive = -1;
 
 // Test built-ins: one reports how many calls the engine has in progress,
@@ -20,23 +25,32 @@ TAsmData ActiveNow(TArgs) {
 }
 TAsmData NulText(TArgs) { return TAsmData::Text(QStringLiteral("AB") + QChar(0) + QStringLiteral("C")); }
 TAsmData LineFeed(TArgs) { return TAsmData::Text(QStringLiteral("\n")); }
+TAsmData StopNow(TArgs) {
+  RequestStop();
+  return TAsmData::Number(0);
+}
 TAsmData CallBack(TArgs args) {
   TAsmData ret;
   TExprKind kind = ekNumber;
   const TAsmData arg = TAsmData::Number(args[1].n);
-  gEngine->ExecuteUserFunction(nullptr, args[0].s, std::span<const TAsmData>(&arg, 1), kind, ret);
+  gEngine->ExecuteUserFunction(gOutput, args[0].s, std::span<const TAsmData>(&arg, 1), kind, ret);
   return ret;
 }
 
 struct EngineTest : ::testing::Test {
   void SetUp() override {
     gEngine = &engine;
+    gOutput = &out;
     engine.Functions().Add(QStringLiteral("active@"), &ActiveNow);
     engine.Functions().Add(QStringLiteral("nultext$@"), &NulText);
     engine.Functions().Add(QStringLiteral("lf$@"), &LineFeed);
     engine.Functions().Add(QStringLiteral("callback@$n"), &CallBack);
+    engine.Functions().Add(QStringLiteral("stopnow@"), &StopNow);
   }
-  void TearDown() override { gEngine = nullptr; }
+  void TearDown() override {
+    gEngine = nullptr;
+    gOutput = nullptr;
+  }
   QStringList Run(const QString& source) {
     EXPECT_EQ(engine.Compile(source), 0) << engine.ErrorMessage().toStdString();
     engine.ExecuteProgram(&out);
@@ -137,4 +151,94 @@ TEST_F(EngineTest, ScriptTimeoutEndsTheRunAndIsNotCompletion) {
   }
   EXPECT_FALSE(engine.Machine().ErrorMessage().isEmpty());
   EXPECT_EQ(engine.ActiveCalls(), 0);
+}
+
+namespace {
+// Counts the polls of a busy run.
+struct TPollCounter : THeadlessUI {
+  void Poll() override { ++Polls; }
+  int Polls = 0;
+};
+
+// Requests a stop from another thread after `ms`, as the stop key would.
+std::thread StopAfter(int ms) {
+  return std::thread([ms] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    RequestStop();
+  });
+}
+}  // namespace
+
+TEST_F(EngineTest, StopRequestEndsLoopsThatNeverProcessMessages) {
+  TPollCounter ui;
+  SetBasicUI(&ui);
+  const char* loop = "x = 0\nWHILE x = 0\n  x = 0\nWEND\nPRINT \"never\"\n";
+  // The hot loop, the loop with a time-out counter and the loop with a
+  // progress hook all end, quietly, as stopped.
+  for (int variant = 0; variant < 3; ++variant) {
+    engine.SetScriptTimeOut(variant == 1 ? 1000 : 0);
+    if (variant == 2) engine.OnProgress = [](TBasicEngine*) {};
+    out.Clear();
+    ui.Polls = 0;
+    std::thread stopper = StopAfter(200);
+    Run(QString::fromLatin1(loop));
+    stopper.join();
+    EXPECT_TRUE(engine.Stopped()) << variant;
+    EXPECT_TRUE(engine.Machine().ErrorMessage().isEmpty());
+    EXPECT_FALSE(out.Lines().contains(QStringLiteral("never")));
+    EXPECT_GE(ui.Polls, 1) << "the window was not polled meanwhile";
+  }
+  engine.OnProgress = nullptr;
+  engine.SetScriptTimeOut(0);
+  // The next run starts without the old request and completes.
+  out.Clear();
+  Run(QStringLiteral("PRINT \"done\"\n"));
+  EXPECT_FALSE(engine.Stopped());
+  EXPECT_EQ(out.Lines().value(0), QStringLiteral("done"));
+  EXPECT_FALSE(StopRequested());
+  SetBasicUI(nullptr);
+}
+
+TEST_F(EngineTest, StopInsideAnEventFunctionEndsTheWholeRun) {
+  // Main program -> built-in -> user function that stops: nothing after the
+  // stop runs, at any level.
+  Run(QStringLiteral("FUNCTION spin(x)\n  a = stopnow()\n  PRINT \"inner\"\n  RETURN 1\nENDFUNCTION\n"
+                     "a = 0\nr = callback(\"spin@n\", 1)\nPRINT \"outer\"\n"));
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_TRUE(out.Lines().join(QString()).isEmpty());
+  // A call from outside any run (an event after the program) reports the
+  // stop through the engine's hook, once.
+  int stopped = 0;
+  engine.OnCallStopped = [&](TBasicEngine* e) {
+    EXPECT_EQ(e, &engine);
+    ++stopped;
+  };
+  const TAsmData one = TAsmData::Number(1);
+  TAsmData ret;
+  TExprKind kind = ekNumber;
+  engine.ExecuteUserFunction(&out, QStringLiteral("spin@n"), std::span<const TAsmData>(&one, 1),
+                             kind, ret);
+  EXPECT_EQ(stopped, 1);
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_EQ(ret.n, 0);
+  EXPECT_FALSE(StopRequested());
+}
+
+TEST_F(EngineTest, NestedCallsEndAtTheCapWithAnError) {
+  // A function that calls itself back through a built-in, as a string-list
+  // change event that changes its list does: the cap ends every level.
+  Run(QStringLiteral("FUNCTION deeper(n)\n  depth = n\n  r = callback(\"deeper@n\", n + 1)\n"
+                     "  r = callback(\"deeper@n\", n + 1)\n  RETURN 0\nENDFUNCTION\n"
+                     "depth = 0\nr = deeper(0)\nPRINT \"after\"\n"));
+  int index = 0;
+  EXPECT_EQ(engine.GetGlobalNum(QStringLiteral("@depth"), index), TExec::kMaxNestedCalls);
+  const QString text = out.Lines().join(QStringLiteral("\n"));
+  EXPECT_EQ(text.count(QStringLiteral("Too many nested event calls (more than 128)")), 1) << text.toStdString();
+  EXPECT_FALSE(text.contains(QStringLiteral("after")));
+  EXPECT_FALSE(engine.Stopped());
+  EXPECT_FALSE(engine.Machine().ErrorMessage().isEmpty());
+  // The next run nests again from zero.
+  out.Clear();
+  Run(QStringLiteral("FUNCTION f(n)\n  RETURN n + 1\nENDFUNCTION\nPRINT callback(\"f@n\", 1)\n"));
+  EXPECT_EQ(out.Lines().value(0), QStringLiteral("2"));
 }

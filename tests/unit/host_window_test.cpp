@@ -10,13 +10,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <chrono>
+#include <map>
+#include <thread>
 
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/registry.h"
 #include "core/ui.h"
+#include "host/busyinput.h"
 #include "host/editorpane.h"
 #include "host/filepicker.h"
 #include "host/translations.h"
@@ -65,6 +70,29 @@ QByteArray ReadAll(const QString& path) {
 }
 
 const QStringList kReady = {"Ready.", ""};
+
+// Posts events from another thread after `ms`, as a user would type them
+// while the UI thread is busy; join() before the receiver goes.
+std::thread PostLater(int ms, std::vector<std::pair<QObject*, QEvent*>> events) {
+  return std::thread([ms, events] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    for (auto [target, event] : events) QCoreApplication::postEvent(target, event);
+  });
+}
+
+QEvent* KeyPress(int key, const QString& text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  return new QKeyEvent(QEvent::KeyPress, key, mods, text);
+}
+
+// Counts the events of some types a widget receives.
+struct TEventCounter : QObject {
+  explicit TEventCounter(QWidget* w) { w->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* e) override {
+    ++Count[e->type()];
+    return false;
+  }
+  std::map<QEvent::Type, int> Count;
+};
 }  // namespace
 
 TEST(HostWindow, StartUpLinesAndStatus) {
@@ -444,7 +472,7 @@ TEST(HostWindow, EveryTextTheHostShowsIsInTheTable) {
       << QStringList(TranslationManager()->MissedKeys().values()).join(", ").toStdString();
   // The texts of paths a test cannot reach so easily.
   for (const char* key : {"TranslationsLoaded", "GoodbyeMsg", "RuntimeErrorHeader", "RuntimeErrorIP",
-                          "RuntimeErrorLine", "RuntimeErrorMsg", "ProgramCompleted",
+                          "RuntimeErrorLine", "RuntimeErrorMsg", "ProgramCompleted", "ProgramStopped",
                           "ErrorAccessDirectory", "ErrorAccessFileDir", "NoBasFilesFound",
                           "ErrorReadFile", "ErrorSaveFailed", "ClipboardNotAvailable"})
     EXPECT_TRUE(TranslationManager()->HasText(key)) << key;
@@ -661,5 +689,137 @@ TEST(HostWindow, DialogsFollowTheThemeWithReadableContrast) {
   QCoreApplication::processEvents();
   EXPECT_EQ(label.palette().color(QPalette::WindowText),
             QApplication::palette().color(QPalette::WindowText));
+  w->hide();
+}
+
+TEST(HostWindow, StopKeyEndsALoopThatNeverProcessesMessages) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"PRINTLN \"start\"", "x = 0", "WHILE x = 0", "x = 0", "WEND",
+                             "PRINTLN \"never\""};
+  w->SetModified(true);
+  const QStringList program = w->Program();
+  QLineEdit* edit = w->CommandLine();
+  // Typed during the run: a letter and F5 are the host's own input and are
+  // dropped; Escape stops the run.
+  std::thread user = PostLater(300, {{edit, KeyPress(Qt::Key_R, "r")},
+                                     {edit, KeyPress(Qt::Key_F5)},
+                                     {edit, KeyPress(Qt::Key_Escape)}});
+  const QStringList out = h.Type("RUN");
+  user.join();
+  EXPECT_EQ(out, QStringList({"> RUN", "start", "", "Program stopped."}) + kReady);
+  EXPECT_TRUE(edit->text().isEmpty());
+  EXPECT_EQ(w->Program(), program);
+  EXPECT_TRUE(w->Modified());
+  EXPECT_FALSE(w->EngineBusy());
+  // Nothing was queued behind the run.
+  const qsizetype lines = h.Lines().size();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(h.Lines().size(), lines);
+  EXPECT_FALSE(h.Lines().contains("never"));
+  // Ctrl+Break stops as well.
+  user = PostLater(300, {{edit, KeyPress(Qt::Key_Pause, QString(), Qt::ControlModifier)}});
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "start", "", "Program stopped."}) + kReady);
+  user.join();
+  // The key does nothing else while nothing runs.
+  edit->setText("keep");
+  h.Key(edit, Qt::Key_Pause, Qt::ControlModifier);
+  EXPECT_EQ(edit->text(), "keep");
+}
+
+TEST(HostWindow, StopKeyEndsAnEndlessTimerTickAndHoldsTheTimer) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION Tick(t#)", "ticks = ticks + 1", "WHILE ticks > 0", "WEND",
+                             "ENDFUNCTION", "ticks = 0",
+                             "t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 10), \"Tick\"))"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  ASSERT_EQ(TimerList().size(), 1);
+  std::thread user = PostLater(400, {{w->CommandLine(), KeyPress(Qt::Key_Escape)}});
+  EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("Program stopped."); }));
+  user.join();
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"Program stopped."}) + kReady);
+  EXPECT_FALSE(w->EngineBusy());
+  // The timer stays as it is, stopped; the next run frees it.
+  ASSERT_EQ(TimerList().size(), 1);
+  EXPECT_FALSE(TimerList().first()->Enabled());
+  int index = 0;
+  EXPECT_EQ(w->Basic()->GetGlobalNum("@ticks", index), 1);
+}
+
+TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
+  // The answer's function runs on the machine from the dialog's close, with
+  // no event bridge around it: the window still knows it is busy.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION got(v)", "WHILE v > -1", "WEND", "ENDFUNCTION",
+                             "INPUT \"Caption\", \"Number\", 1, got"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  TInputDialog* dialog = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<TInputDialog*>(top); d && d->isVisible()) dialog = d;
+  ASSERT_NE(dialog, nullptr);
+  std::thread user = PostLater(300, {{w->CommandLine(), KeyPress(Qt::Key_Escape)}});
+  dialog->accept();
+  user.join();
+  EXPECT_EQ(h.Lines().mid(h.Lines().size() - 3), QStringList({"Program stopped."}) + kReady);
+  EXPECT_FALSE(w->EngineBusy());
+}
+
+TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  w->Program() = QStringList{"WHILE 1 = 1", "WEND"};
+  w->SetModified(true);
+  h.Dialogs.Answers = {TDialogAnswer::No};
+  std::thread user = PostLater(300, {{w, new QCloseEvent}});
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program stopped."}) + kReady);
+  user.join();
+  // The usual close path follows: the unsaved-changes question, then the end.
+  EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+  EXPECT_EQ(h.Dialogs.Asked.size(), 1);
+}
+
+TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  QWidget other;  // stands for a BASIC window
+  other.show();
+  QCoreApplication::processEvents();
+  bool busy = true;
+  int stops = 0;
+  TBusyInput input(w, [&] { return busy; }, [&] { ++stops; });
+  TEventCounter console(w->Console());
+  TEventCounter basic(&other);
+  int ticks = 0;
+  QTimer timer;
+  timer.setInterval(0);
+  QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+  timer.start();
+
+  w->Console()->update();
+  QCoreApplication::postEvent(&other, KeyPress(Qt::Key_A, "a"));
+  QCoreApplication::postEvent(w->CommandLine(), KeyPress(Qt::Key_B, "b"));
+  input.Poll();
+  EXPECT_GE(console.Count[QEvent::Paint], 1);
+  EXPECT_EQ(basic.Count[QEvent::KeyPress], 0);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_EQ(stops, 0);
+  // The next message pass delivers what was held; the host's key is gone.
+  timer.stop();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(basic.Count[QEvent::KeyPress], 1);
+  EXPECT_TRUE(w->CommandLine()->text().isEmpty());
+  // Outside a poll only the stop key of the main window is taken, and only
+  // while something runs.
+  h.Key(w->CommandLine(), Qt::Key_Escape);
+  h.Key(&other, Qt::Key_Escape);
+  EXPECT_EQ(stops, 1);
+  busy = false;
+  h.Key(w->CommandLine(), Qt::Key_Escape);
+  EXPECT_EQ(stops, 1);
   w->hide();
 }

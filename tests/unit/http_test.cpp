@@ -3,12 +3,17 @@
 #include <zlib.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "builtin_caller.h"
+#include "core/engine.h"
 #include "core/errors.h"
+#include "core/interrupt.h"
 #include "fake_http_server.h"
 #include "lib/data/httplib.h"
 #include "test_files.h"
@@ -402,6 +407,91 @@ TEST_F(HttpTest, SlowAnswersTimeOut) {
   EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/drip")), QStringLiteral("abc"));
 }
 
+TEST_F(HttpTest, TotalTimeOutBoundsATricklingServer) {
+  // One byte every 100 ms never trips the response time-out; the total one
+  // ends the request, redirects included in its time.
+  Server.SetHandler([](const TFakeRequest& r) {
+    TFakeResponse resp;
+    if (r.Path() == "/hop") return TFakeResponse::Text(302, "").Add("Location", "/trickle");
+    resp.chunks.assign(100, QByteArray("x"));
+    resp.chunkDelayMs = 100;
+    return resp;
+  });
+  const Hd c = Client();
+  EXPECT_EQ(N("http_totaltimeout@#", c), 0);  // none unless set
+  N("http_totaltimeout#@#n", c, 600);
+  EXPECT_EQ(N("http_totaltimeout@#", c), 600);
+  for (const char* path : {"/trickle", "/hop"}) {
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(S("http_get$@#$", c, Server.UrlText(path)), QString()) << path;
+    EXPECT_LT(clock.elapsed(), 5000) << path;
+    EXPECT_EQ(N("http_error@"), 3);
+    EXPECT_EQ(S("http_errormsg$@"), QStringLiteral("Operation timed out: the request took longer than 600 ms"));
+    EXPECT_EQ(N("http_status@#", c), 0);
+  }
+}
+
+TEST_F(HttpTest, BodyCapCountsDecompressedBytes) {
+  const QByteArray big(4000, 'z');
+  Server.SetHandler([&](const TFakeRequest& r) {
+    TFakeResponse resp = TFakeResponse::Text(200, r.Path() == "/gzip" ? Gzip(big) : big);
+    if (r.Path() == "/gzip") resp.Add("Content-Encoding", "gzip");
+    if (r.Path() == "/chunked") resp.chunks = {big.left(2000), big.mid(2000)};
+    return resp;
+  });
+  const Hd c = Client();
+  EXPECT_EQ(N("http_maxbody@#", c), 512.0 * 1024 * 1024);
+  N("http_maxbody#@#n", c, 1000);
+  // Announced, streamed without a length, or small on the wire but large
+  // once inflated: each is refused with code 3 and an empty result.
+  for (const char* path : {"/plain", "/chunked", "/gzip"}) {
+    EXPECT_EQ(S("http_get$@#$", c, Server.UrlText(path)), QString()) << path;
+    EXPECT_EQ(N("http_error@"), 3) << path;
+    EXPECT_EQ(S("http_errormsg$@"), QStringLiteral("The response is larger than 1000 bytes")) << path;
+  }
+  // A download keeps the file as it was and fails with the file code.
+  const QString target = Dir.filePath(QStringLiteral("kept.bin"));
+  WriteBytes(target, "old");
+  EXPECT_EQ(N("http_download@#$$", c, Server.UrlText("/gzip"), target), 0);
+  EXPECT_EQ(N("http_error@"), 7);
+  EXPECT_EQ(S("http_errormsg$@"), QStringLiteral("The response is larger than 1000 bytes"));
+  EXPECT_EQ(ReadBytes(target), "old");
+  // Up to the cap is fine; 0 lifts it.
+  N("http_maxbody#@#n", c, 4000);
+  EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/gzip")).size(), 4000);
+  N("http_maxbody#@#n", c, 0);
+  EXPECT_EQ(S("http_get$@#$", c, Server.UrlText("/chunked")).size(), 4000);
+}
+
+TEST_F(HttpTest, StopKeyAbandonsARequest) {
+  Server.SetHandler([](const TFakeRequest&) {
+    TFakeResponse resp = TFakeResponse::Text(200, "late");
+    resp.delayMs = 20000;
+    return resp;
+  });
+  TBasicEngine engine;
+  TLineList out;
+  RegisterHttpLib(engine.Functions(), &engine, &out);
+  ASSERT_EQ(engine.Compile(QStringLiteral("c# = http_client#()\nr$ = http_get$(c#, \"%1\")\nPRINT \"after\"\n")
+                               .arg(Server.UrlText("/slow"))),
+            0)
+      << engine.ErrorMessage().toStdString();
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestStop();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  engine.ExecuteProgram(&out);
+  stopper.join();
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_EQ(N("http_error@"), 3);
+  EXPECT_EQ(S("http_errormsg$@"), QStringLiteral("The request was abandoned"));
+  EXPECT_TRUE(out.Lines().join(QString()).isEmpty());
+}
+
 TEST_F(HttpTest, ProxyIsUsedUntilCleared) {
   const Hd c = Client();
   N("http_proxy#@#$n", c, "127.0.0.1", Server.Port());
@@ -681,7 +771,7 @@ TEST_F(HttpTest, RegistryFreesClientsAndForms) {
   EXPECT_EQ(N("http_status@#", c), 0);
   EXPECT_EQ(N("http_error@"), 1);
   EXPECT_EQ(N("http_formfieldcount@#", f), 0);
-  EXPECT_EQ(Table.Count(), 92);
+  EXPECT_EQ(Table.Count(), 96);
 }
 
 }  // namespace

@@ -1,12 +1,19 @@
 // SQLite built-ins on temporary database files (checked afterwards with the
 // sqlite3 command-line tool) and memory databases: connections,
 // transactions, statements, columns, backups and every error path.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <chrono>
+#include <thread>
 
 #include "builtin_caller.h"
+#include "core/engine.h"
+#include "core/interrupt.h"
+#include "lib/data/sqlitedb.h"
 #include "lib/data/sqlitelib.h"
+#include "lib/registration.h"
 
 namespace {
 
@@ -454,3 +461,41 @@ TEST_F(SqliteTest, TablesAndColumnsAsJson) {
 }
 
 }  // namespace
+
+TEST(SqliteBusy, LockWaitsEndAtTheTimeOutOrAtAStop) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("busy.db"));
+  TSqliteDatabase holder, waiter;
+  QString error;
+  ASSERT_TRUE(holder.Open(path, error)) << error.toStdString();
+  ASSERT_TRUE(holder.Exec(QStringLiteral("CREATE TABLE t(x)"), error));
+  ASSERT_TRUE(waiter.Open(path, error)) << error.toStdString();
+  ASSERT_TRUE(holder.Exec(QStringLiteral("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1)"), error));
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_FALSE(waiter.Exec(QStringLiteral("INSERT INTO t VALUES (2)"), error));
+  EXPECT_GE(clock.elapsed(), TSqliteDatabase::kBusyTimeoutMs - 100);
+  EXPECT_LT(clock.elapsed(), TSqliteDatabase::kBusyTimeoutMs + 5000);
+  EXPECT_EQ(error, QStringLiteral("database is locked"));
+
+  // Inside a run the stop key ends the wait, and the run.
+  TBasicEngine engine;
+  TLineList out;
+  RegisterAllLibraries(engine.Functions(), &engine, &out);
+  ASSERT_EQ(engine.Compile(QStringLiteral("c# = sql_open#(\"%1\")\nPRINTLN sql_exec(c#, \"INSERT INTO t VALUES (3)\")\n"
+                                          "PRINTLN \"after\"\n")
+                               .arg(path)),
+            0)
+      << engine.ErrorMessage().toStdString();
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestStop();
+  });
+  clock.restart();
+  engine.ExecuteProgram(&out);
+  stopper.join();
+  EXPECT_LT(clock.elapsed(), TSqliteDatabase::kBusyTimeoutMs - 1000);
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
+  ClearSqliteError();
+}

@@ -3,15 +3,20 @@
 // error code each leaves.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <thread>
 #include <vector>
 
+#include "core/engine.h"
 #include "core/errors.h"
 #include "core/formatsettings.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "lib/registration.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
@@ -493,6 +498,28 @@ TEST(StdLib, PausesAndMessages) {
   EXPECT_EQ(Call("pause@n", {std::nan("")}).n, 0);
   EXPECT_EQ(Call("pause@n", {0.001}).n, 0);
   EXPECT_EQ(Call("processmessages@").n, 1);
+  // Durations beyond the 32-bit millisecond range fail the call at once.
+  for (double seconds : {1e10, 1e308, double(INFINITY), 2147483.648})
+    EXPECT_THROW(Call("pause@n", {seconds}), EBasicError) << seconds;
+}
+
+TEST(StdLib, StopRequestEndsAPause) {
+  // A pause inside a run ends at the stop request, however long it is.
+  TBasicEngine engine;
+  TLineList out;
+  RegisterAllLibraries(engine.Functions(), &engine, &out);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RequestStop();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_EQ(engine.Compile(QStringLiteral("pause(2147483)\nPRINT \"after\"\n")), 0);
+  engine.ExecuteProgram(&out);
+  stopper.join();
+  EXPECT_LT(clock.elapsed(), 5000);
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
 }
 
 TEST(Registration, StandardAndStringRoutinesJoinTheTable) {

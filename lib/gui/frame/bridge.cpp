@@ -81,11 +81,12 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
       auto* we = static_cast<QWheelEvent*>(e);
       const int index = o->Family().EventIndex(TEventId::MouseWheel);
       if (index < 0 || o->EventName(index).isEmpty()) return false;
+      const QPointF p = LocalPos(w, we->position());
+      if (!o->HitsAt(p)) return false;
       TInputInfo in;
       const QPoint d = we->angleDelta();
       in.WheelDelta = d.y() != 0 ? d.y() : d.x();
       in.Shift = ShiftFlags(we->modifiers(), we->buttons());
-      const QPointF p = LocalPos(w, we->position());
       in.X = p.x();
       in.Y = p.y();
       const bool canRun = !o->Family().HandlerNeedsEngine || o->Target.Engine;
@@ -139,6 +140,8 @@ bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
   TGuiObject* o = FOwner;
   if (!o->TakesMouse()) return false;  // passes on to the parent
   const QPointF p = LocalPos(w, me->position());
+  // A press that began here keeps the input until its release.
+  if (!FPressed && !o->HitsAt(p)) return false;
   TInputInfo in;
   in.X = p.x();
   in.Y = p.y();
@@ -155,7 +158,7 @@ bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
       break;
     case QEvent::MouseButtonRelease: {
       const bool click = FPressed && me->button() == Qt::LeftButton &&
-                         QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint());
+                         QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint()) && o->HitsAt(p);
       if (me->button() == Qt::LeftButton) FPressed = false;
       r = o->Fire(TEventId::MouseUp, in);
       if (r.Alive && click) r = o->Fire(TEventId::Click);

@@ -286,23 +286,13 @@ void TGuiObject::DisposeWidget() {
 TGuiControl::TGuiControl(TGuiFamily& family) : TGuiObject(family) {}
 
 void TGuiControl::SetBounds(float x, float y, float w, float h) {
-  const bool sized = !(w == FW && h == FH);
-  const bool moved = !(x == FX && y == FY);
-  if (!sized && !moved) return;
-  TEventScope keep(this);
-  const float ow = FW, oh = FH;
-  FX = x;
-  FY = y;
-  FW = w;
-  FH = h;
-  ApplyGeometry();
-  if (sized) SizeChanged(ow, oh);
-  if (FAlign != TAlignLayout::None) AlignParent();
+  TEventScope keep(this);  // a resize event may free this control
+  if (SetBoundsAligned(x, y, w, h) && FAlign != TAlignLayout::None) AlignParent();
 }
 
-void TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
+bool TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
   const bool sized = !(w == FW && h == FH);
-  if (!sized && x == FX && y == FY) return;
+  if (!sized && x == FX && y == FY) return false;
   TEventScope keep(this);
   const float ow = FW, oh = FH;
   FX = x;
@@ -311,6 +301,7 @@ void TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
   FH = h;
   ApplyGeometry();
   if (sized) SizeChanged(ow, oh);
+  return true;
 }
 
 void TGuiControl::AlignParent() {
@@ -425,7 +416,9 @@ void TGuiControl::ApplyGeometry() {
   } else {
     const int x = clampInt(std::round(double(FX))), y = clampInt(std::round(double(FY)));
     r = QRect(x, y, std::max(0, clampInt(std::round(double(FW)))), std::max(0, clampInt(std::round(double(FH)))));
-    FPaintOffset = QPoint();
+    // The widget starts at the rounded position; the painter moves the
+    // model's origin back to where it lies.
+    FPaintOffset = QPoint(x - clampInt(std::floor(FX)), y - clampInt(std::floor(FY)));
   }
   w->setGeometry(r);
   if (PaintsItself()) w->update();

@@ -94,6 +94,12 @@ public:
   }
   // Whether mouse input reaches this object now (hit test, enabled).
   virtual bool TakesMouse() const { return true; }
+  // Whether a point in local coordinates lies on what the object draws
+  // (shapes: their figure); a miss passes the input on to the parent.
+  virtual bool HitsAt(QPointF local) const {
+    (void)local;
+    return true;
+  }
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
@@ -226,8 +232,9 @@ protected:
 private:
   friend class TPaintedWidget;
   friend class TGuiObject;
-  // The align engine's result: no realign of the parent.
-  void SetBoundsAligned(float x, float y, float w, float h);
+  // The align engine's result: no realign of the parent. True when
+  // anything changed.
+  bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
   void AlignParent();
 
