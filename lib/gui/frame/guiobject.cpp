@@ -64,7 +64,6 @@ bool GuiPaintActive() { return gPaintDepth > 0; }
 // ---------------------------------------------------------------- TGuiObject
 
 TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
-  FEventNames.resize(family.Events.size());
   Everyone().append(this);
 }
 
@@ -95,7 +94,9 @@ const QString& TGuiObject::EventName(int index) const {
 }
 
 void TGuiObject::SetEventName(int index, const QString& name) {
-  if (index < 0 || index >= FEventNames.size()) return;
+  if (index < 0 || index >= FFamily->Events.size()) return;
+  // Made on the first name: most objects of a big window never get one.
+  if (FEventNames.isEmpty()) FEventNames.resize(FFamily->Events.size());
   const bool was = !FEventNames[index].isEmpty();
   FEventNames[index] = name;
   if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
@@ -103,7 +104,7 @@ void TGuiObject::SetEventName(int index, const QString& name) {
 
 bool TGuiObject::IsHooked(TEventId id) const {
   const int i = FFamily->EventIndex(id);
-  return i >= 0 && !FEventNames[i].isEmpty();
+  return i >= 0 && i < FEventNames.size() && !FEventNames[i].isEmpty();
 }
 
 void TGuiObject::EventHooked(int index, bool hooked) {
@@ -171,9 +172,9 @@ void TGuiObject::SetParent(TGuiObject* parent) {
 
 void TGuiObject::PlaceWidget() {
   if (!FWidget || (Kind() && Kind()->IsA(kWindowKind))) return;
-  QWidget* host = FParent ? FParent->ContentWidget() : nullptr;
+  QWidget* host = HostWidget();
   if (FWidget->parentWidget() == host) return;
-  FWidget->hide();
+  if (FWidget->isVisible()) FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
   // A new widget lies on top of its siblings: only a child that is not
   // the parent's last needs the stack rebuilt (rebuilding it for every
@@ -252,6 +253,7 @@ void TGuiObject::SetWidget(QWidget* w, bool ownsInput) {
   FBridge = new TGuiBridge(this);
   FBridge->Watch(w);
   PlaceWidget();
+  if (FParent) WidgetReparented();
 }
 
 void TGuiObject::AddInputWidget(QWidget* inner) {
@@ -436,17 +438,20 @@ QPointF TGuiControl::WidgetToLocal(QPointF p) const {
 
 void TGuiControl::WidgetReparented() {
   if (!FTabOrderSet && Parent()) {
-    // Placed for the first time: last in the parent's tab order.
-    int index = 0;
-    for (TGuiObject* c : Parent()->Children())
-      if (c != this && IsControl(c)) ++index;
-    FTabOrder = std::int16_t(std::min(index, 32767));
+    // Placed for the first time: last in the parent's tab order, by its
+    // place among the children (it was just appended).
+    FTabOrder = std::int16_t(std::min<qsizetype>(Parent()->Children().size() - 1, 32767));
     FTabOrderSet = true;
   }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
-  if (w->parentWidget()) w->setVisible(FVisible);
+  QWidget* host = w->parentWidget();
+  if (!host) return;
+  // A child never hidden on purpose shows with its hidden parent; showing
+  // it now would polish it long before anyone sees it.
+  if (FVisible && !host->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
+  w->setVisible(FVisible);
 }
 
 bool TGuiControl::CanFocus() const {

@@ -112,8 +112,12 @@ public:
 protected:
   // Takes ownership of `w` and puts it into the parent's content widget.
   // `ownsInput`: the widget has no input behaviour of its own (containers,
-  // painted objects), so handled mouse input stops at it.
+  // painted objects), so handled mouse input stops at it. An object that
+  // already has its parent may make `w` inside HostWidget(), which spares
+  // Qt a reparenting.
   void SetWidget(QWidget* w, bool ownsInput);
+  // Where this object's widget goes: the parent's content widget.
+  QWidget* HostWidget() const { return FParent ? FParent->ContentWidget() : nullptr; }
   // Also feeds the input of a widget inside the main one (a viewport).
   void AddInputWidget(QWidget* inner);
   virtual void EventHooked(int index, bool hooked);
@@ -182,7 +186,7 @@ public:
 
   // Keyboard focus. Whether the control takes the focus is its widget's
   // focus policy. The tab order is a number in the model: a control gets
-  // its index among the parent's controls when it is first placed, and the
+  // its index among the parent's children when it is first placed, and the
   // parent chains Tab through its controls by these numbers (equal numbers
   // keep their child order).
   bool CanFocus() const;
