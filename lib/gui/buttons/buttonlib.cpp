@@ -16,18 +16,21 @@ int ModalResultOf(int n) { return n >= 1 && n <= 14 ? n : 0; }
 
 class TBasButton : public TTextControl {
 public:
-  TBasButton() : TTextControl(ButtonUnit()) {
-    auto* b = new QPushButton;
-    // Enter clicks a focused button only when it is the default one.
-    b->setAutoDefault(false);
+  explicit TBasButton(TGuiObject* parent) : TTextControl(ButtonUnit(), parent) {
+    auto* b = new QPushButton(HostWidget());
+    // Enter clicks a focused button only when it is the default one (Qt's
+    // automatic default holds in dialogs).
+    if (b->autoDefault()) b->setAutoDefault(false);
     SetWidget(b, false);
-    ClickFrom(b);
     ApplyTextSettings();
   }
   QString ClassName() const override { return QStringLiteral("TBasButton"); }
 
   int ModalResult() const { return FModalResult; }
-  void SetModalResult(int r) { FModalResult = ModalResultOf(r); }
+  void SetModalResult(int r) {
+    FModalResult = ModalResultOf(r);
+    if (FModalResult) NeedClicks();
+  }
   bool Default() const { return FDefault; }
   void SetDefault(bool v) {
     FDefault = v;
@@ -150,7 +153,7 @@ TControlUnit& ButtonUnit() {
     p.Events = {"click",      "enter",      "exit",   "keydown",   "keyup",    "mousedown", "mouseup",  "mousemove",
                 "mouseenter", "mouseleave", "resize", "dragenter", "dragover", "dragdrop",  "dragleave"};
     p.ClickFromWidget = true;
-    p.Make = [] { return new TBasButton; };
+    p.Make = [](TGuiObject* parent) { return new TBasButton(parent); };
     return p;
   }());
   return unit;

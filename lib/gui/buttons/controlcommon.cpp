@@ -99,7 +99,9 @@ TControlUnit::TControlUnit(TControlPoints points)
 
 // ------------------------------------------------------- the control class
 
-TCommonControl::TCommonControl(TControlUnit& unit) : TGuiControl(unit.Family), FUnit(unit) {}
+TCommonControl::TCommonControl(TControlUnit& unit, TGuiObject* parent) : TGuiControl(unit.Family), FUnit(unit) {
+  SetParent(parent);
+}
 
 TCommonControl::~TCommonControl() { QObject::disconnect(FClickConnection); }
 
@@ -117,7 +119,9 @@ bool TCommonControl::FilterEvent(QEvent* event) {
   return !Fire(TEventId::MouseDown, in).Alive;
 }
 
-void TCommonControl::ClickFrom(QAbstractButton* button) {
+void TCommonControl::NeedClicks() {
+  auto* button = qobject_cast<QAbstractButton*>(Widget());
+  if (FClickConnection || !button || !FUnit.Points.ClickFromWidget) return;
   FClickConnection = QObject::connect(button, &QAbstractButton::clicked, button, [this] {
     try {
       Clicked();
@@ -127,17 +131,28 @@ void TCommonControl::ClickFrom(QAbstractButton* button) {
   });
 }
 
+void TCommonControl::EventHooked(int index, bool hooked) {
+  TGuiControl::EventHooked(index, hooked);
+  if (hooked && index == FUnit.Family.EventIndex("click")) NeedClicks();
+}
+
 void TCommonControl::Clicked() { Fire(FUnit.Family.EventIndex("click")); }
 
 // ---------------------------------------------------------- text controls
 
-TTextControl::TTextControl(TControlUnit& unit) : TCommonControl(unit) {
-  FSettings.Family = QApplication::font().family();
+TTextControl::TTextControl(TControlUnit& unit, TGuiObject* parent) : TCommonControl(unit, parent) {
+  // The application's font family, looked up once: many controls are made.
+  static const QString family = QApplication::font().family();
+  FSettings.Family = family;
   FSettings.Styled = unit.Points.Styled;
 }
 
 void TTextControl::SetText(const QString& text) {
   FText = text;
+  if (!text.contains(QLatin1Char('&'))) {
+    ShowText(text);
+    return;
+  }
   QString shown = text;
   ShowText(shown.replace(QLatin1Char('&'), QLatin1String("&&")));
 }
@@ -206,9 +221,8 @@ using C = TGuiControl;
 using TShared = std::function<void(TGuiRegistrar&, const TControlPoints&, const QString&)>;
 
 TGuiObject* MakeControl(const TControlPoints& p, TGuiCall& c, TGuiObject* parent, bool withText, bool withBounds) {
-  TCommonControl* made = p.Make();
+  TCommonControl* made = p.Make(parent);
   try {
-    made->SetParent(parent);
     if (p.DefaultText)
       static_cast<TTextControl*>(made)->SetText(withText ? c.Text(1) : QString::fromUtf8(p.DefaultText));
     const std::size_t at = withText ? 2 : 1;

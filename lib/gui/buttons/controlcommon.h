@@ -99,8 +99,8 @@ struct TControlPoints {
   // parser records its own failure on the call). Default: a colour name or
   // "#" and six or eight hexadecimal digits, anything else opaque black.
   std::function<bool(TGuiCall&, const QString&, TAlphaColor&)> ParseFontColor;
-  // Makes a control of the unit (no parent, no geometry yet).
-  std::function<TCommonControl*()> Make;
+  // Makes a control of the unit in the parent given (no geometry yet).
+  std::function<TCommonControl*(TGuiObject* parent)> Make;
 
   // The values of buttons and speed buttons: a passed check clears the
   // error, setters return their handle, platform failures are swallowed.
@@ -123,20 +123,25 @@ public:
   TGuiFamily Family;
 };
 
-// The control class every unit derives from.
+// The control class every unit derives from. It goes into its parent
+// first, so the unit makes its widget inside HostWidget().
 class TCommonControl : public TGuiControl {
 public:
-  explicit TCommonControl(TControlUnit& unit);
+  TCommonControl(TControlUnit& unit, TGuiObject* parent);
   ~TCommonControl() override;
 
   TControlUnit& Unit() const { return FUnit; }
   bool FilterEvent(QEvent* event) override;
 
 protected:
-  // Takes the click from the button's own clicked signal.
-  void ClickFrom(QAbstractButton* button);
+  // The click comes from the widget's own clicked signal (the widget is a
+  // QAbstractButton), connected once something needs it: a click function,
+  // or the unit's own use (NeedClicks). Most buttons of a big window never
+  // need it.
+  void NeedClicks();
   // The widget was clicked: raises the click event.
   virtual void Clicked();
+  void EventHooked(int index, bool hooked) override;
 
 private:
   TControlUnit& FUnit;
@@ -154,7 +159,7 @@ struct TTextSettings {
 
 class TTextControl : public TCommonControl {
 public:
-  explicit TTextControl(TControlUnit& unit);
+  TTextControl(TControlUnit& unit, TGuiObject* parent);
 
   const QString& Text() const { return FText; }
   void SetText(const QString& text);
