@@ -195,17 +195,6 @@ TEST_F(Buttons, EachFontSetterLeavesOnlyItsOwnStyledMember) {
   EXPECT_NE(WidgetOf("b")->palette().color(QPalette::Active, QPalette::ButtonText), QColor(0, 0, 255));
 }
 
-// Stands in for the engine: every known key throws.
-class TThrowingEngine : public IEventEngine {
-public:
-  QStringList Functions;
-  bool UserFunctionExists(TBasicEngine&, const QString& key) override { return Functions.contains(key); }
-  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString&, std::span<const TAsmData>, TExprKind&,
-                           TAsmData&) override {
-    throw EBasicError(QStringLiteral("broken"));
-  }
-};
-
 TEST_F(Buttons, DragOverResultsAndReportsOfFailedFunctions) {
   Run(QStringLiteral("FUNCTION Over(o#, x, y)\n  PRINTLN \"over \"; x; \" \"; y\n  RETURN answer\nENDFUNCTION\n"
                      "FUNCTION Answer(v)\n  answer = v\nENDFUNCTION\n"
@@ -230,8 +219,9 @@ TEST_F(Buttons, DragOverResultsAndReportsOfFailedFunctions) {
   // word of the invoker with a result; the operation is then None.
   Console.Clear();  // report lines are added, not continued
   MarkSeen();
-  TThrowingEngine stub;
+  guitest::TStubEngine stub;
   stub.Functions = {QStringLiteral("click@#"), QStringLiteral("over@#nn")};
+  stub.Throwing = stub.Functions;
   SetEventEngine(&stub);
   QTest::mouseClick(Push("b"), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(over(5), TDragOperation::None);

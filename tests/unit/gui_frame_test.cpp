@@ -255,19 +255,7 @@ TEST(GuiFamilyTable, ClearingRules) {
   }
 }
 
-// Stands in for the engine: defines the keys in Functions and throws from
-// those in Throwing.
-class TStubEngine : public IEventEngine {
-public:
-  QStringList Functions, Throwing, Keys;
-  bool UserFunctionExists(TBasicEngine&, const QString& key) override { return Functions.contains(key); }
-  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString& key, std::span<const TAsmData>, TExprKind&,
-                           TAsmData& ret) override {
-    Keys << key;
-    if (Throwing.contains(key)) throw EBasicError(QStringLiteral("broken"));
-    ret.n = 1;
-  }
-};
+using guitest::TStubEngine;
 
 class GuiInput : public guitest::TGuiFixture {};
 

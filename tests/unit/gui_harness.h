@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/errors.h"
+#include "core/eventbridge.h"
 #include "core/linelist.h"
 #include "core/registry.h"
 #include "lib/gui/frame/guiobject.h"
@@ -19,6 +21,20 @@
 #include "tests/tools/gui_test_family.h"
 
 namespace guitest {
+
+// Stands in for the engine: defines the keys in Functions and throws from
+// those in Throwing.
+class TStubEngine : public IEventEngine {
+public:
+  QStringList Functions, Throwing, Keys;
+  bool UserFunctionExists(TBasicEngine&, const QString& key) override { return Functions.contains(key); }
+  void ExecuteUserFunction(TBasicEngine&, TLineList*, const QString& key, std::span<const TAsmData>, TExprKind&,
+                           TAsmData& ret) override {
+    Keys << key;
+    if (Throwing.contains(key)) throw EBasicError(QStringLiteral("broken"));
+    ret.n = 1;
+  }
+};
 
 class TGuiFixture : public ::testing::Test {
 protected:
