@@ -10,7 +10,20 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/shapes/arclib.h"
+#include "lib/gui/shapes/circlelib.h"
+#include "lib/gui/shapes/ellipselib.h"
+#include "lib/gui/shapes/linelib.h"
+#include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
+#include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/labellib.h"
+#include "lib/gui/windows/formlib.h"
+#include "lib/gui/windows/imagelib.h"
+#include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/panellib.h"
+#include "lib/gui/windows/scrollboxlib.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -42,9 +55,22 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterGzipLib(table);                       // 14
   RegisterZipLib(table);                        // 15
   RegisterHttpLib(table, engine, console);      // 16
+  RegisterFormLib(table, engine, console);      // 17
+  RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
+  RegisterLabelLib(table, engine, console);     // 20
   RegisterButtonLib(table, engine, console);    // 23
+  RegisterPanelLib(table, engine, console);     // 29
+  RegisterScrollBoxLib(table, engine, console); // 30
+  RegisterCircleLib(table, engine, console);    // 31
+  RegisterRoundRectLib(table, engine, console); // 32
+  RegisterEllipseLib(table, engine, console);   // 33
+  RegisterArcLib(table, engine, console);       // 34
+  RegisterPieLib(table, engine, console);       // 35
+  RegisterLineLib(table, engine, console);      // 36
+  RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118

@@ -8,6 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6opengl6-dev
   libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev libpcre2-dev
+  libgif-dev qt6-image-formats-plugins
   libgtest-dev googletest
   python3 zip unzip locales
   lua5.4 yabasic python3-pyqt6

@@ -4,8 +4,9 @@
 //
 // Rules file: a JSON array; the first rule whose "path" (and "method", when
 // given) matches the request path answers it. Fields: "status" (200),
-// "reason", "headers" (array of [name, value]), "body", "chunks" (array of
-// texts sent chunked), "chunkDelayMs", "delayMs", "noContentLength", "drop",
+// "reason", "headers" (array of [name, value]), "body", "bodyBase64" (a
+// binary body, as pictures are), "chunks" (array of texts sent chunked),
+// "chunkDelayMs", "delayMs", "noContentLength", "drop",
 // and "echo": true to answer with the request itself: method and target on
 // the first line, then the headers named in "echoHeaders" that the request
 // has, one per line as "name: value", and, when the request has a body, a
@@ -36,6 +37,8 @@ TFakeResponse Answer(const QJsonArray& rules, const TFakeRequest& req) {
     for (const QJsonValue& h : r.value(QStringLiteral("headers")).toArray())
       out.Add(h.toArray().at(0).toString().toUtf8(), h.toArray().at(1).toString().toUtf8());
     out.body = r.value(QStringLiteral("body")).toString().toUtf8();
+    if (r.contains(QStringLiteral("bodyBase64")))
+      out.body = QByteArray::fromBase64(r.value(QStringLiteral("bodyBase64")).toString().toLatin1());
     for (const QJsonValue& c : r.value(QStringLiteral("chunks")).toArray()) out.chunks.push_back(c.toString().toUtf8());
     out.chunkDelayMs = r.value(QStringLiteral("chunkDelayMs")).toInt();
     out.delayMs = r.value(QStringLiteral("delayMs")).toInt();

@@ -17,13 +17,14 @@
 #include "core/linelist.h"
 #include "core/registry.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/registration.h"
 #include "tests/tools/gui_test_family.h"
 
 namespace guitest {
 
-// Stands in for the engine: defines the keys in Functions and throws from
-// those in Throwing.
+// Stands in for the engine (SetEventEngine): defines the keys in Functions
+// and throws from those in Throwing.
 class TStubEngine : public IEventEngine {
 public:
   QStringList Functions, Throwing, Keys;

@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QTest>
-#include <QtTest/qtestspontaneevent.h>
 #include <memory>
 
 #include "core/eventbridge.h"
@@ -13,44 +12,16 @@
 #include "core/registry.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "tests/unit/gui_harness.h"
+#include "tests/unit/shape_testing.h"
 
 namespace {
 
-constexpr QRgb kNone = 0x00000000, kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kBlack = 0xFF000000,
-               kWhite = 0xFFFFFFFF;
-
-// The shape's own drawing in an image of w x h, its origin at `at`.
-QImage Render(TGuiShape& s, int w, int h, QPointF at = {}) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.translate(at);
-  s.PaintContent(p);
-  return img;
-}
-
-struct TPixel {
-  int x, y;
-  QRgb rgba;
-};
-
-void ExpectPixels(const QImage& img, std::initializer_list<TPixel> pixels, const char* what) {
-  for (const TPixel& p : pixels)
-    EXPECT_EQ(img.pixel(p.x, p.y), p.rgba) << what << " at " << p.x << "," << p.y << ": " << std::hex
-                                          << img.pixel(p.x, p.y);
-}
+using namespace shapetest;
 
 std::unique_ptr<TBasRectangle> Rect(float w, float h, TAlphaColor fill, bool fillOn, TAlphaColor stroke,
                                     bool strokeOn, float thickness) {
   auto r = std::make_unique<TBasRectangle>();
-  r->SetBounds(0, 0, w, h);
-  r->SetFill({fill, fillOn});
-  TShapeStroke s;
-  s.Color = stroke;
-  s.On = strokeOn;
-  s.Thickness = thickness;
-  r->SetStroke(s);
+  Look(*r, w, h, fill, fillOn, stroke, strokeOn, thickness);
   return r;
 }
 
@@ -153,15 +124,7 @@ public:
   }
 };
 
-class RectangleInput : public guitest::TGuiFixture {
-protected:
-  void Wheel(QWidget* w, QPoint at, int delta) {
-    QWheelEvent e(QPointF(at), QPointF(w->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                  Qt::NoModifier, Qt::NoScrollPhase, false);
-    QSpontaneKeyEvent::setSpontaneous(&e);  // unhandled, it goes on to the parent
-    qApp->notify(w, &e);
-  }
-};
+using RectangleInput = guitest::TGuiFixture;
 
 TEST_F(RectangleInput, MouseEventsAndTheirArguments) {
   Run(QStringLiteral(

@@ -46,6 +46,19 @@ int TGuiBridge::ButtonIndex(Qt::MouseButton b) {
   }
 }
 
+TInputInfo TGuiBridge::KeyInput(const QKeyEvent* ke) {
+  TInputInfo in;
+  in.Key = VirtualKeyOf(ke->key(), ke->modifiers() & Qt::KeypadModifier);
+  const QString text = ke->text();
+  in.KeyChar = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F ? text[0]
+               : text.size() == 1 && (text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\t') ||
+                                      text[0] == QLatin1Char('\b') || text[0].unicode() == 0x1B)
+                   ? text[0]
+                   : QChar(0);
+  in.Shift = ShiftFlags(ke->modifiers(), Qt::NoButton);
+  return in;
+}
+
 bool TGuiBridge::eventFilter(QObject* watched, QEvent* event) {
   if (!FOwner || !watched->isWidgetType()) return false;
   try {
@@ -72,10 +85,14 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     case QEvent::MouseMove:
       return Mouse(w, static_cast<QMouseEvent*>(e));
     case QEvent::Enter:
-    case QEvent::Leave:
-      if (w == o->Widget() && o->TakesMouse())
-        o->Fire(e->type() == QEvent::Enter ? TEventId::MouseEnter : TEventId::MouseLeave);
+    case QEvent::Leave: {
+      if (w != o->Widget()) return false;
+      const bool enter = e->type() == QEvent::Enter;
+      if (enter && !o->TakesMouse()) return false;
+      if (!o->SetMouseOver(enter) || !FOwner) return true;
+      if (o->TakesMouse()) o->Fire(enter ? TEventId::MouseEnter : TEventId::MouseLeave);
       return false;
+    }
     case QEvent::Wheel: {
       if (!o->TakesMouse()) return false;
       auto* we = static_cast<QWheelEvent*>(e);
@@ -101,21 +118,13 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
-      auto* ke = static_cast<QKeyEvent*>(e);
-      TInputInfo in;
-      in.Key = VirtualKeyOf(ke->key(), ke->modifiers() & Qt::KeypadModifier);
-      const QString text = ke->text();
-      in.KeyChar = text.size() == 1 && text[0].unicode() >= 0x20 && text[0].unicode() != 0x7F ? text[0]
-                   : text.size() == 1 && (text[0] == QLatin1Char('\r') || text[0] == QLatin1Char('\t') ||
-                                          text[0] == QLatin1Char('\b') || text[0].unicode() == 0x1B)
-                       ? text[0]
-                       : QChar(0);
-      in.Shift = ShiftFlags(ke->modifiers(), Qt::NoButton);
+      const TInputInfo in = KeyInput(static_cast<QKeyEvent*>(e));
       const TFireResult r = o->Fire(e->type() == QEvent::KeyPress ? TEventId::KeyDown : TEventId::KeyUp, in);
       return !r.Alive;
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
+      if (!o->SetFocused(e->type() == QEvent::FocusIn) || !FOwner) return true;
       const TFireResult r = o->Fire(e->type() == QEvent::FocusIn ? TEventId::Enter : TEventId::Exit);
       return !r.Alive;
     }

@@ -11,6 +11,7 @@
 
 class QWidget;
 class QMouseEvent;
+class QKeyEvent;
 class TGuiObject;
 struct TInputInfo;
 
@@ -25,6 +26,8 @@ public:
   static std::uint32_t ShiftFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
   // 0 left, 1 right, 2 middle, 3 any other.
   static int ButtonIndex(Qt::MouseButton b);
+  // A key event as the key events pass it: virtual key, character, shift.
+  static TInputInfo KeyInput(const QKeyEvent* ke);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

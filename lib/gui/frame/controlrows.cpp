@@ -52,6 +52,31 @@ const TFlagProp CanFocus{[](C& c) { return c.CanFocus(); }, [](C& c, bool v) { c
 const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
                                                    [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
 
+void PositionProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_x"), X);
+  r.Prop(QStringLiteral("_y"), Y);
+  r.Prop(QStringLiteral("_width"), Width);
+  r.Prop(QStringLiteral("_height"), Height);
+}
+
+void MarginProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_marginleft"), MarginLeft);
+  r.Prop(QStringLiteral("_margintop"), MarginTop);
+  r.Prop(QStringLiteral("_marginright"), MarginRight);
+  r.Prop(QStringLiteral("_marginbottom"), MarginBottom);
+  Margins(r, QStringLiteral("_margins#@#nnnn"));
+  Margin(r, QStringLiteral("_margin#@#n"));
+}
+
+void PaintedStateProps(TGuiRegistrar& r) {
+  r.Prop(QStringLiteral("_visible"), Visible);
+  r.Prop(QStringLiteral("_enabled"), Enabled);
+  r.Prop(QStringLiteral("_opacity"), Opacity);
+  r.Prop(QStringLiteral("_hittest"), HitTest);
+  r.Prop(QStringLiteral("_tag"), Tag);
+  r.Prop(QStringLiteral("_rotation"), RotationAngle);
+}
+
 void AlignProp(TGuiRegistrar& r, const QString& name) {
   AlignGetter(r, name);
   AlignSetter(r, name);
@@ -150,18 +175,27 @@ void ParentSet(TGuiRegistrar& r) {
   });
 }
 
+void ParentAndZOrder(TGuiRegistrar& r) {
+  ParentGet(r);
+  ParentSet(r);
+  BringToFront(r);
+  SendToBack(r);
+}
+
 void ChildCount(TGuiRegistrar& r) {
-  r.Get<TGuiObject>(QStringLiteral("_childcount@#"), [](TGuiObject& o) { return int(o.Children().size()); });
+  r.Get<TGuiObject>(QStringLiteral("_childcount@#"),
+                    [](TGuiObject& o) { return o.PlatformChildCount() + int(o.Children().size()); });
 }
 
 void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
   r.Act<TGuiObject>(QStringLiteral("_child#@#n"), [rangeCode, rangeText](TGuiObject& o, TGuiCall& call) {
     const int i = call.Int(1);
-    if (i < 0 || i >= o.Children().size()) {
+    const int lead = o.PlatformChildCount();
+    if (i < 0 || i >= lead + o.Children().size()) {
       call.Fail(rangeCode, rangeText);
       return TAsmData();
     }
-    return TAsmData::Handle(o.Children()[i]->Handle());
+    return TAsmData::Handle(i < lead ? o.PlatformChild(i) : o.Children()[i - lead]->Handle());
   });
 }
 

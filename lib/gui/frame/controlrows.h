@@ -23,6 +23,16 @@ extern const TGuiProp<TGuiControl, std::int64_t> Tag;
 extern const TFlagProp CanFocus;
 extern const TGuiProp<TGuiControl, std::int16_t> TabOrder;
 
+// The four properties "_x", "_y", "_width", "_height", in this order.
+void PositionProps(TGuiRegistrar& r);
+// The four margin properties (left, top, right, bottom), then "_margins#@#nnnn"
+// and "_margin#@#n".
+void MarginProps(TGuiRegistrar& r);
+
+// The properties of a control that paints itself, in this order: "_visible",
+// "_enabled", "_opacity", "_hittest", "_tag", "_rotation".
+void PaintedStateProps(TGuiRegistrar& r);
+
 // "<name>@#" and "<name>#@#n": the align number through the family's map.
 void AlignProp(TGuiRegistrar& r, const QString& name);
 void AlignGetter(TGuiRegistrar& r, const QString& name);
@@ -49,6 +59,8 @@ void Padding(TGuiRegistrar& r, const QString& suffix);
 // under the same name (code 2) and moves the object there.
 void ParentGet(TGuiRegistrar& r);
 void ParentSet(TGuiRegistrar& r);
+// "_parent#@#", "_parent#@##", "_bringtofront#@#" and "_sendtoback#@#".
+void ParentAndZOrder(TGuiRegistrar& r);
 // "_childcount@#" and "_child#@#n" (index out of range: the code and
 // text given, as "name: Index out of bounds").
 void ChildCount(TGuiRegistrar& r);

@@ -104,21 +104,33 @@ TGuiObject* TGuiCall::Parent(std::size_t i) {
 
 TAsmData GuiResult(TGuiObject* v) { return TAsmData::Handle(v ? v->Handle() : 0); }
 
-bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body) {
-  if (c.Fam.Fail == TFailRule::Raise) {
-    body();
-    return true;
-  }
+namespace {
+
+bool RunCatching(TGuiCall& c, bool record, int code, const std::function<void()>& body) {
   try {
     body();
     return true;
   } catch (const std::exception& e) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(c.Fam.FailCode, ExceptionMessage(e));
+    if (record) c.Fail(code, ExceptionMessage(e));
   } catch (...) {
-    if (c.Fam.Fail == TFailRule::Record) c.Fail(c.Fam.FailCode, QStringLiteral("Unknown exception"));
+    if (record) c.Fail(code, QStringLiteral("Unknown exception"));
   }
   c.Failed = true;
   return false;
+}
+
+}  // namespace
+
+bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body, int code) {
+  if (c.Fam.Fail == TFailRule::Raise) {
+    body();
+    return true;
+  }
+  return RunCatching(c, c.Fam.Fail == TFailRule::Record, code < 0 ? c.Fam.FailCode : code, body);
+}
+
+bool RunRecorded(TGuiCall& c, int code, const std::function<void()>& body) {
+  return RunCatching(c, true, code, body);
 }
 
 // ------------------------------------------------------------- TGuiRegistrar
@@ -155,7 +167,7 @@ void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter) {
     if (!o) return result;
     TEventScope keep(o);  // an event raised by the body may free the object
     TAsmData value;
-    const bool ok = RunUnderFailRule(c, [&] { value = body(*o, c); });
+    const bool ok = RunUnderFailRule(c, [&] { value = body(*o, c); }, setter ? fam->SetterFailCode : -1);
     if (!ok || c.Failed) return result;
     if (fam->Clear == TClearRule::OnSuccess) fam->ClearError();
     if (setter) {
@@ -229,9 +241,7 @@ void TGuiRegistrar::Events() {
 }
 
 void TGuiRegistrar::ClearCallbacks() {
-  Set<TGuiObject>(QStringLiteral("_clearcallbacks#@#"), [](TGuiObject& o, TGuiCall&) {
-    for (int i = 0; i < o.Family().Events.size(); ++i) o.SetEventName(i, QString());
-  });
+  Set<TGuiObject>(QStringLiteral("_clearcallbacks#@#"), [](TGuiObject& o, TGuiCall&) { o.ClearEventNames(); });
 }
 
 namespace {
@@ -245,6 +255,9 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
     if (!made) throw EBasicError(QStringLiteral("Creation failed"));
     made->Target = fam.Target;
     THandleTable::Add(made, *fam.Kind);
+    // The align engine moves only objects with a handle: an align the
+    // family set while making the object takes effect now.
+    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));

@@ -86,6 +86,7 @@ public:
   TFlagRule Flag = TFlagRule::NonZero;
   TFailRule Fail = TFailRule::Swallow;
   int FailCode = 1;
+  int SetterFailCode = -1;  // a setter's code under Record; -1: FailCode
   int CreateFailCode = 4;
   TAlignMap AlignMap = TAlignMap::Full;
   double FreeResult = 0;  // what _free returns after success
@@ -287,5 +288,10 @@ private:
 };
 
 // Runs `body` under the family's fail rule: Swallow and Record catch, Raise
-// lets it pass. True when it ran without an exception.
-bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body);
+// lets it pass. True when it ran without an exception. Record keeps `code`,
+// or the family's FailCode when it is -1.
+bool RunUnderFailRule(TGuiCall& c, const std::function<void()>& body, int code = -1);
+// Runs `body` and records any exception as `code` with "name: message",
+// for the built-ins that record platform failures in a family that
+// otherwise swallows them. True when it ran without an exception.
+bool RunRecorded(TGuiCall& c, int code, const std::function<void()>& body);

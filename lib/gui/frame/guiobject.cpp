@@ -16,6 +16,7 @@
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/effectstack.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 
 namespace {
 
@@ -102,6 +103,19 @@ void TGuiObject::SetEventName(int index, const QString& name) {
   if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
 }
 
+bool TGuiObject::SetState(bool& state, bool value, QStringView name) {
+  if (state == value) return true;
+  state = value;
+  const THandle self = Handle();
+  StateChanged(*this, name);
+  // Not `this`: a watcher's event function may have deleted it.
+  return !self || THandleTable::ResolveAny(self) != nullptr;
+}
+
+void TGuiObject::ClearEventNames() {
+  for (int i = 0; i < FEventNames.size(); ++i) SetEventName(i, QString());
+}
+
 bool TGuiObject::IsHooked(TEventId id) const {
   const int i = FFamily->EventIndex(id);
   return i >= 0 && i < FEventNames.size() && !FEventNames[i].isEmpty();
@@ -149,7 +163,10 @@ void TGuiObject::DetachFromParent() {
   if (!old) return;
   FParent = nullptr;
   old->FChildren.removeOne(this);
-  if (!old->FDying && IsControl(this)) old->Realign();
+  if (old->FDying) return;
+  TEventScope keep(old);  // an event raised by the realign may free it
+  if (IsControl(this)) old->Realign();
+  if (!old->FreePending()) old->ChildrenChanged();
 }
 
 void TGuiObject::SetParent(TGuiObject* parent) {
@@ -167,7 +184,10 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   }
   PlaceWidget();
   WidgetReparented();
-  if (parent && IsControl(this)) parent->Realign();
+  if (!parent) return;
+  TEventScope keepParent(parent);
+  if (IsControl(this)) parent->Realign();
+  if (!parent->FreePending()) parent->ChildrenChanged();
 }
 
 void TGuiObject::PlaceWidget() {
@@ -303,11 +323,17 @@ bool TGuiControl::SetBoundsAligned(float x, float y, float w, float h) {
   FH = h;
   ApplyGeometry();
   if (sized) SizeChanged(ow, oh);
+  TellParent();
   return true;
 }
 
 void TGuiControl::AlignParent() {
   if (TGuiObject* p = Parent()) p->Realign();
+}
+
+void TGuiControl::TellParent() {
+  // A parent freed by an event meanwhile has let go of this object.
+  if (TGuiObject* p = Parent(); p && !p->FreePending()) p->ChildrenChanged();
 }
 
 void TGuiControl::SizeChanged(float oldW, float oldH) {
@@ -324,8 +350,10 @@ void TGuiControl::SizeChanged(float oldW, float oldH) {
 
 void TGuiControl::SetMargins(const TBoundsF& m) {
   if (m == FMargins) return;
+  TEventScope keep(this);
   FMargins = m;
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetAlign(TAlignLayout a) {
@@ -335,10 +363,12 @@ void TGuiControl::SetAlign(TAlignLayout a) {
 }
 
 void TGuiControl::SetVisible(bool v) {
+  TEventScope keep(this);
   FVisible = v;
   if (QWidget* w = Widget())
     if (w->parentWidget()) w->setVisible(v);
   if (FAlign != TAlignLayout::None) AlignParent();
+  TellParent();
 }
 
 void TGuiControl::SetEnabled(bool v) {
@@ -406,11 +436,13 @@ void TGuiControl::ApplyGeometry() {
     return;
   }
   auto clampInt = [](double v) { return int(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
+  const QPoint origin = Parent() ? Parent()->ModelOrigin() : QPoint();
+  const QPoint oldOffset = FPaintOffset;
   QRect r;
-  const bool transformed = PaintsItself() && (FRotation != 0 || FScaleX != 1 || FScaleY != 1) &&
-                           Finite(FRotation) && Finite(FScaleX) && Finite(FScaleY);
-  if (transformed) {
-    const QRectF box = PaintTransform().mapRect(QRectF(0, 0, std::max(0.0f, FW), std::max(0.0f, FH)));
+  const qreal overflow = PaintsItself() ? std::clamp(PaintOverflow(), 0.0, 1e4) : 0.0;
+  if (Transformed() || overflow > 0) {
+    const QRectF local(-overflow, -overflow, std::max(0.0f, FW) + 2 * overflow, std::max(0.0f, FH) + 2 * overflow);
+    const QRectF box = Transformed() ? PaintTransform().mapRect(local) : local;
     const QRectF placed = box.translated(FX, FY);
     r = QRect(QPoint(clampInt(std::floor(placed.left())), clampInt(std::floor(placed.top()))),
               QPoint(clampInt(std::ceil(placed.right())) - 1, clampInt(std::ceil(placed.bottom())) - 1));
@@ -422,15 +454,26 @@ void TGuiControl::ApplyGeometry() {
     // model's origin back to where it lies.
     FPaintOffset = QPoint(x - clampInt(std::floor(FX)), y - clampInt(std::floor(FY)));
   }
-  w->setGeometry(r);
+  w->setGeometry(r.translated(origin));
   if (PaintsItself()) w->update();
+  if (FPaintOffset != oldOffset)
+    for (TGuiObject* c : Children())
+      if (c->Kind() && c->Kind()->IsA(kControlKind)) static_cast<TGuiControl*>(c)->ApplyGeometry();
 }
 
+bool TGuiControl::Transformed() const {
+  return PaintsItself() && (FRotation != 0 || FScaleX != 1 || FScaleY != 1) && Finite(FRotation) &&
+         Finite(FScaleX) && Finite(FScaleY);
+}
+
+QPoint TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : QPoint(); }
+
 QPointF TGuiControl::WidgetToLocal(QPointF p) const {
-  if (!PaintsItself() || (FRotation == 0 && FScaleX == 1 && FScaleY == 1)) return p;
-  // Widget pixel -> model coordinates: undo the offset of the bounding box,
-  // then the rotation and scale.
+  if (!PaintsItself()) return p;
+  // Widget pixel -> model coordinates: undo the offset of the widget, then
+  // the rotation and scale.
   const QPointF inModel = p + QPointF(FPaintOffset) + QPointF(std::floor(FX) - FX, std::floor(FY) - FY);
+  if (!Transformed()) return inModel;
   bool ok = false;
   const QTransform inv = PaintTransform().inverted(&ok);
   return ok ? inv.map(inModel) : p;
@@ -563,6 +606,9 @@ TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
 
 void TWindowWidget::closeEvent(QCloseEvent* e) {
   if (!FOwner) return;
+  // The window may be freed by what its close runs: this widget is then
+  // deleted by the event loop, not inside its own handler.
+  TDepth depth(gDispatchDepth);
   try {
     if (FOwner->CloseRequested()) e->accept();
     else e->ignore();
@@ -574,6 +620,7 @@ void TWindowWidget::closeEvent(QCloseEvent* e) {
 void TWindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   if (!FOwner) return;
+  TDepth depth(gDispatchDepth);
   try {
     FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
   } catch (...) {

@@ -52,6 +52,8 @@ public:
   // ---- events: one function name per event of the family, in its order ----
   const QString& EventName(int index) const;
   void SetEventName(int index, const QString& name);
+  // Every event name emptied, in the family's order.
+  void ClearEventNames();
   bool IsHooked(TEventId id) const;
   // Calls the event's function when its name is set: the key is the name
   // lowered and the event's letters; the cells come from its recipe.
@@ -84,6 +86,17 @@ public:
   // object's client size before a resize (for Scale).
   void Realign(float oldW, float oldH);
   void Realign();
+  // A child came or went, or a child control moved, resized, was shown or
+  // hidden or got new margins: for content that follows its children.
+  virtual void ChildrenChanged() {}
+  // Entries the platform keeps before the children (a panel's style object
+  // once its style is applied): child counts and indices include them, but
+  // they are no BASIC objects, so their handles never resolve.
+  virtual int PlatformChildCount() const { return 0; }
+  virtual THandle PlatformChild(int index) const {
+    (void)index;
+    return 0;
+  }
 
   // ---- hooks for families ----
   // Every event the bridge sees on the widget, before the common handling;
@@ -94,6 +107,15 @@ public:
   }
   // Whether mouse input reaches this object now (hit test, enabled).
   virtual bool TakesMouse() const { return true; }
+  // States the input adapter keeps; each change is reported through
+  // StateChanged (properties.h) as "IsMouseOver" or "IsFocused".
+  bool IsMouseOver() const { return FMouseOver; }
+  bool IsFocused() const { return FFocused; }
+  // Set by the input adapter; a family that decides itself when the mouse
+  // is over it (shapes: over their figure) calls SetMouseOver. A change is
+  // reported; false when a trigger's event function freed the object.
+  bool SetMouseOver(bool over) { return SetState(FMouseOver, over, u"IsMouseOver"); }
+  bool SetFocused(bool focused) { return SetState(FFocused, focused, u"IsFocused"); }
   // Whether a point in local coordinates lies on what the object draws
   // (shapes: their figure); a miss passes the input on to the parent.
   virtual bool HitsAt(QPointF local) const {
@@ -103,6 +125,9 @@ public:
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
+  // Where the object's local origin lies in its widget (children's widgets
+  // are placed from there).
+  virtual QPoint ModelOrigin() const { return {}; }
 
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
@@ -129,6 +154,7 @@ protected:
 private:
   friend class TGuiBridge;
   void DetachFromParent();
+  bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
@@ -136,6 +162,7 @@ private:
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;
+  bool FMouseOver = false, FFocused = false;
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
@@ -213,10 +240,14 @@ public:
   QSizeF ClientSize() const override { return {FW, FH}; }
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
+  QPoint ModelOrigin() const override;
 
   // Painted objects draw the model in local coordinates (0, 0 to width,
   // height); the painter already carries rotation and scale.
   virtual bool PaintsItself() const { return false; }
+  // How far a painted object draws outside its bounds (a line's stroke on
+  // a zero height): its widget grows by that much on every side.
+  virtual qreal PaintOverflow() const { return 0; }
   virtual void PaintContent(QPainter& painter) { (void)painter; }
   // Asks for a repaint.
   void Invalidate();
@@ -240,7 +271,9 @@ private:
   // anything changed.
   bool SetBoundsAligned(float x, float y, float w, float h);
   QTransform PaintTransform() const;
+  bool Transformed() const;
   void AlignParent();
+  void TellParent();
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
   TBoundsF FMargins;

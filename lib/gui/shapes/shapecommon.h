@@ -146,16 +146,27 @@ struct TShapeTraits {
 // its input encoding. Call once, where the family is defined.
 void SetupShapeFamily(TGuiFamily& fam, const TShapeTraits& traits);
 
+// The family of a kind and its traits, set up on first use; the kind's
+// name is the key prefix. Use it as the family's only instance:
+//   TGuiFamily& CircleFamily() { return ShapeFamily<kCircleKind, kTraits>(); }
+template <const THandleKind& Kind, const TShapeTraits& Traits>
+TGuiFamily& ShapeFamily() {
+  static TGuiFamily f(Kind.name, Kind);
+  static const bool ready = (SetupShapeFamily(f, Traits), true);
+  (void)ready;
+  return f;
+}
+
 // What RegisterShapeRows needs beyond the traits.
 struct TShapeRows {
   // A new shape with every default of the family set; no parent yet.
-  std::function<TGuiShape*()> Make;
+  std::function<TGuiShape*()> Make{};
   // The size "#@#" gives; none keeps the shape's own.
   float CreateWidth = 0, CreateHeight = 0;
   bool FillRows = true;  // _fill$, _fill#, _fillnone
   // The family's own rows: before the fill rows (or where they would be),
   // and after the stroke rows.
-  std::function<void(TGuiRegistrar&)> BeforeFill, AfterStroke;
+  std::function<void(TGuiRegistrar&)> BeforeFill{}, AfterStroke{};
 };
 
 // Registers the common rows in their order: the error built-ins, the three
