@@ -524,11 +524,6 @@ void TGuiControl::SetTabOrder(std::int16_t v) {
   for (int i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1]->Widget(), controls[i]->Widget());
 }
 
-bool TGuiControl::IsFocused() const {
-  const QWidget* w = Widget();
-  return w && w->window()->focusWidget() == w;
-}
-
 void TGuiControl::SetFocus() {
   if (QWidget* w = Widget())
     if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);

@@ -220,9 +220,8 @@ public:
   void SetCanFocus(bool v);
   std::int16_t TabOrder() const { return FTabOrder; }
   void SetTabOrder(std::int16_t v);
-  // The control is its window's focus child (also while the window is not
-  // active); SetFocus does nothing for a control that cannot take it.
-  bool IsFocused() const;
+  // SetFocus does nothing for a control that cannot take the focus;
+  // IsFocused (above) tells whether it has it.
   void SetFocus();
   void ResetFocus();
 
