@@ -79,6 +79,6 @@ table(bench(sorted(here.glob("*.bas")), [], peers), ["lua", "yabasic"])
 
 print()
 gui_env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-gui = bench(sorted((here / "gui").glob("*.bas")), ["--test-family", "--wait", "0"],
+gui = bench(sorted((here / "gui").glob("*.bas")), ["--wait", "0"],
             [("pyqt6", ".py", pyqt6_python())], gui_env)
 table(gui, ["pyqt6"])

@@ -1,6 +1,6 @@
 ' 10,000 buttons on one window
-w# = tstwin#(800, 600)
+w# = form#("bench", 800, 600)
 FOR i = 0 TO 9999
   b# = button#(w#, "Button", (i MOD 100) * 8, int(i / 100) * 6, 80, 22)
 NEXT
-PRINTLN tstwin_childcount(w#)
+PRINTLN button_x(b#)

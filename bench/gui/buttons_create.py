@@ -12,5 +12,5 @@ for i in range(10000):
     b = QPushButton("Button", w)
     b.setGeometry((i % 100) * 8, (i // 100) * 6, 80, 22)
 app.processEvents()
-print(len(w.findChildren(QPushButton)))
+print(b.x())
 print(f"time-ms: {int((time.perf_counter() - start) * 1000)}", file=sys.stderr)

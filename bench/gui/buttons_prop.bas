@@ -1,5 +1,5 @@
 ' a button property set and read back 10^6 times
-w# = tstwin#(800, 600)
+w# = form#("bench", 800, 600)
 b# = button#(w#, "B", 0, 0, 80, 22)
 s = 0
 FOR i = 1 TO 1000000

@@ -4,7 +4,6 @@
 // styled settings that each font setter leaves.
 #include <gtest/gtest.h>
 
-#include <QEventLoop>
 #include <cmath>
 #include <QPushButton>
 #include <QTest>
@@ -33,7 +32,7 @@ const char* const kLog =
 
 TEST_F(Buttons, ClicksDoubleClicksAndMouseCells) {
   Run(QString::fromLatin1(kLog) +
-      QStringLiteral("w# = tstwin#(300, 200)\nb# = button#(w#, \"One\", 10, 10, 80, 22)\n"
+      QStringLiteral("w# = form#(\"buttons\", 300, 200)\nb# = button#(w#, \"One\", 10, 10, 80, 22)\n"
                      "x# = button_onclick#(b#, \"Log\")\nx# = button_onmousedown#(b#, \"Down\")\n"
                      "x# = button_onmouseup#(b#, \"Up\")\n"
                      "FUNCTION Unhook()\n  x# = button_onclick#(b#, \"\")\n  x# = button_onmouseup#(b#, \"\")\n"
@@ -65,7 +64,7 @@ TEST_F(Buttons, ClicksDoubleClicksAndMouseCells) {
 
 TEST_F(Buttons, KeysFocusAndTabOrder) {
   Run(QString::fromLatin1(kLog) +
-      QStringLiteral("w# = tstwin#(300, 200)\na# = button#(w#, \"A\", 10, 10, 80, 22)\n"
+      QStringLiteral("w# = form#(\"buttons\", 300, 200)\na# = button#(w#, \"A\", 10, 10, 80, 22)\n"
                      "b# = button#(w#, \"B\", 10, 40, 80, 22)\nc# = button#(w#, \"C\", 10, 70, 80, 22)\n"
                      "x# = button_onkeydown#(a#, \"Key\")\nx# = button_onkeyup#(a#, \"KeyUp\")\n"
                      "x# = button_onclick#(a#, \"Log\")\n"
@@ -105,7 +104,7 @@ TEST_F(Buttons, KeysFocusAndTabOrder) {
 
 TEST_F(Buttons, DefaultAndCancelKeysOfTheWindow) {
   Run(QString::fromLatin1(kLog) +
-      QStringLiteral("w# = tstwin#(300, 200)\nok# = button#(w#, \"OK\", 10, 10, 80, 22)\n"
+      QStringLiteral("w# = form#(\"buttons\", 300, 200)\nok# = button#(w#, \"OK\", 10, 10, 80, 22)\n"
                      "no# = button#(w#, \"Cancel\", 10, 40, 80, 22)\nother# = button#(w#, \"Other\", 10, 70, 80, 22)\n"
                      "x# = button_onclick#(ok#, \"Log\")\nx# = button_onclick#(no#, \"Log\")\n"
                      "x# = button_onclick#(other#, \"Log\")\n"
@@ -127,43 +126,33 @@ TEST_F(Buttons, DefaultAndCancelKeysOfTheWindow) {
   EXPECT_TRUE(Printed().isEmpty());
 }
 
-TEST_F(Buttons, ModalResultGoesToTheWindowAfterTheClickFunction) {
-  Run(QStringLiteral("FUNCTION Log(o#)\n  PRINTLN \"click \"; button_modalresult(o#)\nENDFUNCTION\n"
-                     "w# = tstwin#(300, 200)\nok# = button#(w#, \"OK\")\nno# = button#(w#, \"Cancel\", 0, 30, 80, 22)\n"
-                     "plain# = button#(w#, \"Plain\", 0, 60, 80, 22)\n"
+TEST_F(Buttons, ModalResultClosesTheModalWindowAfterTheClickFunction) {
+  Run(QStringLiteral("FUNCTION Log(o#)\n  PRINTLN \"click \"; button_text$(o#); \" \"; form_visible(w#)\nENDFUNCTION\n"
+                     "w# = form#(\"Dialog\", 300, 200)\nok# = button#(w#, \"OK\")\n"
+                     "no# = button#(w#, \"Cancel\", 0, 30, 80, 22)\nplain# = button#(w#, \"Plain\", 0, 60, 80, 22)\n"
                      "x# = button_modalresult#(ok#, 1)\nx# = button_modalresult#(no#, 2)\n"
-                     "x# = button_onclick#(no#, \"Log\")\n"));
-  auto* window = WindowList().first();
-  ShowWindows();
-  MarkSeen();
-  // A modal loop as the window family runs one: it ends once the window's
-  // modal result is not 0.
-  auto modal = [&](const char* button) {
-    window->SetModalResult(0);
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-      if (window->ModalResult() != 0) loop.quit();
+                     "x# = button_onclick#(no#, \"Log\")\nx# = button_onclick#(plain#, \"Log\")\n"
+                     "FUNCTION Modal()\n  PRINTLN \"result \"; form_showmodal(w#); \" \"; form_visible(w#)\nENDFUNCTION\n"));
+  auto clickLater = [&](std::vector<const char*> names) {
+    QTimer::singleShot(50, WidgetOf("w"), [this, names] {
+      for (const char* name : names) QTest::mouseClick(Push(name), Qt::LeftButton, {}, QPoint(5, 5));
     });
-    poll.start(5);
-    QTimer::singleShot(20, [&] { QTest::mouseClick(Push(button), Qt::LeftButton, {}, QPoint(5, 5)); });
-    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
-    loop.exec();
-    return window->ModalResult();
   };
-  EXPECT_EQ(modal("no"), 2);
-  EXPECT_EQ(Printed(), QStringList({"click 2"}));
-  EXPECT_EQ(modal("ok"), 1);
-  // A button without a modal result leaves the window's alone.
-  window->SetModalResult(0);
-  QTest::mouseClick(Push("plain"), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(window->ModalResult(), 0);
+  MarkSeen();
+  // A button without a modal result leaves the window open; one with a
+  // modal result ends the modal show with it, after its click function.
+  clickLater({"plain", "no"});
+  CallUser(QStringLiteral("modal@"));
+  EXPECT_EQ(Printed(), QStringList({"click Plain 1", "click Cancel 1", "result 2 0"}));
+  clickLater({"ok"});
+  CallUser(QStringLiteral("modal@"));
+  EXPECT_EQ(Printed(), QStringList({"result 1 0"}));
 }
 
 TEST_F(Buttons, FreedByItsOwnClickFunction) {
   Run(QStringLiteral("FUNCTION Gone(o#)\n  PRINTLN \"free \"; button_free(o#); \" \"; button_error()\n"
                      "  PRINTLN button_x(o#); \" \"; button_errormsg$()\nENDFUNCTION\n"
-                     "w# = tstwin#(300, 200)\nb# = button#(w#)\nx# = button_onclick#(b#, \"Gone\")\n"
+                     "w# = form#(\"buttons\", 300, 200)\nb# = button#(w#)\nx# = button_onclick#(b#, \"Gone\")\n"
                      "x# = button_modalresult#(b#, 1)\n"));
   ShowWindows();
   QPointer<QWidget> widget = WidgetOf("b");
@@ -179,7 +168,7 @@ TEST_F(Buttons, FreedByItsOwnClickFunction) {
 }
 
 TEST_F(Buttons, EachFontSetterLeavesOnlyItsOwnStyledMember) {
-  Run(QStringLiteral("w# = tstwin#(300, 200)\nb# = button#(w#)\nc# = button#(w#)\n"
+  Run(QStringLiteral("w# = form#(\"buttons\", 300, 200)\nb# = button#(w#)\nc# = button#(w#)\n"
                      "x# = button_fontsize#(b#, 24)\n"
                      "x# = button_fontcolor#(c#, \"#FF0000FF\")\nx# = button_bold#(c#, 1)\n"));
   auto* b = dynamic_cast<TTextControl*>(Object("b"));
@@ -198,7 +187,7 @@ TEST_F(Buttons, EachFontSetterLeavesOnlyItsOwnStyledMember) {
 TEST_F(Buttons, DragOverResultsAndReportsOfFailedFunctions) {
   Run(QStringLiteral("FUNCTION Over(o#, x, y)\n  PRINTLN \"over \"; x; \" \"; y\n  RETURN answer\nENDFUNCTION\n"
                      "FUNCTION Answer(v)\n  answer = v\nENDFUNCTION\n"
-                     "w# = tstwin#(300, 200)\na# = button#(w#)\nb# = button#(w#, 100, 0, 80, 22)\n"
+                     "w# = form#(\"buttons\", 300, 200)\na# = button#(w#)\nb# = button#(w#, 100, 0, 80, 22)\n"
                      "x# = button_dragmode#(a#, 1)\nx# = button_ondragover#(b#, \"Over\")\n"
                      "x# = button_onclick#(b#, \"Click\")\nanswer = 5\n"));
   ShowWindows();

@@ -10,7 +10,7 @@ FUNCTION geometry$(b#)
   RETURN str$(button_x(b#)) + "," + str$(button_y(b#)) + "," + str$(button_width(b#)) + "," + str$(button_height(b#))
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("buttons", 400, 300)
 a# = button#(w#)
 PRINTLN "[" + button_text$(a#) + "] " + geometry$(a#); " "; button_error()
 b# = button#(w#, "")

@@ -11,10 +11,10 @@ FUNCTION state$()
   RETURN str$(button_error()) + " [" + button_errormsg$() + "]"
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("buttons", 400, 300)
 nil# = pointer#(0)
 b# = button#(w#)
-other# = tst#(w#)
+other# = label#(w#)
 f# = button#(w#)
 PRINTLN "free "; button_free(f#); " "; state$()
 ' getters: zero results, code 1 and the three texts
@@ -49,7 +49,7 @@ PRINTLN same(button#(f#, "x"), nil#); " "; state$()
 PRINTLN same(button#(t#, 0, 0, 10, 10), nil#); " "; state$()
 PRINTLN same(button#(t#, "x", 0, 0, 10, 10), nil#); " "; state$()
 ' any GUI object can hold a button, a control or another button
-c# = button#(other#, "in tst")
+c# = button#(other#, "in a label")
 PRINTLN same(button_parent#(c#), other#); " "; state$()
 c2# = button#(c#)
 PRINTLN same(button_parent#(c2#), c#); " "; state$()

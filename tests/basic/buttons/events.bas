@@ -15,7 +15,7 @@ FUNCTION FreeMe(b#)
   PRINTLN "gone "; button_x(b#); " "; button_errormsg$()
 ENDFUNCTION
 
-w# = tstwin#(400, 300)
+w# = form#("buttons", 400, 300)
 b1# = button#(w#, "one", 0, 0, 80, 22)
 b2# = button#(w#, "two", 0, 30, 80, 22)
 x# = button_onresize#(b1#, "ONSIZE")
