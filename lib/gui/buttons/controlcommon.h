@@ -134,6 +134,9 @@ public:
   bool FilterEvent(QEvent* event) override;
 
 protected:
+  bool ShowsWithParent() const override { return true; }
+
+protected:
   // The click comes from the widget's own clicked signal (the widget is a
   // QAbstractButton), connected once something needs it: a click function,
   // or the unit's own use (NeedClicks). Most buttons of a big window never

@@ -81,7 +81,10 @@ TGuiObject::~TGuiObject() {
   }
   DetachFromParent();
   Detached().removeOne(this);
-  Everyone().removeOne(this);
+  // Objects go last made first (a window frees its children from the end):
+  // look from the back.
+  QList<TGuiObject*>& all = Everyone();
+  if (const qsizetype i = all.lastIndexOf(this); i >= 0) all.remove(i);
   DisposeWidget();
 }
 
@@ -491,9 +494,8 @@ void TGuiControl::WidgetReparented() {
   ApplyGeometry();
   QWidget* host = w->parentWidget();
   if (!host) return;
-  // A child never hidden on purpose shows with its hidden parent; showing
-  // it now would polish it long before anyone sees it.
-  if (FVisible && !host->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
+  if (ShowsWithParent() && FVisible && !host->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+    return;
   w->setVisible(FVisible);
 }
 

@@ -256,6 +256,10 @@ public:
   void UpdateEffects();
 
 protected:
+  // A widget never hidden on purpose may wait for its hidden parent to show
+  // it, instead of being shown, and so polished, at once: for families
+  // that do nothing when polished and make many widgets.
+  virtual bool ShowsWithParent() const { return false; }
   // Called after the size changed: realigns the children and raises the
   // resize and resized events.
   virtual void SizeChanged(float oldW, float oldH);
