@@ -131,7 +131,10 @@ void TGuiObject::EventHooked(int index, bool hooked) {
     FWidget->setMouseTracking(true);
 }
 
-TFireResult TGuiObject::Fire(TEventId id, const TInputInfo& in) { return Fire(FFamily->EventIndex(id), in); }
+TFireResult TGuiObject::Fire(TEventId id, const TInputInfo& in) {
+  if (FEventNames.isEmpty()) return {};  // no event named yet
+  return Fire(FFamily->EventIndex(id), in);
+}
 
 TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
   TFireResult r;
