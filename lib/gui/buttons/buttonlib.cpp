@@ -16,7 +16,7 @@ int ModalResultOf(int n) { return n >= 1 && n <= 14 ? n : 0; }
 
 class TBasButton : public TTextControl {
 public:
-  explicit TBasButton(TGuiObject* parent) : TTextControl(ButtonUnit(), parent) {
+  explicit TBasButton(const TPlace& at) : TTextControl(ButtonUnit(), at) {
     auto* b = new QPushButton(HostWidget());
     // Enter clicks a focused button only when it is the default one (Qt's
     // automatic default holds in dialogs).
@@ -153,7 +153,7 @@ TControlUnit& ButtonUnit() {
     p.Events = {"click",      "enter",      "exit",   "keydown",   "keyup",    "mousedown", "mouseup",  "mousemove",
                 "mouseenter", "mouseleave", "resize", "dragenter", "dragover", "dragdrop",  "dragleave"};
     p.ClickFromWidget = true;
-    p.Make = [](TGuiObject* parent) { return new TBasButton(parent); };
+    p.Make = [](const TPlace& at) { return new TBasButton(at); };
     return p;
   }());
   return unit;

@@ -99,8 +99,9 @@ TControlUnit::TControlUnit(TControlPoints points)
 
 // ------------------------------------------------------- the control class
 
-TCommonControl::TCommonControl(TControlUnit& unit, TGuiObject* parent) : TGuiControl(unit.Family), FUnit(unit) {
-  SetParent(parent);
+TCommonControl::TCommonControl(TControlUnit& unit, const TPlace& at) : TGuiControl(unit.Family), FUnit(unit) {
+  SetParent(at.Parent);
+  SetBounds(at.Bounds.X, at.Bounds.Y, at.Bounds.W, at.Bounds.H);
 }
 
 TCommonControl::~TCommonControl() { QObject::disconnect(FClickConnection); }
@@ -140,7 +141,7 @@ void TCommonControl::Clicked() { Fire(FUnit.Family.EventIndex("click")); }
 
 // ---------------------------------------------------------- text controls
 
-TTextControl::TTextControl(TControlUnit& unit, TGuiObject* parent) : TCommonControl(unit, parent) {
+TTextControl::TTextControl(TControlUnit& unit, const TPlace& at) : TCommonControl(unit, at) {
   // The application's font family, looked up once: many controls are made.
   static const QString family = QApplication::font().family();
   FSettings.Family = family;
@@ -221,13 +222,13 @@ using C = TGuiControl;
 using TShared = std::function<void(TGuiRegistrar&, const TControlPoints&, const QString&)>;
 
 TGuiObject* MakeControl(const TControlPoints& p, TGuiCall& c, TGuiObject* parent, bool withText, bool withBounds) {
-  TCommonControl* made = p.Make(parent);
+  const std::size_t i = withText ? 2 : 1;
+  const TRectF bounds = withBounds ? TRectF{c.Single(i), c.Single(i + 1), c.Single(i + 2), c.Single(i + 3)}
+                                   : TRectF{0, 0, p.DefaultWidth, p.DefaultHeight};
+  TCommonControl* made = p.Make({parent, bounds});
   try {
     if (p.DefaultText)
       static_cast<TTextControl*>(made)->SetText(withText ? c.Text(1) : QString::fromUtf8(p.DefaultText));
-    const std::size_t at = withText ? 2 : 1;
-    if (withBounds) made->SetBounds(c.Single(at), c.Single(at + 1), c.Single(at + 2), c.Single(at + 3));
-    else made->SetBounds(0, 0, p.DefaultWidth, p.DefaultHeight);
   } catch (...) {
     FreeGuiObject(made);
     throw;

@@ -49,6 +49,12 @@ enum TFontStyle : std::uint8_t { kFontBold = 1, kFontItalic = 2, kFontUnderline 
 
 class TCommonControl;
 
+// Where a new control goes: its parent and its bounds.
+struct TPlace {
+  TGuiObject* Parent = nullptr;
+  TRectF Bounds;
+};
+
 // A unit's values of the variation points, and what it makes.
 struct TControlPoints {
   const char* Prefix = "";
@@ -99,8 +105,8 @@ struct TControlPoints {
   // parser records its own failure on the call). Default: a colour name or
   // "#" and six or eight hexadecimal digits, anything else opaque black.
   std::function<bool(TGuiCall&, const QString&, TAlphaColor&)> ParseFontColor;
-  // Makes a control of the unit in the parent given (no geometry yet).
-  std::function<TCommonControl*(TGuiObject* parent)> Make;
+  // Makes a control of the unit in the place given.
+  std::function<TCommonControl*(const TPlace& at)> Make;
 
   // The values of buttons and speed buttons: a passed check clears the
   // error, setters return their handle, platform failures are swallowed.
@@ -123,11 +129,11 @@ public:
   TGuiFamily Family;
 };
 
-// The control class every unit derives from. It goes into its parent
-// first, so the unit makes its widget inside HostWidget().
+// The control class every unit derives from. It takes its place first, so
+// the unit makes its widget inside HostWidget() and Qt places it once.
 class TCommonControl : public TGuiControl {
 public:
-  TCommonControl(TControlUnit& unit, TGuiObject* parent);
+  TCommonControl(TControlUnit& unit, const TPlace& at);
   ~TCommonControl() override;
 
   TControlUnit& Unit() const { return FUnit; }
@@ -162,7 +168,7 @@ struct TTextSettings {
 
 class TTextControl : public TCommonControl {
 public:
-  TTextControl(TControlUnit& unit, TGuiObject* parent);
+  TTextControl(TControlUnit& unit, const TPlace& at);
 
   const QString& Text() const { return FText; }
   void SetText(const QString& text);
