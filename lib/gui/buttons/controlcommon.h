@@ -11,7 +11,7 @@
 // opacity, tag, parent and z-order, event names, callbacks, focus, caption
 // and font) is built here; a unit writes only the rows that are its own.
 //
-//   TControlUnit& Unit() {
+//   TControlUnit& ButtonUnit() {
 //     static TControlUnit u([] {
 //       TControlPoints p = TControlPoints::ButtonStyle("button", kButtonKind);
 //       ...                                   // the unit's own values
@@ -19,7 +19,7 @@
 //     }());
 //     return u;
 //   }
-//   RegisterControlUnit(table, Unit(), target, kKeys, {{"_modalresult@#", ...}});
+//   RegisterControlUnit(table, ButtonUnit(), target, kKeys, {{"_modalresult@#", ...}});
 
 #include <QString>
 #include <functional>
@@ -30,8 +30,6 @@
 #include "core/utils.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
-
-class QAbstractButton;
 
 // Members of the text settings that the style supplies; the control's own
 // value of a member counts only once the member is left out.
@@ -91,7 +89,9 @@ struct TControlPoints {
   // drag mode as a flag (else as the ordinal).
   bool BoundsOneCall = true;
   bool DragModeAsFlag = true;
-  // Creator defaults: the caption (null for units without text), the size.
+  // Creator defaults: the caption (null for units without text; a unit with
+  // one makes TTextControls and may list the caption and font keys), the
+  // size.
   const char* DefaultText = nullptr;
   float DefaultWidth = 80, DefaultHeight = 22;
   // The unit's events in the order of its fields (the order of
@@ -136,13 +136,14 @@ public:
   TCommonControl(TControlUnit& unit, const TPlace& at);
   ~TCommonControl() override;
 
-  TControlUnit& Unit() const { return FUnit; }
+  TControlUnit& ControlUnit() const { return FUnit; }
+  // Units that filter events themselves call this one first: it turns the
+  // second press of a double click into a mouse down.
   bool FilterEvent(QEvent* event) override;
 
 protected:
+  // Nothing of the family happens when Qt polishes a widget.
   bool ShowsWithParent() const override { return true; }
-
-protected:
   // The click comes from the widget's own clicked signal (the widget is a
   // QAbstractButton), connected once something needs it: a click function,
   // or the unit's own use (NeedClicks). Most buttons of a big window never
@@ -157,7 +158,7 @@ private:
   QMetaObject::Connection FClickConnection;
 };
 
-// A control with a caption and text settings.
+// The text settings of a control with a caption.
 struct TTextSettings {
   QString Family;
   float Size = 12;
@@ -166,6 +167,9 @@ struct TTextSettings {
   std::uint8_t Styled = kStyledAll;    // TStyledSetting bits
 };
 
+// A control with a caption and text settings. The unit calls
+// ApplyTextSettings once its widget exists (a unit whose style supplies
+// nothing shows its own settings from the start).
 class TTextControl : public TCommonControl {
 public:
   TTextControl(TControlUnit& unit, const TPlace& at);
