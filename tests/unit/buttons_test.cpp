@@ -171,8 +171,8 @@ TEST_F(Buttons, EachFontSetterLeavesOnlyItsOwnStyledMember) {
   Run(QStringLiteral("w# = form#(\"buttons\", 300, 200)\nb# = button#(w#)\nc# = button#(w#)\n"
                      "x# = button_fontsize#(b#, 24)\n"
                      "x# = button_fontcolor#(c#, \"#FF0000FF\")\nx# = button_bold#(c#, 1)\n"));
-  auto* b = dynamic_cast<TTextControl*>(Object("b"));
-  auto* c = dynamic_cast<TTextControl*>(Object("c"));
+  auto* b = dynamic_cast<TCaptionControl*>(Object("b"));
+  auto* c = dynamic_cast<TCaptionControl*>(Object("c"));
   ASSERT_TRUE(b && c);
   EXPECT_EQ(b->Settings().Styled, kStyledFamily | kStyledStyle | kStyledFontColor | kStyledOther);
   EXPECT_EQ(c->Settings().Styled, kStyledFamily | kStyledSize | kStyledOther);

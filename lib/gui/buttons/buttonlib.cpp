@@ -14,9 +14,9 @@ TControlUnit& ButtonUnit();
 // Modal results pass as 1 (OK) to 14 (Yes To All); any other number is 0.
 int ModalResultOf(int n) { return n >= 1 && n <= 14 ? n : 0; }
 
-class TBasButton : public TTextControl {
+class TBasButton : public TCaptionControl {
 public:
-  explicit TBasButton(const TPlace& at) : TTextControl(ButtonUnit(), at) {
+  explicit TBasButton(const TControlPlace& at) : TCaptionControl(ButtonUnit(), at) {
     auto* b = new QPushButton(HostWidget());
     // Enter clicks a focused button only when it is the default one (Qt's
     // automatic default holds in dialogs).
@@ -68,7 +68,7 @@ protected:
     }
   }
   void WidgetReparented() override {
-    TTextControl::WidgetReparented();
+    TCaptionControl::WidgetReparented();
     WatchWindowKeys();
   }
 
@@ -153,7 +153,7 @@ TControlUnit& ButtonUnit() {
     p.Events = {"click",      "enter",      "exit",   "keydown",   "keyup",    "mousedown", "mouseup",  "mousemove",
                 "mouseenter", "mouseleave", "resize", "dragenter", "dragover", "dragdrop",  "dragleave"};
     p.ClickFromWidget = true;
-    p.Make = [](const TPlace& at) { return new TBasButton(at); };
+    p.Make = [](const TControlPlace& at) { return new TBasButton(at); };
     return p;
   }());
   return unit;

@@ -99,7 +99,7 @@ TControlUnit::TControlUnit(TControlPoints points)
 
 // ------------------------------------------------------- the control class
 
-TCommonControl::TCommonControl(TControlUnit& unit, const TPlace& at) : TGuiControl(unit.Family), FUnit(unit) {
+TCommonControl::TCommonControl(TControlUnit& unit, const TControlPlace& at) : TGuiControl(unit.Family), FUnit(unit) {
   SetParent(at.Parent);
   SetBounds(at.Bounds.X, at.Bounds.Y, at.Bounds.W, at.Bounds.H);
 }
@@ -141,14 +141,14 @@ void TCommonControl::Clicked() { Fire(FUnit.Family.EventIndex("click")); }
 
 // ---------------------------------------------------------- text controls
 
-TTextControl::TTextControl(TControlUnit& unit, const TPlace& at) : TCommonControl(unit, at) {
+TCaptionControl::TCaptionControl(TControlUnit& unit, const TControlPlace& at) : TCommonControl(unit, at) {
   // The application's font family, looked up once: many controls are made.
   static const QString family = QApplication::font().family();
   FSettings.Family = family;
   FSettings.Styled = unit.Points.Styled;
 }
 
-void TTextControl::SetText(const QString& text) {
+void TCaptionControl::SetText(const QString& text) {
   FText = text;
   if (!text.contains(QLatin1Char('&'))) {
     ShowText(text);
@@ -158,37 +158,37 @@ void TTextControl::SetText(const QString& text) {
   ShowText(shown.replace(QLatin1Char('&'), QLatin1String("&&")));
 }
 
-void TTextControl::Unstyle(std::uint8_t member) { FSettings.Styled &= std::uint8_t(~member); }
+void TCaptionControl::Unstyle(std::uint8_t member) { FSettings.Styled &= std::uint8_t(~member); }
 
-void TTextControl::SetFontFamily(const QString& family) {
+void TCaptionControl::SetFontFamily(const QString& family) {
   Unstyle(kStyledFamily);
   FSettings.Family = family;
   ApplyTextSettings();
 }
 
-void TTextControl::SetFontSize(float size) {
+void TCaptionControl::SetFontSize(float size) {
   Unstyle(kStyledSize);
   FSettings.Size = size;
   ApplyTextSettings();
 }
 
-void TTextControl::SetFontColor(TAlphaColor color) {
+void TCaptionControl::SetFontColor(TAlphaColor color) {
   Unstyle(kStyledFontColor);
   FSettings.FontColor = color;
   ApplyTextSettings();
 }
 
-void TTextControl::SetFontStyle(std::uint8_t style, bool on) {
+void TCaptionControl::SetFontStyle(std::uint8_t style, bool on) {
   Unstyle(kStyledStyle);
   if (on) FSettings.Style |= style;
   else FSettings.Style &= std::uint8_t(~style);
   ApplyTextSettings();
 }
 
-void TTextControl::ApplyTextSettings() {
+void TCaptionControl::ApplyTextSettings() {
   QWidget* w = Widget();
   if (!w) return;
-  const TTextSettings& s = FSettings;
+  const TCaptionSettings& s = FSettings;
   if ((s.Styled & (kStyledFamily | kStyledSize | kStyledStyle)) != (kStyledFamily | kStyledSize | kStyledStyle)) {
     QFont f = QApplication::font(w);
     if (!(s.Styled & kStyledFamily) && !s.Family.isEmpty()) f.setFamily(s.Family);
@@ -228,7 +228,7 @@ TGuiObject* MakeControl(const TControlPoints& p, TGuiCall& c, TGuiObject* parent
   TCommonControl* made = p.Make({parent, bounds});
   try {
     if (p.DefaultText)
-      static_cast<TTextControl*>(made)->SetText(withText ? c.Text(1) : QString::fromUtf8(p.DefaultText));
+      static_cast<TCaptionControl*>(made)->SetText(withText ? c.Text(1) : QString::fromUtf8(p.DefaultText));
   } catch (...) {
     FreeGuiObject(made);
     throw;
@@ -256,11 +256,11 @@ void AddStyle(QHash<QString, TShared>& rows, const char* name, std::uint8_t styl
   const QString n = QString::fromLatin1(name);
   rows.insert(n + QStringLiteral("@#"), [style](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
     NeedsText(p, s);
-    r.Get<TTextControl>(s, [style](TTextControl& t) { return (t.Settings().Style & style) != 0; });
+    r.Get<TCaptionControl>(s, [style](TCaptionControl& t) { return (t.Settings().Style & style) != 0; });
   });
   rows.insert(n + QStringLiteral("#@#n"), [style](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
     NeedsText(p, s);
-    r.Set<TTextControl>(s, [style](TTextControl& t, TGuiCall& c) { t.SetFontStyle(style, c.Flag(1)); });
+    r.Set<TCaptionControl>(s, [style](TCaptionControl& t, TGuiCall& c) { t.SetFontStyle(style, c.Flag(1)); });
   });
 }
 
@@ -331,36 +331,36 @@ const QHash<QString, TShared>& SharedRows() {
     // Caption and font.
     add("_text$@#", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Get<TTextControl>(s, [](TTextControl& c) { return c.Text(); });
+      r.Get<TCaptionControl>(s, [](TCaptionControl& c) { return c.Text(); });
     });
     add("_text#@#$", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Set<TTextControl>(s, [](TTextControl& c, TGuiCall& call) { c.SetText(call.Text(1)); });
+      r.Set<TCaptionControl>(s, [](TCaptionControl& c, TGuiCall& call) { c.SetText(call.Text(1)); });
     });
     add("_fontfamily$@#", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Get<TTextControl>(s, [](TTextControl& c) { return c.Settings().Family; });
+      r.Get<TCaptionControl>(s, [](TCaptionControl& c) { return c.Settings().Family; });
     });
     add("_fontfamily#@#$", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Set<TTextControl>(s, [](TTextControl& c, TGuiCall& call) { c.SetFontFamily(call.Text(1)); });
+      r.Set<TCaptionControl>(s, [](TCaptionControl& c, TGuiCall& call) { c.SetFontFamily(call.Text(1)); });
     });
     add("_fontsize@#", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Get<TTextControl>(s, [](TTextControl& c) { return c.Settings().Size; });
+      r.Get<TCaptionControl>(s, [](TCaptionControl& c) { return c.Settings().Size; });
     });
     add("_fontsize#@#n", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Set<TTextControl>(s, [](TTextControl& c, TGuiCall& call) { c.SetFontSize(call.Single(1)); });
+      r.Set<TCaptionControl>(s, [](TCaptionControl& c, TGuiCall& call) { c.SetFontSize(call.Single(1)); });
     });
     add("_fontcolor$@#", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
-      r.Get<TTextControl>(s, [](TTextControl& c) { return TUtils::AlphaColorToStr(c.Settings().FontColor); });
+      r.Get<TCaptionControl>(s, [](TCaptionControl& c) { return TUtils::AlphaColorToStr(c.Settings().FontColor); });
     });
     add("_fontcolor#@#$", [](TGuiRegistrar& r, const TControlPoints& p, const QString& s) {
       NeedsText(p, s);
       const TControlPoints* points = &p;
-      r.Set<TTextControl>(s, [points](TTextControl& c, TGuiCall& call) {
+      r.Set<TCaptionControl>(s, [points](TCaptionControl& c, TGuiCall& call) {
         TAlphaColor color = 0;
         if (!points->ParseFontColor) color = TUtils::ColorToAlphaColor(call.Text(1));
         else if (!points->ParseFontColor(call, call.Text(1), color)) return;

@@ -48,7 +48,7 @@ enum TFontStyle : std::uint8_t { kFontBold = 1, kFontItalic = 2, kFontUnderline 
 class TCommonControl;
 
 // Where a new control goes: its parent and its bounds.
-struct TPlace {
+struct TControlPlace {
   TGuiObject* Parent = nullptr;
   TRectF Bounds;
 };
@@ -106,7 +106,7 @@ struct TControlPoints {
   // "#" and six or eight hexadecimal digits, anything else opaque black.
   std::function<bool(TGuiCall&, const QString&, TAlphaColor&)> ParseFontColor;
   // Makes a control of the unit in the place given.
-  std::function<TCommonControl*(const TPlace& at)> Make;
+  std::function<TCommonControl*(const TControlPlace& at)> Make;
 
   // The values of buttons and speed buttons: a passed check clears the
   // error, setters return their handle, platform failures are swallowed.
@@ -133,7 +133,7 @@ public:
 // the unit makes its widget inside HostWidget() and Qt places it once.
 class TCommonControl : public TGuiControl {
 public:
-  TCommonControl(TControlUnit& unit, const TPlace& at);
+  TCommonControl(TControlUnit& unit, const TControlPlace& at);
   ~TCommonControl() override;
 
   TControlUnit& ControlUnit() const { return FUnit; }
@@ -159,7 +159,7 @@ private:
 };
 
 // The text settings of a control with a caption.
-struct TTextSettings {
+struct TCaptionSettings {
   QString Family;
   float Size = 12;
   std::uint8_t Style = 0;              // TFontStyle bits
@@ -170,13 +170,13 @@ struct TTextSettings {
 // A control with a caption and text settings. The unit calls
 // ApplyTextSettings once its widget exists (a unit whose style supplies
 // nothing shows its own settings from the start).
-class TTextControl : public TCommonControl {
+class TCaptionControl : public TCommonControl {
 public:
-  TTextControl(TControlUnit& unit, const TPlace& at);
+  TCaptionControl(TControlUnit& unit, const TControlPlace& at);
 
   const QString& Text() const { return FText; }
   void SetText(const QString& text);
-  const TTextSettings& Settings() const { return FSettings; }
+  const TCaptionSettings& Settings() const { return FSettings; }
   // Each setter leaves its member out of the styled set first.
   void SetFontFamily(const QString& family);
   void SetFontSize(float size);
@@ -193,7 +193,7 @@ protected:
 private:
   void Unstyle(std::uint8_t member);
   QString FText;
-  TTextSettings FSettings;
+  TCaptionSettings FSettings;
 };
 
 // One row of a unit's own: adds the entry for the suffix given.

@@ -47,10 +47,10 @@ const TFlagProp ClipChildren{[](C& c) { return c.ClipChildren(); }, [](C& c, boo
 const TFlagProp Locked{[](C& c) { return c.Locked(); }, [](C& c, bool v) { c.SetLocked(v); }};
 const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
                                               [](C& c, std::int64_t v) { c.SetTag(v); }};
-
-const TFlagProp CanFocus{[](C& c) { return c.CanFocus(); }, [](C& c, bool v) { c.SetCanFocus(v); }};
 const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
                                                    [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
+
+const TFlagProp CanFocus{[](C& c) { return c.CanFocus(); }, [](C& c, bool v) { c.SetCanFocus(v); }};
 
 void PositionProps(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_x"), X);
@@ -200,15 +200,19 @@ void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
 }
 
 void IsFocused(TGuiRegistrar& r) {
-  r.Get<C>(QStringLiteral("_isfocused@#"), [](C& c) { return c.IsFocused(); });
+  r.Get<TGuiObject>(QStringLiteral("_isfocused@#"), [](TGuiObject& o) { return o.Widget() && o.Widget()->hasFocus(); });
 }
 
 void SetFocus(TGuiRegistrar& r) {
-  r.Set<C>(QStringLiteral("_setfocus#@#"), [](C& c, TGuiCall&) { c.SetFocus(); });
+  r.Set<TGuiObject>(QStringLiteral("_setfocus#@#"), [](TGuiObject& o, TGuiCall&) {
+    if (QWidget* w = o.Widget(); w && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+  });
 }
 
 void ResetFocus(TGuiRegistrar& r) {
-  r.Set<C>(QStringLiteral("_resetfocus#@#"), [](C& c, TGuiCall&) { c.ResetFocus(); });
+  r.Set<TGuiObject>(QStringLiteral("_resetfocus#@#"), [](TGuiObject& o, TGuiCall&) {
+    if (QWidget* w = o.Widget(); w && w->hasFocus()) w->clearFocus();
+  });
 }
 
 void BringToFront(TGuiRegistrar& r) {

@@ -202,9 +202,8 @@ void TGuiObject::PlaceWidget() {
   if (FWidget->parentWidget() == host) return;
   if (FWidget->isVisible()) FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
-  // A new widget lies on top of its siblings: only a child that is not
-  // the parent's last needs the stack rebuilt (rebuilding it for every
-  // appended child makes a window of many children quadratic).
+  // Qt stacks a new child widget on top, where the last child belongs; any
+  // other place needs the whole stack redone.
   if (FParent && FParent->FChildren.last() != this) FParent->RestackChildren();
 }
 
@@ -486,20 +485,32 @@ QPointF TGuiControl::WidgetToLocal(QPointF p) const {
 }
 
 void TGuiControl::WidgetReparented() {
-  if (!FTabOrderSet && Parent()) {
-    // Placed for the first time: last in the parent's tab order, by its
-    // place among the children (it was just appended).
-    FTabOrder = std::int16_t(std::min<qsizetype>(Parent()->Children().size() - 1, 32767));
-    FTabOrderSet = true;
+  bool rechain = false;
+  if (TGuiObject* p = Parent()) {
+    // Put into a parent: the place among its controls, until the program
+    // gives a number. Qt puts the widget last in the focus chain, which is
+    // right unless a sibling was given a number.
+    FTabOrderSet = false;
+    if (p->FTabOrdersSet) rechain = true;
   }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
-  QWidget* host = w->parentWidget();
-  if (!host) return;
-  if (ShowsWithParent() && FVisible && !host->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
-    return;
-  w->setVisible(FVisible);
+  if (QWidget* host = w->parentWidget()) {
+    if (!ShowsWithParent() || !FVisible || host->isVisible() || w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      w->setVisible(FVisible);
+  }
+  if (rechain) ChainTabs(Parent());
+}
+
+std::int16_t TGuiControl::TabOrder() const {
+  if (FTabOrderSet || !Parent()) return FTabOrder;
+  qsizetype before = 0;
+  for (TGuiObject* c : Parent()->Children()) {
+    if (c == this) break;
+    if (IsControl(c)) ++before;
+  }
+  return std::int16_t(std::min<qsizetype>(before, 32767));
 }
 
 bool TGuiControl::CanFocus() const {
@@ -517,46 +528,32 @@ void TGuiControl::SetCanFocus(bool v) {
 void TGuiControl::SetTabOrder(std::int16_t v) {
   FTabOrder = v;
   FTabOrderSet = true;
-  TGuiObject* parent = Parent();
+  if (TGuiObject* p = Parent()) p->FTabOrdersSet = true;
+  ChainTabs(Parent());
+}
+
+void TGuiControl::ChainTabs(TGuiObject* parent) {
   if (!parent) return;
-  // Qt keeps one focus chain per window: chain the parent's controls in
-  // their tab order, ties in child order.
-  QList<TGuiControl*> controls;
-  for (TGuiObject* c : parent->Children())
-    if (IsControl(c) && c->Widget()) controls.append(static_cast<TGuiControl*>(c));
-  std::stable_sort(controls.begin(), controls.end(),
-                   [](const TGuiControl* a, const TGuiControl* b) { return a->FTabOrder < b->FTabOrder; });
-  for (int i = 1; i < controls.size(); ++i) QWidget::setTabOrder(controls[i - 1]->Widget(), controls[i]->Widget());
-}
-
-void TGuiControl::SetFocus() {
-  if (QWidget* w = Widget())
-    if (w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
-}
-
-void TGuiControl::ResetFocus() {
-  if (QWidget* w = Widget())
-    if (w->window()->focusWidget() == w) w->clearFocus();
+  struct TLink {
+    std::int16_t order;
+    QWidget* widget;
+  };
+  QVector<TLink> chain;
+  qsizetype place = 0;  // a control's place among the controls, its number until it gets one
+  for (TGuiObject* c : parent->Children()) {
+    if (!IsControl(c)) continue;
+    auto* ctl = static_cast<TGuiControl*>(c);
+    const auto order = ctl->FTabOrderSet ? ctl->FTabOrder : std::int16_t(std::min<qsizetype>(place, 32767));
+    ++place;
+    QWidget* w = c->Widget();
+    if (w && w->parentWidget() && (w->focusPolicy() & Qt::TabFocus)) chain.append({order, w});
+  }
+  std::stable_sort(chain.begin(), chain.end(), [](const TLink& a, const TLink& b) { return a.order < b.order; });
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1].widget, chain[i].widget);
 }
 
 void TGuiControl::Invalidate() {
   if (QWidget* w = Widget()) w->update();
-}
-
-void TGuiControl::UpdateEffects() {
-  QWidget* w = Widget();
-  if (!w) return;
-  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
-  const bool needed = FOpacity < 1.0f || TEffectStack::HasActiveEffects(this);
-  if (!needed) {
-    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
-    return;
-  }
-  if (!stack) {
-    stack = new TEffectStack(this);
-    w->setGraphicsEffect(stack);
-  }
-  stack->Changed();
 }
 
 void TPaintedWidget::paintEvent(QPaintEvent*) {
@@ -568,6 +565,32 @@ void TPaintedWidget::paintEvent(QPaintEvent*) {
   p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
   FOwner->PaintContent(p);
+}
+
+// ------------------------------------------------------------------- effects
+
+void TGuiObject::UpdateEffects() {
+  QWidget* w = EffectWidget();
+  if (!w) return;
+  if (GuiPaintActive()) {
+    // Not while a paint may be inside the stack's own draw.
+    if (const THandle h = Handle())
+      QTimer::singleShot(0, [h] {
+        if (auto* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind)) o->UpdateEffects();
+      });
+    return;
+  }
+  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
+  const bool needed = EffectOpacity() < 1.0f || TEffectStack::HasActiveEffects(this);
+  if (!needed) {
+    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    return;
+  }
+  if (!stack) {
+    stack = new TEffectStack(this);
+    w->setGraphicsEffect(stack);
+  }
+  stack->Changed();
 }
 
 // ---------------------------------------------------------------- TGuiWindow

@@ -129,6 +129,17 @@ public:
   // are placed from there).
   virtual QPoint ModelOrigin() const { return {}; }
 
+  // ---- effects ----
+  // The widget whose picture the object's effect children filter; nullptr
+  // when the object draws nothing of its own (its effects are then kept but
+  // draw nothing).
+  virtual QWidget* EffectWidget() const { return nullptr; }
+  // Applied after the effects.
+  virtual float EffectOpacity() const { return 1; }
+  // Installs, refreshes or drops the effect widget's one graphics effect;
+  // call after an effect child or the opacity changed.
+  void UpdateEffects();
+
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
   // The object whose main widget `w` is; nullptr for any other widget.
@@ -153,6 +164,7 @@ protected:
 
 private:
   friend class TGuiBridge;
+  friend class TGuiControl;
   void DetachFromParent();
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
@@ -163,6 +175,7 @@ private:
   bool FSilenced = false;
   bool FDying = false;
   bool FMouseOver = false, FFocused = false;
+  bool FTabOrdersSet = false;  // a child was given its tab order
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
@@ -208,22 +221,17 @@ public:
   void SetLocked(bool v) { FLocked = v; }
   std::int64_t Tag() const { return FTag; }
   void SetTag(std::int64_t v) { FTag = v; }
+  // Place in the parent's tab chain: Tab moves through the siblings that take
+  // focus in the order of these numbers, ties in child order. A control
+  // put into a parent counts as the number of controls before it there
+  // until the program gives it a number.
+  std::int16_t TabOrder() const;
+  void SetTabOrder(std::int16_t v);
   TDragMode DragMode() const override { return FDragMode; }
   void SetDragMode(TDragMode m) { FDragMode = m; }
-
-  // Keyboard focus. Whether the control takes the focus is its widget's
-  // focus policy. The tab order is a number in the model: a control gets
-  // its index among the parent's children when it is first placed, and the
-  // parent chains Tab through its controls by these numbers (equal numbers
-  // keep their child order).
+  // Whether the control takes the keyboard focus: its widget's focus policy.
   bool CanFocus() const;
   void SetCanFocus(bool v);
-  std::int16_t TabOrder() const { return FTabOrder; }
-  void SetTabOrder(std::int16_t v);
-  // SetFocus does nothing for a control that cannot take the focus;
-  // IsFocused (above) tells whether it has it.
-  void SetFocus();
-  void ResetFocus();
 
   // Rotation in degrees about a centre given in fractions of the size, and
   // scale. Objects that paint themselves draw with them; native controls
@@ -251,9 +259,9 @@ public:
   // Asks for a repaint.
   void Invalidate();
 
-  // Effects and opacity go through one graphics effect on the widget; call
-  // after an effect child changes.
-  void UpdateEffects();
+  // Effects and opacity go through one graphics effect on the widget.
+  QWidget* EffectWidget() const override { return Widget(); }
+  float EffectOpacity() const override { return FOpacity; }
 
 protected:
   // A widget never hidden on purpose may wait for its hidden parent to show
@@ -277,6 +285,8 @@ private:
   bool Transformed() const;
   void AlignParent();
   void TellParent();
+  // Orders the Qt focus chain of `parent`'s focusable controls by tab order.
+  static void ChainTabs(TGuiObject* parent);
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
   TBoundsF FMargins;
@@ -284,13 +294,13 @@ private:
   bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
   float FOpacity = 1;
   std::int64_t FTag = 0;
+  std::int16_t FTabOrder = 0;
+  bool FTabOrderSet = false;  // else the place among the parent's controls
   TDragMode FDragMode = TDragMode::Manual;
   float FRotation = 0;
   QPointF FRotationCenter{0.5, 0.5};
   float FScaleX = 1, FScaleY = 1;
   QPoint FPaintOffset;  // where the model's origin lies in the widget
-  std::int16_t FTabOrder = 0;
-  bool FTabOrderSet = false;
 };
 
 // The widget of an object that paints itself: it draws the owner's model
