@@ -14,6 +14,12 @@
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/slidetranslib.h"
+#include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -26,6 +32,7 @@
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
 #include "lib/gui/text/memolib.h"
+#include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -80,11 +87,18 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterCalloutRectangleLib(table, engine, console);  // 37
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
+  RegisterBlindTransitionEffectLib(table);      // 75
+  RegisterCircleTransitionEffectLib(table);     // 76
+  RegisterDissolveTransitionEffectLib(table);   // 77
+  RegisterSlideTransitionEffectLib(table);      // 78
+  RegisterSwipeTransitionEffectLib(table);      // 79
+  RegisterFadeTransitionEffectLib(table);       // 80
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118

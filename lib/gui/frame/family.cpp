@@ -154,12 +154,13 @@ void TGuiRegistrar::Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)
   });
 }
 
-void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named) {
+void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named,
+                               TAsmData failed) {
   TGuiFamily* fam = &Fam;
   const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
-  AddEntry(suffix, [fam, name, body, setter](TArgs a) {
+  AddEntry(suffix, [fam, name, body, setter, failed](TArgs a) {
     TGuiCall c(*fam, name, a);
-    TAsmData result;
+    TAsmData result = failed;
     const THandle h = a.empty() ? 0 : a[0].p;
     if (setter && fam->SetterResult == TSetterResult::Handle) result.p = h;
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
