@@ -265,8 +265,6 @@ public:
   // "_on<event>#@#$" then "_on<event>$@#" for one event, or for every event
   // of the family that has built-ins, in the family's order.
   void Event(const char* name);
-  void EventSetter(const char* name);
-  void EventGetter(const char* name);
   void Events();
   // The two halves of Event, for families that register every getter
   // before every setter.
