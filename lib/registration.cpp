@@ -9,6 +9,7 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/buttons/buttonlib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
@@ -76,6 +77,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLabelLib(table, engine, console);     // 20
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
+  RegisterButtonLib(table, engine, console);    // 23
   RegisterComboBoxLib(table, engine, console);  // 25
   RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
