@@ -5,14 +5,16 @@
 //
 //   TGuiFamily& F = ...;  ani::SetUpFamily(F, ani::TStyle::Strict, "FloatAnimation");
 //   TGuiRegistrar r(table, F, {engine, console});
-//   ani::TRows rows(r, ani::TStyle::Strict, [] { return new TBasFloatAnimation(F); });
-//   rows.Add({"_error@", ..., "_propertyname$@#"});
+//   ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasFloatAnimation(F); });
+//   rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
+//   rows.Add(ani::ValueUnitHead());   // "#@#" ... "_propertyname$@#"
 //   rows.Value("_startvalue", &TFloatAnimation::StartValue, gui::ToSingle);
-//   rows.Add({"_duration#@#n", ..., "_clearcallbacks#@#"});
+//   rows.Add(ani::ValueUnitTail());   // "_duration#@#n" ... "_clearcallbacks#@#"
 
 #include <QString>
 #include <functional>
 #include <initializer_list>
+#include <span>
 
 #include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/family.h"
@@ -38,15 +40,24 @@ enum class TStyle : std::uint8_t {
 // Error: " and the message.
 void SetUpFamily(TGuiFamily& f, TStyle style, const char* reportWord);
 
+// The common rows of the colour, floating-point and integer units, which
+// differ only in their start and stop values: those from the creators to
+// the property name, and those after the values.
+std::span<const char* const> ValueUnitHead();
+std::span<const char* const> ValueUnitTail();
+
 class TRows {
 public:
-  using TMake = std::function<TAnimation*()>;
+  // Makes the unit's animation for the parent it is about to get (nullptr
+  // for none); the creator then parents it, names it and hands it the engine.
+  using TMake = std::function<TAnimation*(TGuiObject* parent)>;
   // Also installs, once, the clock's activity probe and the trigger watcher.
   TRows(TGuiRegistrar& r, TStyle style, TMake make);
 
   // Adds the common built-ins by suffix ("_start@#", "#@#$"), in this order.
   // A suffix that is not common throws: a unit adds its own with the rows below.
-  void Add(std::initializer_list<const char*> suffixes);
+  void Add(std::initializer_list<const char*> suffixes) { Add(std::span(suffixes.begin(), suffixes.size())); }
+  void Add(std::span<const char* const> suffixes);
 
   // "<name>#@#n" then "<name>@#": a number field of the unit's class T,
   // stored through `store` (gui::ToSingle, a low-32-bit reduction ...).
