@@ -9,7 +9,11 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/effects/animations/bmplistanilib.h"
+#include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/animations/intanilib.h"
+#include "lib/gui/effects/animations/rectanilib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/circlelib.h"
 #include "lib/gui/shapes/ellipselib.h"
@@ -68,7 +72,11 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLineLib(table, engine, console);      // 36
   RegisterImageLib(table, engine, console);     // 39
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
+  RegisterIntAnimationLib(table, engine, console);    // 47
+  RegisterBitmapListAnimationLib(table, engine, console);  // 48
+  RegisterRectAnimationLib(table, engine, console);   // 50
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118

@@ -1,0 +1,55 @@
+#include "lib/gui/effects/animations/intanilib.h"
+
+#include <cmath>
+
+#include "lib/gui/effects/animations/anirows.h"
+#include "lib/gui/effects/animations/anivalues.h"
+#include "lib/gui/frame/convert.h"
+
+const THandleKind kIntAnimationKind{"intani", &kAnimationKind};
+
+namespace {
+
+TGuiFamily& IntFamily() {
+  static TGuiFamily f("intani", kIntAnimationKind);
+  static const bool ready = [] {
+    ani::SetUpFamily(f, ani::TStyle::Strict, "IntAnimation");
+    return true;
+  }();
+  (void)ready;
+  return f;
+}
+
+// Whole steps from the start value to the stop value, written to an integer
+// property or, as whole numbers, to a floating-point one.
+class TBasIntAnimation final : public TPropertyAnimation {
+public:
+  TBasIntAnimation() : TPropertyAnimation(IntFamily()) {}
+  QString ClassName() const override { return QStringLiteral("TBasIntAnimation"); }
+
+  std::int32_t StartValue = 0, StopValue = 0;
+
+protected:
+  void FirstFrame() override {
+    if (!StartFromCurrent) return;
+    if (const auto* a = Access<std::int32_t>()) StartValue = a->Get(*Parent());
+    else if (const auto* f = Access<float>()) StartValue = gui::ToInt(f->Get(*Parent()), TIntRule::HalfEven);
+  }
+  void Animate(float t) override {
+    const double v = ani::InterpolateWhole(StartValue, StopValue, t);
+    if (const auto* a = Access<std::int32_t>()) a->Set(*Parent(), gui::ToInt(v, TIntRule::Trunc));
+    else if (const auto* f = Access<float>()) f->Set(*Parent(), float(v));
+  }
+};
+
+}  // namespace
+
+void RegisterIntAnimationLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
+  TGuiRegistrar r(table, IntFamily(), {engine, console});
+  ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasIntAnimation; });
+  rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
+  rows.Add(ani::ValueUnitHead());
+  rows.Value("_startvalue", &TBasIntAnimation::StartValue, &ani::LowInt32);
+  rows.Value("_stopvalue", &TBasIntAnimation::StopValue, &ani::LowInt32);
+  rows.Add(ani::ValueUnitTail());
+}
