@@ -16,7 +16,7 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
-targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip"}
+targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip pathdata"}
 build=$root/build/fuzz
 # Scratch files of the targets (archives, extracted entries) stay in memory.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
@@ -28,7 +28,7 @@ fi
 cmake --build "$build" -j "$jobs"
 
 # Per target: dictionary, seed folders, longest input.
-declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini)
+declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini [pathdata]=pathdata)
 declare -A seeds=([basic]=tests/basic)
 declare -A maxlen=([basic]=8192 [zip]=16384)
 

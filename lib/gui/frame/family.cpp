@@ -154,9 +154,9 @@ void TGuiRegistrar::Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)
   });
 }
 
-void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter) {
+void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named) {
   TGuiFamily* fam = &Fam;
-  const QString name = Fam.MessageName(Fam.Prefix + suffix);
+  const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
   AddEntry(suffix, [fam, name, body, setter](TArgs a) {
     TGuiCall c(*fam, name, a);
     TAsmData result;

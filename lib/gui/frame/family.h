@@ -209,11 +209,11 @@ public:
   // A row on the object named by argument 0: the handle is checked, the body
   // runs under the family's fail rule and the error clears by its rule. The
   // object is kept alive until the body returns, also when an event the
-  // body causes frees it.
+  // body causes frees it. `name` replaces the name the key gives messages.
   template <class T, class F>
-  void Act(const QString& suffix, F body) {
+  void Act(const QString& suffix, F body, const QString& name = QString()) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
-               false);
+               false, name);
   }
   // Getter: body(T&) gives the value.
   template <class T, class F>
@@ -280,7 +280,7 @@ public:
 
 private:
   using TBody = std::function<TAsmData(TGuiObject&, TGuiCall&)>;
-  void AddChecked(const QString& suffix, TBody body, bool setter);
+  void AddChecked(const QString& suffix, TBody body, bool setter, const QString& name = QString());
 
   TFunctionTable& FTable;
 };
