@@ -13,6 +13,7 @@
 #include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
 #include "lib/gui/effects/animations/intanilib.h"
+#include "lib/gui/effects/animations/pathanilib.h"
 #include "lib/gui/effects/animations/rectanilib.h"
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
@@ -87,6 +88,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterFloatAnimationLib(table, engine, console);  // 46
   RegisterIntAnimationLib(table, engine, console);    // 47
   RegisterBitmapListAnimationLib(table, engine, console);  // 48
+  RegisterPathAnimationLib(table, engine, console);   // 49
   RegisterRectAnimationLib(table, engine, console);   // 50
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52

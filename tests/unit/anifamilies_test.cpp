@@ -1,7 +1,8 @@
-// The colour, integer, bitmap-list and rectangle animations: their values
-// as pure functions (colour channels, rounded steps, the frame of a sprite
-// sheet), and BASIC programs whose animations run on the manual clock, so
-// the value written at each step is known.
+// The colour, integer, bitmap-list, path and rectangle animations: their
+// values as pure functions (colour channels, rounded steps, the frame of a
+// sprite sheet, the spline along a path), and BASIC programs whose
+// animations run on the manual clock, so the value written at each step is
+// known.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "core/eventbridge.h"
 #include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/effects/animations/anivalues.h"
+#include "lib/gui/effects/animations/spline.h"
 #include "lib/gui/frame/bitmap.h"
 #include "lib/gui/shapes/shapecommon.h"
 #include "tests/unit/gui_harness.h"
@@ -107,6 +109,23 @@ TEST(AnimationValues, SpriteFramesInTheirGrid) {
   EXPECT_TRUE(ani::SpriteFrame({}, 10, 2, 0.5).isEmpty());
   EXPECT_TRUE(ani::SpriteFrame({4, 4}, 10, 1, 0.5).isEmpty());
   EXPECT_TRUE(ani::SpriteFrame({480, 128}, 2147483647, 2, 1).isEmpty()) << "the column count does not overflow";
+}
+
+TEST(AnimationValues, SplineThroughThePointsByIndex) {
+  EXPECT_EQ(TIndexSpline().At(0.5), QPointF(0, 0));
+  EXPECT_EQ(TIndexSpline({{3, 4}}).At(0.7), QPointF(3, 4));
+  const TIndexSpline line({{0, 0}, {100, 50}});
+  EXPECT_EQ(line.At(0.25), QPointF(25, 12.5)) << "two points: a straight line";
+  EXPECT_EQ(line.At(1.5), QPointF(150, 75)) << "past the end it goes on";
+  // A closed square: the natural spline's bends at the inner points are
+  // (-120, 240) and (-120, -360), so halfway along the second side it bulges
+  // out by (15, 7.5).
+  const TIndexSpline square({{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(square.At(i), (std::vector<QPointF>{{0, 0}, {100, 0}, {100, 100}, {0, 0}})[i]);
+  const QPointF mid = square.At(1.5);
+  EXPECT_DOUBLE_EQ(mid.x(), 115);
+  EXPECT_DOUBLE_EQ(mid.y(), 57.5);
+  EXPECT_EQ(square.At(std::nan("")), QPointF(0, 0));
 }
 
 // BASIC programs with the animation clock advanced by hand.
@@ -337,6 +356,101 @@ ENDFUNCTION
   EXPECT_FALSE(THandleTable::IsLive(a));
   EXPECT_EQ(Printed(), QStringList({"0 0 0 1 1 0"})) << "rectangle_free gives 0";
   EXPECT_FALSE(aniclock::Busy());
+}
+
+const char* const kPathRun = R"(
+FUNCTION Moved(a#)
+  PRINTLN "process "; rectangle_x(r#); ","; rectangle_y(r#); " angle "; rectangle_rotation(r#); " t "; pathani_normalizedtime(a#)
+ENDFUNCTION
+FUNCTION Done(a#)
+  PRINTLN "finish "; rectangle_x(r#); ","; rectangle_y(r#)
+ENDFUNCTION
+FUNCTION Begin()
+  PRINTLN "start "; pathani_start(a#)
+ENDFUNCTION
+FUNCTION Halt()
+  PRINTLN "stop "; pathani_stop(a#)
+ENDFUNCTION
+w# = form#("paths", 400, 300)
+r# = rectangle#(w#, 40, 40, 20, 20)
+a# = pathani#(r#)
+x# = pathani_duration#(a#, 1)
+x# = pathani_onprocess#(a#, "Moved")
+x# = pathani_onfinish#(a#, "Done")
+)";
+
+TEST_F(AnimationFamilies, PathMovesItsControlAlongTheSpline) {
+  Run(QString::fromLatin1(kPathRun) + QStringLiteral(R"(
+x# = pathani_path#(a#, "M 0 0 L 100 0 L 100 100 Z")
+x = pathani_start(a#)
+)"));
+  Advance(4);
+  // Along the four points by index: t = 0.25 is 0.75 along, (81.5625,
+  // -13.125) from where the control stood; t = 0.5 is 1.5 along, (115, 57.5).
+  EXPECT_EQ(Printed(), QStringList({"process 40,40 angle 0 t 0", "process 121.5625,26.875 angle 0 t 0.25",
+                                    "process 155,97.5 angle 0 t 0.5", "process 121.5625,134.6875 angle 0 t 0.75",
+                                    "process 40,40 angle 0 t 1", "finish 40,40"}));
+}
+
+TEST_F(AnimationFamilies, PathTurnsTheControlAlongTheWay) {
+  Run(QString::fromLatin1(kPathRun) + QStringLiteral(R"(
+x# = pathani_path#(a#, "M 0 0 L 100 100")
+x# = pathani_rotate#(a#, 1)
+x# = rectangle_rotation#(r#, 10)
+x = pathani_start(a#)
+)"));
+  Advance(4);
+  EXPECT_EQ(Printed(), QStringList({"process 40,40 angle 10 t 0", "process 65,65 angle -45 t 0.25",
+                                    "process 90,90 angle -45 t 0.5", "process 115,115 angle -45 t 0.75",
+                                    "process 140,140 angle -45 t 1", "finish 140,140"}))
+      << "not turned at t = 0 and t = 1";
+}
+
+TEST_F(AnimationFamilies, PathTurnedBackwardAddsHalfATurn) {
+  Run(QString::fromLatin1(kPathRun) + QStringLiteral(R"(
+x# = pathani_path#(a#, "M 0 0 L -100 100")
+x# = pathani_rotate#(a#, 1)
+x# = pathani_inverse#(a#, 1)
+x = pathani_start(a#)
+)"));
+  Advance(1);
+  EXPECT_EQ(Printed(), QStringList({"process -60,140 angle 0 t 1", "process -35,115 angle 45 t 0.75"}))
+      << "right and up is -135; backward, 180 more";
+}
+
+TEST_F(AnimationFamilies, PathAlongOneAxisKeepsTheAngle) {
+  Run(QString::fromLatin1(kPathRun) + QStringLiteral(R"(
+x# = pathani_path#(a#, "M 0 0 L 100 0")
+x# = pathani_rotate#(a#, 1)
+x# = rectangle_rotation#(r#, 7)
+x = pathani_start(a#)
+)"));
+  Advance(2);
+  EXPECT_EQ(Printed(), QStringList({"process 40,40 angle 7 t 0", "process 65,40 angle 7 t 0.25",
+                                    "process 90,40 angle 7 t 0.5"}));
+}
+
+TEST_F(AnimationFamilies, PathStopAndAChangedPathWaitForTheirTurn) {
+  Run(QString::fromLatin1(kPathRun) + QStringLiteral(R"(
+x# = pathani_path#(a#, "M 0 0 L 100 0")
+x = pathani_start(a#)
+FUNCTION Change()
+  x# = pathani_path#(a#, "M 0 0 L 0 100")
+ENDFUNCTION
+)"));
+  Advance(1);
+  CallUser(QStringLiteral("change@"));
+  Advance(1);
+  EXPECT_EQ(Printed(), QStringList({"process 40,40 angle 0 t 0", "process 65,40 angle 0 t 0.25",
+                                    "process 90,40 angle 0 t 0.5"}))
+      << "a new path waits for the next start";
+  CallUser(QStringLiteral("halt@"));
+  EXPECT_EQ(Printed(), QStringList({"process 140,40 angle 0 t 1", "finish 140,40", "stop 1"}));
+  CallUser(QStringLiteral("begin@"));
+  Advance(2);
+  EXPECT_EQ(Printed(), QStringList({"process 140,40 angle 0 t 0", "start 1", "process 140,65 angle 0 t 0.25",
+                                    "process 140,90 angle 0 t 0.5"}))
+      << "the next start follows the new path from where the control stands";
 }
 
 }  // namespace
