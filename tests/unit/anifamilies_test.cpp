@@ -327,7 +327,12 @@ TEST_F(AnimationFamilies, RectangleRunsItsFourAnimationsTogether) {
 }
 
 TEST_F(AnimationFamilies, RectangleFreedMidRunLeavesItsAnimationsRunningSilently) {
-  Run(QString::fromLatin1(kRectRun) + QStringLiteral("x = rectani_start(a#)\nFUNCTION Gone()\n  PRINTLN rectani_free(a#)\nENDFUNCTION\n"));
+  Run(QString::fromLatin1(kRectRun) + QStringLiteral(R"(
+x = rectani_start(a#)
+FUNCTION Gone()
+  PRINTLN rectani_free(a#)
+ENDFUNCTION
+)"));
   Printed();
   Advance(1);
   CallUser(QStringLiteral("gone@"));

@@ -159,6 +159,9 @@ void SetUpFamily(TGuiFamily& f, TStyle style, const char* reportWord) {
   if (style == TStyle::Strict)
     f.SetErrorTexts({{0, "No error"}, {1, "Animation is nil"}, {2, "Invalid property"}, {3, "Invalid value"},
                      {4, "Animation is running"}});
+  else
+    f.SetErrorTexts({{0, "No error"}, {1, "Animation is nil"}, {2, "Invalid property or object"},
+                     {3, "Invalid value"}, {4, "Cannot modify while animation is running"}});
   f.Clear = style == TStyle::Strict ? TClearRule::OnEntry : TClearRule::OnSuccess;
   f.SetterResult = TSetterResult::Nil;
   f.Int = TIntRule::Trunc;

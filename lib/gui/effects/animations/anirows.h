@@ -31,7 +31,8 @@ enum class TStyle : std::uint8_t {
   // Bitmap-list and path units: the error state clears after success only;
   // a number is true when its truncation is not 0; an unknown name selects
   // In or Linear; an exception leaves code 3 in setters and commands and 2
-  // elsewhere. The unit sets its own error texts.
+  // elsewhere. Error texts 0 to 4 of these units (the rectangle unit's
+  // too); a unit adds the codes of its own.
   Lenient,
 };
 
@@ -39,6 +40,20 @@ enum class TStyle : std::uint8_t {
 // console line of a failed event function is "*** <reportWord> Callback
 // Error: " and the message.
 void SetUpFamily(TGuiFamily& f, TStyle style, const char* reportWord);
+
+// The one family of the unit whose kind is `Kind` (its name is the key
+// prefix), set up on first use; `more` then sets what is the unit's own.
+template <const THandleKind& Kind>
+TGuiFamily& UnitFamily(TStyle style, const char* reportWord, void (*more)(TGuiFamily&) = nullptr) {
+  static TGuiFamily f(Kind.name, Kind);
+  static const bool ready = [&] {
+    SetUpFamily(f, style, reportWord);
+    if (more) more(f);
+    return true;
+  }();
+  (void)ready;
+  return f;
+}
 
 // The common rows of the colour, floating-point and integer units, which
 // differ only in their start and stop values: those from the creators to

@@ -14,20 +14,10 @@ const THandleKind kBitmapListAnimationKind{"bmplistani", &kAnimationKind};
 namespace {
 
 TGuiFamily& BitmapListFamily() {
-  static TGuiFamily f("bmplistani", kBitmapListAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Lenient, "BitmapListAnimation");
-    f.SetErrorTexts({{0, "No error"},
-                     {1, "Animation is nil"},
-                     {2, "Invalid property or object"},
-                     {3, "Invalid value"},
-                     {4, "Cannot modify while animation is running"},
-                     {5, "Image file not found"},
-                     {6, "Failed to load image"}});
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kBitmapListAnimationKind>(ani::TStyle::Lenient, "BitmapListAnimation", [](TGuiFamily& f) {
+    f.ErrorTexts.insert(5, QStringLiteral("Image file not found"));
+    f.ErrorTexts.insert(6, QStringLiteral("Failed to load image"));
+  });
 }
 
 class TBasBitmapListAnimation final : public TPropertyAnimation {

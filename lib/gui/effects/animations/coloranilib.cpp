@@ -8,13 +8,7 @@ const THandleKind kColorAnimationKind{"colorani", &kAnimationKind};
 namespace {
 
 TGuiFamily& ColorFamily() {
-  static TGuiFamily f("colorani", kColorAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Strict, "ColorAnimation");
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kColorAnimationKind>(ani::TStyle::Strict, "ColorAnimation");
 }
 
 // Each channel from the start colour to the stop colour; both opaque white

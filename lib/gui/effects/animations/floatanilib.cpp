@@ -8,13 +8,7 @@ const THandleKind kFloatAnimationKind{"floatani", &kAnimationKind};
 namespace {
 
 TGuiFamily& FloatFamily() {
-  static TGuiFamily f("floatani", kFloatAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Strict, "FloatAnimation");
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kFloatAnimationKind>(ani::TStyle::Strict, "FloatAnimation");
 }
 
 class TBasFloatAnimation final : public TFloatAnimation {

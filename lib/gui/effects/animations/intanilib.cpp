@@ -11,13 +11,7 @@ const THandleKind kIntAnimationKind{"intani", &kAnimationKind};
 namespace {
 
 TGuiFamily& IntFamily() {
-  static TGuiFamily f("intani", kIntAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Strict, "IntAnimation");
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kIntAnimationKind>(ani::TStyle::Strict, "IntAnimation");
 }
 
 // Whole steps from the start value to the stop value, written to an integer

@@ -12,19 +12,9 @@ const THandleKind kPathAnimationKind{"pathani", &kAnimationKind};
 namespace {
 
 TGuiFamily& PathFamily() {
-  static TGuiFamily f("pathani", kPathAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Lenient, "PathAnimation");
-    f.SetErrorTexts({{0, "No error"},
-                     {1, "Animation is nil"},
-                     {2, "Invalid property or object"},
-                     {3, "Invalid value"},
-                     {4, "Cannot modify while animation is running"},
-                     {5, "Invalid path data"}});
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kPathAnimationKind>(ani::TStyle::Lenient, "PathAnimation", [](TGuiFamily& f) {
+    f.ErrorTexts.insert(5, QStringLiteral("Invalid path data"));
+  });
 }
 
 // How finely curves are cut before the spline is laid through the points.

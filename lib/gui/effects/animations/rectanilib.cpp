@@ -13,32 +13,18 @@ namespace {
 const THandleKind kRectPartKind{"rectanipart", &kAnimationKind};
 
 TGuiFamily& RectFamily() {
-  static TGuiFamily f("rectani", kRectAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Lenient, "RectAnimation");
+  return ani::UnitFamily<kRectAnimationKind>(ani::TStyle::Lenient, "RectAnimation", [](TGuiFamily& f) {
     // Every failed check is "nil"; a failure stays until a command, a bounds
     // setter, free, a creator or _clearerror succeeds.
     f.HandleTexts = {QStringLiteral(": Animation is nil"), QStringLiteral(": Animation is nil"),
                      QStringLiteral(": Animation is nil"), 1, 1, 1};
     f.Clear = TClearRule::Never;
-    f.SetErrorTexts({{0, "No error"},
-                     {1, "Animation is nil"},
-                     {2, "Invalid property or object"},
-                     {3, "Invalid value"},
-                     {4, "Cannot modify while animation is running"}});
-    return true;
-  }();
-  (void)ready;
-  return f;
+  });
 }
 
 TGuiFamily& PartFamily() {
   static TGuiFamily f("rectanipart", kRectPartKind);
-  static const bool ready = [] {
-    f.Events = {{"finish"}, {"process"}};
-    return true;
-  }();
-  (void)ready;
+  if (f.Events.isEmpty()) f.Events = {{"finish"}, {"process"}};
   return f;
 }
 
