@@ -30,6 +30,7 @@
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
 #include "lib/gui/text/memolib.h"
+#include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -83,6 +84,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterCalloutRectangleLib(table, engine, console);  // 37
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
   RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
