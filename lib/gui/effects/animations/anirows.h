@@ -6,10 +6,10 @@
 //   TGuiFamily& F = ...;  ani::SetUpFamily(F, ani::TStyle::Strict, "FloatAnimation");
 //   TGuiRegistrar r(table, F, {engine, console});
 //   ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasFloatAnimation(F); });
-//   rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
-//   rows.Add(ani::ValueUnitHead());   // "#@#" ... "_propertyname$@#"
-//   rows.Value("_startvalue", &TFloatAnimation::StartValue, gui::ToSingle);
-//   rows.Add(ani::ValueUnitTail());   // "_duration#@#n" ... "_clearcallbacks#@#"
+//   rows.ValueUnit(&TFloatAnimation::StartValue, &TFloatAnimation::StopValue, &gui::ToSingle);
+// or, for a unit of another style, row by row:
+//   rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@", "#@#", ...});
+//   rows.Value("_animationcount", &TBasBitmapListAnimation::AnimationCount, &ani::LowInt32);
 
 #include <QString>
 #include <functional>
@@ -81,6 +81,19 @@ public:
     const QString n = QLatin1String(name);
     R.Set<T>(n + QStringLiteral("#@#n"), [field, store](T& a, TGuiCall& c) { a.*field = store(c.Num(1)); });
     R.Get<T>(n + QStringLiteral("@#"), [field](T& a) { return a.*field; });
+  }
+
+  // Every row of a colour, floating-point or integer unit in its order: the
+  // error built-ins, `between` (the colour built-ins), the common head, the
+  // start and stop values of T stored through `store`, the common tail.
+  template <class T, class V>
+  void ValueUnit(V T::*start, V T::*stop, V (*store)(double), const std::function<void()>& between = {}) {
+    Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
+    if (between) between();
+    Add(ValueUnitHead());
+    Value("_startvalue", start, store);
+    Value("_stopvalue", stop, store);
+    Add(ValueUnitTail());
   }
 
   // A command of the unit's own ("_start@#"): body(T&, TGuiCall&), then 1;

@@ -48,10 +48,6 @@ const TBuiltin kColorBuiltins[] = {
 void RegisterColorAnimationLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, ColorFamily(), {engine, console});
   ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasColorAnimation; });
-  rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
-  RegisterBuiltins(table, kColorBuiltins);
-  rows.Add(ani::ValueUnitHead());
-  rows.Value("_startvalue", &TBasColorAnimation::StartValue, &ani::Low32Bits);
-  rows.Value("_stopvalue", &TBasColorAnimation::StopValue, &ani::Low32Bits);
-  rows.Add(ani::ValueUnitTail());
+  rows.ValueUnit(&TBasColorAnimation::StartValue, &TBasColorAnimation::StopValue, &ani::Low32Bits,
+                 [&table] { RegisterBuiltins(table, kColorBuiltins); });
 }

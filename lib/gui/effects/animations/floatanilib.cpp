@@ -22,9 +22,5 @@ public:
 void RegisterFloatAnimationLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, FloatFamily(), {engine, console});
   ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasFloatAnimation; });
-  rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
-  rows.Add(ani::ValueUnitHead());
-  rows.Value("_startvalue", &TFloatAnimation::StartValue, &gui::ToSingle);
-  rows.Value("_stopvalue", &TFloatAnimation::StopValue, &gui::ToSingle);
-  rows.Add(ani::ValueUnitTail());
+  rows.ValueUnit(&TFloatAnimation::StartValue, &TFloatAnimation::StopValue, &gui::ToSingle);
 }

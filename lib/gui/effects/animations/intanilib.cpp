@@ -1,7 +1,5 @@
 #include "lib/gui/effects/animations/intanilib.h"
 
-#include <cmath>
-
 #include "lib/gui/effects/animations/anirows.h"
 #include "lib/gui/effects/animations/anivalues.h"
 #include "lib/gui/frame/convert.h"
@@ -41,9 +39,5 @@ protected:
 void RegisterIntAnimationLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, IntFamily(), {engine, console});
   ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasIntAnimation; });
-  rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@"});
-  rows.Add(ani::ValueUnitHead());
-  rows.Value("_startvalue", &TBasIntAnimation::StartValue, &ani::LowInt32);
-  rows.Value("_stopvalue", &TBasIntAnimation::StopValue, &ani::LowInt32);
-  rows.Add(ani::ValueUnitTail());
+  rows.ValueUnit(&TBasIntAnimation::StartValue, &TBasIntAnimation::StopValue, &ani::LowInt32);
 }
