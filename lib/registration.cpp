@@ -10,7 +10,12 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/effects/animations/bmplistanilib.h"
+#include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/animations/intanilib.h"
+#include "lib/gui/effects/animations/pathanilib.h"
+#include "lib/gui/effects/animations/rectanilib.h"
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
@@ -93,7 +98,12 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterImageLib(table, engine, console);     // 39
   RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
+  RegisterIntAnimationLib(table, engine, console);    // 47
+  RegisterBitmapListAnimationLib(table, engine, console);  // 48
+  RegisterPathAnimationLib(table, engine, console);   // 49
+  RegisterRectAnimationLib(table, engine, console);   // 50
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53

@@ -16,6 +16,7 @@
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 
 const THandleKind kFormKind{"form", &kWindowKind};
 
@@ -701,6 +702,8 @@ void Screens(TGuiRegistrar& r) {
 
 void RegisterFormLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, FormFamily(), {engine, console});
+  RegisterProperty(kFormKind, QStringLiteral("Fill.Color"),
+                   TGuiProp<F, TAlphaColor>{[](F& f) { return f.Fill(); }, [](F& f, TAlphaColor c) { f.SetFill(c); }});
   r.ErrorBuiltins();
   Creators(r);
   r.Free();
