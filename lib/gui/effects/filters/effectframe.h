@@ -43,6 +43,9 @@ using TEffectValues = QVector<double>;
 using TEffectFilter = QImage (*)(const QImage& picture, const TEffectValues& v, const TEffectContext& where);
 // How far the filter draws outside the parent, in pixels at scale 1.
 using TEffectPadding = int (*)(const TEffectValues& v);
+// The same for a filter whose reach grows with the parent (a reflection):
+// `size` is the parent's, in units.
+using TEffectSizedPadding = int (*)(const TEffectValues& v, QSizeF size);
 
 enum class TParamType : std::uint8_t { Single, Int, Color };
 
@@ -105,6 +108,7 @@ struct TEffectUnitDef {
   TEffectPadding Padding = nullptr;  // nullptr: none
   // Makes the effect object, for families that need state beyond values.
   std::function<TPixelEffect*(const TEffectUnit&)> Make = nullptr;
+  TEffectSizedPadding SizedPadding = nullptr;  // instead of Padding
 };
 
 // A family: its definition, its kind on the handle table and its error state.
