@@ -1,5 +1,3 @@
-#include "lib/registration.h"
-
 #include "lib/ai/ailib.h"
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
@@ -10,9 +8,27 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/filters/affinelib.h"
+#include "lib/gui/effects/filters/bevellib.h"
 #include "lib/gui/effects/filters/blurlib.h"
+#include "lib/gui/effects/filters/boxblurlib.h"
+#include "lib/gui/effects/filters/bswirllib.h"
+#include "lib/gui/effects/filters/croplib.h"
+#include "lib/gui/effects/filters/dirblurlib.h"
+#include "lib/gui/effects/filters/gaussblurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
+#include "lib/gui/effects/filters/innerglowlib.h"
+#include "lib/gui/effects/filters/magnifylib.h"
+#include "lib/gui/effects/filters/persplib.h"
+#include "lib/gui/effects/filters/pinchlib.h"
+#include "lib/gui/effects/filters/radblurlib.h"
+#include "lib/gui/effects/filters/reflectionlib.h"
+#include "lib/gui/effects/filters/ripplelib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/filters/smaglib.h"
+#include "lib/gui/effects/filters/swirllib.h"
+#include "lib/gui/effects/filters/wavelib.h"
+#include "lib/gui/effects/filters/wraplib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -30,6 +46,7 @@
 #include "lib/gui/windows/layoutlib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
+#include "lib/registration.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -83,6 +100,24 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
+  RegisterBevelEffectLib(table);                // 54
+  RegisterInnerGlowEffectLib(table);            // 56
+  RegisterReflectionEffectLib(table);           // 58
+  RegisterMagnifyEffectLib(table);              // 70
+  RegisterRippleEffectLib(table);               // 71
+  RegisterSwirlEffectLib(table);                // 72
+  RegisterWaveEffectLib(table);                 // 73
+  RegisterWrapEffectLib(table);                 // 74
+  RegisterBoxBlurEffectLib(table);              // 98
+  RegisterDirectionalBlurEffectLib(table);      // 99
+  RegisterGaussianBlurEffectLib(table);         // 100
+  RegisterRadialBlurEffectLib(table);           // 101
+  RegisterAffineTransformEffectLib(table);      // 104
+  RegisterCropEffectLib(table);                 // 105
+  RegisterPerspectiveTransformEffectLib(table); // 106
+  RegisterBandedSwirlEffectLib(table);          // 109
+  RegisterPinchEffectLib(table);                // 110
+  RegisterSmoothMagnifyEffectLib(table);        // 111
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
