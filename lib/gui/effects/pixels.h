@@ -17,6 +17,9 @@ namespace pix {
 // wide: in one piece for small pictures, otherwise in bands on worker
 // threads, returning when every band is done. Bands never overlap.
 void ParallelRows(int rows, int width, const std::function<void(int first, int last)>& body);
+// At most this many threads from now on (benchmarks measure one core);
+// 0: one per core.
+void LimitThreads(int threads);
 
 // The radii of three box passes whose sum approximates a Gaussian of
 // standard deviation `sigma` pixels; all 0 for sigma below about 0.6.
@@ -33,7 +36,8 @@ QImage BoxPassV(const QImage& src, int r);
 QImage GaussianBlur(const QImage& src, double sigma);
 
 // Inverse mapping, the one sampler of every distortion: each pixel of the
-// result is the mean of `taps` (1 to 16) points of `src`, each sampled
+// result is the mean of `taps` (1, 2, 4, 8 or 16; others are taken down to
+// one of these) points of `src`, each sampled
 // bilinearly (to 1/256 of a pixel) in premultiplied ARGB; outside the picture
 // is transparent. map(y, points) fills the points of row y, `taps` for each
 // pixel in turn, in pixel coordinates of `src` whose pixel centres lie at .5:

@@ -8,8 +8,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <QTransform>
-#include <cmath>
-#include <vector>
+#include <functional>
 
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
@@ -37,40 +36,15 @@ struct TStep {
   double Light = 1;
 };
 
-// Multiplies the colour of every pixel by its light (alpha kept).
-void Light(QImage& picture, const std::vector<float>& light);
-
 // Remaps the picture about the centre (cx, cy), given relative to the
 // parent (0 to 1 on each axis). Distances are in units of the parent's
 // height with x stretched by `aspect` (a circle when the aspect is the
 // parent's width over its height); step(d) says what happens at distance d.
-// The steps' lights are applied only when `lit` is set.
-template <class F>
-QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect, F step,
-                   bool lit = false) {
-  const QRectF r = ParentRect(where);
-  if (!(r.width() > 0 && r.height() > 0 && aspect > 0)) return picture;
-  const double w = r.width(), h = r.height();
-  const double ox = r.left() + cx * w, oy = r.top() + cy * h;  // the centre in pixels
-  std::vector<float> light(lit ? std::size_t(picture.width()) * std::size_t(picture.height()) : 0);
-  QImage out = pix::Remap(picture, [&](int y, QPointF* out) {
-    const double qy = (y + 0.5 - oy) / h;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double qx = (x + 0.5 - ox) / w * aspect;
-      const TStep s = step(std::sqrt(qx * qx + qy * qy));
-      if (lit) light[std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)] = float(s.Light);
-      double sx = qx, sy = qy;
-      if (s.Turn != 0) {
-        const double c = std::cos(s.Turn), n = std::sin(s.Turn);
-        sx = qx * c - qy * n;
-        sy = qx * n + qy * c;
-      }
-      out[x] = QPointF(ox + sx * s.Scale / aspect * w, oy + sy * s.Scale * h);
-    }
-  });
-  if (lit) Light(out, light);
-  return out;
-}
+// The steps are taken at every sixteenth of a pixel's distance and
+// interpolated between, so a costly step (a power, a turn) is paid a few
+// thousand times, not once a pixel. Lights are applied only when `lit`.
+QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
+                   const std::function<TStep(double d)>& step, bool lit = false);
 
 // Remaps the picture by a matrix from picture pixels to source pixels
 // (pixel centres at .5), projective or not; a point behind the matrix's
