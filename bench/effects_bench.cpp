@@ -1,5 +1,6 @@
 // One pass of each effect filter over a 1920x1080 picture, with the values
-// a new effect has, on every core and on one, beside the same operation in
+// a new effect has, on every core and on one, and one blend of each
+// transition half way to a second picture, beside the same operation in
 // ImageMagick (or its nearest) where it has one. Prints milliseconds per
 // pass (the best of a few rounds).
 #include <QCoreApplication>
@@ -13,6 +14,9 @@
 
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
+#include "lib/gui/effects/transitions/slidetranslib.h"
+#include "lib/gui/effects/transitions/swipetranslib.h"
+#include "lib/gui/effects/transitions/transitionframe.h"
 #include "lib/registration.h"
 
 namespace {
@@ -129,6 +133,39 @@ int main(int argc, char** argv) {
     const QString prefix = QString::fromLatin1(unit->Def.Prefix);
     const double im = magick.contains(prefix) ? MagickMs(raw, magick.value(prefix)) : std::nan("");
     std::printf("%-14s%10.2f%10.2f%12.2f%9.2f\n", unit->Def.Prefix, ms, one, im, ms / im);
+  }
+
+  // Transitions half way from the picture to its mirror image; the swipe,
+  // which has no progress, folds its corner to the middle.
+  const QImage target = picture.mirrored(true, true);
+  const QString rawTarget = dir.filePath(QStringLiteral("target.rgba"));
+  {
+    const QImage plain = target.convertToFormat(QImage::Format_RGBA8888);
+    QFile f(rawTarget);
+    if (f.open(QIODevice::WriteOnly)) f.write(reinterpret_cast<const char*>(plain.constBits()), plain.sizeInBytes());
+  }
+  const QMap<QString, QStringList> magickBlends{
+      {QStringLiteral("fadetrans"),
+       {QStringLiteral("-size"), QStringLiteral("%1x%2").arg(kW).arg(kH), QStringLiteral("-depth"),
+        QStringLiteral("8"), QStringLiteral("rgba:") + rawTarget, QStringLiteral("-compose"), QStringLiteral("blend"),
+        QStringLiteral("-define"), QStringLiteral("compose:args=50"), QStringLiteral("-composite")}},
+  };
+  std::printf("\ntransitions, one blend over %dx%d at progress 0.5 (ms)\n", kW, kH);
+  std::printf("%-14s%10s%12s%9s\n", "transition", "tovik", "imagemagick", "ratio");
+  for (const TTransitionUnit* unit : TransitionUnits()) {
+    if (!unit->Def.Blend) continue;
+    TEffectValues values = unit->Effects.CreationValues();
+    const QString prefix = QString::fromLatin1(unit->Def.Prefix);
+    if (prefix == QLatin1String("swipetrans")) {
+      values[swipetrans::kMouseX] = kW / 2.0;
+      values[swipetrans::kMouseY] = kH / 2.0;
+    }
+    if (prefix == QLatin1String("slidetrans")) values[slidetrans::kAmountX] = 1;
+    TEffectContext where;
+    where.Size = QSizeF(kW, kH);
+    const double ms = BestMs([&] { (void)unit->Def.Blend(picture, target, 0.5, values, where); });
+    const double im = magickBlends.contains(prefix) ? MagickMs(raw, magickBlends.value(prefix)) : std::nan("");
+    std::printf("%-14s%10.2f%12.2f%9.2f\n", unit->Def.Prefix, ms, im, ms / im);
   }
   return 0;
 }

@@ -7,7 +7,13 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/effects/animations/bmplistanilib.h"
+#include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/animations/intanilib.h"
+#include "lib/gui/effects/animations/pathanilib.h"
+#include "lib/gui/effects/animations/rectanilib.h"
 #include "lib/gui/effects/filters/affinelib.h"
 #include "lib/gui/effects/filters/bevellib.h"
 #include "lib/gui/effects/filters/blurlib.h"
@@ -29,6 +35,12 @@
 #include "lib/gui/effects/filters/swirllib.h"
 #include "lib/gui/effects/filters/wavelib.h"
 #include "lib/gui/effects/filters/wraplib.h"
+#include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/slidetranslib.h"
+#include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -38,9 +50,12 @@
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/comboboxlib.h"
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/listboxlib.h"
 #include "lib/gui/text/memolib.h"
+#include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -84,6 +99,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLabelLib(table, engine, console);     // 20
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
+  RegisterButtonLib(table, engine, console);    // 23
+  RegisterComboBoxLib(table, engine, console);  // 25
+  RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
@@ -95,8 +113,14 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterCalloutRectangleLib(table, engine, console);  // 37
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
+  RegisterIntAnimationLib(table, engine, console);    // 47
+  RegisterBitmapListAnimationLib(table, engine, console);  // 48
+  RegisterPathAnimationLib(table, engine, console);   // 49
+  RegisterRectAnimationLib(table, engine, console);   // 50
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
@@ -108,6 +132,12 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterSwirlEffectLib(table);                // 72
   RegisterWaveEffectLib(table);                 // 73
   RegisterWrapEffectLib(table);                 // 74
+  RegisterBlindTransitionEffectLib(table);      // 75
+  RegisterCircleTransitionEffectLib(table);     // 76
+  RegisterDissolveTransitionEffectLib(table);   // 77
+  RegisterSlideTransitionEffectLib(table);      // 78
+  RegisterSwipeTransitionEffectLib(table);      // 79
+  RegisterFadeTransitionEffectLib(table);       // 80
   RegisterBoxBlurEffectLib(table);              // 98
   RegisterDirectionalBlurEffectLib(table);      // 99
   RegisterGaussianBlurEffectLib(table);         // 100

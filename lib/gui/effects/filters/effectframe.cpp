@@ -44,32 +44,6 @@ double PassedOn(const TEffectKey& k, const TGuiCall& c) {
   return 0;
 }
 
-// A row on a live effect of the unit. An effect whose outside parent is gone
-// is freed and refused as a dead handle is; a failure inside records `code`.
-template <class F>
-void Row(TGuiRegistrar& r, const TEffectUnit& u, const QString& suffix, int code, F body,
-         const QString& name = QString()) {
-  const TEffectUnit* unit = &u;
-  r.Act<TPixelEffect>(
-      suffix,
-      [unit, code, body](TPixelEffect& e, TGuiCall& c) -> TAsmData {
-        if (e.Orphaned()) {
-          FreeGuiObject(&e);
-          c.Fail(unit->Family().HandleTexts.OtherCode, unit->Family().HandleTexts.Other.mid(2));
-          return TAsmData();
-        }
-        try {
-          return body(e, c);
-        } catch (const std::exception& ex) {
-          c.Fail(code, ExceptionMessage(ex));
-        } catch (...) {
-          c.Fail(code, QStringLiteral("Unknown exception"));
-        }
-        return TAsmData();
-      },
-      name);
-}
-
 TAsmData Self(const TPixelEffect& e) { return TAsmData::Handle(e.Handle()); }
 
 // An effect whose trigger names the state that changed is switched on while
@@ -85,7 +59,7 @@ void WatchStates(TGuiObject& obj, QStringView state) {
 // ------------------------------------------------------------- TEffectUnit
 
 TEffectUnit::TEffectUnit(TEffectUnitDef def)
-    : Def(std::move(def)), Kind{Def.Prefix, &kEffectKind}, FFamily(Def.Prefix, Kind) {
+    : Def(std::move(def)), Kind{Def.Prefix, Def.BaseKind}, FFamily(Def.Prefix, Kind) {
   const bool preset = Def.Style == TEffectStyle::Preset;
   const QString prefix = QString::fromLatin1(Def.Prefix);
   const QString object = preset ? QStringLiteral(" ") + prefix + QStringLiteral(" effect object")
@@ -138,76 +112,16 @@ double TEffectUnit::Kept(int param, double value) const {
 
 void TEffectUnit::Register(TFunctionTable& table) const {
   TGuiRegistrar r(table, FFamily, TEventTarget{});
-  const TEffectUnit* unit = this;
   const int getCode = FFamily.FreeFailCode;  // a failed read records what a failed free does
-  AddStateWatcher(&WatchStates);
   r.ErrorBuiltins();
-
-  r.Raw(QStringLiteral("#@#"), [unit](TGuiCall& c) -> TAsmData {
-    TGuiFamily& f = unit->Family();
-    f.ClearError();
-    const THandle h = c.Handle(0);
-    if (!h) {
-      f.SetError(f.ParentTexts.NilCode, c.Name + f.ParentTexts.Nil);
-      return TAsmData();
-    }
-    // Any GUI object, and timers, which are platform objects too.
-    auto* parent = ResolveHandle<TGuiObject>(h, kGuiObjectKind);
-    THandleObject* outside = parent ? nullptr : THandleTable::Resolve(h, kTimerKind);
-    if (!parent && !outside) {
-      f.SetError(f.ParentTexts.OtherCode, c.Name + f.ParentTexts.Other);
-      return TAsmData();
-    }
-    TEventScope keep(parent ? static_cast<THandleObject*>(parent) : outside);
-    TPixelEffect* e = nullptr;
-    try {
-      e = unit->Def.Make ? unit->Def.Make(*unit) : new TPixelEffect(*unit);
-      THandleTable::Add(e, unit->Kind);
-      if (parent) e->SetParent(parent);
-      else e->AttachTo(outside);
-      e->SetEnabled(true);
-      for (const auto& [param, value] : unit->Def.Creation) e->SetValue(param, value);
-    } catch (const std::exception& ex) {
-      if (e) FreeGuiObject(e);
-      c.Fail(f.CreateFailCode, ExceptionMessage(ex));
-      return TAsmData();
-    }
-    return Self(*e);
-  });
-
-  Row(r, *this, QStringLiteral("_free@#"), FFamily.FreeFailCode, [](TPixelEffect& e, TGuiCall&) {
+  effects::AddCreator(r, *this);
+  effects::AddRow(r, QStringLiteral("_free@#"), FFamily.FreeFailCode, [](TPixelEffect& e, TGuiCall&) {
     FreeGuiObject(&e);  // deleted once the row lets go of it
     return TAsmData::Number(1);
   });
-
-  for (const TEffectKey& k : Def.Keys) {
-    if (k.Setter) {
-      Row(r, *this, k.Suffix, k.FailCode ? k.FailCode : FFamily.FailCode, [k](TPixelEffect& e, TGuiCall& c) {
-        if (k.Rule == TSetRule::Custom) k.Set(e, c);
-        else e.SetValue(k.Param, PassedOn(k, c));
-        return Self(e);
-      }, k.Name);
-    } else {
-      Row(r, *this, k.Suffix, k.FailCode ? k.FailCode : getCode, [k](TPixelEffect& e, TGuiCall&) {
-        const double v = e.Value(k.Param);
-        if (k.Form == TGetForm::ColorText) return TAsmData::Text(TUtils::AlphaColorToStr(std::uint32_t(v)));
-        return TAsmData::Number(v);
-      }, k.Name);
-    }
-  }
-
-  Row(r, *this, QStringLiteral("_enabled#@#n"), FFamily.FailCode, [](TPixelEffect& e, TGuiCall& c) {
-    e.SetEnabled(c.Flag(1));
-    return Self(e);
-  });
-  Row(r, *this, QStringLiteral("_enabled@#"), getCode,
-      [](TPixelEffect& e, TGuiCall&) { return TAsmData::Number(e.Enabled() ? 1 : 0); });
-  Row(r, *this, QStringLiteral("_trigger#@#$"), FFamily.FailCode, [](TPixelEffect& e, TGuiCall& c) {
-    e.SetTrigger(c.Text(1));
-    return Self(e);
-  });
-  Row(r, *this, QStringLiteral("_trigger$@#"), getCode,
-      [](TPixelEffect& e, TGuiCall&) { return TAsmData::Text(e.Trigger()); });
+  for (const TEffectKey& k : Def.Keys) effects::AddKey(r, k, getCode);
+  effects::AddEnabled(r, getCode);
+  effects::AddTrigger(r, getCode);
 }
 
 // ------------------------------------------------------------- TPixelEffect
@@ -291,6 +205,103 @@ QVector<TEffectKey> Rows(std::initializer_list<QVector<TEffectKey>> parts) {
   QVector<TEffectKey> all;
   for (const auto& p : parts) all += p;
   return all;
+}
+
+void NamedFailure(TGuiCall& c, int code, const QString& message) { c.Fail(code, message); }
+
+void AddRow(TGuiRegistrar& r, const QString& suffix, int code, TEffectBody body, const QString& name,
+            const TCaught& caught) {
+  TGuiFamily* fam = &r.Fam;
+  r.Act<TPixelEffect>(
+      suffix,
+      [fam, code, body = std::move(body), caught](TPixelEffect& e, TGuiCall& c) -> TAsmData {
+        if (e.Orphaned()) {
+          FreeGuiObject(&e);
+          fam->SetError(fam->HandleTexts.OtherCode, c.Name + fam->HandleTexts.Other);
+          return TAsmData();
+        }
+        try {
+          return body(e, c);
+        } catch (const std::exception& ex) {
+          caught(c, code, ExceptionMessage(ex));
+        } catch (...) {
+          caught(c, code, QStringLiteral("Unknown exception"));
+        }
+        return TAsmData();
+      },
+      name);
+}
+
+void AddCreator(TGuiRegistrar& r, const TEffectUnit& unit, const std::function<void(TPixelEffect&)>& made,
+                const TCaught& caught) {
+  const TEffectUnit* u = &unit;
+  r.Raw(QStringLiteral("#@#"), [u, made, caught](TGuiCall& c) -> TAsmData {
+    TGuiFamily& f = u->Family();
+    f.ClearError();
+    const THandle h = c.Handle(0);
+    if (!h) {
+      f.SetError(f.ParentTexts.NilCode, c.Name + f.ParentTexts.Nil);
+      return TAsmData();
+    }
+    // Any GUI object, and timers, which are platform objects too.
+    auto* parent = ResolveHandle<TGuiObject>(h, kGuiObjectKind);
+    THandleObject* outside = parent ? nullptr : THandleTable::Resolve(h, kTimerKind);
+    if (!parent && !outside) {
+      f.SetError(f.ParentTexts.OtherCode, c.Name + f.ParentTexts.Other);
+      return TAsmData();
+    }
+    TEventScope keep(parent ? static_cast<THandleObject*>(parent) : outside);
+    TPixelEffect* e = nullptr;
+    try {
+      e = u->Def.Make ? u->Def.Make(*u) : new TPixelEffect(*u);
+      THandleTable::Add(e, u->Kind);
+      if (parent) e->SetParent(parent);
+      else e->AttachTo(outside);
+      e->SetEnabled(true);
+      for (const auto& [param, value] : u->Def.Creation) e->SetValue(param, value);
+      if (made) made(*e);
+    } catch (const std::exception& ex) {
+      if (e) FreeGuiObject(e);
+      caught(c, f.CreateFailCode, ExceptionMessage(ex));
+      return TAsmData();
+    }
+    return Self(*e);
+  });
+}
+
+void AddKey(TGuiRegistrar& r, const TEffectKey& k, int getCode, const TCaught& caught) {
+  if (k.Setter) {
+    AddRow(r, k.Suffix, k.FailCode ? k.FailCode : r.Fam.FailCode, [k](TPixelEffect& e, TGuiCall& c) {
+      if (k.Rule == TSetRule::Custom) k.Set(e, c);
+      else e.SetValue(k.Param, PassedOn(k, c));
+      return Self(e);
+    }, k.Name, caught);
+    return;
+  }
+  AddRow(r, k.Suffix, k.FailCode ? k.FailCode : getCode, [k](TPixelEffect& e, TGuiCall&) {
+    const double v = e.Value(k.Param);
+    if (k.Form == TGetForm::ColorText) return TAsmData::Text(TUtils::AlphaColorToStr(std::uint32_t(v)));
+    return TAsmData::Number(v);
+  }, k.Name, caught);
+}
+
+void AddEnabled(TGuiRegistrar& r, int getCode, const TCaught& caught) {
+  AddRow(r, QStringLiteral("_enabled#@#n"), r.Fam.FailCode, [](TPixelEffect& e, TGuiCall& c) {
+    e.SetEnabled(c.Flag(1));
+    return Self(e);
+  }, QString(), caught);
+  AddRow(r, QStringLiteral("_enabled@#"), getCode,
+         [](TPixelEffect& e, TGuiCall&) { return TAsmData::Number(e.Enabled() ? 1 : 0); }, QString(), caught);
+}
+
+void AddTrigger(TGuiRegistrar& r, int getCode, const TCaught& caught) {
+  AddStateWatcher(&WatchStates);
+  AddRow(r, QStringLiteral("_trigger#@#$"), r.Fam.FailCode, [](TPixelEffect& e, TGuiCall& c) {
+    e.SetTrigger(c.Text(1));
+    return Self(e);
+  }, QString(), caught);
+  AddRow(r, QStringLiteral("_trigger$@#"), getCode,
+         [](TPixelEffect& e, TGuiCall&) { return TAsmData::Text(e.Trigger()); }, QString(), caught);
 }
 
 std::uint32_t HexColor(const QString& text) {

@@ -32,6 +32,7 @@
 #include "lib/gui/frame/effectstack.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 
 class TEffectUnit;
 class TPixelEffect;
@@ -108,6 +109,8 @@ struct TEffectUnitDef {
   TEffectPadding Padding = nullptr;  // nullptr: none
   // Makes the effect object, for families that need state beyond values.
   std::function<TPixelEffect*(const TEffectUnit&)> Make = nullptr;
+  // The kind the family's own kind sits under (transitions: kTransitionKind).
+  const THandleKind* BaseKind = &kEffectKind;
   TEffectSizedPadding SizedPadding = nullptr;  // instead of Padding
 };
 
@@ -191,5 +194,32 @@ QVector<TEffectKey> Rows(std::initializer_list<QVector<TEffectKey>> parts);
 
 // The "#" / "$" hexadecimal colour reading of HexColorText.
 std::uint32_t HexColor(const QString& text);
+
+// ---- rows, for frames built on this one (the transitions) ----
+
+// How a row records an exception raised inside it.
+using TCaught = std::function<void(TGuiCall& c, int code, const QString& message)>;
+// The effect families' form: "name: message".
+void NamedFailure(TGuiCall& c, int code, const QString& message);
+
+using TEffectBody = std::function<TAsmData(TPixelEffect& e, TGuiCall& c)>;
+// A row on a live effect of the registrar's family. An effect whose outside
+// parent is gone is freed and refused as a dead handle is; an exception
+// inside records `code` through `caught`.
+void AddRow(TGuiRegistrar& r, const QString& suffix, int code, TEffectBody body, const QString& name = QString(),
+            const TCaught& caught = NamedFailure);
+// The creator "#@#": the parent checked with the family's parent texts (any
+// GUI object, or a timer); the effect made, entered, put on its parent,
+// enabled and given the creator's values, then handed to `made`. A failure
+// frees what was made and records the creation code through `caught`.
+void AddCreator(TGuiRegistrar& r, const TEffectUnit& unit, const std::function<void(TPixelEffect&)>& made = nullptr,
+                const TCaught& caught = NamedFailure);
+// A member key: a setter by its rule, a getter by its form; a failed getter
+// records `getCode`.
+void AddKey(TGuiRegistrar& r, const TEffectKey& k, int getCode, const TCaught& caught = NamedFailure);
+// "_enabled#@#n" then "_enabled@#".
+void AddEnabled(TGuiRegistrar& r, int getCode, const TCaught& caught = NamedFailure);
+// "_trigger#@#$" then "_trigger$@#"; effects follow their triggers from now on.
+void AddTrigger(TGuiRegistrar& r, int getCode, const TCaught& caught = NamedFailure);
 
 }  // namespace effects
