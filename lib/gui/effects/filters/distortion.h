@@ -1,8 +1,8 @@
 #pragma once
 // Geometry shared by the effects that move pixels: where the parent lies in
-// the picture a filter gets, and the two kinds of inverse mapping they are
-// made of (about a centre, and by a projective matrix). The sampling itself
-// is pix::Remap.
+// the picture a filter gets, and the inverse mappings they are made of
+// (about a centre, by a projective matrix, and the halving rounds of the
+// path blurs). The sampling itself is pix::Remap.
 
 #include <QImage>
 #include <QPolygonF>
