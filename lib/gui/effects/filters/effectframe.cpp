@@ -156,7 +156,13 @@ void TPixelEffect::AttachTo(THandleObject* outside) {
 
 bool TPixelEffect::Orphaned() const { return FOutsideParent && !THandleTable::IsLive(FOutsideParent); }
 
-int TPixelEffect::EffectPadding() const { return FUnit.Def.Padding ? FUnit.Def.Padding(FValues) : 0; }
+int TPixelEffect::EffectPadding() const {
+  if (FUnit.Def.SizedPadding) {
+    const TGuiObject* p = Parent();
+    return FUnit.Def.SizedPadding(FValues, p ? p->ClientSize() : QSizeF());
+  }
+  return FUnit.Def.Padding ? FUnit.Def.Padding(FValues) : 0;
+}
 
 QImage TPixelEffect::ApplyEffect(const QImage& picture, const TEffectContext& where) {
   return FUnit.Def.Filter ? FUnit.Def.Filter(picture, FValues, where) : QImage();

@@ -44,6 +44,9 @@ using TEffectValues = QVector<double>;
 using TEffectFilter = QImage (*)(const QImage& picture, const TEffectValues& v, const TEffectContext& where);
 // How far the filter draws outside the parent, in pixels at scale 1.
 using TEffectPadding = int (*)(const TEffectValues& v);
+// The same for a filter whose reach grows with the parent (a reflection):
+// `size` is the parent's, in units.
+using TEffectSizedPadding = int (*)(const TEffectValues& v, QSizeF size);
 
 enum class TParamType : std::uint8_t { Single, Int, Color };
 
@@ -108,6 +111,7 @@ struct TEffectUnitDef {
   std::function<TPixelEffect*(const TEffectUnit&)> Make = nullptr;
   // The kind the family's own kind sits under (transitions: kTransitionKind).
   const THandleKind* BaseKind = &kEffectKind;
+  TEffectSizedPadding SizedPadding = nullptr;  // instead of Padding
 };
 
 // A family: its definition, its kind on the handle table and its error state.
