@@ -76,8 +76,16 @@ void PaintedStateProps(TGuiRegistrar& r) {
 }
 
 void AlignProp(TGuiRegistrar& r, const QString& name) {
+  AlignGetter(r, name);
+  AlignSetter(r, name);
+}
+
+void AlignGetter(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
+}
+
+void AlignSetter(TGuiRegistrar& r, const QString& name) {
   r.Set<C>(name + QStringLiteral("#@#n"), [](C& c, TGuiCall& call) { c.SetAlign(call.Align(1)); });
 }
 
