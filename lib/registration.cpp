@@ -35,6 +35,7 @@
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/medialib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
 #include "lib/runtime/arraylib.h"
@@ -97,6 +98,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterSlideTransitionEffectLib(table);      // 78
   RegisterSwipeTransitionEffectLib(table);      // 79
   RegisterFadeTransitionEffectLib(table);       // 80
+  RegisterMediaPlayerLib(table, engine, console);  // 115
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
