@@ -77,6 +77,7 @@
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/medialib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
 #include "lib/registration.h"
@@ -186,6 +187,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterMaskToAlphaEffectLib(table);          // 112
   RegisterFillRGBEffectLib(table);              // 113
   RegisterFillEffectLib(table);                 // 114
+  RegisterMediaPlayerLib(table, engine, console);  // 115
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
