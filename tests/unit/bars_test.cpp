@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <limits>
 
@@ -72,12 +73,22 @@ TEST(ValueRange, ClampsStickAndFractionsMapBothWays) {
   r.SetMax(100);
   EXPECT_EQ(r.Value, 50);
   EXPECT_DOUBLE_EQ(r.Fraction(), 0.5);
-  EXPECT_EQ(r.At(0.25), 25);
-  EXPECT_EQ(r.At(2), 100);
+  // Steps of a scale land on the decimal grid of the step's size.
+  EXPECT_EQ(r.At(2500, 10000), 25);
+  EXPECT_EQ(r.At(5100, 10000), 51);
+  EXPECT_EQ(r.At(20000, 10000), 100);
+  r.SetMin(-1);
+  r.SetMax(0);
+  EXPECT_EQ(r.At(49, 100), -0.51);
+  EXPECT_EQ(r.At(0, 100), -1);
+  r.SetMin(0.3);
+  r.SetMax(1e17);
+  EXPECT_EQ(r.At(1, 10000), 1e13);
   // An empty or unbounded range sits at its start.
   r.SetMin(100);
+  r.SetMax(100);
   EXPECT_EQ(r.Fraction(), 0);
-  EXPECT_EQ(r.At(0.5), 100);
+  EXPECT_EQ(r.At(5, 10), 100);
   r.SetMin(-std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.Fraction(), 0);
 }
@@ -160,6 +171,11 @@ TEST_F(Bars, KeysWheelAndTheCellsOfTrackBarInput) {
   QTest::keyClick(s, Qt::Key_Right);
   QTest::keyClick(s, Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(Printed(), QStringList({"key 39 1 0 ", "change 60", "key 16 1 0 S", "key 37 1 0 S", "change 50"}));
+  // A notch of the wheel is a step as well.
+  QWheelEvent wheel(QPointF(50, 10), s->mapToGlobal(QPointF(50, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(s, &wheel);
+  EXPECT_EQ(Printed(), QStringList({"change 60"}));
   // Middle button with Ctrl: button 3, shift letters "C"; no click. The
   // slider puts its thumb where the middle button presses.
   QTest::mouseClick(s, Qt::MiddleButton, Qt::ControlModifier, QPoint(3, 4));

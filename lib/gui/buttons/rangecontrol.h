@@ -33,7 +33,7 @@ protected:
   // The value moved (after the widget shows it).
   virtual void ValueChanged() {}
   // The value at a place on the widget's scale, as the user chose it there.
-  void SetScalePosition(int pos) { SetValue(FRange.At(double(pos) / kScale)); }
+  void SetScalePosition(int pos) { SetValue(FRange.At(pos, kScale)); }
 
 private:
   void Change(void (TValueRange::*set)(double), double v);

@@ -58,8 +58,16 @@ double TValueRange::Fraction() const {
   return Clamp((Value - Min) / span, 0, 1);
 }
 
-double TValueRange::At(double fraction) const {
+double TValueRange::At(int pos, int scale) const {
   const double span = Max - Min;
-  if (!(span > 0) || !std::isfinite(span)) return Min;
-  return Min + Clamp(fraction, 0, 1) * span;
+  if (pos <= 0 || scale <= 0 || !(span > 0) || !std::isfinite(span)) return Min;
+  if (pos >= scale) return Max;
+  const double step = span / scale;
+  const double v = Min + span * (double(pos) / scale);
+  // Integers divided by an exact power of ten give the nearest double to the
+  // decimal; a grid the number does not fit leaves it as it is.
+  const double k = std::floor(std::log10(step));
+  const double grid = std::pow(10.0, std::fabs(k));
+  const double onGrid = k < 0 ? std::round(v * grid) / grid : std::round(v / grid) * grid;
+  return std::isfinite(onGrid) ? onGrid : v;
 }

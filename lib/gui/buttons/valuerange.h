@@ -20,8 +20,10 @@ struct TValueRange {
   // Where the value lies, from 0 at the minimum to 1 at the maximum (0 for
   // an empty or unbounded range).
   double Fraction() const;
-  // The number at a fraction of the range, before the range's own rules.
-  double At(double fraction) const;
+  // The number at step `pos` of `scale` steps from minimum to maximum, on
+  // the decimal grid of the step's size (step 51 of 100 over 0..1 is 0.51,
+  // not 0.51000000000000001), before the range's own rules.
+  double At(int pos, int scale) const;
 
 private:
   void Normalize();
