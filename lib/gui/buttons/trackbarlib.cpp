@@ -51,7 +51,8 @@ protected:
     slider->setPageStep(std::max(step, kScale / 10));
   }
   void ShowOrientation() override {
-    if (auto* slider = static_cast<QSlider*>(Widget())) slider->setOrientation(Vertical() ? Qt::Vertical : Qt::Horizontal);
+    if (auto* slider = static_cast<QSlider*>(Widget()))
+      slider->setOrientation(Vertical() ? Qt::Vertical : Qt::Horizontal);
   }
   // The thumb reports tracking, then the change; a track bar freed by the
   // first raises no second.
