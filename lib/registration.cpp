@@ -8,6 +8,8 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/buttons/progressbarlib.h"
+#include "lib/gui/buttons/trackbarlib.h"
 #include "lib/gui/effects/animations/bmplistanilib.h"
 #include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
@@ -133,6 +135,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
   RegisterStringGridLib(table, engine, console);  // 41
+  RegisterProgressBarLib(table, engine, console);  // 42
+  RegisterTrackBarLib(table, engine, console);  // 43
   RegisterTimerLib(table, engine, console);     // 44
   RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
