@@ -112,7 +112,9 @@ std::vector<const char*> CheckableKeys(bool groupName) {
 TOwnRows CheckedRows() {
   return {
       {"_ischecked@#",
-       [](TGuiRegistrar& r, const QString& s) { r.Get<TCheckableControl>(s, [](TCheckableControl& c) { return c.IsChecked(); }); }},
+       [](TGuiRegistrar& r, const QString& s) {
+         r.Get<TCheckableControl>(s, [](TCheckableControl& c) { return c.IsChecked(); });
+       }},
       {"_ischecked#@#n",
        [](TGuiRegistrar& r, const QString& s) {
          r.Set<TCheckableControl>(s, [](TCheckableControl& c, TGuiCall& call) { c.SetChecked(call.Flag(1)); });

@@ -107,7 +107,8 @@ void RegisterRadioButtonLib(TFunctionTable& table, TBasicEngine* engine, TLineLi
   // The colour without its alpha: "#RRGGBB".
   rows.push_back({"_fontcolor$@#", [](TGuiRegistrar& r, const QString& s) {
                     r.Get<R>(s, [](R& b) {
-                      return QStringLiteral("#%1").arg(b.Settings().FontColor & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+                      const TAlphaColor rgb = b.Settings().FontColor & 0xFFFFFFu;
+                      return QStringLiteral("#%1").arg(rgb, 6, 16, QLatin1Char('0')).toUpper();
                     });
                   }});
   RegisterControlUnit(table, RadioButtonUnit(), {engine, console}, CheckableKeys(true), rows);
