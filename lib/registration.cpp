@@ -8,7 +8,9 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/buttons/checkboxlib.h"
 #include "lib/gui/buttons/progressbarlib.h"
+#include "lib/gui/buttons/radiobuttonlib.h"
 #include "lib/gui/buttons/trackbarlib.h"
 #include "lib/gui/effects/animations/bmplistanilib.h"
 #include "lib/gui/effects/animations/coloranilib.h"
@@ -123,6 +125,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterButtonLib(table, engine, console);    // 23
   RegisterComboBoxLib(table, engine, console);  // 25
   RegisterListBoxLib(table, engine, console);   // 26
+  RegisterCheckBoxLib(table, engine, console);  // 27
+  RegisterRadioButtonLib(table, engine, console);  // 28
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31

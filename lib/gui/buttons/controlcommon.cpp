@@ -395,6 +395,11 @@ bool AddEventRow(TGuiRegistrar& r, const QString& suffix) {
 
 void RegisterControlUnit(TFunctionTable& table, TControlUnit& unit, TEventTarget target,
                          std::initializer_list<const char*> order, const TOwnRows& own) {
+  RegisterControlUnit(table, unit, target, std::vector<const char*>(order), own);
+}
+
+void RegisterControlUnit(TFunctionTable& table, TControlUnit& unit, TEventTarget target,
+                         const std::vector<const char*>& order, const TOwnRows& own) {
   TGuiRegistrar r(table, unit.Family, target);
   const QHash<QString, TShared>& shared = SharedRows();
   for (const char* key : order) {

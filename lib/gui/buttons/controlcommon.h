@@ -205,3 +205,7 @@ using TOwnRows = std::vector<std::pair<const char*, TRowAdder>>;
 // shared row. Throws when a suffix has neither.
 void RegisterControlUnit(TFunctionTable& table, TControlUnit& unit, TEventTarget target,
                          std::initializer_list<const char*> order, const TOwnRows& own = {});
+// The same with an order that units put together (units whose lists differ
+// by a few keys).
+void RegisterControlUnit(TFunctionTable& table, TControlUnit& unit, TEventTarget target,
+                         const std::vector<const char*>& order, const TOwnRows& own = {});
