@@ -10,6 +10,7 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/buttons/speedbuttonlib.h"
 #include "lib/gui/effects/animations/bmplistanilib.h"
 #include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
@@ -83,6 +84,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
   RegisterButtonLib(table, engine, console);    // 23
+  RegisterSpeedButtonLib(table, engine, console);  // 24
   RegisterComboBoxLib(table, engine, console);  // 25
   RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
