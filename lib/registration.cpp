@@ -11,6 +11,7 @@
 #include "lib/data/ziplib.h"
 #include "lib/gui/buttons/buttonlib.h"
 #include "lib/gui/buttons/speedbuttonlib.h"
+#include "lib/gui/buttons/switchlib.h"
 #include "lib/gui/effects/animations/bmplistanilib.h"
 #include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
@@ -98,6 +99,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterCalloutRectangleLib(table, engine, console);  // 37
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterSwitchLib(table, engine, console);    // 40
   RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
   RegisterColorAnimationLib(table, engine, console);  // 45
