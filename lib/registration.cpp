@@ -11,6 +11,8 @@
 #include "lib/gui/buttons/checkboxlib.h"
 #include "lib/gui/buttons/progressbarlib.h"
 #include "lib/gui/buttons/radiobuttonlib.h"
+#include "lib/gui/buttons/speedbuttonlib.h"
+#include "lib/gui/buttons/switchlib.h"
 #include "lib/gui/buttons/trackbarlib.h"
 #include "lib/gui/effects/animations/bmplistanilib.h"
 #include "lib/gui/effects/animations/coloranilib.h"
@@ -123,6 +125,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
   RegisterButtonLib(table, engine, console);    // 23
+  RegisterSpeedButtonLib(table, engine, console);  // 24
   RegisterComboBoxLib(table, engine, console);  // 25
   RegisterListBoxLib(table, engine, console);   // 26
   RegisterCheckBoxLib(table, engine, console);  // 27
@@ -138,6 +141,7 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterCalloutRectangleLib(table, engine, console);  // 37
   RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterSwitchLib(table, engine, console);    // 40
   RegisterStringGridLib(table, engine, console);  // 41
   RegisterProgressBarLib(table, engine, console);  // 42
   RegisterTrackBarLib(table, engine, console);  // 43

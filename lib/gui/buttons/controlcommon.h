@@ -200,6 +200,17 @@ private:
 using TRowAdder = std::function<void(TGuiRegistrar&, const QString& suffix)>;
 using TOwnRows = std::vector<std::pair<const char*, TRowAdder>>;
 
+// A unit's own getter (body(T&) gives the value) or setter (body(T&,
+// TGuiCall&) applies the arguments) on its class T, under the suffix given.
+template <class T, class F>
+TRowAdder OwnGetter(F body) {
+  return [body](TGuiRegistrar& r, const QString& suffix) { r.Get<T>(suffix, body); };
+}
+template <class T, class F>
+TRowAdder OwnSetter(F body) {
+  return [body](TGuiRegistrar& r, const QString& suffix) { r.Set<T>(suffix, body); };
+}
+
 // Registers a unit: each suffix of `order` ("_error@", "#@#", "_x#@#n", ...)
 // in that order, by the unit's own row when `own` has one, otherwise by the
 // shared row. Throws when a suffix has neither.
