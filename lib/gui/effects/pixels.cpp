@@ -73,7 +73,49 @@ void BoxColumns(const QImage& src, QImage& dst, int x0, int x1, int r, const TDi
   }
 }
 
+// Adds the bilinear sample of `src` at (x, y) (pixel centres at .5), each
+// channel weighted to a total of 65536, to acc (blue, green, red, alpha).
+inline void AddSample(const QImage& src, double x, double y, std::uint32_t acc[4]) {
+  const int w = src.width(), h = src.height();
+  // In 1/256 of a pixel from the first pixel's centre; what lies a whole
+  // pixel or more outside (and NaN) adds nothing.
+  const double fx = x * 256.0 - 128.0, fy = y * 256.0 - 128.0;
+  if (!(fx > -256.0 && fx < 256.0 * w && fy > -256.0 && fy < 256.0 * h)) return;
+  const int ix = int(std::floor(fx + 0.5)), iy = int(std::floor(fy + 0.5));
+  const int x0 = ix >> 8, y0 = iy >> 8;
+  const std::uint32_t wx = std::uint32_t(ix & 255), wy = std::uint32_t(iy & 255);
+  const std::uint32_t weight[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
+  const int px[4] = {x0, x0 + 1, x0, x0 + 1}, py[4] = {y0, y0, y0 + 1, y0 + 1};
+  for (int i = 0; i < 4; ++i) {
+    if (weight[i] == 0 || px[i] < 0 || px[i] >= w || py[i] < 0 || py[i] >= h) continue;
+    const std::uint8_t* p = src.constScanLine(py[i]) + px[i] * 4;
+    for (int c = 0; c < 4; ++c) acc[c] += p[c] * weight[i];
+  }
+}
+
 }  // namespace
+
+QImage Remap(const QImage& source, const TRowMap& map, int taps) {
+  const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  taps = std::clamp(taps, 1, 16);
+  QImage dst(src.size(), src.format());
+  const int w = src.width();
+  const std::uint32_t whole = std::uint32_t(taps) << 16;
+  ParallelRows(src.height(), w * taps, [&](int first, int last) {
+    std::vector<QPointF> points(std::size_t(w * taps));
+    for (int y = first; y < last; ++y) {
+      map(y, points.data());
+      std::uint8_t* out = dst.scanLine(y);
+      const QPointF* pt = points.data();
+      for (int x = 0; x < w; ++x, out += 4) {
+        std::uint32_t acc[4] = {};
+        for (int t = 0; t < taps; ++t, ++pt) AddSample(src, pt->x(), pt->y(), acc);
+        for (int c = 0; c < 4; ++c) out[c] = std::uint8_t((acc[c] + whole / 2) / whole);
+      }
+    }
+  });
+  return dst;
+}
 
 void ParallelRows(int rows, int width, const std::function<void(int, int)>& body) {
   if (rows <= 0) return;

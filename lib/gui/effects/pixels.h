@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRgb>
 #include <array>
 #include <functional>
@@ -30,6 +31,16 @@ QImage BoxPassH(const QImage& src, int r);
 QImage BoxPassV(const QImage& src, int r);
 // Three box passes each way: a Gaussian blur of `sigma` pixels.
 QImage GaussianBlur(const QImage& src, double sigma);
+
+// Inverse mapping, the one sampler of every distortion: each pixel of the
+// result is the mean of `taps` (1 to 16) points of `src`, each sampled
+// bilinearly (to 1/256 of a pixel) in premultiplied ARGB; outside the picture
+// is transparent. map(y, points) fills the points of row y, `taps` for each
+// pixel in turn, in pixel coordinates of `src` whose pixel centres lie at .5:
+// the point (x + 0.5, y + 0.5) gives the pixel back unchanged. A point that
+// is not finite samples nothing.
+using TRowMap = std::function<void(int y, QPointF* points)>;
+QImage Remap(const QImage& src, const TRowMap& map, int taps = 1);
 
 // The alpha channel of a picture as an Alpha8 mask, moved by `offset`
 // pixels (what leaves the picture is lost, what comes in is transparent).
