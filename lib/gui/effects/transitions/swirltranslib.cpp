@@ -1,0 +1,45 @@
+#include "lib/gui/effects/transitions/swirltranslib.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "lib/gui/effects/transitions/moves.h"
+
+using namespace swirltrans;
+
+// The picture swirls about the object's middle: a point turns by Strength
+// quarter turns times (1 - its distance over half the diagonal) squared,
+// times the amount, most at the middle and not at all at the corners. The
+// picture swirls further as the progress grows, the target, swirled back
+// the same way, comes to rest, and the two blend by the progress.
+QImage swirltrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
+                         const TEffectContext& where) {
+  const trans::TBox box(where);
+  const double reach = std::hypot(box.Width, box.Height) / 2;
+  auto swirl = [&](double amount) -> trans::TMove {
+    const double most = amount * v[kStrength] * std::numbers::pi / 2;
+    if (most == 0) return {};
+    return trans::Through(box, [&box, most, reach](double x, double y) {
+      const double dx = x - box.CentreX, dy = y - box.CentreY;
+      const double near = std::max(0.0, 1 - std::hypot(dx, dy) / reach);
+      const double turn = most * near * near, cs = std::cos(turn), sn = std::sin(turn);
+      return QPointF(box.CentreX + dx * cs - dy * sn, box.CentreY + dx * sn + dy * cs);
+    });
+  };
+  return trans::MovedMix(picture, target, progress, where, swirl(progress), swirl(progress - 1));
+}
+
+// Also held by the runtime-object registry: a new registry frees what the
+// last run left.
+void RegisterSwirlTransitionEffectLib(TFunctionTable& table) {
+  static const TTransitionUnit unit({
+      .Prefix = "swirltrans",
+      .ClassName = "TSwirlTransitionEffect",
+      .Style = TTransitionStyle::C2,
+      .Params = {{"Strength", 1, 0, 10}},
+      .Keys = effects::Prop("_strength", kStrength, TSetRule::Unbounded),
+      .Blend = swirltrans::Blend,
+      .InRegistry = true,
+  });
+  unit.Register(table);
+}
