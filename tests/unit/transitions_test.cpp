@@ -266,11 +266,11 @@ TEST(TransitionBlends, BloodRunsEachColumnDownByADripOfItsOwn) {
     }
     return fall;
   };
-  // 30 percent of 10 rows, and up to one and a half times as much again.
+  // 0.3 squared (slow drips) to its root (fast ones) of 10 rows.
   const QVector<int> early = falls(0.3, 0.3), later = falls(0.5, 0.3);
   for (int x = 0; x < 8; ++x) {
-    EXPECT_GE(early[x], 3);
-    EXPECT_LE(early[x], 8);
+    EXPECT_GE(early[x], 1);
+    EXPECT_LE(early[x], 5);
     EXPECT_GE(later[x], early[x]);
   }
   EXPECT_GT(*std::max_element(early.begin(), early.end()), *std::min_element(early.begin(), early.end()))
@@ -422,10 +422,10 @@ TEST(TransitionBlends, ShapesOpenAsDiamondsInTheirCells) {
 TEST(TransitionBlends, SwirlTurnsTheMiddleMost) {
   const QImage pic = Pattern(4, 4, 7), tgt = Pattern(4, 4, 150);
   // The four middle pixels lie 0.71 from the middle, a quarter of half the
-  // diagonal: they turn by strength quarter turns times 0.75 squared. With
-  // strength 32/9, half way, the picture turns a quarter turn clockwise and
+  // diagonal: they turn by strength half turns times 0.75 squared. With
+  // strength 16/9, half way, the picture turns a quarter turn clockwise and
   // the target a quarter turn back.
-  const QImage out = swirltrans::Blend(pic, tgt, 0.5, {32.0 / 9}, Whole(pic));
+  const QImage out = swirltrans::Blend(pic, tgt, 0.5, {16.0 / 9}, Whole(pic));
   EXPECT_EQ(Raw(out, 2, 1), trans::Mix(Raw(pic, 2, 2), Raw(tgt, 1, 1), 128));
   EXPECT_EQ(Raw(out, 2, 2), trans::Mix(Raw(pic, 1, 2), Raw(tgt, 2, 1), 128));
   EXPECT_EQ(Raw(out, 1, 1), trans::Mix(Raw(pic, 2, 1), Raw(tgt, 1, 2), 128));
@@ -460,11 +460,12 @@ TEST(TransitionBlends, WiggleMovesWholeRowsSideways) {
 
 TEST(TransitionBlends, RippleMovesPointsAlongTheirWayFromTheMiddle) {
   // 25 x 25, the middle at (12.5, 12.5); half way, waves 25 / 6 long move a
-  // point by 25 / 40 times sin(2 pi (d / length - 1)). Pixel 17 of the middle
-  // row (d = 5) moves out by 0.594 to 18.094: 152 of 256 toward pixel 18.
+  // point by 25 / 25 times sin(2 pi (d / length - 1)). Pixel 17 of the middle
+  // row (d = 5) moves out by 0.951 to 18.451: 243 of 256 toward pixel 18,
+  // (170 * 13 + 180 * 243) / 256 = 179.49: 179.
   const QImage ramp = Ramp(25, 25, 10);
   const QImage out = rippletrans::Blend(ramp, ramp, 0.5, {}, Whole(ramp));
-  EXPECT_EQ(qRed(Raw(out, 17, 12)), 176);
+  EXPECT_EQ(qRed(Raw(out, 17, 12)), 179);
   EXPECT_EQ(Raw(out, 12, 12), Raw(ramp, 12, 12));
 }
 

@@ -7,8 +7,8 @@
 
 using namespace bloodtrans;
 
-// Each column of the picture runs down by the progress times the height
-// and by up to one and a half times as much again, its drip, read from a
+// Each column of the picture runs down by the height times the progress
+// raised to a power from 2 (slow) to 0.5 (fast), its drip, read from a
 // noise line at RandomSeed; above the running picture the target shows,
 // and at the end every column has run off.
 QImage bloodtrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
@@ -24,7 +24,7 @@ QImage bloodtrans::Blend(const QImage& picture, const QImage& target, double pro
   for (std::size_t i = 0; i < fall.size(); ++i) {
     const double u = (double(i) + 0.5) / box.Width;
     const double drip = 0.6 * trans::Noise(u * 9 + seed, 0.5) + 0.4 * trans::Noise(u * 31 + seed, 7.5);
-    fall[i] = progress <= 0 ? 0 : int(std::min<double>(height, std::lround(progress * height * (1 + 1.5 * drip))));
+    if (progress > 0) fall[i] = int(std::min<double>(height, std::lround(height * std::pow(progress, 2 - 1.5 * drip))));
   }
   trans::ForEachRow(out, rect, [&](int y, int x0, int x1) {
     auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));

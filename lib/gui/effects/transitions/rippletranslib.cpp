@@ -6,13 +6,13 @@
 #include "lib/gui/effects/transitions/moves.h"
 
 // Rings run out from the object's middle: every point moves toward or away
-// from it by up to a fortieth of the shorter side, most half way, in waves
+// from it by up to a twenty-fifth of the shorter side, most half way, in waves
 // a sixth of the shorter side long that travel two lengths out as the
 // progress runs; both pictures move alike and blend by the progress.
 QImage rippletrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues&,
                           const TEffectContext& where) {
   const trans::TBox box(where);
-  const double height = box.Unit / 40 * trans::Bump(progress), length = box.Unit / 6;
+  const double height = box.Unit / 25 * trans::Bump(progress), length = box.Unit / 6;
   if (height == 0) return trans::MovedMix(picture, target, progress, where, {}, {});
   const trans::TMove rings = trans::Through(box, [&](double x, double y) {
     const double dx = x - box.CentreX, dy = y - box.CentreY, d = std::hypot(dx, dy);

@@ -8,7 +8,7 @@
 using namespace swirltrans;
 
 // The picture swirls about the object's middle: a point turns by Strength
-// quarter turns times (1 - its distance over half the diagonal) squared,
+// half turns times (1 - its distance over half the diagonal) squared,
 // times the amount, most at the middle and not at all at the corners. The
 // picture swirls further as the progress grows, the target, swirled back
 // the same way, comes to rest, and the two blend by the progress.
@@ -17,7 +17,7 @@ QImage swirltrans::Blend(const QImage& picture, const QImage& target, double pro
   const trans::TBox box(where);
   const double reach = std::hypot(box.Width, box.Height) / 2;
   auto swirl = [&](double amount) -> trans::TMove {
-    const double most = amount * v[kStrength] * std::numbers::pi / 2;
+    const double most = amount * v[kStrength] * std::numbers::pi;
     if (most == 0) return {};
     return trans::Through(box, [&box, most, reach](double x, double y) {
       const double dx = x - box.CentreX, dy = y - box.CentreY;

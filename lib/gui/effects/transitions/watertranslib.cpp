@@ -39,7 +39,8 @@ QImage watertrans::Blend(const QImage& picture, const QImage& target, double pro
   const trans::TMove ripple = trans::Through(box, [&](double x, double y) {
     const double ox = x - box.Left, oy = y - box.Top;
     QPointF p(x, y);
-    for (const TWave& w : waves) p += QPointF(w.Dx, w.Dy) * (height * std::sin((ox * w.Dx + oy * w.Dy) * w.Frequency + w.Phase));
+    for (const TWave& w : waves)
+      p += QPointF(w.Dx, w.Dy) * (height * std::sin((ox * w.Dx + oy * w.Dy) * w.Frequency + w.Phase));
     return p;
   });
   return trans::MovedMix(picture, target, progress, where, ripple, ripple);
