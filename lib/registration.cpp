@@ -9,7 +9,13 @@
 #include "lib/data/regexlib.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
+#include "lib/gui/buttons/buttonlib.h"
+#include "lib/gui/effects/animations/bmplistanilib.h"
+#include "lib/gui/effects/animations/coloranilib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/animations/intanilib.h"
+#include "lib/gui/effects/animations/pathanilib.h"
+#include "lib/gui/effects/animations/rectanilib.h"
 #include "lib/gui/effects/filters/blurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
@@ -45,8 +51,10 @@
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/comboboxlib.h"
 #include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/listboxlib.h"
 #include "lib/gui/text/memolib.h"
 #include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
@@ -91,6 +99,9 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLabelLib(table, engine, console);     // 20
   RegisterEditLib(table, engine, console);      // 21
   RegisterMemoLib(table, engine, console);      // 22
+  RegisterButtonLib(table, engine, console);    // 23
+  RegisterComboBoxLib(table, engine, console);  // 25
+  RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
@@ -104,7 +115,12 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterImageLib(table, engine, console);     // 39
   RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
+  RegisterColorAnimationLib(table, engine, console);  // 45
   RegisterFloatAnimationLib(table, engine, console);  // 46
+  RegisterIntAnimationLib(table, engine, console);    // 47
+  RegisterBitmapListAnimationLib(table, engine, console);  // 48
+  RegisterPathAnimationLib(table, engine, console);   // 49
+  RegisterRectAnimationLib(table, engine, console);   // 50
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53

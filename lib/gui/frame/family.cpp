@@ -257,8 +257,11 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
     made->Target = fam.Target;
     THandleTable::Add(made, *fam.Kind);
     // The align engine moves only objects with a handle: an align the
-    // family set while making the object takes effect now.
-    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
+    // family set while making the object takes effect now (only then: a
+    // realign per new child makes a window of many children quadratic).
+    if (made->Parent() && made->Kind()->IsA(kControlKind) &&
+        static_cast<TGuiControl*>(made)->Align() != TAlignLayout::None)
+      made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));
