@@ -18,13 +18,9 @@ QImage bandedswirltr::Blend(const QImage& picture, const QImage& target, double 
   const QPointF c = box.At(v[kCenterX], v[kCenterY]);
   const double strength = v[kStrength], frequency = 2 * std::numbers::pi * v[kFrequency] / box.Unit;
   auto twist = [&](double amount) -> trans::TMove {
-    if (amount == 0 || strength == 0) return {};
-    return trans::Through(box, [&c, strength, frequency, amount](double x, double y) {
-      const double dx = x - c.x(), dy = y - c.y();
-      const double turn = amount * strength * std::sin(frequency * std::hypot(dx, dy));
-      const double cs = std::cos(turn), sn = std::sin(turn);
-      return QPointF(c.x() + dx * cs - dy * sn, c.y() + dx * sn + dy * cs);
-    });
+    const double most = amount * strength;
+    if (most == 0) return {};
+    return trans::TurnAbout(box, c, std::abs(most * frequency), [&](double d) { return most * std::sin(frequency * d); });
   };
   return trans::MovedMix(picture, target, progress, where, twist(progress), twist(progress - 1));
 }

@@ -10,13 +10,11 @@ using namespace crumpletrans;
 QImage crumpletrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                            const TEffectContext& where) {
   const trans::TBox box(where);
-  const double seed = v[kSeed];
+  const trans::TCreases creases(box, v[kSeed]);
   auto crumple = [&](double amount) -> trans::TMove {
     if (amount == 0) return {};
     const double reach = 0.2 * box.Unit * amount;
-    return trans::Through(box, [&box, seed, reach](double x, double y) {
-      return QPointF(x, y) + trans::Crease(box, seed, x, y) * reach;
-    });
+    return trans::Through(box, [&creases, reach](double x, double y) { return QPointF(x, y) + creases(x, y) * reach; });
   };
   return trans::MovedMix(picture, target, progress, where, crumple(progress), crumple(1 - progress));
 }

@@ -17,6 +17,14 @@ TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
   Unit = std::min(Width, Height);
 }
 
+std::pair<double, double> TBox::Distances(QPointF c) const {
+  const double right = Left + Width, bottom = Top + Height;
+  const double nx = std::max({Left - c.x(), 0.0, c.x() - right}), ny = std::max({Top - c.y(), 0.0, c.y() - bottom});
+  const double fx = std::max(std::abs(c.x() - Left), std::abs(c.x() - right));
+  const double fy = std::max(std::abs(c.y() - Top), std::abs(c.y() - bottom));
+  return {std::sqrt(nx * nx + ny * ny), std::sqrt(fx * fx + fy * fy)};
+}
+
 QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
   if (!move.Fill) return Writable(picture);
   rect &= picture.rect();
@@ -34,15 +42,23 @@ QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
   }, taps);
 }
 
+QImage MixChanged(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
+                  const std::function<QImage(const QImage& image, bool isTarget)>& change) {
+  const QRect rect = ObjectRect(where);
+  const std::uint32_t w = Weight(progress);
+  // At the ends only one of the two is seen: the other is left alone.
+  QImage out = (w == 256 ? picture : change(picture, false)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (w == 0) return out;
+  MixInside(out, change(Fitted(target, out, where), true), w, rect);
+  return out;
+}
+
 QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
                 const TMove& forPicture, const TMove& forTarget) {
   const QRect rect = ObjectRect(where);
-  const std::uint32_t w = Weight(progress);
-  // At the ends only one of the two is seen: the other is not sampled.
-  QImage out = w == 256 ? Writable(picture) : Moved(picture, rect, forPicture);
-  if (w == 0) return out;
-  MixInside(out, Moved(Fitted(target, out, where), rect, forTarget), w, rect);
-  return out;
+  return MixChanged(picture, target, progress, where, [&](const QImage& image, bool isTarget) {
+    return Moved(image, rect, isTarget ? forTarget : forPicture);
+  });
 }
 
 double Bump(double t) { return t <= 0 || t >= 1 ? 0.0 : std::sin(std::numbers::pi * t); }
@@ -57,24 +73,45 @@ std::uint32_t SeedBits(double seed) {
   return std::uint32_t(std::uint64_t(std::llround(std::clamp(seed, 0.0, 1.0) * 4294967295.0)));
 }
 
-double Noise(double x, double y, bool smooth) {
+double Noise(double x, double y) {
   if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9)) return 0.5;  // NaN too
   const double fx = std::floor(x), fy = std::floor(y);
   const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
   double tx = x - fx, ty = y - fy;
-  if (smooth) {
-    tx = tx * tx * (3 - 2 * tx);
-    ty = ty * ty * (3 - 2 * ty);
-  }
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
   auto at = [](std::int64_t i, std::int64_t j) { return Fraction(Hash(i, j, 0)); };
   const double top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
   const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
   return top + (bottom - top) * ty;
 }
 
-QPointF Crease(const TBox& box, double seed, double x, double y) {
-  const double gx = (x - box.Left) * 7 / box.Unit + seed * 53.7, gy = (y - box.Top) * 7 / box.Unit + seed * 29.3;
-  return {2 * Noise(gx, gy, false) - 1, 2 * Noise(gx + 31.3, gy + 17.9, false) - 1};
+TCreases::TCreases(const TBox& box, double seed)
+    : FLeft(box.Left), FTop(box.Top), FPerPixel(7 / box.Unit), FShiftX(seed * 53.7), FShiftY(seed * 29.3) {
+  // Whole grid points from the one at or before the box's first corner to
+  // the one past its last.
+  const double x0 = std::floor(FShiftX), y0 = std::floor(FShiftY);
+  FShiftX -= x0;
+  FShiftY -= y0;
+  FColumns = int(std::ceil(FShiftX + box.Width * FPerPixel)) + 2;
+  FRows = int(std::ceil(FShiftY + box.Height * FPerPixel)) + 2;
+  FCorners.reserve(std::size_t(FColumns) * std::size_t(FRows));
+  for (int j = 0; j < FRows; ++j)
+    for (int i = 0; i < FColumns; ++i) {
+      const auto gx = std::int64_t(x0) + i, gy = std::int64_t(y0) + j;
+      FCorners.emplace_back(2 * Fraction(Hash(gx, gy, 0)) - 1, 2 * Fraction(Hash(gx, gy, 1)) - 1);
+    }
+}
+
+QPointF TCreases::operator()(double x, double y) const {
+  const double gx = std::clamp((x - FLeft) * FPerPixel + FShiftX, 0.0, FColumns - 1.0);
+  const double gy = std::clamp((y - FTop) * FPerPixel + FShiftY, 0.0, FRows - 1.0);
+  const int i = std::min(int(gx), FColumns - 2), j = std::min(int(gy), FRows - 2);
+  const double tx = gx - i, ty = gy - j;
+  const QPointF* row = FCorners.data() + std::size_t(j) * std::size_t(FColumns) + i;
+  const QPointF top = row[0] + (row[1] - row[0]) * tx;
+  const QPointF bottom = row[FColumns] + (row[FColumns + 1] - row[FColumns]) * tx;
+  return top + (bottom - top) * ty;
 }
 
 }  // namespace trans

@@ -13,6 +13,7 @@ namespace {
 void Blocks(QImage& img, QRect rect, int side) {
   rect &= img.rect();
   if (side <= 1 || rect.isEmpty()) return;
+  img.bits();  // detached here, not by the bands writing at once
   const int bands = (rect.height() + side - 1) / side;
   pix::ParallelRows(bands, rect.width() * side, [&](int first, int last) {
     for (int b = first; b < last; ++b) {
@@ -46,14 +47,11 @@ QImage pixelatetrans::Blend(const QImage& picture, const QImage& target, double 
                             const TEffectContext& where) {
   const trans::TBox box(where);
   const int side = 1 + int(std::floor(trans::Peak(progress) * (std::max(2.0, box.Unit / 8) - 1)));
-  QImage out = trans::Writable(picture);
-  Blocks(out, box.Rect, side);
-  const std::uint32_t w = trans::Weight(progress);
-  if (w == 0) return out;
-  QImage t = trans::Writable(trans::Fitted(target, out, where));
-  Blocks(t, box.Rect, side);
-  trans::MixInside(out, t, w, box.Rect);
-  return out;
+  return trans::MixChanged(picture, target, progress, where, [&](const QImage& image, bool) {
+    QImage blocks = trans::Writable(image);
+    Blocks(blocks, box.Rect, side);
+    return blocks;
+  });
 }
 
 void RegisterPixelateTransitionEffectLib(TFunctionTable& table) {

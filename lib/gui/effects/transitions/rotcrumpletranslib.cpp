@@ -15,15 +15,15 @@ using namespace rotcrumpletrans;
 QImage rotcrumpletrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                               const TEffectContext& where) {
   const trans::TBox box(where);
-  const double seed = v[kSeed];
+  const trans::TCreases creases(box, v[kSeed]);
   auto crumple = [&](double amount) -> trans::TMove {
     if (amount == 0) return {};
     const double turn = amount * std::numbers::pi / 2, cs = std::cos(turn), sn = std::sin(turn);
     const double reach = 0.1 * box.Unit * amount;
-    return trans::Through(box, [&box, seed, cs, sn, reach](double x, double y) {
+    return trans::Through(box, [&box, &creases, cs, sn, reach](double x, double y) {
       const double dx = x - box.CentreX, dy = y - box.CentreY;
       return QPointF(box.CentreX + dx * cs - dy * sn, box.CentreY + dx * sn + dy * cs) +
-             trans::Crease(box, seed, x, y) * reach;
+             creases(x, y) * reach;
     });
   };
   return trans::MovedMix(picture, target, progress, where, crumple(progress), crumple(progress - 1));

@@ -19,11 +19,9 @@ QImage swirltrans::Blend(const QImage& picture, const QImage& target, double pro
   auto swirl = [&](double amount) -> trans::TMove {
     const double most = amount * v[kStrength] * std::numbers::pi;
     if (most == 0) return {};
-    return trans::Through(box, [&box, most, reach](double x, double y) {
-      const double dx = x - box.CentreX, dy = y - box.CentreY;
-      const double near = std::max(0.0, 1 - std::hypot(dx, dy) / reach);
-      const double turn = most * near * near, cs = std::cos(turn), sn = std::sin(turn);
-      return QPointF(box.CentreX + dx * cs - dy * sn, box.CentreY + dx * sn + dy * cs);
+    return trans::TurnAbout(box, QPointF(box.CentreX, box.CentreY), 2 * std::abs(most) / reach, [&](double d) {
+      const double near = std::max(0.0, 1 - d / reach);
+      return most * near * near;
     });
   };
   return trans::MovedMix(picture, target, progress, where, swirl(progress), swirl(progress - 1));

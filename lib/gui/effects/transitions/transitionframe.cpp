@@ -277,6 +277,7 @@ QImage PlaceTarget(const QImage& target, QSize size, QRect rect) {
 }
 
 void MixInside(QImage& into, const QImage& over, std::uint32_t w, QRect rect) {
+  into.bits();  // detached here, not by the bands writing rows at once
   ForEachRow(into, rect, [&](int y, int x0, int x1) {
     auto* row = reinterpret_cast<std::uint32_t*>(into.scanLine(y));
     const auto* from = reinterpret_cast<const std::uint32_t*>(over.constScanLine(y));

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "lib/gui/effects/transitions/moves.h"
 
@@ -36,13 +37,35 @@ QImage watertrans::Blend(const QImage& picture, const QImage& target, double pro
     waves[std::size_t(i)] = {std::cos(angle), std::sin(angle), 2 * std::numbers::pi / length,
                              2 * std::numbers::pi * (trans::Fraction(trans::Hash(i, 2, seed)) + progress)};
   }
-  const trans::TMove ripple = trans::Through(box, [&](double x, double y) {
-    const double ox = x - box.Left, oy = y - box.Top;
-    QPointF p(x, y);
-    for (const TWave& w : waves)
-      p += QPointF(w.Dx, w.Dy) * (height * std::sin((ox * w.Dx + oy * w.Dy) * w.Frequency + w.Phase));
-    return p;
-  });
+  // sin(a + b) = sin a cos b + cos a sin b: the columns' parts worked out
+  // once, the rows' once a row.
+  const std::size_t columns = std::size_t(std::max(0, box.Rect.width()));
+  std::vector<std::array<double, 6>> across(columns);
+  for (std::size_t i = 0; i < columns; ++i)
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double a = (double(i) + 0.5) * waves[k].Dx * waves[k].Frequency;
+      across[i][2 * k] = std::sin(a);
+      across[i][2 * k + 1] = std::cos(a);
+    }
+  const trans::TMove ripple{[&](int y, int x0, int x1, QPointF* points) {
+    const double py = y + 0.5;
+    std::array<double, 6> down;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double b = (py - box.Top) * waves[k].Dy * waves[k].Frequency + waves[k].Phase;
+      down[2 * k] = height * std::sin(b);
+      down[2 * k + 1] = height * std::cos(b);
+    }
+    for (int x = x0; x < x1; ++x) {
+      const std::array<double, 6>& a = across[std::size_t(x - box.Rect.left())];
+      double px = x + 0.5, qy = py;
+      for (std::size_t k = 0; k < 3; ++k) {
+        const double push = a[2 * k] * down[2 * k + 1] + a[2 * k + 1] * down[2 * k];
+        px += waves[k].Dx * push;
+        qy += waves[k].Dy * push;
+      }
+      *points++ = box.Inside(px, qy);
+    }
+  }};
   return trans::MovedMix(picture, target, progress, where, ripple, ripple);
 }
 

@@ -13,10 +13,10 @@ QImage wavetrans::Blend(const QImage& picture, const QImage& target, double prog
   const trans::TBox box(where);
   const double sway = box.Width / 12 * trans::Bump(progress);
   if (sway == 0) return trans::MovedMix(picture, target, progress, where, {}, {});
-  const trans::TMove wave = trans::Through(box, [&](double x, double y) {
-    const double v = (y - box.Top) / box.Height;
-    return QPointF(x + sway * std::sin(2 * std::numbers::pi * (3 * v + progress)), y);
-  });
+  const trans::TMove wave{[&](int y, int x0, int x1, QPointF* points) {
+    const double py = y + 0.5, shift = sway * std::sin(2 * std::numbers::pi * (3 * (py - box.Top) / box.Height + progress));
+    for (int x = x0; x < x1; ++x) *points++ = box.Inside(x + 0.5 + shift, py);
+  }};
   return trans::MovedMix(picture, target, progress, where, wave, wave);
 }
 

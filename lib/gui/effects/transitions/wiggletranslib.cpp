@@ -1,5 +1,7 @@
 #include "lib/gui/effects/transitions/wiggletranslib.h"
 
+#include <vector>
+
 #include "lib/gui/effects/transitions/moves.h"
 
 using namespace wiggletrans;
@@ -14,11 +16,14 @@ QImage wiggletrans::Blend(const QImage& picture, const QImage& target, double pr
   const double reach = box.Unit / 20 * trans::Bump(progress);
   if (reach == 0) return trans::MovedMix(picture, target, progress, where, {}, {});
   const double seed = v[kSeed] * 47.9;
-  const trans::TMove wiggle = trans::Through(box, [&](double x, double y) {
-    const double u = (x - box.Left) / box.Width, w = (y - box.Top) / box.Height;
-    return QPointF(x + reach * (2 * trans::Noise(w * 6 + seed, 0.5) - 1),
-                   y + reach * (2 * trans::Noise(u * 6 + seed, 5.5) - 1));
-  });
+  // Each column's move down, worked out once.
+  std::vector<double> down(std::size_t(std::max(0, box.Rect.width())));
+  for (std::size_t i = 0; i < down.size(); ++i)
+    down[i] = reach * (2 * trans::Noise((double(i) + 0.5) / box.Width * 6 + seed, 5.5) - 1);
+  const trans::TMove wiggle{[&](int y, int x0, int x1, QPointF* points) {
+    const double py = y + 0.5, aside = reach * (2 * trans::Noise((py - box.Top) / box.Height * 6 + seed, 0.5) - 1);
+    for (int x = x0; x < x1; ++x) *points++ = box.Inside(x + 0.5 + aside, py + down[std::size_t(x - box.Rect.left())]);
+  }};
   return trans::MovedMix(picture, target, progress, where, wiggle, wiggle);
 }
 
