@@ -1,5 +1,3 @@
-#include "lib/registration.h"
-
 #include "lib/ai/ailib.h"
 #include "lib/ai/raglib.h"
 #include "lib/data/base64lib.h"
@@ -16,9 +14,45 @@
 #include "lib/gui/effects/animations/intanilib.h"
 #include "lib/gui/effects/animations/pathanilib.h"
 #include "lib/gui/effects/animations/rectanilib.h"
+#include "lib/gui/effects/filters/affinelib.h"
+#include "lib/gui/effects/filters/bandslib.h"
+#include "lib/gui/effects/filters/bevellib.h"
+#include "lib/gui/effects/filters/blendlib.h"
+#include "lib/gui/effects/filters/bloomlib.h"
 #include "lib/gui/effects/filters/blurlib.h"
+#include "lib/gui/effects/filters/boxblurlib.h"
+#include "lib/gui/effects/filters/bswirllib.h"
+#include "lib/gui/effects/filters/colorkeylib.h"
+#include "lib/gui/effects/filters/contrastlib.h"
+#include "lib/gui/effects/filters/croplib.h"
+#include "lib/gui/effects/filters/dirblurlib.h"
+#include "lib/gui/effects/filters/embosslib.h"
+#include "lib/gui/effects/filters/filllib.h"
+#include "lib/gui/effects/filters/gaussblurlib.h"
 #include "lib/gui/effects/filters/glowlib.h"
+#include "lib/gui/effects/filters/hueadjustlib.h"
+#include "lib/gui/effects/filters/innerglowlib.h"
+#include "lib/gui/effects/filters/invertlib.h"
+#include "lib/gui/effects/filters/magnifylib.h"
+#include "lib/gui/effects/filters/mask2alib.h"
+#include "lib/gui/effects/filters/monochromelib.h"
+#include "lib/gui/effects/filters/papersketchlib.h"
+#include "lib/gui/effects/filters/pencilstrokelib.h"
+#include "lib/gui/effects/filters/persplib.h"
+#include "lib/gui/effects/filters/pinchlib.h"
+#include "lib/gui/effects/filters/pixelatelib.h"
+#include "lib/gui/effects/filters/radblurlib.h"
+#include "lib/gui/effects/filters/reflectionlib.h"
+#include "lib/gui/effects/filters/ripplelib.h"
+#include "lib/gui/effects/filters/sepialib.h"
 #include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/filters/sharpenlib.h"
+#include "lib/gui/effects/filters/smaglib.h"
+#include "lib/gui/effects/filters/swirllib.h"
+#include "lib/gui/effects/filters/tilerlib.h"
+#include "lib/gui/effects/filters/toonlib.h"
+#include "lib/gui/effects/filters/wavelib.h"
+#include "lib/gui/effects/filters/wraplib.h"
 #include "lib/gui/effects/transitions/bandedswirltrlib.h"
 #include "lib/gui/effects/transitions/blindtranslib.h"
 #include "lib/gui/effects/transitions/bloodtranslib.h"
@@ -60,8 +94,10 @@
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
+#include "lib/gui/windows/medialib.h"
 #include "lib/gui/windows/panellib.h"
 #include "lib/gui/windows/scrollboxlib.h"
+#include "lib/registration.h"
 #include "lib/runtime/arraylib.h"
 #include "lib/runtime/configlib.h"
 #include "lib/runtime/datetimelib.h"
@@ -124,6 +160,27 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterBlurEffectLib(table);                 // 51
   RegisterGlowEffectLib(table);                 // 52
   RegisterShadowEffectLib(table);               // 53
+  RegisterBevelEffectLib(table);                // 54
+  RegisterColorKeyAlphaEffectLib(table);        // 55
+  RegisterInnerGlowEffectLib(table);            // 56
+  RegisterMonochromeEffectLib(table);           // 57
+  RegisterReflectionEffectLib(table);           // 58
+  RegisterContrastEffectLib(table);             // 59
+  RegisterHueAdjustEffectLib(table);            // 60
+  RegisterInvertEffectLib(table);               // 61
+  RegisterSepiaEffectLib(table);                // 62
+  RegisterEmbossEffectLib(table);               // 63
+  RegisterPaperSketchEffectLib(table);          // 64
+  RegisterPencilStrokeEffectLib(table);         // 65
+  RegisterPixelateEffectLib(table);             // 66
+  RegisterSharpenEffectLib(table);              // 67
+  RegisterToonEffectLib(table);                 // 68
+  RegisterBandsEffectLib(table);                // 69
+  RegisterMagnifyEffectLib(table);              // 70
+  RegisterRippleEffectLib(table);               // 71
+  RegisterSwirlEffectLib(table);                // 72
+  RegisterWaveEffectLib(table);                 // 73
+  RegisterWrapEffectLib(table);                 // 74
   RegisterBlindTransitionEffectLib(table);      // 75
   RegisterCircleTransitionEffectLib(table);     // 76
   RegisterDissolveTransitionEffectLib(table);   // 77
@@ -147,6 +204,24 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterWaveTransitionEffectLib(table);       // 95
   RegisterWiggleTransitionEffectLib(table);     // 96
   RegisterRippleTransitionEffectLib(table);     // 97
+  RegisterBoxBlurEffectLib(table);              // 98
+  RegisterDirectionalBlurEffectLib(table);      // 99
+  RegisterGaussianBlurEffectLib(table);         // 100
+  RegisterRadialBlurEffectLib(table);           // 101
+  RegisterBloomEffectLib(table);                // 102
+  RegisterGloomEffectLib(table);                // 103
+  RegisterAffineTransformEffectLib(table);      // 104
+  RegisterCropEffectLib(table);                 // 105
+  RegisterPerspectiveTransformEffectLib(table); // 106
+  RegisterTilerEffectLib(table);                // 107
+  RegisterNormalBlendEffectLib(table);          // 108
+  RegisterBandedSwirlEffectLib(table);          // 109
+  RegisterPinchEffectLib(table);                // 110
+  RegisterSmoothMagnifyEffectLib(table);        // 111
+  RegisterMaskToAlphaEffectLib(table);          // 112
+  RegisterFillRGBEffectLib(table);              // 113
+  RegisterFillEffectLib(table);                 // 114
+  RegisterMediaPlayerLib(table, engine, console);  // 115
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118

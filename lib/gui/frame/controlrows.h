@@ -32,7 +32,8 @@ void MarginProps(TGuiRegistrar& r);
 // "_enabled", "_opacity", "_hittest", "_tag", "_rotation".
 void PaintedStateProps(TGuiRegistrar& r);
 
-// "<name>@#" and "<name>#@#n": the align number through the family's map.
+// "<name>@#" and "<name>#@#n": the align number through the family's map;
+// or its two halves alone, for families that register the setter first.
 void AlignProp(TGuiRegistrar& r, const QString& name);
 void AlignGetter(TGuiRegistrar& r, const QString& name);
 void AlignSetter(TGuiRegistrar& r, const QString& name);

@@ -151,12 +151,14 @@ TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
   {
     TDepth depth(gDispatchDepth);
     r.Value = FireGuardedEvent(Target, this, key, std::span<const TAsmData>(cells.constData(), cells.size()),
-                               fam.Report(def.Result != TEventResult::Ignored), &ran);
+                               EventReport(def.Result != TEventResult::Ignored), &ran);
   }
   r.Ran = ran;
   r.Alive = THandleTable::ResolveAny(self) != nullptr;
   return r;
 }
+
+TEventReport TGuiObject::EventReport(bool withResult) const { return FFamily->Report(withResult); }
 
 bool TGuiObject::IsAncestorOf(const TGuiObject* other) const {
   for (const TGuiObject* p = other ? other->Holder() : nullptr; p; p = p->Holder())
@@ -683,7 +685,7 @@ void FreeAllForms() {
   }
   // Whatever still lives (held elsewhere, or waiting for its event to
   // return) must never call into the engine about to go.
-  for (TGuiObject* o : Everyone()) o->Target = TEventTarget{};
+  for (TGuiObject* o : Everyone()) o->ForgetEngine();
 }
 
 bool AnyWindowVisible() {

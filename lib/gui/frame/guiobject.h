@@ -59,6 +59,13 @@ public:
   // lowered and the event's letters; the cells come from its recipe.
   TFireResult Fire(int index, const TInputInfo& in = {});
   TFireResult Fire(TEventId id, const TInputInfo& in = {});
+  // How a failed event function of this object shows on the console: the
+  // family's form, unless a family with two kinds of object words its
+  // second kind's reports itself.
+  virtual TEventReport EventReport(bool withResult) const;
+  // The engine is about to go (RUN, NEW, closing): the object calls it no
+  // more. Objects that run by themselves (media players) stop here as well.
+  virtual void ForgetEngine() { Target = TEventTarget{}; }
   // From now on no event reaches BASIC (set when the object is being freed).
   void Silence() { FSilenced = true; }
   bool Silenced() const { return FSilenced; }
@@ -369,8 +376,8 @@ QList<TGuiWindow*>& WindowList();
 // a control moved out of its window): freed with the windows.
 void KeepDetached(TGuiObject* obj);
 // Frees every window, last made first, then every detached object; no close
-// function runs. Any object that still lives afterwards forgets its engine,
-// so nothing calls into an engine about to go. The host calls this at RUN,
+// function runs. Any object that still lives afterwards forgets its engine
+// (ForgetEngine), so nothing calls into an engine about to go. The host calls this at RUN,
 // NEW and when the main window closes, before it frees the old engine.
 void FreeAllForms();
 // Frees one object as the families' free built-ins do: silenced, taken off

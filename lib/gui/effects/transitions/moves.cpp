@@ -28,7 +28,9 @@ std::pair<double, double> TBox::Distances(QPointF c) const {
 QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
   if (!move.Fill) return Writable(picture);
   rect &= picture.rect();
-  const int w = picture.width(), taps = std::clamp(move.Taps, 1, 16);
+  const int w = picture.width();
+  int taps = 1;  // the power of two pix::Remap takes
+  while (taps < 16 && taps * 2 <= move.Taps) taps *= 2;
   return pix::Remap(picture, [&](int y, QPointF* points) {
     const bool inside = !rect.isEmpty() && y >= rect.top() && y <= rect.bottom();
     const int x0 = inside ? rect.left() : w, x1 = inside ? rect.right() + 1 : w;

@@ -68,7 +68,7 @@ private:
 // pixel centres at .5. No fill means no move.
 struct TMove {
   std::function<void(int y, int x0, int x1, QPointF* points)> Fill;
-  int Taps = 1;  // points averaged per pixel, 1 to 16
+  int Taps = 1;  // points averaged per pixel: 1, 2, 4, 8 or 16 (as pix::Remap)
 };
 
 // A move that samples each pixel centre (x, y) at from(x, y), kept inside
