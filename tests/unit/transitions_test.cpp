@@ -278,22 +278,23 @@ TEST(TransitionBlends, BloodRunsEachColumnDownByADripOfItsOwn) {
   EXPECT_NE(falls(0.3, 0.8), early) << "the seed moves the drips";
 }
 
-TEST(TransitionBlends, BlurStreaksEachPixelTowardTheMiddle) {
-  // 8 x 1, the middle at x = 4. Half way each picture streaks an eighth of
-  // the way in, in 2 taps: pixel 7 (3.5 out) is the mean of the points
-  // 7.390625 and 7.171875, weighing pixel 6 (28 + 84) / 512 and pixel 7
-  // (228 + 172) / 512; a clear target takes half of that.
+TEST(TransitionBlends, BlurZoomsEachPixelAlongItsRay) {
+  // 8 x 1, the middle at x = 4. Half way each picture takes the mean of
+  // the points e^-1/32 and e^1/32 times as far out: for pixel 7 (3.5 out)
+  // 7.392 (28 of 256 from pixel 6, 228 from 7) and 7.611, held at pixel 7's
+  // centre; for pixel 5, 5.454 (12 from 4, 244 from 5) and 5.548 (244 from
+  // 5, 12 from 6). A clear target takes half of each.
   QImage pic = Filled(8, 1, 0xFF000000u);
   const QImage clear = Filled(8, 1, 0);
   pic.setPixel(7, 0, kWhite);
-  // (400 * 255 + 256) / 512 = 199; mixed with nothing: 100 at alpha 128.
-  EXPECT_EQ(Raw(blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic)), 7, 0), 0x80646464u);
+  // (484 * 255 * 256 + 65536) >> 17 = 241; mixed with nothing: 121 at alpha 128.
+  EXPECT_EQ(Raw(blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic)), 7, 0), 0x80797979u);
   pic.setPixel(7, 0, 0xFF000000u);
   pic.setPixel(6, 0, kWhite);
-  // (112 * 255 + 256) / 512 = 56, and 28.
-  EXPECT_EQ(Raw(blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic)), 7, 0), 0x801C1C1Cu);
-  // Pixel 5 streaks toward 4 only: the white pixel 6 is behind it.
-  EXPECT_EQ(Raw(blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic)), 5, 0), 0x80000000u);
+  // 28 of 512 and 12 of 512 of white: 14 and 6, halved: 7 and 3.
+  const QImage out = blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic));
+  EXPECT_EQ(Raw(out, 7, 0), 0x80070707u);
+  EXPECT_EQ(Raw(out, 5, 0), 0x80030303u);
 }
 
 TEST(TransitionBlends, BrightLiftsTheMixToWhiteHalfWay) {

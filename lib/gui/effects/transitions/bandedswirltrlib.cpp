@@ -15,12 +15,13 @@ using namespace bandedswirltr;
 QImage bandedswirltr::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                             const TEffectContext& where) {
   const trans::TBox box(where);
-  const QPointF c = box.At(v[kCenterX], v[kCenterY]);
   const double strength = v[kStrength], frequency = 2 * std::numbers::pi * v[kFrequency] / box.Unit;
   auto twist = [&](double amount) -> trans::TMove {
     const double most = amount * strength;
     if (most == 0) return {};
-    return trans::TurnAbout(box, c, std::abs(most * frequency), [&](double d) { return most * std::sin(frequency * d); });
+    return trans::AboutCentre(box, where, picture.size(), v[kCenterX], v[kCenterY], [&](double d) {
+      return distort::TStep{.Turn = most * std::sin(frequency * d)};
+    });
   };
   return trans::MovedMix(picture, target, progress, where, twist(progress), twist(progress - 1));
 }

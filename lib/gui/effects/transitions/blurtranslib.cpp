@@ -6,45 +6,44 @@
 
 namespace {
 
-// The longest streak, as a share of a pixel's distance from the middle.
-constexpr double kStreak = 0.25;
+// ln z of the widest zoom: points from 1/z to z times as far from the
+// middle, an eighth of the distance either way.
+constexpr double kSpread = 0.125;
 
-// The picture blurred toward the box's middle over `length` of each
-// pixel's distance: the mean of the 2^rounds points c + (p - c) s^k, k from
-// 0 up, the last at 1 - length, in rounds of two-point means (round j pairs
-// each point with its own at s^(2^j)), so 64 points cost 12 samples.
-QImage Streaked(const QImage& picture, const trans::TBox& box, double length) {
-  if (!(length > 0)) return picture;
-  const double reach = std::hypot(box.Width, box.Height) / 2;
-  // About a pixel and a half between the points of the longest streak.
-  const int rounds = std::clamp(int(std::ceil(std::log2(std::max(1.0, length * reach / 1.5)))), 1, 6);
-  const double s = std::pow(1 - length, 1.0 / ((1 << rounds) - 1));
-  QImage out = picture;
-  for (int j = 0; j < rounds; ++j) {
-    const double k = std::pow(s, 1 << j);
-    out = trans::Moved(out, box.Rect, {[&box, k](int y, int x0, int x1, QPointF* points) {
-                                         const double py = y + 0.5, sy = box.CentreY + (py - box.CentreY) * k;
-                                         for (int x = x0; x < x1; ++x) {
-                                           *points++ = QPointF(x + 0.5, py);
-                                           *points++ = QPointF(box.CentreX + (x + 0.5 - box.CentreX) * k, sy);
-                                         }
-                                       },
-                                       2});
-  }
-  return out;
+// The picture blurred along each pixel's ray from the box's middle, the
+// mean of the points between e^-spread and e^spread times as far, kept
+// inside the box; outside it the picture stays as it is.
+QImage Zoomed(const QImage& picture, const trans::TBox& box, double spread) {
+  if (!(spread > 0)) return picture;
+  const QRect rect = box.Rect & picture.rect();
+  const double far = std::hypot(box.Width, box.Height) / 2;
+  return distort::HalvingBlur(picture, far * spread, [&](double step, int y, QPointF* out) {
+    const double in = std::exp(-spread * step), outward = 1 / in, py = y + 0.5, dy = py - box.CentreY;
+    const bool row = y >= rect.top() && y <= rect.bottom();
+    for (int x = 0; x < picture.width(); ++x) {
+      const double px = x + 0.5, dx = px - box.CentreX;
+      if (!row || x < rect.left() || x > rect.right()) {
+        *out++ = QPointF(px, py);
+        *out++ = QPointF(px, py);
+        continue;
+      }
+      *out++ = box.Inside(box.CentreX + dx * in, box.CentreY + dy * in);
+      *out++ = box.Inside(box.CentreX + dx * outward, box.CentreY + dy * outward);
+    }
+  });
 }
 
 }  // namespace
 
-// Each pixel is the mean of points on its way to the object's middle, a
-// streak of up to a quarter of its distance times the amount, so the blur
-// grows outward: the picture blurs as the progress grows, the target
-// sharpens, and the two blend by the progress.
+// A zoom blur from the object's middle, each pixel the mean of the points
+// on its ray up to an eighth of its distance nearer and farther times the
+// amount, so the blur grows outward: the picture blurs as the progress
+// grows, the target sharpens, and the two blend by the progress.
 QImage blurtrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues&,
                         const TEffectContext& where) {
   const trans::TBox box(where);
   return trans::MixChanged(picture, target, progress, where, [&](const QImage& image, bool isTarget) {
-    return Streaked(image, box, kStreak * (isTarget ? 1 - progress : progress));
+    return Zoomed(image, box, kSpread * (isTarget ? 1 - progress : progress));
   });
 }
 

@@ -1,6 +1,7 @@
 #include "lib/gui/effects/transitions/moves.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 #include "lib/gui/effects/pixels.h"
@@ -17,31 +18,32 @@ TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
   Unit = std::min(Width, Height);
 }
 
-std::pair<double, double> TBox::Distances(QPointF c) const {
-  const double right = Left + Width, bottom = Top + Height;
-  const double nx = std::max({Left - c.x(), 0.0, c.x() - right}), ny = std::max({Top - c.y(), 0.0, c.y() - bottom});
-  const double fx = std::max(std::abs(c.x() - Left), std::abs(c.x() - right));
-  const double fy = std::max(std::abs(c.y() - Top), std::abs(c.y() - bottom));
-  return {std::sqrt(nx * nx + ny * ny), std::sqrt(fx * fx + fy * fy)};
+TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
+                  const std::function<distort::TStep(double d)>& step) {
+  // The map measures in the parent's heights, across stretched to a circle.
+  const double height = distort::ParentRect(where).height();
+  auto map = std::make_shared<const distort::TCentreMap>(size, where, cx, cy, box.Width / box.Height,
+                                                         [&](double d) { return step(d * height); });
+  if (!map->Moves()) return {};
+  return {[&box, map](int y, int x0, int x1, QPointF* points) {
+    for (int x = x0; x < x1; ++x) {
+      const QPointF p = map->From(x + 0.5, y + 0.5);
+      *points++ = box.Inside(p.x(), p.y());
+    }
+  }};
 }
 
 QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
-  if (!move.Fill) return Writable(picture);
+  if (!move) return picture;
   rect &= picture.rect();
   const int w = picture.width();
-  int taps = 1;  // the power of two pix::Remap takes
-  while (taps < 16 && taps * 2 <= move.Taps) taps *= 2;
   return pix::Remap(picture, [&](int y, QPointF* points) {
     const bool inside = !rect.isEmpty() && y >= rect.top() && y <= rect.bottom();
     const int x0 = inside ? rect.left() : w, x1 = inside ? rect.right() + 1 : w;
-    auto still = [&](int from, int to) {
-      for (int x = from; x < to; ++x)
-        for (int t = 0; t < taps; ++t) points[x * taps + t] = QPointF(x + 0.5, y + 0.5);
-    };
-    still(0, std::min(x0, w));
-    still(x1, w);
-    if (inside) move.Fill(y, x0, x1, points + x0 * taps);
-  }, taps);
+    for (int x = 0; x < x0; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
+    for (int x = x1; x < w; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
+    if (inside) move(y, x0, x1, points + x0);
+  });
 }
 
 QImage MixChanged(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,

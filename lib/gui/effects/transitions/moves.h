@@ -1,20 +1,19 @@
 #pragma once
 // What the transitions that move pixels share: the object's box in the
 // picture, sampling a picture at moved points (pix::Remap, kept inside the
-// object), the common blend of a moved picture and a moved target, the
-// amount curves, and a seeded value noise.
+// object; about a centre by distort::TCentreMap), the common blend of a
+// changed picture and a changed target, the amount curves, and seeded
+// noise.
 
 #include <QImage>
 #include <QPointF>
 #include <QRect>
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <utility>
 #include <vector>
 
+#include "lib/gui/effects/filters/distortion.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
 
 namespace trans {
@@ -34,42 +33,12 @@ struct TBox {
   QPointF Inside(double x, double y) const {
     return {std::clamp(x, Left + 0.5, Left + Width - 0.5), std::clamp(y, Top + 0.5, Top + Height - 0.5)};
   }
-  // The nearest and the farthest distance from c to the box.
-  std::pair<double, double> Distances(QPointF c) const;
-};
-
-// f(d) for the distances d from lo to hi, worked out once in steps of
-// 1 / perPixel (at most 2^18 steps) and read back straight between them:
-// the moves that depend on the distance from a point alone.
-template <class T>
-class TRadial {
-public:
-  template <class F>
-  TRadial(double lo, double hi, double perPixel, F f) : FLo(lo) {
-    const double span = std::max(hi - lo, 0.0);
-    const int steps = int(std::clamp(std::ceil(span * perPixel), 1.0, double(1 << 18)));
-    FPerStep = steps / std::max(span, 1e-9);
-    FValues.reserve(std::size_t(steps) + 2);
-    for (int i = 0; i <= steps + 1; ++i) FValues.push_back(f(lo + i / FPerStep));
-  }
-  T operator()(double d) const {
-    const double at = std::clamp((d - FLo) * FPerStep, 0.0, double(FValues.size() - 2));
-    const auto i = std::size_t(at);
-    return FValues[i] + (FValues[i + 1] - FValues[i]) * (at - double(i));
-  }
-
-private:
-  double FLo, FPerStep = 1;
-  std::vector<T> FValues;
 };
 
 // Where each pixel takes its colour from: fills `points` for the pixels
-// [x0, x1) of row y, Taps points a pixel in turn, in picture pixels with
-// pixel centres at .5. No fill means no move.
-struct TMove {
-  std::function<void(int y, int x0, int x1, QPointF* points)> Fill;
-  int Taps = 1;  // points averaged per pixel: 1, 2, 4, 8 or 16 (as pix::Remap)
-};
+// [x0, x1) of row y, in picture pixels with pixel centres at .5. An empty
+// move moves nothing.
+using TMove = std::function<void(int y, int x0, int x1, QPointF* points)>;
 
 // A move that samples each pixel centre (x, y) at from(x, y), kept inside
 // the box. The box must outlive the move.
@@ -84,28 +53,15 @@ TMove Through(const TBox& box, F from) {
   }};
 }
 
-// A turn about the point c by turn(d) radians (clockwise on screen) at the
-// distance d, at most `slope` radians a pixel, kept inside the box. The box
-// must outlive the move.
-template <class F>
-TMove TurnAbout(const TBox& box, QPointF c, double slope, F turn) {
-  const auto [lo, hi] = box.Distances(c);
-  // Steps of at most a fiftieth of a radian, and 8 a pixel at least.
-  auto spin = std::make_shared<TRadial<QPointF>>(lo, hi, std::max(8.0, slope * 50), [&turn](double d) {
-    const double a = turn(d);
-    return QPointF(std::cos(a), std::sin(a));
-  });
-  return {[&box, c, spin](int y, int x0, int x1, QPointF* points) {
-    const double dy = y + 0.5 - c.y();
-    for (int x = x0; x < x1; ++x) {
-      const double dx = x + 0.5 - c.x();
-      const QPointF m = (*spin)(std::sqrt(dx * dx + dy * dy));
-      *points++ = box.Inside(c.x() + dx * m.x() - dy * m.y(), c.y() + dx * m.y() + dy * m.x());
-    }
-  }};
-}
+// A move about the point (cx, cy) of the object (in fractions of its
+// size) by distort::TCentreMap, for pictures of `size`: step(d) says what
+// happens at the distance of d pixels (its light is not used). Kept inside
+// the box, which must outlive the move.
+TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
+                  const std::function<distort::TStep(double d)>& step);
 
-// The picture sampled through `move` inside `rect`, as it is outside.
+// The picture sampled through `move` (pix::Remap) inside `rect`, as it is
+// outside.
 QImage Moved(const QImage& picture, QRect rect, const TMove& move);
 
 // The blend of two changed pictures: change(image, false) gives the picture

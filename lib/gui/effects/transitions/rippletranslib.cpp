@@ -14,17 +14,11 @@ QImage rippletrans::Blend(const QImage& picture, const QImage& target, double pr
   const trans::TBox box(where);
   const double height = box.Unit / 25 * trans::Bump(progress), length = box.Unit / 6;
   if (height == 0) return trans::MovedMix(picture, target, progress, where, {}, {});
-  const QPointF c(box.CentreX, box.CentreY);
-  const auto [lo, hi] = box.Distances(c);
-  // How far a point moves out at the distance d.
-  const trans::TRadial<double> out(lo, hi, 8, [&](double d) {
-    return height * std::sin(2 * std::numbers::pi * (d / length - 2 * progress));
-  });
-  const trans::TMove rings = trans::Through(box, [&](double x, double y) {
-    const double dx = x - c.x(), dy = y - c.y(), d = std::sqrt(dx * dx + dy * dy);
-    if (d < 1e-9) return QPointF(x, y);
-    const double k = 1 + out(d) / d;
-    return QPointF(c.x() + dx * k, c.y() + dy * k);
+  // A point d out moves by the wave there, so its distance is scaled by
+  // 1 + wave / d.
+  const trans::TMove rings = trans::AboutCentre(box, where, picture.size(), 0.5, 0.5, [&](double d) {
+    if (d < 1e-9) return distort::TStep{};
+    return distort::TStep{.Scale = 1 + height * std::sin(2 * std::numbers::pi * (d / length - 2 * progress)) / d};
   });
   return trans::MovedMix(picture, target, progress, where, rings, rings);
 }

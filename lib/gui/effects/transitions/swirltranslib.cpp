@@ -19,9 +19,9 @@ QImage swirltrans::Blend(const QImage& picture, const QImage& target, double pro
   auto swirl = [&](double amount) -> trans::TMove {
     const double most = amount * v[kStrength] * std::numbers::pi;
     if (most == 0) return {};
-    return trans::TurnAbout(box, QPointF(box.CentreX, box.CentreY), 2 * std::abs(most) / reach, [&](double d) {
+    return trans::AboutCentre(box, where, picture.size(), 0.5, 0.5, [&](double d) {
       const double near = std::max(0.0, 1 - d / reach);
-      return most * near * near;
+      return distort::TStep{.Turn = most * near * near};
     });
   };
   return trans::MovedMix(picture, target, progress, where, swirl(progress), swirl(progress - 1));
