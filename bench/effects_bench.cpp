@@ -14,6 +14,8 @@
 
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
+#include "lib/gui/effects/transitions/bandedswirltrlib.h"
+#include "lib/gui/effects/transitions/magnifytranslib.h"
 #include "lib/gui/effects/transitions/slidetranslib.h"
 #include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
   }
 
   // Transitions half way from the picture to its mirror image; the swipe,
-  // which has no progress, folds its corner to the middle.
+  // which has no progress, folds its corner to the middle, and the effects
+  // about a centre have it in the middle rather than far outside.
   const QImage target = picture.mirrored(true, true);
   const QString rawTarget = dir.filePath(QStringLiteral("target.rgba"));
   {
@@ -170,6 +173,9 @@ int main(int argc, char** argv) {
       values[swipetrans::kMouseY] = kH / 2.0;
     }
     if (prefix == QLatin1String("slidetrans")) values[slidetrans::kAmountX] = 1;
+    if (prefix == QLatin1String("bandedswirltr"))
+      values[bandedswirltr::kCenterX] = values[bandedswirltr::kCenterY] = 0.5;
+    if (prefix == QLatin1String("magnifytrans")) values[magnifytrans::kCenterX] = values[magnifytrans::kCenterY] = 0.5;
     TEffectContext where;
     where.Size = QSizeF(kW, kH);
     const double ms = BestMs([&] { (void)unit->Def.Blend(picture, target, 0.5, values, where); });

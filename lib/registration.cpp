@@ -59,12 +59,29 @@
 #include "lib/gui/effects/filters/toonlib.h"
 #include "lib/gui/effects/filters/wavelib.h"
 #include "lib/gui/effects/filters/wraplib.h"
+#include "lib/gui/effects/transitions/bandedswirltrlib.h"
 #include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/bloodtranslib.h"
+#include "lib/gui/effects/transitions/blurtranslib.h"
+#include "lib/gui/effects/transitions/brighttranslib.h"
 #include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/crumpletranslib.h"
 #include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/droptranslib.h"
 #include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/linetranslib.h"
+#include "lib/gui/effects/transitions/magnifytranslib.h"
+#include "lib/gui/effects/transitions/pixelatetranslib.h"
+#include "lib/gui/effects/transitions/rippletranslib.h"
+#include "lib/gui/effects/transitions/rotcrumpletranslib.h"
+#include "lib/gui/effects/transitions/saturatranslib.h"
+#include "lib/gui/effects/transitions/shapetranslib.h"
 #include "lib/gui/effects/transitions/slidetranslib.h"
 #include "lib/gui/effects/transitions/swipetranslib.h"
+#include "lib/gui/effects/transitions/swirltranslib.h"
+#include "lib/gui/effects/transitions/watertranslib.h"
+#include "lib/gui/effects/transitions/wavetranslib.h"
+#include "lib/gui/effects/transitions/wiggletranslib.h"
 #include "lib/gui/shapes/arclib.h"
 #include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
@@ -182,6 +199,23 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterSlideTransitionEffectLib(table);      // 78
   RegisterSwipeTransitionEffectLib(table);      // 79
   RegisterFadeTransitionEffectLib(table);       // 80
+  RegisterBandedSwirlTransitionEffectLib(table);  // 81
+  RegisterBloodTransitionEffectLib(table);      // 82
+  RegisterBlurTransitionEffectLib(table);       // 83
+  RegisterBrightTransitionEffectLib(table);     // 84
+  RegisterCrumpleTransitionEffectLib(table);    // 85
+  RegisterDropTransitionEffectLib(table);       // 86
+  RegisterLineTransitionEffectLib(table);       // 87
+  RegisterMagnifyTransitionEffectLib(table);    // 88
+  RegisterPixelateTransitionEffectLib(table);   // 89
+  RegisterRotateCrumpleTransitionEffectLib(table);  // 90
+  RegisterSaturateTransitionEffectLib(table);   // 91
+  RegisterShapeTransitionEffectLib(table);      // 92
+  RegisterSwirlTransitionEffectLib(table);      // 93
+  RegisterWaterTransitionEffectLib(table);      // 94
+  RegisterWaveTransitionEffectLib(table);       // 95
+  RegisterWiggleTransitionEffectLib(table);     // 96
+  RegisterRippleTransitionEffectLib(table);     // 97
   RegisterBoxBlurEffectLib(table);              // 98
   RegisterDirectionalBlurEffectLib(table);      // 99
   RegisterGaussianBlurEffectLib(table);         // 100

@@ -34,43 +34,50 @@ void Light(QImage& picture, const std::vector<float>& light) {
   });
 }
 
-// A step as the matrix it applies: scale times the turn, and the light.
-struct TStepMatrix {
-  double C = 1, S = 0, Light = 1;
-};
 
 }  // namespace
 
-QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
-                   const std::function<TStep(double)>& step, bool lit) {
+TCentreMap::TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
+                       const std::function<TStep(double d)>& step) {
   const QRectF r = ParentRect(where);
-  if (!(r.width() > 0 && r.height() > 0 && aspect > 0) || picture.isNull()) return picture;
-  const double w = r.width(), h = r.height();
-  const double ox = r.left() + cx * w, oy = r.top() + cy * h;  // the centre in pixels
-  const auto distance = [&](double px, double py) { return std::hypot((px - ox) / w * aspect, (py - oy) / h); };
-  const double far = std::max({distance(0, 0), distance(picture.width(), 0), distance(0, picture.height()),
-                               distance(picture.width(), picture.height())});
+  if (!(r.width() > 0 && r.height() > 0 && aspect > 0) || size.isEmpty()) return;
+  FW = r.width();
+  FH = r.height();
+  FAspect = aspect;
+  FOx = r.left() + cx * FW;  // the centre in pixels
+  FOy = r.top() + cy * FH;
+  const auto distance = [&](double px, double py) { return std::hypot((px - FOx) / FW * aspect, (py - FOy) / FH); };
+  const double far = std::max({distance(0, 0), distance(size.width(), 0), distance(0, size.height()),
+                               distance(size.width(), size.height())});
   // The table's spacing, a sixteenth of a pixel's distance, widened for a
   // centre far outside the picture so the table stays small.
-  const double spacing = std::max(1 / (16 * h), far / (1 << 18));
-  std::vector<TStepMatrix> table(std::size_t(far / spacing) + 2);
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const TStep s = step(double(i) * spacing);
-    table[i] = {s.Scale * std::cos(s.Turn), s.Scale * std::sin(s.Turn), s.Light};
+  FSpacing = std::max(1 / (16 * FH), far / (1 << 18));
+  FTable.resize(std::size_t(far / FSpacing) + 2);
+  for (std::size_t i = 0; i < FTable.size(); ++i) {
+    const TStep s = step(double(i) * FSpacing);
+    FTable[i] = {s.Scale * std::cos(s.Turn), s.Scale * std::sin(s.Turn), s.Light};
   }
+}
+
+QPointF TCentreMap::From(double px, double py, float* light) const {
+  const double qx = (px - FOx) / FW * FAspect, qy = (py - FOy) / FH;
+  const double f = std::min(std::sqrt(qx * qx + qy * qy) / FSpacing, double(FTable.size() - 1));
+  const std::size_t i = std::min(std::size_t(f), FTable.size() - 2);
+  const double t = f - double(i);
+  const TStepMatrix &a = FTable[i], &b = FTable[i + 1];
+  const double c = a.C + (b.C - a.C) * t, n = a.S + (b.S - a.S) * t;
+  if (light) *light = float(a.Light + (b.Light - a.Light) * t);
+  return {FOx + (qx * c - qy * n) / FAspect * FW, FOy + (qx * n + qy * c) * FH};
+}
+
+QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
+                   const std::function<TStep(double)>& step, bool lit) {
+  const TCentreMap map(picture.size(), where, cx, cy, aspect, step);
+  if (!map.Moves()) return picture;
   std::vector<float> light(lit ? std::size_t(picture.width()) * std::size_t(picture.height()) : 0);
   QImage out = pix::Remap(picture, [&](int y, QPointF* points) {
-    const double qy = (y + 0.5 - oy) / h;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double qx = (x + 0.5 - ox) / w * aspect;
-      const double f = std::min(std::sqrt(qx * qx + qy * qy) / spacing, double(table.size() - 1));
-      const std::size_t i = std::min(std::size_t(f), table.size() - 2);
-      const double t = f - double(i);
-      const TStepMatrix &a = table[i], &b = table[i + 1];
-      const double c = a.C + (b.C - a.C) * t, n = a.S + (b.S - a.S) * t;
-      if (lit) light[std::size_t(y) * std::size_t(picture.width()) + std::size_t(x)] = float(a.Light + (b.Light - a.Light) * t);
-      points[x] = QPointF(ox + (qx * c - qy * n) / aspect * w, oy + (qx * n + qy * c) * h);
-    }
+    float* l = lit ? light.data() + std::size_t(y) * std::size_t(picture.width()) : nullptr;
+    for (int x = 0; x < picture.width(); ++x) points[x] = map.From(x + 0.5, y + 0.5, l ? l + x : nullptr);
   });
   if (lit) Light(out, light);
   return out;

@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTransform>
 #include <functional>
+#include <vector>
 
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
@@ -34,6 +35,28 @@ struct TStep {
   double Scale = 1;
   double Turn = 0;
   double Light = 1;
+};
+
+// The steps of a distortion about a centre worked out for a picture of
+// `size`, arguments as AboutCentre's below: where each pixel centre takes
+// its colour from, for remaps that sample their own way (the transitions).
+class TCentreMap {
+public:
+  TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
+             const std::function<TStep(double d)>& step);
+  // False when the parent or the aspect is empty: nothing moves.
+  bool Moves() const { return !FTable.empty(); }
+  // The point the pixel centre (px, py) takes its colour from; its light
+  // goes to `light` when asked for.
+  QPointF From(double px, double py, float* light = nullptr) const;
+
+private:
+  // A step as the matrix it applies: scale times the turn, and the light.
+  struct TStepMatrix {
+    double C = 1, S = 0, Light = 1;
+  };
+  double FOx = 0, FOy = 0, FW = 1, FH = 1, FAspect = 1, FSpacing = 1;
+  std::vector<TStepMatrix> FTable;
 };
 
 // Remaps the picture about the centre (cx, cy), given relative to the
