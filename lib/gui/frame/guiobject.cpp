@@ -296,6 +296,11 @@ void TGuiObject::DisposeWidget() {
   FWidget = nullptr;
   if (auto* pw = dynamic_cast<TPaintedWidget*>(w)) pw->Forget();
   if (auto* ww = dynamic_cast<TWindowWidget*>(w)) ww->Forget();
+  // The widget's graphics effect (the effect widget is the main one)
+  // outlives this object when the widget is deleted later, and asks its
+  // owner for the effects even as it goes.
+  if (w)
+    if (auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect())) stack->Forget();
   if (GuiDispatchActive() || GuiPaintActive()) {
     // Qt may still be inside one of this widget's own handlers, the bridge
     // inside its filter.
