@@ -35,10 +35,10 @@ void TAngleShape::SetEndAngle(float degrees) {
 
 void AngleRows(TGuiRegistrar& r) {
   using A = TAngleShape;
-  r.Prop(QStringLiteral("_startangle"), TGuiProp<A, float>{[](A& s) { return s.StartAngle(); },
-                                                           [](A& s, float v) { s.SetStartAngle(v); }});
-  r.Prop(QStringLiteral("_endangle"),
-         TGuiProp<A, float>{[](A& s) { return s.EndAngle(); }, [](A& s, float v) { s.SetEndAngle(v); }});
+  AnimatedProp(r, QStringLiteral("_startangle"), "StartAngle",
+               TGuiProp<A, float>{[](A& s) { return s.StartAngle(); }, [](A& s, float v) { s.SetStartAngle(v); }});
+  AnimatedProp(r, QStringLiteral("_endangle"), "EndAngle",
+               TGuiProp<A, float>{[](A& s) { return s.EndAngle(); }, [](A& s, float v) { s.SetEndAngle(v); }});
   r.Set<A>(QStringLiteral("_angles#@#nn"), [](A& s, TGuiCall& c) {
     s.SetStartAngle(c.Single(1));
     s.SetEndAngle(c.Single(2));

@@ -123,8 +123,8 @@ void RegisterCalloutRectangleLib(TFunctionTable& table, TBasicEngine* engine, TL
   TShapeRows rows;
   rows.Make = [] { return new TBasCalloutRectangle; };
   rows.BeforeFill = [](TGuiRegistrar& r) {
-    r.Prop(QStringLiteral("_calloutlength"), kGeometryProp<&TCalloutGeometry::Length>);
-    r.Prop(QStringLiteral("_calloutwidth"), kGeometryProp<&TCalloutGeometry::Width>);
+    AnimatedProp(r, QStringLiteral("_calloutlength"), "CalloutLength", kGeometryProp<&TCalloutGeometry::Length>);
+    AnimatedProp(r, QStringLiteral("_calloutwidth"), "CalloutWidth", kGeometryProp<&TCalloutGeometry::Width>);
     r.Prop(QStringLiteral("_calloutposition"),
            TGuiProp<C, int>{[](C& s) { return CalloutPositionToNum(s.Geometry().Position); },
                             [](C& s, int v) {
@@ -132,11 +132,11 @@ void RegisterCalloutRectangleLib(TFunctionTable& table, TBasicEngine* engine, TL
                               g.Position = NumToCalloutPosition(v);
                               s.SetGeometry(g);
                             }});
-    r.Prop(QStringLiteral("_calloutoffset"), kGeometryProp<&TCalloutGeometry::Offset>);
+    AnimatedProp(r, QStringLiteral("_calloutoffset"), "CalloutOffset", kGeometryProp<&TCalloutGeometry::Offset>);
   };
   rows.AfterStroke = [](TGuiRegistrar& r) {
-    r.Prop(QStringLiteral("_xradius"), kGeometryProp<&TCalloutGeometry::XRadius>);
-    r.Prop(QStringLiteral("_yradius"), kGeometryProp<&TCalloutGeometry::YRadius>);
+    AnimatedProp(r, QStringLiteral("_xradius"), "XRadius", kGeometryProp<&TCalloutGeometry::XRadius>);
+    AnimatedProp(r, QStringLiteral("_yradius"), "YRadius", kGeometryProp<&TCalloutGeometry::YRadius>);
     r.Set<C>(QStringLiteral("_corners#@#nn"), [](C& s, TGuiCall& c) {
       TCalloutGeometry g = s.Geometry();
       g.XRadius = c.Single(1);

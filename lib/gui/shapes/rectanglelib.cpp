@@ -122,10 +122,10 @@ void RegisterRectangleLib(TFunctionTable& table, TBasicEngine* engine, TLineList
   rows.CreateWidth = 100;
   rows.CreateHeight = 100;
   rows.AfterStroke = [](TGuiRegistrar& r) {
-    r.Prop(QStringLiteral("_xradius"),
-           TGuiProp<R, float>{[](R& s) { return s.XRadius(); }, [](R& s, float v) { s.SetXRadius(v); }});
-    r.Prop(QStringLiteral("_yradius"),
-           TGuiProp<R, float>{[](R& s) { return s.YRadius(); }, [](R& s, float v) { s.SetYRadius(v); }});
+    AnimatedProp(r, QStringLiteral("_xradius"), "XRadius",
+                 TGuiProp<R, float>{[](R& s) { return s.XRadius(); }, [](R& s, float v) { s.SetXRadius(v); }});
+    AnimatedProp(r, QStringLiteral("_yradius"), "YRadius",
+                 TGuiProp<R, float>{[](R& s) { return s.YRadius(); }, [](R& s, float v) { s.SetYRadius(v); }});
     r.Set<R>(QStringLiteral("_corners#@#nn"), [](R& s, TGuiCall& c) {
       s.SetXRadius(c.Single(1));
       s.SetYRadius(c.Single(2));

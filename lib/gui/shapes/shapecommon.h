@@ -20,6 +20,7 @@
 #include "core/utils.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/properties.h"
 
 // ---- stroke numbers ------------------------------------------------------
 
@@ -174,6 +175,14 @@ struct TShapeRows {
 // geometry, align, margins, flags, opacity, hit test, tag, rotation, parent,
 // z-order, invalidate, the nine event pairs and _clearcallbacks.
 void RegisterShapeRows(TGuiRegistrar& r, const TShapeTraits& traits, const TShapeRows& rows);
+
+// The getter and setter rows of a property that animations also change, under
+// the platform's name of it ("XRadius", "EndAngle").
+template <class T>
+void AnimatedProp(TGuiRegistrar& r, const QString& name, const char* property, TGuiProp<T, float> p) {
+  r.Prop(name, p);
+  RegisterProperty(*r.Fam.Kind, QString::fromLatin1(property), p);
+}
 
 // The radii a rounded corner of `r` is drawn with: rx and ry limited to
 // half the width and height; none (0, 0) when either is 0 or less or NaN.

@@ -54,6 +54,31 @@ void WatchStates(TGuiObject& obj, QStringView state) {
       if (!e->Trigger().isEmpty() && TriggerNames(e->Trigger(), state)) e->SetEnabled(TriggerHolds(e->Trigger(), obj));
 }
 
+// Animations and triggers reach a parameter of the class by its name
+// ("Softness", "Phase"), as they reach a control's; a value written there is
+// kept as the class keeps it.
+void RegisterParam(const THandleKind& kind, const TEffectParam& p, int i) {
+  const QString name = QString::fromLatin1(p.Name);
+  auto effect = [](TGuiObject& o) -> TPixelEffect& { return static_cast<TPixelEffect&>(o); };
+  switch (p.Type) {
+    case TParamType::Single:
+      RegisterProperty(kind, name,
+                       TPropAccess<float>{[=](TGuiObject& o) { return float(effect(o).Value(i)); },
+                                          [=](TGuiObject& o, float v) { effect(o).SetValue(i, v); }});
+      break;
+    case TParamType::Int:
+      RegisterProperty(kind, name,
+                       TPropAccess<std::int32_t>{[=](TGuiObject& o) { return std::int32_t(effect(o).Value(i)); },
+                                                 [=](TGuiObject& o, std::int32_t v) { effect(o).SetValue(i, v); }});
+      break;
+    case TParamType::Color:
+      RegisterProperty(kind, name,
+                       TPropAccess<TAlphaColor>{[=](TGuiObject& o) { return TAlphaColor(effect(o).Value(i)); },
+                                                [=](TGuiObject& o, TAlphaColor v) { effect(o).SetValue(i, v); }});
+      break;
+  }
+}
+
 }  // namespace
 
 // ------------------------------------------------------------- TEffectUnit
@@ -86,6 +111,7 @@ TEffectUnit::TEffectUnit(TEffectUnitDef def)
   f.CreateFailCode = 3;
   f.FreeFailCode = preset ? 3 : 2;
   f.FreeResult = 1;
+  for (int i = 0; i < Def.Params.size(); ++i) RegisterParam(Kind, Def.Params[i], i);
   Units().append(this);
 }
 

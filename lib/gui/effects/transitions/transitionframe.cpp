@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/registry.h"
+#include "lib/gui/frame/properties.h"
 #include "lib/gui/effects/pixels.h"
 #include "lib/gui/windows/picture.h"
 #include "lib/runtime/webload.h"
@@ -93,6 +94,11 @@ void SetTexts(TGuiFamily& f, const TTransitionUnitDef& d) {
 
 TTransitionUnit::TTransitionUnit(TTransitionUnitDef def) : Def(std::move(def)), Effects(EffectDef(Def, this)) {
   SetTexts(Family(), Def);
+  // What an animation made on the transition moves, as on the platform.
+  if (Def.HasProgress)
+    RegisterProperty(Effects.Kind, QStringLiteral("Progress"),
+                     TPropAccess<float>{[](TGuiObject& o) { return static_cast<TTransition&>(o).Progress(); },
+                                        [](TGuiObject& o, float v) { static_cast<TTransition&>(o).SetProgress(v); }});
   Units().append(this);
 }
 
