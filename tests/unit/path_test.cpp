@@ -80,6 +80,24 @@ TEST(PathPixels, DrawnAfterEveryChange) {
   ExpectPixels(Render(*p, 20, 20), {{12, 12, kNone}, {7, 7, kRed}}, "turned");
 }
 
+TEST(PathPixels, FigureReachingPastTheBoundsIsNotCut) {
+  // Original mode at its own place, 40 wide in a shape of 20 x 20: the
+  // widget grows by the reach on every side and draws the far end.
+  auto p = Path("M0 0 L40 0 L40 10 Z", TPathWrapMode::Original);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
+  QWidget* w = p->Widget();
+  ASSERT_EQ(w->geometry(), QRect(-20, -20, 60, 60));
+  QImage img(60, 60, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+  ExpectPixels(img, {{20 + 38, 20 + 8, kRed}, {20 + 2, 20 + 8, kNone}}, "far end");
+  // The miter tip of a thick stroke at a sharp corner reaches below the
+  // bottom of a stretched triangle.
+  p = Path("M0 0 L10 0 L5 10 Z", TPathWrapMode::Stretch);
+  Look(*p, 20, 20, kRed, false, kBlack, true, 4);
+  EXPECT_GT(p->Widget()->geometry().bottom(), 21);
+}
+
 class PathInput : public guitest::TGuiFixture {};
 
 TEST_F(PathInput, WheelKeptByAHookedPathAndClicksOnTheFigure) {

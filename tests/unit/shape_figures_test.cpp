@@ -140,6 +140,18 @@ TEST(ShapeFigures, LineTypes) {
   EXPECT_EQ(NumToLineType(-1), TLineType::Diagonal);
 }
 
+TEST(ShapeFigures, WidgetFollowsTheReachOfTheStroke) {
+  // A line of no height is as thick as its stroke: made thin, then
+  // thickened, its widget grows with it; a rectangle stays in its bounds.
+  auto l = Shape<TBasLine>(40, 0, kRed, false, kBlack, true, 1);
+  l->SetStroke({kBlack, true, 20});
+  const QRect g = l->Widget()->geometry();
+  EXPECT_LE(g.top(), -10);
+  EXPECT_GE(g.bottom(), 9);
+  auto r = Shape<TBasRoundRect>(20, 10, kRed, true, kBlack, true, 6);
+  EXPECT_EQ(r->Widget()->geometry(), QRect(0, 0, 20, 10));
+}
+
 // ---- input rules of the families ------------------------------------------
 
 using ShapeFamilyInput = guitest::TGuiFixture;

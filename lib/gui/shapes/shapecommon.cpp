@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <algorithm>
 #include <cmath>
 
 #include "lib/gui/frame/controlrows.h"
@@ -109,6 +110,19 @@ QPainterPath TGuiShape::FillPath() const {
   QPainterPath path;
   path.addRect(ShapeRect());
   return path;
+}
+
+qreal TGuiShape::PaintOverflow() const {
+  QRectF drawn = FillPath().boundingRect();
+  if (DrawnThickness() > 0) {
+    QPen pen = StrokePen();
+    pen.setStyle(Qt::SolidLine);  // dashes reach no further
+    drawn = drawn.united(QPainterPathStroker(pen).createStroke(StrokePath()).boundingRect());
+  }
+  const qreal w = DrawnSize(Width()), h = DrawnSize(Height());
+  const qreal over = std::max({0.0, -drawn.left(), -drawn.top(), drawn.right() - w, drawn.bottom() - h});
+  // Rounding noise of curves is no reach.
+  return std::isfinite(over) && over > 1e-3 ? std::ceil(over) : 0.0;
 }
 
 bool TGuiShape::HitsAt(QPointF local) const {

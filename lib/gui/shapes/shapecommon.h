@@ -99,6 +99,9 @@ public:
   bool HitsAt(QPointF local) const override;
 
   bool PaintsItself() const override { return true; }
+  // How far the drawn figure reaches past the bounds: miter tips at sharp
+  // corners, a figure placed outside them (a path in its own coordinates).
+  qreal PaintOverflow() const override;
   // Draws the fill, then the stroke over it.
   void PaintContent(QPainter& painter) override;
 
@@ -106,8 +109,9 @@ public:
   bool FilterEvent(QEvent* event) override;
 
 protected:
-  // Something the figure depends on changed: repaint.
-  void ShapeChanged() { Invalidate(); }
+  // Something the figure depends on changed: repaint, with the widget grown
+  // or shrunk to what the figure now reaches.
+  void ShapeChanged() { ApplyGeometry(); }
   void EventHooked(int index, bool hooked) override;
 
 private:
