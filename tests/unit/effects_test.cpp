@@ -197,6 +197,9 @@ protected:
     QWidget* w = WindowList().first()->Widget();
     return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   }
+  static void ExpectBlue(const QImage& shot, std::initializer_list<QPoint> points) {
+    for (QPoint p : points) EXPECT_EQ(shot.pixel(p), 0xFF0000FFu) << p.x() << "," << p.y();
+  }
 };
 
 TEST_F(EffectStack, PlainFamilyRulesTextsAndCodes) {
@@ -311,6 +314,22 @@ TEST_F(EffectStack, ShadowAndGlowDrawOutsideTheControl) {
   const QRgb halo = glowing.pixel(62, 40);
   EXPECT_GT(qBlue(halo), qRed(halo));
   EXPECT_EQ(glowing.pixel(40, 40), 0xFFFFFFFFu);
+}
+
+TEST_F(EffectStack, EffectsWorkOnAShapeWhereItLies) {
+  // A fill effect fills the shape's own rectangle: turned a quarter about
+  // its centre (60, 50), a 40 x 20 rectangle covers 50..70 x 30..70; a path
+  // drawn past its bounds keeps its rectangle 20..60 x 80..100 although its
+  // widget starts further up and left.
+  Run(QStringLiteral("w# = tstwin#(160, 120)\nr# = rectangle#(w#, 40, 40, 40, 20)\n"
+                     "x# = rectangle_rotation#(r#, 90)\nf# = fill#(r#)\nx# = fill_color#(f#, 4278190335)\n"
+                     "p# = path#(w#, 20, 80, 40, 20)\nx# = path_data#(p#, \"M0 0 L80 0 L80 20 Z\")\n"
+                     "x# = path_wrapmode#(p#, 0)\ng# = fill#(p#)\nx# = fill_color#(g#, 4278190335)\n"));
+  ShowWindows();
+  const QImage shot = Shot();
+  ExpectBlue(shot, {{60, 33}, {60, 67}, {52, 50}, {68, 50}, {22, 82}, {58, 98}});
+  EXPECT_NE(shot.pixel(75, 45), 0xFF0000FFu);
+  EXPECT_NE(shot.pixel(70, 85), 0xFF0000FFu);
 }
 
 TEST_F(EffectStack, TriggersSwitchEffectsWithTheParentsState) {

@@ -478,6 +478,13 @@ bool TGuiControl::Transformed() const {
          Finite(FScaleX) && Finite(FScaleY);
 }
 
+QTransform TGuiControl::LocalToWidget() const {
+  if (!PaintsItself()) return {};
+  // As the paint event sets its painter up.
+  return PaintTransform() * QTransform::fromTranslate(FX - std::floor(FX) - FPaintOffset.x(),
+                                                      FY - std::floor(FY) - FPaintOffset.y());
+}
+
 QPoint TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : QPoint(); }
 
 QPointF TGuiControl::WidgetToLocal(QPointF p) const {

@@ -136,6 +136,8 @@ public:
   virtual TDragMode DragMode() const { return TDragMode::Manual; }
   // Maps a position in the widget to the object's local coordinates.
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
+  // Maps local coordinates to the widget's pixels, as the object draws.
+  virtual QTransform LocalToWidget() const { return {}; }
   // Where the object's local origin lies in its widget (children's widgets
   // are placed from there).
   virtual QPoint ModelOrigin() const { return {}; }
@@ -258,6 +260,7 @@ public:
   QSizeF ClientSize() const override { return {FW, FH}; }
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
+  QTransform LocalToWidget() const override;
   QPoint ModelOrigin() const override;
 
   // Painted objects draw the model in local coordinates (0, 0 to width,
