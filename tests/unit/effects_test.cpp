@@ -350,4 +350,32 @@ TEST_F(EffectStack, TriggersSwitchEffectsWithTheParentsState) {
   EXPECT_TRUE(shadow->Enabled());
 }
 
+TEST_F(EffectStack, ShapeTriggersFollowTheMouseOverTheFigure) {
+  // Over a circle's widget but off its figure is not over the shape.
+  Run(QStringLiteral("w# = tstwin#(160, 120)\nc# = circle#(w#, 20, 20, 40, 40)\n"
+                     "s# = shadow#(c#)\nx# = shadow_trigger#(s#, \"IsMouseOver=False\")\n"
+                     "a# = floatani#(c#)\nx# = floatani_propertyname#(a#, \"Opacity\")\n"
+                     "x# = floatani_stopvalue#(a#, 0.5)\nx# = floatani_duration#(a#, 0)\n"
+                     "x# = floatani_trigger#(a#, \"IsMouseOver=True\")\n"
+                     "FUNCTION Shown()\n  PRINTLN circle_opacity(c#)\nENDFUNCTION\n"));
+  ShowWindows();
+  auto* shadow = dynamic_cast<TPixelEffect*>(Object("s"));
+  ASSERT_TRUE(shadow);
+  QWidget* w = WidgetOf("c");
+  auto move = [w](QPointF at) {
+    QMouseEvent e(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  QEnterEvent corner(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+  QApplication::sendEvent(w, &corner);
+  move({3, 3});
+  CallUser(QStringLiteral("shown@"));
+  move({20, 20});
+  EXPECT_FALSE(shadow->Enabled());
+  CallUser(QStringLiteral("shown@"));
+  move({3, 3});
+  EXPECT_TRUE(shadow->Enabled());
+  EXPECT_EQ(Printed(), QStringList({"1", "0.5"}));
+}
+
 }  // namespace

@@ -61,6 +61,9 @@ QPainterPath RoundedRectPath(const QRectF& r, qreal rx, qreal ry, int corners) {
 
 TGuiShape::TGuiShape(TGuiFamily& family) : TGuiControl(family) {
   SetWidget(new TPaintedWidget(this), true);
+  // Entering and leaving the figure inside the widget are seen only through
+  // mouse moves, whether events or triggers watch them.
+  Widget()->setMouseTracking(true);
   SetBounds(0, 0, 50, 50);
 }
 
@@ -138,15 +141,12 @@ void TGuiShape::PaintContent(QPainter& p) {
   if (DrawnThickness() > 0) p.strokePath(StrokePath(), StrokePen());
 }
 
-void TGuiShape::EventHooked(int index, bool hooked) {
-  TGuiControl::EventHooked(index, hooked);
-  // Leaving the figure inside the widget is seen only through mouse moves.
-  if (hooked && Family().Events[index].Id == TEventId::MouseLeave && Widget()) Widget()->setMouseTracking(true);
-}
-
 void TGuiShape::Inside(bool inside) {
   if (inside == FInside) return;
   FInside = inside;
+  // The state triggers watch, then the event; a trigger's function may free
+  // the shape.
+  if (!SetMouseOver(inside)) return;
   Fire(inside ? TEventId::MouseEnter : TEventId::MouseLeave);
 }
 

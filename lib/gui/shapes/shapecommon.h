@@ -112,7 +112,6 @@ protected:
   // Something the figure depends on changed: repaint, with the widget grown
   // or shrunk to what the figure now reaches.
   void ShapeChanged() { ApplyGeometry(); }
-  void EventHooked(int index, bool hooked) override;
 
 private:
   void Inside(bool inside);
