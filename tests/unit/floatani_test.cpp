@@ -5,6 +5,7 @@
 
 #include <QEnterEvent>
 #include <cmath>
+#include <limits>
 
 #include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/effects/animations/easing.h"
@@ -164,6 +165,12 @@ TEST(AnimationTimeline, NormalizedTimeStopsAndRestarts) {
   EXPECT_EQ(tl.NormalizedTime(), 0.0f) << "a new run begins with its delay";
   tl.ToEnd();
   EXPECT_EQ(tl.NormalizedTime(), 1.0f);
+  tl.Duration = std::numeric_limits<float>::infinity();
+  tl.Begin();
+  tl.Tick(2);
+  EXPECT_EQ(tl.NormalizedTime(), 0.0f) << "an endless run hardly moves";
+  tl.ToEnd();
+  EXPECT_EQ(tl.NormalizedTime(), 1.0f) << "and stops at its end";
   tl.Duration = 0;
   EXPECT_EQ(tl.NormalizedTime(), 0.0f) << "no positive duration";
   tl.Duration = 0.0009f;

@@ -5,7 +5,8 @@
 float TTimeline::NormalizedTime() const {
   if (FAtOnce) return Inverse ? 0.0f : 1.0f;  // every curve is exactly 0 and 1 at the ends
   if (DelayPending() || !(Duration > 0)) return 0;
-  const double t = std::clamp(double(FTime) / double(Duration), 0.0, 1.0);
+  // At the end whatever the duration: an endless one would give NaN.
+  const double t = FTime >= Duration ? 1.0 : std::clamp(double(FTime) / double(Duration), 0.0, 1.0);
   return float(easing::Ease(Interpolation, Type, t));
 }
 
