@@ -6,9 +6,12 @@
 #include <QColor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QRegion>
 #include <QTest>
 #include <atomic>
+#include <utility>
 #include <vector>
 
 #include "lib/gui/effects/filters/effectframe.h"
@@ -330,6 +333,45 @@ TEST_F(EffectStack, EffectsWorkOnAShapeWhereItLies) {
   ExpectBlue(shot, {{60, 33}, {60, 67}, {52, 50}, {68, 50}, {22, 82}, {58, 98}});
   EXPECT_NE(shot.pixel(75, 45), 0xFF0000FFu);
   EXPECT_NE(shot.pixel(70, 85), 0xFF0000FFu);
+}
+
+// The parts of a widget that were painted since the last Take.
+class TPaintSpy : public QObject {
+public:
+  explicit TPaintSpy(QWidget* w) { w->installEventFilter(this); }
+  QRegion Take() {
+    QCoreApplication::processEvents();
+    return std::exchange(FPainted, {});
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) FPainted += static_cast<QPaintEvent*>(e)->region();
+    return false;
+  }
+
+private:
+  QRegion FPainted;
+};
+
+TEST_F(EffectStack, WhatAnEffectDrewIsRepaintedWhenItGoes) {
+  // A shadow 20 below a control: switched off, and with its control freed,
+  // the window repaints where it lay.
+  Run(QStringLiteral("w# = tstwin#(160, 120)\nc# = tst#(w#, 20, 20, 40, 40)\nd# = tst#(w#, 100, 20, 40, 40)\n"
+                     "s# = shadow#(c#)\nx# = shadow_softness#(s#, 0)\nx# = shadow_distance#(s#, 20)\n"
+                     "x# = shadow_direction#(s#, 90)\nt# = shadow#(d#)\nx# = shadow_softness#(t#, 0)\n"
+                     "x# = shadow_distance#(t#, 20)\nx# = shadow_direction#(t#, 90)\n"
+                     "FUNCTION Off()\n  x# = shadow_enabled#(s#, 0)\nENDFUNCTION\n"
+                     "FUNCTION Gone()\n  PRINTLN tst_free(d#)\nENDFUNCTION\n"));
+  ShowWindows();
+  TPaintSpy spy(WindowList().first()->Widget());
+  QTest::qWait(20);
+  spy.Take();
+  CallUser(QStringLiteral("off@"));
+  EXPECT_TRUE(spy.Take().contains(QPoint(40, 75)));
+  CallUser(QStringLiteral("gone@"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(spy.Take().contains(QPoint(120, 75)));
 }
 
 TEST_F(EffectStack, TriggersSwitchEffectsWithTheParentsState) {

@@ -41,6 +41,12 @@ bool TEffectStack::HasActiveEffects(const TGuiObject* owner) {
   return any;
 }
 
+void TEffectStack::Erase(QWidget* widget) const {
+  if (!widget || FDrawn.isEmpty()) return;
+  if (QWidget* p = widget->parentWidget()) p->update(FDrawn.translated(widget->pos()));
+  else widget->update(FDrawn);
+}
+
 void TEffectStack::Changed() {
   updateBoundingRect();
   update();
@@ -66,6 +72,7 @@ void TEffectStack::draw(QPainter* painter) {
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull()) return;
+    FDrawn = painter->worldTransform().inverted().mapRect(QRectF(QPointF(offset), QSizeF(source.size()))).toAlignedRect();
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * opacity);
@@ -125,6 +132,7 @@ void TEffectStack::draw(QPainter* painter) {
     }
     if (!next.isNull()) picture = std::move(next);
   });
+  FDrawn = painter->worldTransform().inverted().mapRect(back.mapRect(QRectF(picture.rect()))).toAlignedRect();
   painter->save();
   painter->setWorldTransform(back);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -6,6 +6,7 @@
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QSizeF>
 
 class TGuiObject;
@@ -40,6 +41,9 @@ public:
   // (freed inside one of its own events): from now on the stack draws
   // nothing and asks the owner nothing.
   void Forget() { FOwner = nullptr; }
+  // Repaints what the last draw covered around `widget`, for when the stack
+  // or the widget goes: Qt repaints only what the effects reach by then.
+  void Erase(QWidget* widget) const;
 
 protected:
   QRectF boundingRectFor(const QRectF& rect) const override;
@@ -48,4 +52,5 @@ protected:
 private:
   int Padding() const;
   TGuiObject* FOwner;
+  QRect FDrawn;  // in the widget's coordinates
 };

@@ -300,7 +300,10 @@ void TGuiObject::DisposeWidget() {
   // outlives this object when the widget is deleted later, and asks its
   // owner for the effects even as it goes.
   if (w)
-    if (auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect())) stack->Forget();
+    if (auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect())) {
+      stack->Erase(w);
+      stack->Forget();
+    }
   if (GuiDispatchActive() || GuiPaintActive()) {
     // Qt may still be inside one of this widget's own handlers, the bridge
     // inside its filter.
@@ -597,7 +600,10 @@ void TGuiObject::UpdateEffects() {
   auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
   const bool needed = EffectOpacity() < 1.0f || TEffectStack::HasActiveEffects(this);
   if (!needed) {
-    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    if (stack) {
+      stack->Erase(w);
+      w->setGraphicsEffect(nullptr);  // deletes it
+    }
     return;
   }
   if (!stack) {
