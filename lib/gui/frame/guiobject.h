@@ -193,6 +193,7 @@ private:
   const QWidget* FWidgetKey = nullptr;
   bool FOwnsInput = false;
   TBoundsF FPadding;
+  unsigned FAlignPass = 0;  // counts the align passes begun over the children
   TGuiBridge* FBridge = nullptr;
 };
 
