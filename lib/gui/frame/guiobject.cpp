@@ -394,6 +394,11 @@ void TGuiControl::SetEnabled(bool v) {
   if (QWidget* w = Widget()) w->setEnabled(v);
 }
 
+bool TGuiControl::ShownEnabled() const {
+  const QWidget* w = Widget();
+  return FEnabled && (!w || w->isEnabled());
+}
+
 void TGuiControl::SetHitTest(bool v) {
   FHitTest = v;
   // Widgets of their own pass unhit input on in the bridge; a native leaf

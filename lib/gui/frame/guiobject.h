@@ -223,6 +223,8 @@ public:
   void SetVisible(bool v);
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
+  // Enabled itself and inside enabled containers: whether it draws as enabled.
+  bool ShownEnabled() const;
   bool HitTest() const { return FHitTest; }
   void SetHitTest(bool v);
   float Opacity() const { return FOpacity; }

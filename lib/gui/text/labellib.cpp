@@ -225,7 +225,7 @@ void TBasLabel::SizeChanged(float oldW, float oldH) {
 void TBasLabel::PaintContent(QPainter& p) {
   const QRectF box(0, 0, Width(), Height());
   if (!Drawable() || FShown.isEmpty() || box.isEmpty()) return;
-  if (!Enabled()) p.setOpacity(0.6);  // a disabled control shows faded
+  if (!ShownEnabled()) p.setOpacity(0.6);  // a disabled control shows faded
   p.setClipRect(box, Qt::IntersectClip);
   p.setFont(FFont);
   p.setPen(QColor::fromRgba(FColor));
