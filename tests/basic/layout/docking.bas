@@ -1,6 +1,7 @@
 ' Docked children stay stacked when one of them changes its own size while
-' its parent lays them out: a wrapped label grows as it narrows, and a
-' resize function makes a sibling taller.
+' its parent lays them out: a wrapped label grows as it narrows, a resize
+' function makes a sibling taller, and a scroll bar that comes narrows the
+' wrapped labels of a scroll box while they take their sizes.
 FUNCTION Grow(o#, w, h)
   x# = panel_height#(b#, 80)
 ENDFUNCTION
@@ -41,3 +42,15 @@ x# = panel_height#(c#, 20)
 x# = panel_onresize#(a#, "Grow")
 x# = form_width#(g#, 250)
 PRINTLN "b "; panel_y(b#); " "; panel_width(b#); " "; panel_height(b#); " c "; panel_y(c#); " "; panel_width(c#)
+
+s# = scrollbox#(g#, 0, 0, 200, 200)
+FOR i = 1 TO 10
+  l# = label#(s#, "A line of text that wraps inside the scroll box, whose bar comes")
+  x# = label_wordwrap#(l#, 1)
+  x# = label_align#(l#, 1)
+  IF i = 1 THEN
+    first# = l#
+  ENDIF
+NEXT
+h = label_height(first#)
+PRINTLN "rows alike "; scrollbox_contentheight(s#) - 10 * h; " "; label_y(l#) - 9 * h; " "; label_height(l#) - h; " width "; label_width(l#) - scrollbox_contentwidth(s#)
