@@ -72,5 +72,22 @@ TEST_F(ComboBoxInput, ChoosingInTheOpenList) {
   EXPECT_EQ(Printed(), QStringList({"2 3"}));
 }
 
+TEST_F(ComboBoxInput, TheOpenListShowsTheDropDownCount) {
+  Run(QStringLiteral("f# = form#()\nc# = combobox#(f#, 10, 10, 150, 22)\n"
+                     "FOR i = 1 TO 30\n  a = combobox_add(c#, \"entry \" + str$(i))\nNEXT\n"
+                     "x# = combobox_dropdowncount#(c#, 5)\n"));
+  ShowWindows();
+  QComboBox* box = Box("c");
+  box->showPopup();
+  QAbstractItemView* view = box->view();
+  ASSERT_TRUE(view->isVisible());
+  const int row = view->sizeHintForRow(0);
+  ASSERT_GT(row, 0);
+  // Five entries and the list's frame, not as many as the screen holds.
+  EXPECT_GE(view->viewport()->height(), 5 * row);
+  EXPECT_LT(view->viewport()->height(), 6 * row);
+  box->hidePopup();
+}
+
 }  // namespace
 

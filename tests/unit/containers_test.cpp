@@ -196,4 +196,36 @@ TEST_F(Containers, ScrollBoxContentFollowsItsChildren) {
   EXPECT_GT(area->verticalScrollBar()->value(), 0);
 }
 
+TEST_F(Containers, ADisabledPanelFadesTheTextItHolds) {
+  // Red text in a label, an edit box, a memo and a list box: pure red
+  // shows only while the panel, and with it each of them, is enabled.
+  Run(QStringLiteral("w# = form#(\"Faded\", 300, 240)\np# = panel#(w#, 0, 0, 300, 240)\n"
+                     "l# = label#(p#, \"MMMM\", 10, 10)\nx# = label_fontcolor#(l#, \"red\")\n"
+                     "e# = edit#(p#, 10, 50, 200, 30)\nx# = edit_text#(e#, \"MMMM\")\n"
+                     "x# = edit_fontcolor#(e#, \"red\")\n"
+                     "m# = memo#(p#, 10, 100, 200, 60)\nx# = memo_text#(m#, \"MMMM\")\n"
+                     "x# = memo_fontcolor#(m#, \"red\")\n"
+                     "b# = listbox#(p#, 10, 170, 200, 60)\na = listbox_add(b#, \"MMMM\")\n"
+                     "x# = listbox_fontcolor#(b#, \"red\")\n"
+                     "FUNCTION Able(n)\n  x# = panel_enabled#(p#, n)\nENDFUNCTION\n"));
+  ShowWindows();
+  // The rows of the window that hold strongly red pixels, as a set of the
+  // controls' bands (label 10..30, edit 50..80, memo 100..160, list 170..230).
+  auto redBands = [] {
+    const QImage shot = WindowList().first()->Widget()->grab().toImage();
+    int bands = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) {
+        const QRgb c = shot.pixel(x, y);
+        if (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60) bands |= y < 40 ? 1 : y < 90 ? 2 : y < 165 ? 4 : 8;
+      }
+    return bands;
+  };
+  EXPECT_EQ(redBands(), 15);
+  CallUser(QStringLiteral("able@n"), {TAsmData::Number(0)});
+  EXPECT_EQ(redBands(), 0);
+  CallUser(QStringLiteral("able@n"), {TAsmData::Number(1)});
+  EXPECT_EQ(redBands(), 15);
+}
+
 }  // namespace

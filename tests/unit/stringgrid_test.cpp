@@ -532,4 +532,25 @@ TEST_F(GridFixture, CapsAreTheFamilysErrors) {
                                     "9 Failed to copy to clipboard 0"}));
 }
 
+TEST_F(GridFixture, RowSelectHighlightsTheCurrentRowAtOnce) {
+  Run(QStringLiteral("w# = form#()\ng# = stringgrid#(w#, 0, 0, 300, 200)\n"
+                     "c# = stringgrid_addcolumn#(g#, \"A\", 0, 60)\nc# = stringgrid_addcolumn#(g#, \"B\", 0, 60)\n"
+                     "x# = stringgrid_rowcount#(g#, 3)\nx# = stringgrid_selectcell#(g#, 1, 2)\n"
+                     "FUNCTION Rows(n)\n  x# = stringgrid_rowselect#(g#, n)\nENDFUNCTION\n"));
+  ShowWindows();
+  auto* t = qobject_cast<QTableWidget*>(WidgetOf("g"));
+  ASSERT_TRUE(t);
+  QItemSelectionModel* sel = t->selectionModel();
+  const QModelIndex cell = t->model()->index(2, 1), other = t->model()->index(2, 0);
+  EXPECT_TRUE(sel->isSelected(cell));
+  EXPECT_FALSE(sel->isSelected(other));
+  CallUser(QStringLiteral("rows@n"), {TAsmData::Number(1)});
+  EXPECT_TRUE(sel->isSelected(cell));
+  EXPECT_TRUE(sel->isSelected(other));
+  CallUser(QStringLiteral("rows@n"), {TAsmData::Number(0)});
+  EXPECT_TRUE(sel->isSelected(cell));
+  EXPECT_FALSE(sel->isSelected(other));
+  EXPECT_EQ(t->currentIndex(), cell);
+}
+
 }  // namespace

@@ -78,7 +78,7 @@ public:
   void PaintContent(QPainter& p) override {
     const qreal w = Width(), h = Height();
     if (!(w > 0 && h > 0)) return;
-    if (!Enabled()) p.setOpacity(0.45);
+    if (!ShownEnabled()) p.setOpacity(0.45);
     const QRectF track(0.5, 0.5, std::max<qreal>(w - 1, 0), std::max<qreal>(h - 1, 0));
     const qreal r = std::min(track.width(), track.height()) / 2;
     p.setPen(QPen(FChecked ? kBorderOn : kBorderOff, 1));

@@ -264,7 +264,13 @@ void TGuiObject::Realign(float oldW, float oldH) {
   const QSizeF s = ClientSize();
   AlignChildren(float(s.width()), float(s.height()), FPadding, items, oldW, oldH);
   TEventScope keep(this);
+  const unsigned pass = ++FAlignPass;
   for (int i = 0; i < entries.size(); ++i) {
+    // A child that changed its own size when placed (a wrapped label) or a
+    // resize function began a newer pass, which placed the docked and
+    // filling children from the sizes they have now; only the scaling
+    // of this pass is still to be done.
+    if (FAlignPass != pass && items[i].Align != TAlignLayout::Scale) continue;
     auto* ctl = static_cast<TGuiControl*>(ResolveHandle<TGuiObject>(entries[i].handle, kControlKind));
     if (!ctl || ctl->Parent() != this) continue;
     const TRectF& r = items[i].Rect;
@@ -389,6 +395,11 @@ void TGuiControl::SetVisible(bool v) {
 void TGuiControl::SetEnabled(bool v) {
   FEnabled = v;
   if (QWidget* w = Widget()) w->setEnabled(v);
+}
+
+bool TGuiControl::ShownEnabled() const {
+  const QWidget* w = Widget();
+  return FEnabled && (!w || w->isEnabled());
 }
 
 void TGuiControl::SetHitTest(bool v) {

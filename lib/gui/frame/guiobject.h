@@ -195,6 +195,7 @@ private:
   const QWidget* FWidgetKey = nullptr;
   bool FOwnsInput = false;
   TBoundsF FPadding;
+  unsigned FAlignPass = 0;  // counts the align passes begun over the children
   TGuiBridge* FBridge = nullptr;
 };
 
@@ -224,6 +225,8 @@ public:
   void SetVisible(bool v);
   bool Enabled() const { return FEnabled; }
   void SetEnabled(bool v);
+  // Enabled itself and inside enabled containers: whether it draws as enabled.
+  bool ShownEnabled() const;
   bool HitTest() const { return FHitTest; }
   void SetHitTest(bool v);
   float Opacity() const { return FOpacity; }

@@ -1,10 +1,13 @@
 #include "lib/gui/text/comboboxlib.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStyleFactory>
 #include <algorithm>
 
 #include "lib/gui/frame/bridge.h"
@@ -47,6 +50,24 @@ TGuiFamily& ComboBoxFamily() {
   return f;
 }
 
+// Styles that open the list over the box as a menu (Fusion does) show as
+// many entries as the screen holds; the list style keeps to the count.
+class TListPopupStyle : public QProxyStyle {
+public:
+  TListPopupStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_ComboBox_Popup) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
+
+// Shared by every box and never freed: widgets may outlive a static.
+QStyle* ListPopupStyle() {
+  static QStyle* style = new TListPopupStyle;
+  return style;
+}
+
 const TGuiProp<TBasComboBox, int> DropDownCountProp{[](TBasComboBox& b) { return b.DropDownCount(); },
                                                     [](TBasComboBox& b, int n) { b.SetDropDownCount(n); }};
 
@@ -55,6 +76,7 @@ const TGuiProp<TBasComboBox, int> DropDownCountProp{[](TBasComboBox& b) { return
 TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
   auto* box = new QComboBox;
   box->setEditable(false);
+  box->setStyle(ListPopupStyle());
   SetWidget(box, false);
   SetDropDownCount(FDropDownCount);
   // Only the user's choices come through here: `activated` is not raised

@@ -198,21 +198,33 @@ void TBasLabel::Relayout() {
 }
 
 void TBasLabel::AdjustSize() {
-  if (!FAutoSize || FAdjusting) return;
-  bool freeW = false, freeH = false;
-  FreeSides(Align(), freeW, freeH);
-  // Wrapped text keeps the width it is given and grows downwards.
-  if (FWordWrap) freeW = false;
-  if (!freeW && !freeH) return;
-  const QSizeF s = Drawable() ? LabelTextSize(FFont, FShown, FWordWrap, Width()) : QSizeF();
-  FAdjusting = true;
-  try {
-    SetBounds(X(), Y(), freeW ? float(s.width()) : Width(), freeH ? float(s.height()) : Height());
-  } catch (...) {
-    FAdjusting = false;
-    throw;
+  if (!FAutoSize) return;
+  if (FAdjusting) {
+    // The parent gave a new width while this label took its size (a
+    // scroll bar came): it fits the text to that width when done.
+    FAdjustAgain = true;
+    return;
   }
-  FAdjusting = false;
+  TEventScope keep(this);
+  // A few rounds at most: a scroll bar that comes and goes must not loop.
+  for (int round = 0; round < 3; ++round) {
+    bool freeW = false, freeH = false;
+    FreeSides(Align(), freeW, freeH);
+    // Wrapped text keeps the width it is given and grows downwards.
+    if (FWordWrap) freeW = false;
+    if (!freeW && !freeH) return;
+    const QSizeF s = Drawable() ? LabelTextSize(FFont, FShown, FWordWrap, Width()) : QSizeF();
+    FAdjusting = true;
+    FAdjustAgain = false;
+    try {
+      SetBounds(X(), Y(), freeW ? float(s.width()) : Width(), freeH ? float(s.height()) : Height());
+    } catch (...) {
+      FAdjusting = false;
+      throw;
+    }
+    FAdjusting = false;
+    if (!FAdjustAgain || FreePending()) return;
+  }
 }
 
 void TBasLabel::SizeChanged(float oldW, float oldH) {
@@ -225,7 +237,7 @@ void TBasLabel::SizeChanged(float oldW, float oldH) {
 void TBasLabel::PaintContent(QPainter& p) {
   const QRectF box(0, 0, Width(), Height());
   if (!Drawable() || FShown.isEmpty() || box.isEmpty()) return;
-  if (!Enabled()) p.setOpacity(0.6);  // a disabled control shows faded
+  if (!ShownEnabled()) p.setOpacity(0.6);  // a disabled control shows faded
   p.setClipRect(box, Qt::IntersectClip);
   p.setFont(FFont);
   p.setPen(QColor::fromRgba(FColor));

@@ -79,6 +79,7 @@ private:
   TTextAlign FHorz = TTextAlign::Leading, FVert = TTextAlign::Center;
   bool FWordWrap = true, FAutoSize = false;
   bool FAdjusting = false;
+  bool FAdjustAgain = false;  // resized while adjusting: fit once more
   QFont FFont;
 };
 

@@ -109,7 +109,13 @@ void TBasListBoxItem::ApplyFont() {
     }
     FItem->setFont(f);
   }
-  if (FOwnAspects & ColorAspect) FItem->setForeground(QColor::fromRgba(FColor));
+  // A disabled list shows the style's faded text, whatever the entry's colour.
+  if (FOwnAspects & ColorAspect) {
+    if (FOwner->List()->isEnabled())
+      FItem->setForeground(QColor::fromRgba(FColor));
+    else
+      FItem->setData(Qt::ForegroundRole, QVariant());
+  }
 }
 
 // ------------------------------------------------------------------ the widget
@@ -123,6 +129,13 @@ public:
   TListWidget() { viewport()->setAutoFillBackground(false); }
 
 protected:
+  // Enabled or disabled, by itself or with a container: the entries' own
+  // colours come or go.
+  void changeEvent(QEvent* e) override {
+    QListWidget::changeEvent(e);
+    if (e->type() != QEvent::EnabledChange) return;
+    if (auto* self = dynamic_cast<TBasListBox*>(TGuiObject::OfWidget(this))) self->ApplyItemFonts();
+  }
   void paintEvent(QPaintEvent* e) override {
     {
       QPainter p(viewport());
@@ -177,6 +190,10 @@ TBasListBox::~TBasListBox() {
 }
 
 QListWidget* TBasListBox::List() const { return static_cast<QListWidget*>(Widget()); }
+
+void TBasListBox::ApplyItemFonts() {
+  for (TBasListBoxItem* item : FItems) item->ApplyFont();
+}
 
 void TBasListBox::KeepNoneCurrent() {
   if (QListWidget* list = List()) list->setCurrentIndex(QModelIndex());

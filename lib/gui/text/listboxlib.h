@@ -95,6 +95,8 @@ public:
   int SelectedCount() const;
   void SelectAll();
   void ClearSelection();
+  // Shows every entry's own font again (after the list was enabled or disabled).
+  void ApplyItemFonts();
 
 protected:
   void EventHooked(int index, bool hooked) override;

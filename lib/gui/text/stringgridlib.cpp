@@ -429,7 +429,15 @@ void TBasStringGrid::ApplyOptions() {
                                      : QAbstractItemView::NoEditTriggers);
   v->setAlternatingRowColors(Option(AltColors));
   v->horizontalHeader()->setSectionResizeMode(Option(ColumnResize) ? QHeaderView::Interactive : QHeaderView::Fixed);
-  v->setSelectionBehavior(Option(RowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+  const auto behavior = Option(RowSelect) ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems;
+  if (v->selectionBehavior() == behavior) return;
+  v->setSelectionBehavior(behavior);
+  // The highlight follows at once: the current cell's whole row, or the cell alone.
+  const QModelIndex current = v->currentIndex();
+  if (current.isValid())
+    v->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect |
+                                             (Option(RowSelect) ? QItemSelectionModel::Rows
+                                                                : QItemSelectionModel::NoUpdate));
 }
 
 void TBasStringGrid::SetRowHeight(float h) {

@@ -54,8 +54,10 @@ void TTextControl::ApplyLook() {
   f.setUnderline(FLook.Underline);
   f.setStrikeOut(FLook.StrikeOut);
   w->setFont(f);
+  // Active and inactive text; a disabled control keeps the style's faded text.
   QPalette pal = w->palette();
-  pal.setColor(QPalette::Text, QColor::fromRgba(FLook.Color));
+  for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+    pal.setColor(g, QPalette::Text, QColor::fromRgba(FLook.Color));
   w->setPalette(pal);
 }
 

@@ -102,7 +102,7 @@ void TBasImage::PaintContent(QPainter& p) {
   const QImage& picture = FBitmap->Picture();
   const QRectF box(0, 0, Width(), Height());
   if (picture.isNull() || box.isEmpty()) return;
-  if (!Enabled()) p.setOpacity(0.6);  // a disabled control shows faded
+  if (!ShownEnabled()) p.setOpacity(0.6);  // a disabled control shows faded
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setClipRect(box, Qt::IntersectClip);
   if (FWrapMode == TWrapMode::Tile) {
