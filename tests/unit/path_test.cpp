@@ -96,6 +96,10 @@ TEST(PathPixels, FigureReachingPastTheBoundsIsNotCut) {
   p = Path("M0 0 L10 0 L5 10 Z", TPathWrapMode::Stretch);
   Look(*p, 20, 20, kRed, false, kBlack, true, 4);
   EXPECT_GT(p->Widget()->geometry().bottom(), 21);
+  // Tiles end at the bounds: the second column of 15 wide tiles is cut.
+  p = Path("M0 0 L15 0 L0 15 Z", TPathWrapMode::Tile);
+  Look(*p, 20, 20, kRed, true, kBlack, true, 1);
+  EXPECT_EQ(p->Widget()->geometry(), QRect(0, 0, 20, 20));
 }
 
 class PathInput : public guitest::TGuiFixture {};

@@ -77,6 +77,10 @@ QPainterPath TBasPath::FillPath() const {
   return WrapPath(FFigure, FFigureBounds, FWrapMode, ShapeRect());
 }
 
+qreal TBasPath::PaintOverflow() const {
+  return FWrapMode == TPathWrapMode::Tile ? 0.0 : TGuiShape::PaintOverflow();
+}
+
 QPainterPath WrapPath(const QPainterPath& figure, const TPathBounds& b, TPathWrapMode mode, const QRectF& area) {
   if (figure.isEmpty() || mode == TPathWrapMode::Original) return figure;
   const qreal bw = b.Width(), bh = b.Height();

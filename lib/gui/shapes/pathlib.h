@@ -47,6 +47,8 @@ public:
 
   // The figure as the wrap mode places it in the shape.
   QPainterPath FillPath() const override;
+  // Tiles end at the bounds; the other modes reach as far as they draw.
+  qreal PaintOverflow() const override;
 
 private:
   void FigureChanged();
