@@ -613,13 +613,16 @@ void ShowingAndClosing(TGuiRegistrar& r) {
   });
 }
 
+const TFormProp<int> kLeft{[](F& f) { return f.Left(); }, [](F& f, int v) { f.SetLeft(v); }};
+const TFormProp<int> kTop{[](F& f) { return f.Top(); }, [](F& f, int v) { f.SetTop(v); }};
+const TFormProp<int> kWidth{[](F& f) { return f.Width(); }, [](F& f, int v) { f.SetWidth(v); }};
+const TFormProp<int> kHeight{[](F& f) { return f.Height(); }, [](F& f, int v) { f.SetHeight(v); }};
+
 void Geometry(TGuiRegistrar& r) {
-  r.Prop(QStringLiteral("_left"), TFormProp<int>{[](F& f) { return f.Left(); }, [](F& f, int v) { f.SetLeft(v); }});
-  r.Prop(QStringLiteral("_top"), TFormProp<int>{[](F& f) { return f.Top(); }, [](F& f, int v) { f.SetTop(v); }});
-  r.Prop(QStringLiteral("_width"),
-         TFormProp<int>{[](F& f) { return f.Width(); }, [](F& f, int v) { f.SetWidth(v); }});
-  r.Prop(QStringLiteral("_height"),
-         TFormProp<int>{[](F& f) { return f.Height(); }, [](F& f, int v) { f.SetHeight(v); }});
+  r.Prop(QStringLiteral("_left"), kLeft);
+  r.Prop(QStringLiteral("_top"), kTop);
+  r.Prop(QStringLiteral("_width"), kWidth);
+  r.Prop(QStringLiteral("_height"), kHeight);
   r.Set<F>(QStringLiteral("_bounds#@#nnnn"),
            [](F& f, TGuiCall& c) { f.SetBounds(c.Int(1), c.Int(2), c.Int(3), c.Int(4)); });
   r.Set<F>(QStringLiteral("_size#@#nn"), [](F& f, TGuiCall& c) {
@@ -704,6 +707,11 @@ void RegisterFormLib(TFunctionTable& table, TBasicEngine* engine, TLineList* con
   TGuiRegistrar r(table, FormFamily(), {engine, console});
   RegisterProperty(kFormKind, QStringLiteral("Fill.Color"),
                    TGuiProp<F, TAlphaColor>{[](F& f) { return f.Fill(); }, [](F& f, TAlphaColor c) { f.SetFill(c); }});
+  // Integer animations move and size windows by these names.
+  RegisterProperty(kFormKind, QStringLiteral("Left"), kLeft);
+  RegisterProperty(kFormKind, QStringLiteral("Top"), kTop);
+  RegisterProperty(kFormKind, QStringLiteral("Width"), kWidth);
+  RegisterProperty(kFormKind, QStringLiteral("Height"), kHeight);
   r.ErrorBuiltins();
   Creators(r);
   r.Free();
