@@ -184,7 +184,6 @@ TEST_F(RectangleInput, EnterAndLeaveFollowTheFigure) {
       "w# = tstwin#(300, 200)\nd# = rectangle#(w#, 10, 10, 40, 40)\nx# = rectangle_corners#(d#, 20, 20)\n"
       "x# = rectangle_onmouseenter#(d#, \"Enter\")\nx# = rectangle_onmouseleave#(d#, \"Leave\")\n"));
   ShowWindows();
-  MarkSeen();
   QWidget* d = WidgetOf("d");
   auto enter = [&](QPoint at) {
     const QPointF local(at);
@@ -195,6 +194,10 @@ TEST_F(RectangleInput, EnterAndLeaveFollowTheFigure) {
     QEvent e(QEvent::Leave);
     QApplication::sendEvent(d, &e);
   };
+  // The window may have opened under the mouse where an earlier test left
+  // it, over the disc: start with the mouse away.
+  leave();
+  MarkSeen();
   enter(QPoint(1, 1));  // the widget's corner: not yet on the disc
   EXPECT_TRUE(Printed().isEmpty());
   QTest::mouseMove(d, QPoint(20, 20));
