@@ -352,15 +352,24 @@ FUNCTION Orphan()
   PRINT rectangle_free(r#); " "
   PRINTLN rectani_start(a#); " "; rectani_running(a#); " "; rectani_error(); " "; rectani_start(b#); " "; rectani_running(b#)
 ENDFUNCTION
+FUNCTION Window()
+  PRINTLN form_left(w#); " "; form_top(w#); " "; form_width(w#); " "; form_height(w#)
+ENDFUNCTION
 )"));
   // A rectangle animation whose parent is freed goes with it; one on the
-  // window outlives the rectangle and finds nothing to move.
-  Printed();
+  // window outlives the rectangle and moves nothing: the window has no
+  // Position, and its Width and Height are whole numbers, which the
+  // floating-point animations inside find but do not write.
+  CallUser(QStringLiteral("window@"));
+  const QStringList before = Printed();
   const THandle a = Global("a");
   CallUser(QStringLiteral("orphan@"));
   EXPECT_FALSE(THandleTable::IsLive(a));
   EXPECT_EQ(Printed(), QStringList({"0 0 0 1 1 0"})) << "rectangle_free gives 0";
+  Advance(5);
   EXPECT_FALSE(aniclock::Busy());
+  CallUser(QStringLiteral("window@"));
+  EXPECT_EQ(Printed(), before);
 }
 
 const char* const kPathRun = R"(
