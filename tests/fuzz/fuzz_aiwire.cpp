@@ -41,11 +41,6 @@ void CheckBody(const QString& body) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TFuzzServer server(Answer);
   ResetFuzzSandbox();

@@ -25,7 +25,6 @@
 #include "core/registry.h"
 #include "lib/registration.h"
 #include "tests/fuzz/fuzz_families.h"
-#include "tests/fuzz/fuzz_sandbox.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -296,11 +295,6 @@ private:
 };
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFamiliesInit();

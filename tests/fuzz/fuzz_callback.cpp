@@ -16,7 +16,6 @@
 #include "lib/runtime/timerlib.h"
 #include "tests/fuzz/fuzz_families.h"
 #include "tests/fuzz/fuzz_programs.h"
-#include "tests/fuzz/fuzz_sandbox.h"
 #include "tests/fuzz/fuzz_server.h"
 #include "tests/fuzz/fuzz_support.h"
 
@@ -64,11 +63,6 @@ void TickRound() {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFamiliesInit();

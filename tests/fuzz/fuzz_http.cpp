@@ -42,10 +42,7 @@ const TFunctionTable& Builtins() {
 }
 
 TAsmData Call(const char* key, std::initializer_list<TAsmData> args) {
-  const TLinkFunction* f = Builtins().Find(QLatin1String(key));
-  if (!f) __builtin_trap();
-  std::vector<TAsmData> cells(args);
-  return f->Entry(TArgs(cells));
+  return FuzzCall(Builtins(), key, args);
 }
 
 TAsmData N(double v) { return TAsmData::Number(v); }
@@ -74,11 +71,6 @@ void ReadBack(const TAsmData& c, bool smallBody) {
 }
 
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static TFuzzServer server(NextAnswer);

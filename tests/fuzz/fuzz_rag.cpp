@@ -55,11 +55,6 @@ QStringList Documents(const TRAGEngine& e) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   ResetFuzzSandbox();
   TFuzzReader in(data, size);

@@ -11,13 +11,7 @@
 #include "core/engine.h"
 #include "tests/fuzz/fuzz_families.h"
 #include "tests/fuzz/fuzz_programs.h"
-#include "tests/fuzz/fuzz_sandbox.h"
 #include "tests/fuzz/fuzz_support.h"
-
-extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  EnterFuzzSandbox(argc, argv);
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFamiliesInit();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 #include "core/exec.h"
 #include "core/interrupt.h"
@@ -50,6 +51,13 @@ extern "C" const char* __lsan_default_options() { return "print_suppressions=0";
 
 QString FuzzText(const std::uint8_t* data, std::size_t size) {
   return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+TAsmData FuzzCall(const TFunctionTable& table, const char* key, std::initializer_list<TAsmData> args) {
+  const TLinkFunction* f = table.Find(QLatin1String(key));
+  if (!f) __builtin_trap();
+  std::vector<TAsmData> cells(args);
+  return f->Entry(TArgs(cells));
 }
 
 namespace {

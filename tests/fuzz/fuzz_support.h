@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 
 #include "core/ui.h"
+#include "core/value.h"
 
 class TExec;
 
@@ -20,6 +22,10 @@ QString FuzzText(const std::uint8_t* data, std::size_t size);
 // The bytes as UTF-16 code units, little-endian, kept as they are (lone
 // surrogates, U+0000); an odd last byte is dropped.
 QString FuzzUtf16(QByteArrayView bytes);
+
+// Calls the built-in with this key in `table` as the machine would; traps
+// when there is none. Exceptions pass.
+TAsmData FuzzCall(const TFunctionTable& table, const char* key, std::initializer_list<TAsmData> args);
 
 // TOVIK_FUZZ_TRACE set in the environment the process started with: the
 // targets that make choices write them to standard error, for telling what
