@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "core/engine.h"
 #include "core/interrupt.h"
@@ -65,6 +69,51 @@ const TLeftOut kLeftOut[] = {
     {"mediaplayer*", kAll},
 };
 
+// The user at the stop key: an input that runs longer than this is asked
+// to stop, as the user would ask. What still runs at libFuzzer's time-out
+// did not honour the request.
+constexpr auto kStopAfter = std::chrono::seconds(2);
+
+class TStopKey {
+public:
+  void Arm() {
+    std::lock_guard<std::mutex> g(FLock);
+    if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
+    FDeadline = std::chrono::steady_clock::now() + kStopAfter;
+    FArmed = true;
+    FWake.notify_all();
+  }
+  void Disarm() {
+    std::lock_guard<std::mutex> g(FLock);
+    FArmed = false;
+  }
+
+private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(FLock);
+    for (;;) {
+      if (!FArmed) {
+        FWake.wait(lock);
+      } else if (FWake.wait_until(lock, FDeadline) == std::cv_status::timeout && FArmed &&
+                 std::chrono::steady_clock::now() >= FDeadline) {
+        FArmed = false;
+        RequestStop(TStopKind::User);
+      }
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::chrono::steady_clock::time_point FDeadline;
+  bool FArmed = false;
+  std::thread FThread;  // for the whole process
+};
+
+TStopKey& StopKey() {
+  static TStopKey* key = new TStopKey;
+  return *key;
+}
+
 }  // namespace
 
 bool FuzzLeftOut(const QString& key, TFuzzScope scope) {
@@ -102,12 +151,16 @@ TFuzzUI& FuzzBeginInput() {
   TFuzzUI& ui = UseFuzzUI();
   // The stop request clears when an outermost run starts: one that runs
   // nothing clears what a wait of the last input requested.
-  std::atomic<std::uint8_t> halt{0};
-  TMachineRun clear(halt, 0);
+  {
+    std::atomic<std::uint8_t> halt{0};
+    TMachineRun clear(halt, 0);
+  }
+  StopKey().Arm();
   return ui;
 }
 
 void FuzzEndInput() {
+  StopKey().Disarm();
   FreeAllTimers();
   FreeAllForms();
   if (GarbageCollector) GarbageCollector->CollectAll();

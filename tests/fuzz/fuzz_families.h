@@ -30,7 +30,9 @@ void FuzzFamiliesInit();
 void FuzzRegister(TBasicEngine& engine, TLineList& console, TFuzzScope scope);
 
 class TFuzzUI;
-// Before an input: a fresh sandbox, the fuzz UI and no stop request.
+// Before an input: a fresh sandbox, the fuzz UI and no stop request; an
+// input still running after two seconds is asked to stop, as by the stop
+// key.
 TFuzzUI& FuzzBeginInput();
 // After an input: everything it left is freed as a new run would free it
 // (windows, timers, registry objects) and open archives are closed, so the
