@@ -87,19 +87,27 @@ struct TKey {
   QChar result;   // "#", "$" or "n"
 };
 
-// Arguments of the pool's makers where the default (2, "a") makes nothing.
-const QHash<QString, QStringList>& MakerTexts() {
-  static const QHash<QString, QStringList> texts{
-      {QStringLiteral("cfg_open#@$"), {QStringLiteral("fuzz")}},
-      {QStringLiteral("cfg_open_auto#@$"), {QStringLiteral("fuzz")}},
-      {QStringLiteral("json_parse#@$"), {QStringLiteral("[1,\"a\",{\"b\":[true,null,2.5]}]")}},
-      {QStringLiteral("sql_open#@$"), {QStringLiteral("fuzz.db")}},
-      {QStringLiteral("zipcreate#@$"), {QStringLiteral("fuzz.zip")}},
-      {QStringLiteral("file_readallbytes#@$"), {QStringLiteral("/etc/os-release")}},
-      {QStringLiteral("ai_client#@$$"), {QStringLiteral("openai"), QStringLiteral("key")}},
-      {QStringLiteral("rag#@$"), {QStringLiteral("kb")}},
+// How the pool makes an object where the default arguments (2, "a", a
+// window for the handle of a control's parent) make nothing: the texts in
+// order, and the maker of the object a handle argument names.
+struct TRecipe {
+  QStringList texts;
+  const char* parent = "form#@";
+};
+
+const QHash<QString, TRecipe>& Recipes() {
+  static const QHash<QString, TRecipe> recipes{
+      {QStringLiteral("cfg_open#@$"), {{QStringLiteral("fuzz")}}},
+      {QStringLiteral("cfg_open_auto#@$"), {{QStringLiteral("fuzz")}}},
+      {QStringLiteral("json_parse#@$"), {{QStringLiteral("[1,\"a\",{\"b\":[true,null,2.5]}]")}}},
+      {QStringLiteral("sql_open#@$"), {{QStringLiteral("fuzz.db")}}},
+      {QStringLiteral("sql_prepare#@#$"), {{QStringLiteral("SELECT 1, 'a', NULL")}, "sql_open#@"}},
+      {QStringLiteral("zipcreate#@$"), {{QStringLiteral("fuzz.zip")}}},
+      {QStringLiteral("file_readallbytes#@$"), {{QStringLiteral("/etc/os-release")}}},
+      {QStringLiteral("ai_client#@$$"), {{QStringLiteral("openai"), QStringLiteral("key")}}},
+      {QStringLiteral("rag#@$"), {{QStringLiteral("kb")}}},
   };
-  return texts;
+  return recipes;
 }
 
 class TTarget {
@@ -119,13 +127,15 @@ public:
       TKey k = Describe(key, all.Find(key)->Entry);
       if (IsMaker(k)) {
         FMakerRing.Add(key, int(FMakers.size()));
-        if (key == QLatin1String("form#@")) FWindowMaker = int(FMakers.size());
+        FMakerOf.insert(key, int(FMakers.size()));
         FMakers.push_back(std::move(k));
       } else if (IsFreer(k)) {
         FFreers.push_back(std::move(k));
       }
     }
     FMakerRing.Finish();
+    if (FuzzTracing())
+      for (const TKey& k : FMakers) std::fprintf(stderr, "pool maker %s\n", qPrintable(k.key));
   }
 
   void Run(TFuzzReader& in) {
@@ -147,10 +157,12 @@ private:
     return TKey{key, fn, KeyArgLetters(key), KeyResultChar(key)};
   }
 
-  // Built-ins that make an object from numbers and texts, and the bare
-  // constructors of objects that live on a window ("label#@#$").
+  // Built-ins that make an object from numbers and texts, the bare
+  // constructors of objects that live on a window ("label#@#$"), and those
+  // with a recipe.
   static bool IsMaker(const TKey& k) {
     if (k.result != QLatin1Char('#')) return false;
+    if (Recipes().contains(k.key)) return true;
     const QString name = k.key.left(k.key.indexOf(QLatin1Char('@')));
     const bool onWindow = !name.contains(QLatin1Char('_')) && k.args.startsWith(QLatin1Char('#'));
     for (qsizetype i = onWindow ? 1 : 0; i < k.args.size(); ++i)
@@ -239,19 +251,21 @@ private:
   THandle Live(int maker) {
     auto it = FPool.find(maker);
     if (it != FPool.end()) return it->second;
-    FPool[maker] = 0;  // a window maker asked for its own parent gets nil
+    FPool[maker] = 0;  // a maker asked for its own parent gets nil
     return FPool[maker] = Make(maker);
   }
 
   THandle Make(int maker) {
     const TKey& k = FMakers[std::size_t(maker)];
-    const QStringList texts = MakerTexts().value(k.key);
+    const TRecipe recipe = Recipes().value(k.key);
+    const QStringList& texts = recipe.texts;
     std::vector<TAsmData> args;
     int text = 0;
     for (QChar c : k.args) {
-      if (c == QLatin1Char('#'))
-        args.push_back(TAsmData::Handle(FWindowMaker >= 0 ? Live(FWindowMaker) : 0));
-      else if (c == QLatin1Char('$'))
+      if (c == QLatin1Char('#')) {
+        const int parent = FMakerOf.value(QLatin1String(recipe.parent), -1);
+        args.push_back(TAsmData::Handle(parent >= 0 ? Live(parent) : 0));
+      } else if (c == QLatin1Char('$'))
         args.push_back(TAsmData::Text(text < texts.size() ? texts[text++] : QStringLiteral("a")));
       else
         args.push_back(TAsmData::Number(2));
@@ -287,7 +301,7 @@ private:
   TKeyRing FRing;
   std::vector<TKey> FMakers;
   TKeyRing FMakerRing;
-  int FWindowMaker = -1;
+  QHash<QString, int> FMakerOf;
   std::vector<TKey> FFreers;
   std::map<int, int> FFreerOf;
   std::map<int, THandle> FPool;
