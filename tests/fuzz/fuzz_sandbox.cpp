@@ -180,6 +180,27 @@ TPaths ArgumentPaths(int argc, char** argv) {
       if (IsFolder(p)) out.writable.push_back(p);
     } else if (flag == "dict" || flag == "data_flow_trace") {
       if (access(p.c_str(), F_OK) == 0) out.readable.push_back(IsFolder(p) ? p : Folder(p));
+    } else if (flag == "seed_inputs") {
+      // Files by name, separated by commas, or "@" and a file holding that
+      // list (as -fork hands them to the processes it starts).
+      std::string list = value;
+      if (value[0] == '@') {
+        const std::string listFile = Absolute(value.substr(1));
+        out.readable.push_back(Folder(listFile));
+        list.clear();
+        if (FILE* f = std::fopen(listFile.c_str(), "r")) {
+          char buf[4096];
+          for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) list.append(buf, n);
+          std::fclose(f);
+        }
+      }
+      std::vector<std::string> files;
+      for (std::size_t from = 0, to; from <= list.size(); from = to + 1) {
+        to = std::min(list.find(',', from), list.size());
+        files.push_back(list.substr(from, to - from));
+      }
+      for (const std::string& file : files)
+        if (!file.empty()) out.readable.push_back(Folder(Absolute(file)));
     }
   }
   return out;
@@ -308,6 +329,15 @@ void EnterFuzzSandbox(int* argc, char*** argv) {
   for (const std::string& p : paths.writable) binds.emplace_back(p, true);
   std::stable_sort(binds.begin(), binds.end(),
                    [](const auto& a, const auto& b) { return a.first.size() < b.first.size(); });
+  // A folder named twice is bound once, writable if either asks.
+  for (auto it = binds.begin(); it != binds.end(); ++it)
+    for (auto later = it + 1; later != binds.end();)
+      if (later->first == it->first) {
+        it->second = it->second || later->second;
+        later = binds.erase(later);
+      } else {
+        ++later;
+      }
   for (const auto& [path, writable] : binds) {
     MakePath(in(path));
     Bind(path, in(path), writable);
