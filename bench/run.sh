@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # make bench: BASIC programs against Lua 5.4 and yabasic, then the
-# dispatch micro-benchmark when it is built.
+# dispatch micro-benchmark and the effect filters when they are built.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$1
 python3 "$here/run.py" "$runner" "${BENCH_ROUNDS:-3}"
 dispatch="$(dirname "$runner")/vm-dispatch-bench"
 if [ -x "$dispatch" ]; then "$dispatch"; fi
+effects="$(dirname "$runner")/effects-bench"
+if [ -x "$effects" ]; then QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$effects"; fi

@@ -55,7 +55,9 @@ QString DocumentsFolder() {
 
 QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/TovikBasic"); }
 
-int ReadWholeFile(const QString& path, QByteArray& data) {
+int ReadWholeFile(const QString& path, QByteArray& data) { return ReadWholeFile(path, data, -1); }
+
+int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
   data.clear();
   if (PathHasNul(path)) return EINVAL;
   const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -64,6 +66,10 @@ int ReadWholeFile(const QString& path, QByteArray& data) {
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     return EISDIR;
+  }
+  if (maxBytes >= 0 && st.st_size > maxBytes) {
+    ::close(fd);
+    return EFBIG;
   }
   if (st.st_size > 0) data.reserve(qsizetype(st.st_size));
   char buf[65536];
@@ -77,6 +83,12 @@ int ReadWholeFile(const QString& path, QByteArray& data) {
       return err;
     }
     if (n == 0) break;
+    // A file that grows while it is read, or reports no size (/proc, pipes).
+    if (maxBytes >= 0 && data.size() + n > maxBytes) {
+      ::close(fd);
+      data.clear();
+      return EFBIG;
+    }
     data.append(buf, n);
   }
   ::close(fd);
@@ -198,6 +210,7 @@ QString ErrnoText(int err) {
     case EIO: return QStringLiteral("Input/output error");
     case EMFILE: case ENFILE: return QStringLiteral("Too many open files");
     case EBUSY: return QStringLiteral("Device or resource busy");
+    case EFBIG: return QStringLiteral("File too large");
     default: return QStringLiteral("System error %1").arg(err);
   }
 }

@@ -28,6 +28,9 @@ QString TovikDocumentsFolder();
 
 // Reads a whole file; 0 on success, else the errno of the failure.
 int ReadWholeFile(const QString& path, QByteArray& data);
+// The same, refusing with EFBIG (and no data) a file of more than
+// `maxBytes` bytes (no limit when negative).
+int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes);
 
 // Writes all bytes to a descriptor, resuming after short writes and
 // interruptions; 0 or the errno of the failure.

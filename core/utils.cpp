@@ -321,10 +321,12 @@ QString TUtils::ShiftStateToString(std::uint32_t flags) {
   return names.join(QLatin1String("\r\n"));
 }
 
-void TUtils::CheckTextLength(qint64 length, const char* who) {
-  if (length > MaxTextLength)
+void TUtils::CheckTextLength(qint64 length, const char* who) { CheckTextLength(length, who, MaxTextLength); }
+
+void TUtils::CheckTextLength(qint64 length, const char* who, qint64 cap) {
+  if (length > cap)
     throw EBasicError(QStringLiteral("%1: result too large (%2 characters, at most %3)")
                           .arg(QLatin1String(who))
                           .arg(length)
-                          .arg(MaxTextLength));
+                          .arg(cap));
 }

@@ -108,4 +108,7 @@ public:
   // Throws EBasicError "<who>: result too large (<n> characters)" when
   // length exceeds MaxTextLength.
   static void CheckTextLength(qint64 length, const char* who);
+  // The same against a smaller cap (pure cores take theirs as a parameter,
+  // so tests can reach it).
+  static void CheckTextLength(qint64 length, const char* who, qint64 cap);
 };

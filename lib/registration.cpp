@@ -10,14 +10,30 @@
 #include "lib/data/sqlitelib.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/effects/animations/floatanilib.h"
+#include "lib/gui/effects/filters/blurlib.h"
+#include "lib/gui/effects/filters/glowlib.h"
+#include "lib/gui/effects/filters/shadowlib.h"
+#include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/slidetranslib.h"
+#include "lib/gui/effects/transitions/swipetranslib.h"
 #include "lib/gui/shapes/arclib.h"
+#include "lib/gui/shapes/calloutlib.h"
 #include "lib/gui/shapes/circlelib.h"
 #include "lib/gui/shapes/ellipselib.h"
 #include "lib/gui/shapes/linelib.h"
+#include "lib/gui/shapes/pathlib.h"
 #include "lib/gui/shapes/pielib.h"
 #include "lib/gui/shapes/rectanglelib.h"
 #include "lib/gui/shapes/roundrectlib.h"
+#include "lib/gui/text/comboboxlib.h"
+#include "lib/gui/text/editlib.h"
 #include "lib/gui/text/labellib.h"
+#include "lib/gui/text/listboxlib.h"
+#include "lib/gui/text/memolib.h"
+#include "lib/gui/text/stringgridlib.h"
 #include "lib/gui/windows/formlib.h"
 #include "lib/gui/windows/imagelib.h"
 #include "lib/gui/windows/layoutlib.h"
@@ -58,6 +74,10 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterLayoutLib(table, engine, console);    // 18
   RegisterRectangleLib(table, engine, console); // 19
   RegisterLabelLib(table, engine, console);     // 20
+  RegisterEditLib(table, engine, console);      // 21
+  RegisterMemoLib(table, engine, console);      // 22
+  RegisterComboBoxLib(table, engine, console);  // 25
+  RegisterListBoxLib(table, engine, console);   // 26
   RegisterPanelLib(table, engine, console);     // 29
   RegisterScrollBoxLib(table, engine, console); // 30
   RegisterCircleLib(table, engine, console);    // 31
@@ -66,9 +86,21 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   RegisterArcLib(table, engine, console);       // 34
   RegisterPieLib(table, engine, console);       // 35
   RegisterLineLib(table, engine, console);      // 36
+  RegisterCalloutRectangleLib(table, engine, console);  // 37
+  RegisterPathLib(table, engine, console);      // 38
   RegisterImageLib(table, engine, console);     // 39
+  RegisterStringGridLib(table, engine, console);  // 41
   RegisterTimerLib(table, engine, console);     // 44
   RegisterFloatAnimationLib(table, engine, console);  // 46
+  RegisterBlurEffectLib(table);                 // 51
+  RegisterGlowEffectLib(table);                 // 52
+  RegisterShadowEffectLib(table);               // 53
+  RegisterBlindTransitionEffectLib(table);      // 75
+  RegisterCircleTransitionEffectLib(table);     // 76
+  RegisterDissolveTransitionEffectLib(table);   // 77
+  RegisterSlideTransitionEffectLib(table);      // 78
+  RegisterSwipeTransitionEffectLib(table);      // 79
+  RegisterFadeTransitionEffectLib(table);       // 80
   RegisterSqliteLib(table, engine, console);    // 116
   RegisterIOUtilsLib(table);                    // 117
   RegisterAILib(table, engine, console);        // 118
@@ -82,7 +114,8 @@ void RegisterAllLibraries(TFunctionTable& table, TBasicEngine* engine, TLineList
   //   Ellipse, Arc, Pie, Line, CalloutRectangle, Path, Image, Switch, StringGrid,
   //   ProgressBar, TrackBar, Timer, ColorAnimation, FloatAnimation, IntAnimation,
   //   BitmapListAnimation, PathAnimation, RectAnimation,
-  // 51-114: the effect and transition routines,
+  // 51-114: the effect and transition routines: 51 Blur, 52 Glow, 53 Shadow, then
+  //   the plain effects and the transitions in their interleaved order,
   // 115 RegisterMediaPlayerLib (E), 116 RegisterSqliteLib (E), 117 RegisterIOUtilsLib,
   // 118 RegisterAILib (E), 119 RegisterRAGLib.
 }

@@ -19,7 +19,7 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
-targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip builtin run callback http aiwire rag datetime"}
+targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip pathdata builtin run callback http aiwire rag datetime"}
 build=$root/build/fuzz
 # Scratch files of the targets (archives, extracted entries) stay in memory.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
@@ -32,8 +32,8 @@ cmake --build "$build" -j "$jobs"
 
 # Per target: dictionary, seed folders, longest input.
 declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini
-                 [run]=basic [callback]=basic [http]=http [aiwire]=aiwire [rag]=rag
-                 [datetime]=datetime)
+                 [pathdata]=pathdata [run]=basic [callback]=basic [http]=http [aiwire]=aiwire
+                 [rag]=rag [datetime]=datetime)
 declare -A seeds=([basic]=tests/basic [run]=tests/basic
                   [callback]="tests/fuzz/seeds/callback tests/basic/timers tests/basic/strlist tests/basic/ai")
 declare -A maxlen=([basic]=8192 [zip]=16384 [run]=8192 [callback]=8192 [http]=8192 [rag]=8192

@@ -47,6 +47,8 @@ const TFlagProp ClipChildren{[](C& c) { return c.ClipChildren(); }, [](C& c, boo
 const TFlagProp Locked{[](C& c) { return c.Locked(); }, [](C& c, bool v) { c.SetLocked(v); }};
 const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
                                               [](C& c, std::int64_t v) { c.SetTag(v); }};
+const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
+                                                   [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
 
 void PositionProps(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_x"), X);
@@ -176,6 +178,22 @@ void Child(TGuiRegistrar& r, int rangeCode, const QString& rangeText) {
       return TAsmData();
     }
     return TAsmData::Handle(i < lead ? o.PlatformChild(i) : o.Children()[i - lead]->Handle());
+  });
+}
+
+void IsFocused(TGuiRegistrar& r) {
+  r.Get<TGuiObject>(QStringLiteral("_isfocused@#"), [](TGuiObject& o) { return o.Widget() && o.Widget()->hasFocus(); });
+}
+
+void SetFocus(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_setfocus#@#"), [](TGuiObject& o, TGuiCall&) {
+    if (QWidget* w = o.Widget()) w->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void ResetFocus(TGuiRegistrar& r) {
+  r.Set<TGuiObject>(QStringLiteral("_resetfocus#@#"), [](TGuiObject& o, TGuiCall&) {
+    if (QWidget* w = o.Widget(); w && w->hasFocus()) w->clearFocus();
   });
 }
 

@@ -18,6 +18,7 @@ extern const TFloatProp PaddingLeft, PaddingTop, PaddingRight, PaddingBottom;
 extern const TFloatProp Opacity, RotationAngle;
 extern const TFlagProp Visible, Enabled, HitTest, ClipChildren, Locked;
 extern const TGuiProp<TGuiControl, std::int64_t> Tag;
+extern const TGuiProp<TGuiControl, std::int16_t> TabOrder;
 
 // The four properties "_x", "_y", "_width", "_height", in this order.
 void PositionProps(TGuiRegistrar& r);
@@ -57,6 +58,12 @@ void ParentAndZOrder(TGuiRegistrar& r);
 // text given, as "name: Index out of bounds").
 void ChildCount(TGuiRegistrar& r);
 void Child(TGuiRegistrar& r, int rangeCode = 3, const QString& rangeText = QStringLiteral("Index out of bounds"));
+// "_isfocused@#" (the widget has the keyboard focus: its window is active
+// too), "_setfocus#@#" and "_resetfocus#@#" (the widget gives the focus up).
+void IsFocused(TGuiRegistrar& r);
+void SetFocus(TGuiRegistrar& r);
+void ResetFocus(TGuiRegistrar& r);
+
 // "_bringtofront#@#", "_sendtoback#@#" and "_invalidate#@#".
 void BringToFront(TGuiRegistrar& r);
 void SendToBack(TGuiRegistrar& r);

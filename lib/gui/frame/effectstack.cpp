@@ -8,7 +8,7 @@
 namespace {
 
 template <class F>
-void ForEachEffect(const TGuiControl* owner, F f) {
+void ForEachEffect(const TGuiObject* owner, F f) {
   for (TGuiObject* c : owner->Children())
     if (auto* e = dynamic_cast<IPixelEffect*>(c))
       if (e->EffectActive()) f(*e);
@@ -16,9 +16,9 @@ void ForEachEffect(const TGuiControl* owner, F f) {
 
 }  // namespace
 
-TEffectStack::TEffectStack(TGuiControl* owner) : FOwner(owner) {}
+TEffectStack::TEffectStack(TGuiObject* owner) : FOwner(owner) {}
 
-bool TEffectStack::HasActiveEffects(const TGuiControl* owner) {
+bool TEffectStack::HasActiveEffects(const TGuiObject* owner) {
   bool any = false;
   ForEachEffect(owner, [&](IPixelEffect&) { any = true; });
   return any;
@@ -41,7 +41,7 @@ QRectF TEffectStack::boundingRectFor(const QRectF& rect) const {
 }
 
 void TEffectStack::draw(QPainter* painter) {
-  const qreal opacity = FOwner->Opacity();
+  const qreal opacity = FOwner->EffectOpacity();
   if (opacity <= 0) return;
   if (!HasActiveEffects(FOwner)) {
     // A widget source ignores the painter's opacity: draw its picture.
@@ -60,11 +60,20 @@ void TEffectStack::draw(QPainter* painter) {
   if (source.isNull()) return;
   QImage picture = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   TEffectContext where;
-  where.Scale = source.devicePixelRatio();
-  where.Origin = QPoint(Padding(), Padding()) * where.Scale;
-  where.Size = QSizeF(FOwner->Width(), FOwner->Height());
+  where.Scale = painter->deviceTransform().m11();
+  if (where.Scale <= 0) where.Scale = 1;
+  // The picture may be cut where the padded rectangle leaves the window, so
+  // the object's origin comes from the painter, not from the padding.
+  where.Origin = painter->deviceTransform().map(QPointF(0, 0)).toPoint() - offset;
+  where.Size = FOwner->ClientSize();
   ForEachEffect(FOwner, [&](IPixelEffect& e) {
-    QImage next = e.ApplyEffect(picture, where);
+    QImage next;
+    try {
+      next = e.ApplyEffect(picture, where);
+    } catch (...) {
+      // A filter that fails (out of memory) leaves the picture as it was:
+      // nothing may escape into Qt's paint.
+    }
     if (!next.isNull()) picture = std::move(next);
   });
   painter->save();

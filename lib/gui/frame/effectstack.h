@@ -1,38 +1,39 @@
 #pragma once
-// The one graphics effect of a control's widget: it applies the control's
-// pixel effects (its effect children, in child order) to the picture of the
-// widget and then the control's opacity.
+// The one graphics effect of an object's widget: it takes the widget's
+// picture once, applies the object's pixel effects (its effect children, in
+// child order) and then the object's opacity.
 
 #include <QGraphicsEffect>
 #include <QImage>
 #include <QPoint>
 #include <QSizeF>
 
-class TGuiControl;
+class TGuiObject;
 
-// Where the control lies in the picture an effect filters.
+// Where the object lies in the picture an effect filters.
 struct TEffectContext {
-  QPoint Origin;    // the control's (0, 0) in the picture, in pixels
-  QSizeF Size;      // the control's size in its own units
+  QPoint Origin;    // the object's (0, 0) in the picture, in pixels
+  QSizeF Size;      // the object's size in its own units
   qreal Scale = 1;  // pixels per unit
 };
 
-// A pixel effect attached to a control. Effects are children of the control
+// A pixel effect attached to an object. Effects are children of the object
 // that implement this; a filter is a function of the picture alone.
 class IPixelEffect {
 public:
   virtual ~IPixelEffect() = default;
   virtual bool EffectActive() const = 0;
-  // How far the effect may draw outside the control, in pixels.
+  // How far the effect may draw outside the object, in pixels at scale 1.
   virtual int EffectPadding() const { return 0; }
-  // Filters a premultiplied ARGB32 picture of the control.
+  // Filters a premultiplied ARGB32 picture of the object (padded on every
+  // side by the largest padding of the active effects, times the scale).
   virtual QImage ApplyEffect(const QImage& picture, const TEffectContext& where) = 0;
 };
 
 class TEffectStack : public QGraphicsEffect {
 public:
-  explicit TEffectStack(TGuiControl* owner);
-  static bool HasActiveEffects(const TGuiControl* owner);
+  explicit TEffectStack(TGuiObject* owner);
+  static bool HasActiveEffects(const TGuiObject* owner);
   // Something the stack draws changed.
   void Changed();
 
@@ -42,5 +43,5 @@ protected:
 
 private:
   int Padding() const;
-  TGuiControl* FOwner;
+  TGuiObject* FOwner;
 };

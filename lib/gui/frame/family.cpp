@@ -154,12 +154,13 @@ void TGuiRegistrar::Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)
   });
 }
 
-void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter) {
+void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, const QString& named,
+                               TAsmData failed) {
   TGuiFamily* fam = &Fam;
-  const QString name = Fam.MessageName(Fam.Prefix + suffix);
-  AddEntry(suffix, [fam, name, body, setter](TArgs a) {
+  const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
+  AddEntry(suffix, [fam, name, body, setter, failed](TArgs a) {
     TGuiCall c(*fam, name, a);
-    TAsmData result;
+    TAsmData result = failed;
     const THandle h = a.empty() ? 0 : a[0].p;
     if (setter && fam->SetterResult == TSetterResult::Handle) result.p = h;
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
@@ -208,12 +209,31 @@ void TGuiRegistrar::ClearErrorBuiltin(double result) {
   });
 }
 
+namespace {
+
+int EventIndexOrThrow(const TGuiFamily& fam, const char* name) {
+  const int index = fam.EventIndex(name);
+  if (index < 0) throw EBasicError(QStringLiteral("No event ") + QLatin1String(name) + QStringLiteral(" in ") + fam.Prefix);
+  return index;
+}
+
+}  // namespace
+
 void TGuiRegistrar::Event(const char* name) {
-  const int index = Fam.EventIndex(name);
-  if (index < 0) throw EBasicError(QStringLiteral("No event ") + QLatin1String(name) + QStringLiteral(" in ") + Fam.Prefix);
-  const QString on = QStringLiteral("_on") + QLatin1String(name);
-  Set<TGuiObject>(on + QStringLiteral("#@#$"), [index](TGuiObject& o, TGuiCall& c) { o.SetEventName(index, c.Text(1)); });
-  Get<TGuiObject>(on + QStringLiteral("$@#"), [index](TGuiObject& o) { return o.EventName(index); });
+  EventSetter(name);
+  EventGetter(name);
+}
+
+void TGuiRegistrar::EventSetter(const char* name) {
+  const int index = EventIndexOrThrow(Fam, name);
+  Set<TGuiObject>(QStringLiteral("_on") + QLatin1String(name) + QStringLiteral("#@#$"),
+                  [index](TGuiObject& o, TGuiCall& c) { o.SetEventName(index, c.Text(1)); });
+}
+
+void TGuiRegistrar::EventGetter(const char* name) {
+  const int index = EventIndexOrThrow(Fam, name);
+  Get<TGuiObject>(QStringLiteral("_on") + QLatin1String(name) + QStringLiteral("$@#"),
+                  [index](TGuiObject& o) { return o.EventName(index); });
 }
 
 void TGuiRegistrar::Events() {

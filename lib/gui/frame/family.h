@@ -209,11 +209,18 @@ public:
   // A row on the object named by argument 0: the handle is checked, the body
   // runs under the family's fail rule and the error clears by its rule. The
   // object is kept alive until the body returns, also when an event the
-  // body causes frees it.
+  // body causes frees it. `name` replaces the name the key gives messages.
   template <class T, class F>
-  void Act(const QString& suffix, F body) {
+  void Act(const QString& suffix, F body, const QString& name = QString()) {
     AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
-               false);
+               false, name);
+  }
+  // As Act, with `failed` as the result of a failed check or body (in
+  // place of zero).
+  template <class T, class F>
+  void ActOr(const QString& suffix, TAsmData failed, F body) {
+    AddChecked(suffix, [body](TGuiObject& o, TGuiCall& c) -> TAsmData { return body(static_cast<T&>(o), c); },
+               false, QString(), failed);
   }
   // Getter: body(T&) gives the value.
   template <class T, class F>
@@ -259,6 +266,10 @@ public:
   // of the family that has built-ins, in the family's order.
   void Event(const char* name);
   void Events();
+  // The two halves of Event, for families that register every getter
+  // before every setter.
+  void EventSetter(const char* name);
+  void EventGetter(const char* name);
   // "_clearcallbacks#@#": every event name emptied, in the family's order.
   void ClearCallbacks();
 
@@ -280,7 +291,8 @@ public:
 
 private:
   using TBody = std::function<TAsmData(TGuiObject&, TGuiCall&)>;
-  void AddChecked(const QString& suffix, TBody body, bool setter);
+  void AddChecked(const QString& suffix, TBody body, bool setter, const QString& name = QString(),
+                  TAsmData failed = TAsmData());
 
   TFunctionTable& FTable;
 };

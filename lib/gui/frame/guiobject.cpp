@@ -152,7 +152,7 @@ TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
 }
 
 bool TGuiObject::IsAncestorOf(const TGuiObject* other) const {
-  for (const TGuiObject* p = other ? other->FParent : nullptr; p; p = p->FParent)
+  for (const TGuiObject* p = other ? other->Holder() : nullptr; p; p = p->Holder())
     if (p == this) return true;
   return false;
 }
@@ -195,7 +195,9 @@ void TGuiObject::PlaceWidget() {
   if (FWidget->parentWidget() == host) return;
   FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
-  if (FParent) FParent->RestackChildren();
+  // Qt stacks a new child widget on top, where the last child belongs; any
+  // other place needs the whole stack redone.
+  if (FParent && FParent->FChildren.last() != this) FParent->RestackChildren();
 }
 
 void TGuiObject::RestackChildren() {
@@ -475,30 +477,44 @@ QPointF TGuiControl::WidgetToLocal(QPointF p) const {
 }
 
 void TGuiControl::WidgetReparented() {
+  // Qt puts a widget given a new parent last in the focus chain; a chain
+  // to mend is only one where a sibling's number is higher.
+  bool rechain = false;
+  if (TGuiObject* p = Parent()) {
+    qsizetype before = 0;
+    for (TGuiObject* c : p->Children())
+      if (c != this && IsControl(c)) ++before;
+    FTabOrder = std::int16_t(std::min<qsizetype>(before, 32767));
+    for (TGuiObject* c : p->Children())
+      if (c != this && IsControl(c) && static_cast<TGuiControl*>(c)->FTabOrder > FTabOrder) rechain = true;
+  }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
   if (w->parentWidget()) w->setVisible(FVisible);
+  if (rechain) ChainTabs(Parent());
+}
+
+void TGuiControl::SetTabOrder(std::int16_t v) {
+  FTabOrder = v;
+  ChainTabs(Parent());
+}
+
+void TGuiControl::ChainTabs(TGuiObject* parent) {
+  if (!parent) return;
+  QVector<TGuiControl*> chain;
+  for (TGuiObject* c : parent->Children()) {
+    if (!IsControl(c)) continue;
+    QWidget* w = c->Widget();
+    if (w && w->parentWidget() && (w->focusPolicy() & Qt::TabFocus)) chain.append(static_cast<TGuiControl*>(c));
+  }
+  std::stable_sort(chain.begin(), chain.end(),
+                   [](const TGuiControl* a, const TGuiControl* b) { return a->FTabOrder < b->FTabOrder; });
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1]->Widget(), chain[i]->Widget());
 }
 
 void TGuiControl::Invalidate() {
   if (QWidget* w = Widget()) w->update();
-}
-
-void TGuiControl::UpdateEffects() {
-  QWidget* w = Widget();
-  if (!w) return;
-  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
-  const bool needed = FOpacity < 1.0f || TEffectStack::HasActiveEffects(this);
-  if (!needed) {
-    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
-    return;
-  }
-  if (!stack) {
-    stack = new TEffectStack(this);
-    w->setGraphicsEffect(stack);
-  }
-  stack->Changed();
 }
 
 void TPaintedWidget::paintEvent(QPaintEvent*) {
@@ -510,6 +526,32 @@ void TPaintedWidget::paintEvent(QPaintEvent*) {
   p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
   FOwner->PaintContent(p);
+}
+
+// ------------------------------------------------------------------- effects
+
+void TGuiObject::UpdateEffects() {
+  QWidget* w = EffectWidget();
+  if (!w) return;
+  if (GuiPaintActive()) {
+    // Not while a paint may be inside the stack's own draw.
+    if (const THandle h = Handle())
+      QTimer::singleShot(0, [h] {
+        if (auto* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind)) o->UpdateEffects();
+      });
+    return;
+  }
+  auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect());
+  const bool needed = EffectOpacity() < 1.0f || TEffectStack::HasActiveEffects(this);
+  if (!needed) {
+    if (stack) w->setGraphicsEffect(nullptr);  // deletes it
+    return;
+  }
+  if (!stack) {
+    stack = new TEffectStack(this);
+    w->setGraphicsEffect(stack);
+  }
+  stack->Changed();
 }
 
 // ---------------------------------------------------------------- TGuiWindow

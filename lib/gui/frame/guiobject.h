@@ -70,7 +70,11 @@ public:
   // children (nullptr: no parent). A move into itself or the parent it has
   // changes nothing; a move into one of its descendants throws.
   void SetParent(TGuiObject* parent);
+  // Whether `other` lies inside this object, through parents and holders.
   bool IsAncestorOf(const TGuiObject* other) const;
+  // The object this one lives in: its parent, or the object that keeps it
+  // outside the tree (a list box keeps its entries so).
+  virtual TGuiObject* Holder() const { return FParent; }
   void BringToFront();
   void SendToBack();
 
@@ -128,6 +132,17 @@ public:
   // Where the object's local origin lies in its widget (children's widgets
   // are placed from there).
   virtual QPoint ModelOrigin() const { return {}; }
+
+  // ---- effects ----
+  // The widget whose picture the object's effect children filter; nullptr
+  // when the object draws nothing of its own (its effects are then kept but
+  // draw nothing).
+  virtual QWidget* EffectWidget() const { return nullptr; }
+  // Applied after the effects.
+  virtual float EffectOpacity() const { return 1; }
+  // Installs, refreshes or drops the effect widget's one graphics effect;
+  // call after an effect child or the opacity changed.
+  void UpdateEffects();
 
   // Every live GUI object, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
@@ -204,6 +219,11 @@ public:
   void SetLocked(bool v) { FLocked = v; }
   std::int64_t Tag() const { return FTag; }
   void SetTag(std::int64_t v) { FTag = v; }
+  // Place in the parent's tab chain: Tab moves through the siblings that take
+  // focus in the order of these numbers, ties in child order. A control
+  // put into a parent gets the number of controls before it there.
+  std::int16_t TabOrder() const { return FTabOrder; }
+  void SetTabOrder(std::int16_t v);
   TDragMode DragMode() const override { return FDragMode; }
   void SetDragMode(TDragMode m) { FDragMode = m; }
 
@@ -233,9 +253,9 @@ public:
   // Asks for a repaint.
   void Invalidate();
 
-  // Effects and opacity go through one graphics effect on the widget; call
-  // after an effect child changes.
-  void UpdateEffects();
+  // Effects and opacity go through one graphics effect on the widget.
+  QWidget* EffectWidget() const override { return Widget(); }
+  float EffectOpacity() const override { return FOpacity; }
 
 protected:
   // Called after the size changed: realigns the children and raises the
@@ -255,6 +275,8 @@ private:
   bool Transformed() const;
   void AlignParent();
   void TellParent();
+  // Orders the Qt focus chain of `parent`'s focusable controls by tab order.
+  static void ChainTabs(TGuiObject* parent);
 
   float FX = 0, FY = 0, FW = 0, FH = 0;
   TBoundsF FMargins;
@@ -262,6 +284,7 @@ private:
   bool FVisible = true, FEnabled = true, FHitTest = true, FClipChildren = false, FLocked = false;
   float FOpacity = 1;
   std::int64_t FTag = 0;
+  std::int16_t FTabOrder = 0;
   TDragMode FDragMode = TDragMode::Manual;
   float FRotation = 0;
   QPointF FRotationCenter{0.5, 0.5};

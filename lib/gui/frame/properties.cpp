@@ -134,3 +134,45 @@ void StateChanged(TGuiObject& obj, QStringView state) {
     w(obj, state);
   }
 }
+
+namespace {
+
+struct TTriggerPair {
+  QStringView Name, Value;
+};
+
+QVector<TTriggerPair> TriggerPairs(QStringView text) {
+  QVector<TTriggerPair> pairs;
+  for (QStringView part : text.split(u';')) {
+    part = part.trimmed();
+    if (part.isEmpty()) continue;
+    const qsizetype eq = part.indexOf(u'=');
+    if (eq < 0) pairs.append({part, {}});
+    else pairs.append({part.left(eq).trimmed(), part.mid(eq + 1).trimmed()});
+  }
+  return pairs;
+}
+
+}  // namespace
+
+bool TriggerNames(QStringView text, QStringView state) {
+  for (const TTriggerPair& p : TriggerPairs(text))
+    if (SameNameIgnoringCase(p.Name, state)) return true;
+  return false;
+}
+
+bool TriggerHolds(QStringView text, TGuiObject& obj) {
+  const QVector<TTriggerPair> pairs = TriggerPairs(text);
+  if (pairs.isEmpty()) return false;
+  for (const TTriggerPair& p : pairs) {
+    const TPropertyDef* def = FindProperty(obj, p.Name);
+    const auto* access = def ? def->As<bool>() : nullptr;
+    if (!access) return false;
+    bool want;
+    if (SameNameIgnoringCase(p.Value, u"True")) want = true;
+    else if (SameNameIgnoringCase(p.Value, u"False")) want = false;
+    else return false;
+    if (access->Get(obj) != want) return false;
+  }
+  return true;
+}

@@ -74,3 +74,13 @@ void AddStateWatcher(TStateWatcher watcher);
 // Tells every watcher that the Boolean property `state` of `obj` changed.
 // A watcher may run BASIC functions, which may free `obj`.
 void StateChanged(TGuiObject& obj, QStringView state);
+
+// ---- trigger texts ----
+// "Name=Value" pairs separated by ";" over Boolean properties of an object
+// ("IsMouseOver=True"), as animations and effects take them.
+
+// Whether the text names the property `state`.
+bool TriggerNames(QStringView text, QStringView state);
+// Whether every pair names a Boolean property of `obj` that has the value
+// given (True or False in any case); false for a text without pairs.
+bool TriggerHolds(QStringView text, TGuiObject& obj);

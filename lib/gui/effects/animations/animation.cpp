@@ -93,46 +93,6 @@ bool ValidIdent(const QString& s) {
   return true;
 }
 
-// The "Name=Value" pairs of a trigger text.
-struct TPair {
-  QStringView Name, Value;
-};
-
-QVector<TPair> Pairs(QStringView text) {
-  QVector<TPair> pairs;
-  for (QStringView part : text.split(u';')) {
-    part = part.trimmed();
-    if (part.isEmpty()) continue;
-    const qsizetype eq = part.indexOf(u'=');
-    if (eq < 0) pairs.append({part, {}});
-    else pairs.append({part.left(eq).trimmed(), part.mid(eq + 1).trimmed()});
-  }
-  return pairs;
-}
-
-bool Names(QStringView text, QStringView state) {
-  for (const TPair& p : Pairs(text))
-    if (SameNameIgnoringCase(p.Name, state)) return true;
-  return false;
-}
-
-// Every pair names a Boolean property of `obj` that has the value given.
-bool Holds(QStringView text, TGuiObject& obj) {
-  const QVector<TPair> pairs = Pairs(text);
-  if (pairs.isEmpty()) return false;
-  for (const TPair& p : pairs) {
-    const TPropertyDef* def = FindProperty(obj, p.Name);
-    const auto* access = def ? def->As<bool>() : nullptr;
-    if (!access) return false;
-    bool want;
-    if (SameNameIgnoringCase(p.Value, u"True")) want = true;
-    else if (SameNameIgnoringCase(p.Value, u"False")) want = false;
-    else return false;
-    if (access->Get(obj) != want) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 namespace aniclock {
@@ -248,11 +208,11 @@ void TAnimation::SetName(const QString& name) {
 void TAnimation::StartTrigger(QStringView state) {
   TGuiObject* parent = Parent();
   if (!parent) return;
-  if (!TriggerInverse.isEmpty() && Names(TriggerInverse, state) && Holds(TriggerInverse, *parent)) {
+  if (!TriggerInverse.isEmpty() && TriggerNames(TriggerInverse, state) && TriggerHolds(TriggerInverse, *parent)) {
     StartRun(true);
     return;
   }
-  if (!Trigger.isEmpty() && Names(Trigger, state) && Holds(Trigger, *parent))
+  if (!Trigger.isEmpty() && TriggerNames(Trigger, state) && TriggerHolds(Trigger, *parent))
     StartRun(TriggerInverse.isEmpty() ? std::nullopt : std::optional<bool>(false));
 }
 
