@@ -71,8 +71,9 @@ const TLeftOut kLeftOut[] = {
 
 // The user at the stop key: an input that runs longer than this is asked
 // to stop, as the user would ask. What still runs at libFuzzer's time-out
-// did not honour the request.
-constexpr auto kStopAfter = std::chrono::seconds(2);
+// did not honour the request. (Walking the sandbox's system folders takes
+// seconds; an input that asks for it should not slow the search down much.)
+constexpr auto kStopAfter = std::chrono::milliseconds(500);
 
 class TStopKey {
 public:

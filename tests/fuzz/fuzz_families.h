@@ -31,7 +31,7 @@ void FuzzRegister(TBasicEngine& engine, TLineList& console, TFuzzScope scope);
 
 class TFuzzUI;
 // Before an input: a fresh sandbox, the fuzz UI and no stop request; an
-// input still running after two seconds is asked to stop, as by the stop
+// input still running after half a second is asked to stop, as by the stop
 // key.
 TFuzzUI& FuzzBeginInput();
 // After an input: everything it left is freed as a new run would free it
