@@ -313,7 +313,9 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzFamiliesInit();
   static TTarget* target = new TTarget;  // the engine's cells outlive every input
-  TFuzzUI& ui = FuzzBeginInput();
+  // One call may walk the sandbox's system folders, for seconds: soon
+  // stopped, it slows the search down less.
+  TFuzzUI& ui = FuzzBeginInput(std::chrono::milliseconds(100));
   ui.StopOnWait = true;
   TFuzzReader in(data, size);
   target->Run(in);

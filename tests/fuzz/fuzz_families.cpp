@@ -69,18 +69,15 @@ const TLeftOut kLeftOut[] = {
     {"mediaplayer*", kAll},
 };
 
-// The user at the stop key: an input that runs longer than this is asked
+// The user at the stop key: an input that runs longer than it may is asked
 // to stop, as the user would ask. What still runs at libFuzzer's time-out
-// did not honour the request. (Walking the sandbox's system folders takes
-// seconds; an input that asks for it should not slow the search down much.)
-constexpr auto kStopAfter = std::chrono::milliseconds(500);
-
+// did not honour the request.
 class TStopKey {
 public:
-  void Arm() {
+  void Arm(std::chrono::milliseconds after) {
     std::lock_guard<std::mutex> g(FLock);
     if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
-    FDeadline = std::chrono::steady_clock::now() + kStopAfter;
+    FDeadline = std::chrono::steady_clock::now() + after;
     FArmed = true;
     FWake.notify_all();
   }
@@ -147,7 +144,7 @@ void FuzzRegister(TBasicEngine& engine, TLineList& console, TFuzzScope scope) {
     if (!FuzzLeftOut(key, scope)) table.Add(key, *all.Find(key));
 }
 
-TFuzzUI& FuzzBeginInput() {
+TFuzzUI& FuzzBeginInput(std::chrono::milliseconds stopAfter) {
   ResetFuzzSandbox();
   TFuzzUI& ui = UseFuzzUI();
   // The stop request clears when an outermost run starts: one that runs
@@ -156,7 +153,7 @@ TFuzzUI& FuzzBeginInput() {
     std::atomic<std::uint8_t> halt{0};
     TMachineRun clear(halt, 0);
   }
-  StopKey().Arm();
+  StopKey().Arm(stopAfter);
   return ui;
 }
 

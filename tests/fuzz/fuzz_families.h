@@ -6,6 +6,7 @@
 // wait or run events where a target must not: see kLeftOut in the .cpp.
 
 #include <QString>
+#include <chrono>
 
 class TBasicEngine;
 class TLineList;
@@ -31,9 +32,9 @@ void FuzzRegister(TBasicEngine& engine, TLineList& console, TFuzzScope scope);
 
 class TFuzzUI;
 // Before an input: a fresh sandbox, the fuzz UI and no stop request; an
-// input still running after half a second is asked to stop, as by the stop
+// input still running after `stopAfter` is asked to stop, as by the stop
 // key.
-TFuzzUI& FuzzBeginInput();
+TFuzzUI& FuzzBeginInput(std::chrono::milliseconds stopAfter = std::chrono::milliseconds(500));
 // After an input: everything it left is freed as a new run would free it
 // (windows, timers, registry objects) and open archives are closed, so the
 // next input starts from the same state.
