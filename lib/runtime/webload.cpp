@@ -6,8 +6,10 @@
 #include "core/utils.h"
 #include "lib/net/curlclient.h"
 
-bool FetchUrl(const QString& url, QByteArray& body, const TWebFetchLimits& limits) {
-  body.clear();
+namespace {
+
+bool Fetch(const QString& url, const std::function<bool(QByteArrayView)>& sink, QByteArray* body,
+           const TWebFetchLimits& limits) {
   TCurlRequest request;
   request.url = CurlUrlBytes(url);
   request.headers = {{"User-Agent", "TovikBasic"}, {"Accept", "*/*"}, {"Accept-Encoding", "gzip, deflate"}};
@@ -17,12 +19,25 @@ bool FetchUrl(const QString& url, QByteArray& body, const TWebFetchLimits& limit
   request.maxRedirects = 10;
   request.maxBodyBytes = limits.maxBytes;
   request.abortRequested = [] { return PollStopRequest(); };
+  request.onData = sink;
   TCurlSession session;
   TCurlResponse response;
   QString error;
   if (!session.Perform(request, response, error)) return false;
-  body = std::move(response.body);
+  if (body) *body = std::move(response.body);
   return true;
+}
+
+}  // namespace
+
+bool FetchUrl(const QString& url, QByteArray& body, const TWebFetchLimits& limits) {
+  body.clear();
+  return Fetch(url, nullptr, &body, limits);
+}
+
+bool FetchUrlTo(const QString& url, const std::function<bool(QByteArrayView)>& sink,
+                const TWebFetchLimits& limits) {
+  return Fetch(url, sink, nullptr, limits);
 }
 
 bool LoadImageFromWeb(const QString& url, QImage& image, const TWebFetchLimits& limits) {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 struct TWebFetchLimits {
   long connectTimeoutMs = 15000;
@@ -17,6 +18,10 @@ struct TWebFetchLimits {
 // GET `url` into `body`, whatever the HTTP status. False for a URL that is
 // not http(s), a connection, time-out or size failure.
 bool FetchUrl(const QString& url, QByteArray& body, const TWebFetchLimits& limits = {});
+// The same, with the body handed to `sink` piece by piece as it arrives (a
+// download straight into a file); `sink` returning false ends it as a failure.
+bool FetchUrlTo(const QString& url, const std::function<bool(QByteArrayView)>& sink,
+                const TWebFetchLimits& limits = {});
 
 // The body decoded by Qt's image readers (format from the data).
 bool LoadImageFromWeb(const QString& url, QImage& image, const TWebFetchLimits& limits = {});

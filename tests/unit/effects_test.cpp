@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QEnterEvent>
 #include <QImage>
+#include <QPointer>
+#include <QTest>
 #include <atomic>
 #include <vector>
 
@@ -271,6 +273,22 @@ TEST_F(EffectStack, EffectsApplyInChildOrderThenDropWithTheirEffects) {
   CallUser(QStringLiteral("freeboth@"));
   EXPECT_EQ(Shot().pixel(30, 30), 0xFF3060C0u);  // the control's own colour
   EXPECT_EQ(WidgetOf("c")->graphicsEffect(), nullptr);
+}
+
+TEST_F(EffectStack, ControlFreedInItsOwnClickTakesItsEffectsSafely) {
+  // The control goes at once; its widget, still holding the effect stack,
+  // waits for the event loop and must not ask the freed control anything.
+  Run(QStringLiteral("w# = tstwin#(120, 100)\nc# = tst#(w#, 10, 10, 40, 40)\ne# = tstpaint#(c#)\n"
+                     "x# = tstpaint_color#(e#, 65280)\nx# = tst_onmousedown#(c#, \"Gone\")\n"
+                     "FUNCTION Gone(o#, b, x, y, s$)\n  PRINTLN tst_free(o#)\nENDFUNCTION\n"));
+  ShowWindows();
+  QPointer<QWidget> widget = WidgetOf("c");
+  QTest::mousePress(widget, Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(Printed(), QStringList({"0"}));
+  EXPECT_NE(Shot().pixel(30, 30), 0xFF00FF00u);
+  if (widget) widget->update();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(widget.isNull());
 }
 
 TEST_F(EffectStack, ShadowAndGlowDrawOutsideTheControl) {

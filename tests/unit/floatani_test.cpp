@@ -183,6 +183,27 @@ TEST(AnimationTimeline, NormalizedTimeStopsAndRestarts) {
   EXPECT_EQ(r.Time(), 0.0f);
 }
 
+TEST(AnimationTimeline, ARunAtOnceShowsItsEndWhateverTheDuration) {
+  for (float duration : {0.0f, -1.0f, 0.0005f}) {
+    TTimeline tl;
+    tl.Duration = duration;
+    tl.Interpolation = I::Elastic;
+    tl.RunAtOnce();
+    EXPECT_EQ(tl.NormalizedTime(), 1.0f) << duration << ": the frame of a run at once is its end";
+    tl.Settle();
+    tl.Inverse = true;
+    tl.RunAtOnce();
+    EXPECT_EQ(tl.NormalizedTime(), 0.0f) << duration << ": backward, its beginning";
+    tl.Settle();
+    EXPECT_FALSE(tl.Running());
+  }
+  TTimeline zero;
+  zero.Duration = 0;
+  zero.RunAtOnce();
+  zero.Settle();
+  EXPECT_EQ(zero.NormalizedTime(), 0.0f) << "afterwards: 0 for a duration that is not positive";
+}
+
 // BASIC programs with the animation clock advanced by hand.
 class FloatAnimation : public guitest::TGuiFixture {
 protected:

@@ -142,6 +142,10 @@ TEST(GuiAlign, BasicNumbers) {
   EXPECT_EQ(AlignLayoutToBasicAlign(TAlignLayout::TopLeft), 0);
   EXPECT_EQ(AlignLayoutToBasicAlign(TAlignLayout::Left), 2);
   EXPECT_EQ(AlignLayoutToBasicAlign(TAlignLayout::MostTop, TAlignMap::Subset), 0);
+  EXPECT_EQ(BasicAlignToAlignLayout(16, TAlignMap::NoFit), TAlignLayout::Scale);
+  EXPECT_EQ(BasicAlignToAlignLayout(17, TAlignMap::NoFit), TAlignLayout::None);
+  EXPECT_EQ(AlignLayoutToBasicAlign(TAlignLayout::Scale, TAlignMap::NoFit), 16);
+  EXPECT_EQ(AlignLayoutToBasicAlign(TAlignLayout::Fit, TAlignMap::NoFit), 0);
 }
 
 TEST(GuiEvents, RecipesShiftLettersAndVirtualKeys) {

@@ -19,6 +19,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/interrupt.h"
 #include "core/registry.h"
 #include "core/ui.h"
 #include "host/busyinput.h"
@@ -71,10 +72,14 @@ QByteArray ReadAll(const QString& path) {
 
 const QStringList kReady = {"Ready.", ""};
 
-// Posts events from another thread after `ms`, as a user would type them
-// while the UI thread is busy; join() before the receiver goes.
+// Posts events from another thread `ms` after BASIC has started running, as
+// a user would type them while the UI thread is busy; join() before the
+// receiver goes. Waiting for the run (not a fixed time) keeps a loaded
+// machine, slow to compile, from getting the keys before the run.
 std::thread PostLater(int ms, std::vector<std::pair<QObject*, QEvent*>> events) {
   return std::thread([ms, events] {
+    for (int waited = 0; RunningMachines() == 0 && waited < 30000; waited += 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     for (auto [target, event] : events) QCoreApplication::postEvent(target, event);
   });

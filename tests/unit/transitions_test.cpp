@@ -7,15 +7,35 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <numbers>
 #include <set>
 
+#include "lib/gui/effects/transitions/bandedswirltrlib.h"
 #include "lib/gui/effects/transitions/blindtranslib.h"
+#include "lib/gui/effects/transitions/bloodtranslib.h"
+#include "lib/gui/effects/transitions/blurtranslib.h"
+#include "lib/gui/effects/transitions/brighttranslib.h"
 #include "lib/gui/effects/transitions/circletranslib.h"
+#include "lib/gui/effects/transitions/crumpletranslib.h"
 #include "lib/gui/effects/transitions/dissolvetranslib.h"
+#include "lib/gui/effects/transitions/droptranslib.h"
 #include "lib/gui/effects/transitions/fadetranslib.h"
+#include "lib/gui/effects/transitions/linetranslib.h"
+#include "lib/gui/effects/transitions/magnifytranslib.h"
+#include "lib/gui/effects/transitions/moves.h"
+#include "lib/gui/effects/transitions/pixelatetranslib.h"
+#include "lib/gui/effects/transitions/rippletranslib.h"
+#include "lib/gui/effects/transitions/rotcrumpletranslib.h"
+#include "lib/gui/effects/transitions/saturatranslib.h"
+#include "lib/gui/effects/transitions/shapetranslib.h"
 #include "lib/gui/effects/transitions/slidetranslib.h"
 #include "lib/gui/effects/transitions/swipetranslib.h"
+#include "lib/gui/effects/transitions/swirltranslib.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
+#include "lib/gui/effects/transitions/watertranslib.h"
+#include "lib/gui/effects/transitions/wavetranslib.h"
+#include "lib/gui/effects/transitions/wiggletranslib.h"
 #include "tests/unit/gui_harness.h"
 
 namespace {
@@ -43,6 +63,18 @@ TEffectContext Whole(const QImage& img) {
 }
 
 QRgb At(const QImage& img, int x, int y) { return img.pixel(x, y); }
+// The stored (premultiplied) pixel.
+std::uint32_t Raw(const QImage& img, int x, int y) {
+  return reinterpret_cast<const std::uint32_t*>(img.constScanLine(y))[x];
+}
+
+// Red rises by `step` a column; green and blue are 0.
+QImage Ramp(int w, int h, int step) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x * step, 0, 0));
+  return img;
+}
 
 TEST(TransitionBlends, ProgressReadsFractionsAndPercentages) {
   const std::pair<double, float> cases[] = {{1, 100},    {0.25, 25},  {1.5, 1.5}, {100, 100}, {250, 100},
@@ -199,6 +231,294 @@ TEST(TransitionBlends, TransparentPixelsOnTheBackOfThePageArePaper) {
   EXPECT_EQ(At(swipetrans::Blend(pic, tgt, 0, v, Whole(pic)), 2, 2), kWhite);
 }
 
+// ---- the blends that move pixels, blend and light them
+
+TEST(TransitionBlends, BandedSwirlTurnsEachRingByTheSineOfItsDistance) {
+  const QImage pic = Pattern(5, 5, 7), tgt = Pattern(5, 5, 150);
+  using namespace bandedswirltr;
+  // The centre (2.5, 2.5); 1.25 periods to the shorter side (5) is a
+  // quarter period a pixel: the ring at distance 1 turns by the whole
+  // strength, the one at 2 not at all. Half way, strength pi turns the
+  // picture a quarter turn clockwise and the target a quarter turn back.
+  TEffectValues v(4);
+  v[kStrength] = std::numbers::pi;
+  v[kFrequency] = 1.25;
+  v[kCenterX] = v[kCenterY] = 0.5;
+  const QImage out = Blend(pic, tgt, 0.5, v, Whole(pic));
+  auto mixed = [&](QPoint p, QPoint t) { return trans::Mix(Raw(pic, p.x(), p.y()), Raw(tgt, t.x(), t.y()), 128); };
+  EXPECT_EQ(Raw(out, 3, 2), mixed({2, 3}, {2, 1}));
+  EXPECT_EQ(Raw(out, 2, 1), mixed({3, 2}, {1, 2}));
+  EXPECT_EQ(Raw(out, 2, 2), mixed({2, 2}, {2, 2}));
+  EXPECT_EQ(Raw(out, 4, 2), mixed({4, 2}, {4, 2}));
+}
+
+TEST(TransitionBlends, BloodRunsEachColumnDownByADripOfItsOwn) {
+  const QImage pic = Pattern(8, 10, 7), tgt = Pattern(8, 10, 150);
+  // How far each column has run: the target above, the picture moved down.
+  auto falls = [&](double progress, double seed) {
+    const QImage out = bloodtrans::Blend(pic, tgt, progress, {seed}, Whole(pic));
+    QVector<int> fall;
+    for (int x = 0; x < 8; ++x) {
+      int f = 0;
+      while (f < 10 && Raw(out, x, f) == Raw(tgt, x, f)) ++f;
+      for (int y = f; y < 10; ++y) EXPECT_EQ(Raw(out, x, y), Raw(pic, x, y - f)) << x << ", " << y;
+      fall << f;
+    }
+    return fall;
+  };
+  // 0.3 squared (slow drips) to its root (fast ones) of 10 rows.
+  const QVector<int> early = falls(0.3, 0.3), later = falls(0.5, 0.3);
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_GE(early[x], 1);
+    EXPECT_LE(early[x], 5);
+    EXPECT_GE(later[x], early[x]);
+  }
+  EXPECT_GT(*std::max_element(early.begin(), early.end()), *std::min_element(early.begin(), early.end()))
+      << "drips of uneven length";
+  EXPECT_NE(falls(0.3, 0.8), early) << "the seed moves the drips";
+}
+
+TEST(TransitionBlends, BlurZoomsEachPixelAlongItsRay) {
+  // 8 x 1, the middle at x = 4. Half way each picture takes the mean of
+  // the points e^-1/32 and e^1/32 times as far out: for pixel 7 (3.5 out)
+  // 7.392 (28 of 256 from pixel 6, 228 from 7) and 7.611, held at pixel 7's
+  // centre; for pixel 5, 5.454 (12 from 4, 244 from 5) and 5.548 (244 from
+  // 5, 12 from 6). A clear target takes half of each.
+  QImage pic = Filled(8, 1, 0xFF000000u);
+  const QImage clear = Filled(8, 1, 0);
+  pic.setPixel(7, 0, kWhite);
+  // (484 * 255 * 256 + 65536) >> 17 = 241; mixed with nothing: 121 at alpha 128.
+  EXPECT_EQ(Raw(blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic)), 7, 0), 0x80797979u);
+  pic.setPixel(7, 0, 0xFF000000u);
+  pic.setPixel(6, 0, kWhite);
+  // 28 of 512 and 12 of 512 of white: 14 and 6, halved: 7 and 3.
+  const QImage out = blurtrans::Blend(pic, clear, 0.5, {}, Whole(pic));
+  EXPECT_EQ(Raw(out, 7, 0), 0x80070707u);
+  EXPECT_EQ(Raw(out, 5, 0), 0x80030303u);
+}
+
+TEST(TransitionBlends, BrightLiftsTheMixToWhiteHalfWay) {
+  QImage pic = Filled(2, 1, 0x80640000u), tgt = Filled(2, 1, 0x80640000u);
+  pic.setPixel(0, 0, qRgba(200, 100, 0, 255));
+  tgt.setPixel(0, 0, qRgba(0, 0, 200, 255));
+  const TEffectContext where = Whole(pic);
+  // A quarter: the mix (150, 75, 50) lifted half way to 255:
+  // (150 * 128 + 255 * 128 + 128) / 256 = 203, then 165 and 153.
+  EXPECT_EQ(Raw(brighttrans::Blend(pic, tgt, 0.25, {}, where), 0, 0), qRgba(203, 165, 153, 255));
+  // Half way all is white, as opaque as it was.
+  const QImage half = brighttrans::Blend(pic, tgt, 0.5, {}, where);
+  EXPECT_EQ(Raw(half, 0, 0), kWhite);
+  EXPECT_EQ(Raw(half, 1, 0), 0x80808080u);
+}
+
+TEST(TransitionBlends, DropsGrowUntilTheyCoverThePicture) {
+  const QImage pic = Filled(24, 24, kRed), tgt = Filled(24, 24, kBlue);
+  auto blue = [&](double progress, double seed) {
+    const QImage out = droptrans::Blend(pic, tgt, progress, {seed}, Whole(pic));
+    QVector<int> b;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) b << qBlue(Raw(out, x, y));
+    return b;
+  };
+  const QVector<int> early = blue(0.3, 0.3), later = blue(0.6, 0.3);
+  EXPECT_GT(early.count(255), 0) << "some drops have fallen";
+  EXPECT_GT(early.count(0), 0) << "and some not";
+  for (int i = 0; i < early.size(); ++i) EXPECT_GE(later[i], early[i]) << i;
+  EXPECT_GT(later.count(255), early.count(255));
+  EXPECT_NE(blue(0.3, 0.9), early) << "the seed places the drops";
+}
+
+TEST(TransitionBlends, LineSweepsAwayFromItsOrigin) {
+  const QImage pic = Filled(4, 2, kRed), tgt = Filled(4, 2, kBlue);
+  using namespace linetrans;
+  // From the left middle straight across: pixel centres lie 1/8, 3/8, 5/8
+  // and 7/8 along; half way with a fuzzy 0.5 the edge is at 0.75, so they
+  // are 0.625, 0.375, 0.125 and -0.125 behind it: target, 3/4, 1/4, picture.
+  QImage out = Blend(pic, tgt, 0.5, {0.5, 0, 0.5}, Whole(pic));
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(Raw(out, 0, y), kBlue);
+    EXPECT_EQ(Raw(out, 1, y), qRgb(64, 0, 191));
+    EXPECT_EQ(Raw(out, 2, y), qRgb(191, 0, 64));
+    EXPECT_EQ(Raw(out, 3, y), kRed);
+  }
+  // From the top left corner toward the middle, no fuzz, on 4 x 4: half way
+  // the pixels with x + y below 3 have been passed.
+  const QImage square = Filled(4, 4, kRed);
+  out = Blend(square, Filled(4, 4, kBlue), 0.5, {0, 0, 0}, Whole(square));
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Raw(out, x, y), x + y < 3 ? kBlue : kRed) << x << ", " << y;
+}
+
+TEST(TransitionBlends, MagnifyGrowsThePictureAboutItsCentre) {
+  // Columns of red 0, 80, 160, 240 about the centre (2, 2). Half way the
+  // picture is 2.5 times its size: pixel 3 samples 2 + 1.5 / 2.5 = 2.6,
+  // 0.1 past pixel 2's centre (26 of 256): 168; pixel 0 samples 1.4,
+  // pixel 1 with 230 of 256: 72. A clear target halves them.
+  const QImage pic = Ramp(4, 4, 80), clear = Filled(4, 4, 0);
+  const QImage out = magnifytrans::Blend(pic, clear, 0.5, {0.5, 0.5}, Whole(pic));
+  for (int y = 0; y < 4; ++y) {
+    EXPECT_EQ(Raw(out, 3, y), 0x80540000u);
+    EXPECT_EQ(Raw(out, 0, y), 0x80240000u);
+  }
+}
+
+TEST(TransitionBlends, PixelateMakesBlocksHalfWay) {
+  QImage pic = Filled(3, 3, 0xFF000000u);
+  pic.setPixel(0, 0, kRed);
+  pic.setPixel(1, 0, qRgb(0, 255, 0));
+  pic.setPixel(0, 1, kBlue);
+  pic.setPixel(2, 0, kWhite);
+  const QImage clear = Filled(3, 3, 0);
+  // Blocks of 2 from the top left: (255 + 2) / 4 = 64 in each colour; the
+  // right column's block is 1 wide: white over black, 128; the corner alone.
+  const QImage out = pixelatetrans::Blend(pic, clear, 0.5, {}, Whole(pic));
+  EXPECT_EQ(Raw(out, 1, 1), trans::Mix(0xFF404040u, 0, 128));
+  EXPECT_EQ(Raw(out, 0, 0), Raw(out, 1, 1));
+  EXPECT_EQ(Raw(out, 2, 1), trans::Mix(0xFF808080u, 0, 128));
+  EXPECT_EQ(Raw(out, 2, 2), trans::Mix(0xFF000000u, 0, 128));
+  // A quarter of the way the blocks are still single pixels.
+  EXPECT_EQ(pixelatetrans::Blend(pic, clear, 0.25, {}, Whole(pic)), fadetrans::Blend(pic, clear, 0.25, {}, Whole(pic)));
+}
+
+TEST(TransitionBlends, SaturateBurnsTheColoursAndKeepsThemWithinAlpha) {
+  QImage pic = Filled(2, 1, 0x80402010u), tgt = Filled(2, 1, 0x80402010u);
+  pic.setPixel(0, 0, qRgba(200, 100, 0, 255));
+  tgt.setPixel(0, 0, qRgba(0, 0, 200, 255));
+  // A quarter: the mix (150, 75, 50) has the grey 89.14; pushed away from it
+  // 2.5 times: 241.3, 53.8 and -8.7, kept in 0 to 255.
+  const QImage out = saturatrans::Blend(pic, tgt, 0.25, {}, Whole(pic));
+  EXPECT_EQ(Raw(out, 0, 0), qRgba(241, 54, 0, 255));
+  // (64, 32, 16) at alpha 128: grey 37.65, 4 times as far half way: 143.0
+  // is held at the alpha, 15.1, and -49.0 at 0.
+  EXPECT_EQ(Raw(saturatrans::Blend(pic, tgt, 0.5, {}, Whole(pic)), 1, 0), 0x80800F00u);
+}
+
+TEST(TransitionBlends, ShapesOpenAsDiamondsInTheirCells) {
+  const QImage pic = Filled(32, 32, kRed), tgt = Filled(32, 32, kBlue);
+  // Cells of 4 pixels: the pixel centres lie 0.5 or 1.5 from the cell's
+  // middle on each axis, 1, 2 or 3 away along the two axes together. A
+  // diamond shows every pixel at the same such distance alike, the nearer
+  // ones at least as much.
+  bool opening = false;
+  for (const double progress : {0.3, 0.6, 0.9}) {
+    const QImage out = shapetrans::Blend(pic, tgt, progress, {0.3}, Whole(pic));
+    for (int cy = 0; cy < 32; cy += 4)
+      for (int cx = 0; cx < 32; cx += 4) {
+        int seen[4] = {-1, -1, -1, -1};
+        for (int y = 0; y < 4; ++y)
+          for (int x = 0; x < 4; ++x) {
+            const int d = int(std::abs(x - 1.5) + std::abs(y - 1.5));
+            const int b = qBlue(Raw(out, cx + x, cy + y));
+            if (seen[d] < 0) seen[d] = b;
+            EXPECT_EQ(b, seen[d]) << cx << ", " << cy;
+          }
+        EXPECT_GE(seen[1], seen[2]);
+        EXPECT_GE(seen[2], seen[3]);
+        opening = opening || (seen[1] > seen[3]);
+      }
+  }
+  EXPECT_TRUE(opening);
+}
+
+TEST(TransitionBlends, SwirlTurnsTheMiddleMost) {
+  const QImage pic = Pattern(4, 4, 7), tgt = Pattern(4, 4, 150);
+  // The four middle pixels lie 0.71 from the middle, a quarter of half the
+  // diagonal: they turn by strength half turns times 0.75 squared. With
+  // strength 16/9, half way, the picture turns a quarter turn clockwise and
+  // the target a quarter turn back.
+  const QImage out = swirltrans::Blend(pic, tgt, 0.5, {16.0 / 9}, Whole(pic));
+  EXPECT_EQ(Raw(out, 2, 1), trans::Mix(Raw(pic, 2, 2), Raw(tgt, 1, 1), 128));
+  EXPECT_EQ(Raw(out, 2, 2), trans::Mix(Raw(pic, 1, 2), Raw(tgt, 2, 1), 128));
+  EXPECT_EQ(Raw(out, 1, 1), trans::Mix(Raw(pic, 2, 1), Raw(tgt, 1, 2), 128));
+}
+
+TEST(TransitionBlends, WaveSwaysTheRows) {
+  // 12 wide: half way the rows sway by up to a pixel, sin(2 pi (3 v + 0.5)):
+  // rows 0 and 1 by -0.71, rows 2 and 3 by +0.71. Both pictures alike.
+  const QImage ramp = Ramp(12, 4, 20);
+  const QImage out = wavetrans::Blend(ramp, ramp, 0.5, {}, Whole(ramp));
+  // Pixel 5 of row 0 samples 4.79: 75 of 256 toward pixel 5 from pixel 4.
+  EXPECT_EQ(qRed(Raw(out, 5, 0)), 86);
+  // Of row 2, 6.21: 181 of 256 toward pixel 6.
+  EXPECT_EQ(qRed(Raw(out, 5, 2)), 114);
+  // The edges are held.
+  EXPECT_EQ(qRed(Raw(out, 0, 0)), 0);
+  EXPECT_EQ(qRed(Raw(out, 11, 2)), 220);
+}
+
+TEST(TransitionBlends, WiggleMovesWholeRowsSideways) {
+  // A ramp along x: only the rows' sideways moves show, each row moved as a
+  // whole, the rows by different amounts.
+  const QImage ramp = Ramp(16, 16, 10);
+  const QImage out = wiggletrans::Blend(ramp, ramp, 0.5, {0.3}, Whole(ramp));
+  std::set<int> middles;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 1; x < 14; ++x) EXPECT_NEAR(qRed(Raw(out, x + 1, y)) - qRed(Raw(out, x, y)), 10, 1) << x << ", " << y;
+    middles.insert(qRed(Raw(out, 7, y)));
+  }
+  EXPECT_GT(middles.size(), 2u);
+}
+
+TEST(TransitionBlends, RippleMovesPointsAlongTheirWayFromTheMiddle) {
+  // 25 x 25, the middle at (12.5, 12.5); half way, waves 25 / 6 long move a
+  // point by 25 / 25 times sin(2 pi (d / length - 1)). Pixel 17 of the middle
+  // row (d = 5) moves out by 0.951 to 18.451: 243 of 256 toward pixel 18,
+  // (170 * 13 + 180 * 243) / 256 = 179.49: 179.
+  const QImage ramp = Ramp(25, 25, 10);
+  const QImage out = rippletrans::Blend(ramp, ramp, 0.5, {}, Whole(ramp));
+  EXPECT_EQ(qRed(Raw(out, 17, 12)), 179);
+  EXPECT_EQ(Raw(out, 12, 12), Raw(ramp, 12, 12));
+}
+
+TEST(TransitionBlends, MovedPicturesStayInsideTheObject) {
+  // Uniform pictures stay uniform whatever moves, as every point samples
+  // inside the object: each pixel is the fade's. A pattern does move, and
+  // the seed, where there is one, changes how.
+  const QImage red = Filled(16, 12, kRed), blue = Filled(16, 12, kBlue);
+  const QImage pic = Pattern(16, 12, 7), tgt = Pattern(16, 12, 150);
+  const TEffectContext where = Whole(red);
+  struct TCase {
+    const char* name;
+    TTransitionBlend blend;
+    TEffectValues values;
+    int seed;  // the index of RandomSeed, or -1
+  };
+  const TCase cases[] = {
+      {"bandedswirltr", bandedswirltr::Blend, {2, 3, 0.5, 0.5}, -1},
+      {"blurtrans", blurtrans::Blend, {}, -1},
+      {"crumpletrans", crumpletrans::Blend, {0.3}, crumpletrans::kSeed},
+      {"magnifytrans", magnifytrans::Blend, {0.3, 0.6}, -1},
+      {"rotcrumpletrans", rotcrumpletrans::Blend, {0.3}, rotcrumpletrans::kSeed},
+      {"swirltrans", swirltrans::Blend, {1}, -1},
+      {"watertrans", watertrans::Blend, {0.3}, watertrans::kSeed},
+      {"wavetrans", wavetrans::Blend, {}, -1},
+      {"wiggletrans", wiggletrans::Blend, {0.3}, wiggletrans::kSeed},
+      {"rippletrans", rippletrans::Blend, {}, -1},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(c.blend(red, blue, 0.4, c.values, where), fadetrans::Blend(red, blue, 0.4, {}, where)) << c.name;
+    const QImage moved = c.blend(pic, tgt, 0.4, c.values, where);
+    EXPECT_NE(moved, fadetrans::Blend(pic, tgt, 0.4, {}, where)) << c.name;
+    if (c.seed < 0) continue;
+    TEffectValues other = c.values;
+    other[c.seed] = 0.9;
+    EXPECT_NE(c.blend(pic, tgt, 0.4, other, where), moved) << c.name;
+  }
+  // In a padded picture nothing outside the object is sampled or changed.
+  QImage padded = Filled(8, 6, qRgb(0, 255, 0));
+  for (int y = 1; y < 5; ++y)
+    for (int x = 2; x < 6; ++x) padded.setPixel(x, y, kRed);
+  TEffectContext inner;
+  inner.Origin = QPoint(2, 1);
+  inner.Size = QSizeF(4, 4);
+  const QImage out = swirltrans::Blend(padded, Filled(1, 1, kBlue), 0.5, {10}, inner);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x)
+      EXPECT_EQ(Raw(out, x, y), inner.Origin.x() <= x && x < 6 && 1 <= y && y < 5 ? trans::Mix(kRed, kBlue, 128)
+                                                                                    : qRgb(0, 255, 0))
+          << x << ", " << y;
+}
+
 TEST(TransitionBlends, EveryFamilyShowsThePictureAtTheStartAndTheTargetAtTheEnd) {
   const QImage pic = Pattern(12, 9, 7), tgt = Pattern(12, 9, 150);
   const TEffectContext where = Whole(pic);
@@ -227,7 +547,7 @@ TEST(TransitionBlends, EveryFamilyShowsThePictureAtTheStartAndTheTargetAtTheEnd)
     EXPECT_EQ(unit->Def.Blend(pic, tgt, 0, v, where), pic) << prefix.toStdString();
     EXPECT_EQ(unit->Def.Blend(pic, tgt, 1, v, where), tgt) << prefix.toStdString();
   }
-  EXPECT_GE(seen, 6);
+  EXPECT_EQ(seen, 23);
 }
 
 TEST(TransitionBlends, BlendsWorkInsideTheObjectOnly) {
@@ -408,6 +728,26 @@ ENDFUNCTION
   Gc.CollectAll();
   EXPECT_FALSE(THandleTable::IsLive(d)) << "a new registry frees what the old one held";
   EXPECT_EQ(WindowList().size(), 1) << "and nothing else";
+}
+
+TEST_F(TransitionFrame, SwirlTransitionsAreHeldByTheRegistryToo) {
+  Run(QStringLiteral(R"(w# = tstwin#(120, 100)
+c# = tst#(w#, 10, 10, 40, 40)
+s# = swirltrans#(c#)
+t# = swirltrans#(w#)
+b# = bloodtrans#(c#)
+)"));
+  ASSERT_TRUE(Object("s") && Object("t"));
+  EXPECT_EQ(Gc.GetTag(Object("s")), QString::number(Global("s")));
+  EXPECT_EQ(Gc.GetTag(Object("t")), QString::number(Global("t")));
+  EXPECT_FALSE(Gc.Contains(Object("b")));
+  // A new run's registry frees them; the other transition stays with its
+  // parent until the windows go.
+  const THandle s = Global("s"), t = Global("t"), b = Global("b");
+  Gc.CollectAll();
+  EXPECT_FALSE(THandleTable::IsLive(s));
+  EXPECT_FALSE(THandleTable::IsLive(t));
+  EXPECT_TRUE(THandleTable::IsLive(b));
 }
 
 // ---- drawn on a control

@@ -6,8 +6,10 @@
 
 #include <QImage>
 #include <QPoint>
+#include <QPointF>
 #include <QRgb>
 #include <array>
+#include <cstdint>
 #include <functional>
 
 namespace pix {
@@ -16,6 +18,45 @@ namespace pix {
 // wide: in one piece for small pictures, otherwise in bands on worker
 // threads, returning when every band is done. Bands never overlap.
 void ParallelRows(int rows, int width, const std::function<void(int first, int last)>& body);
+// At most this many threads for ParallelRows (the benchmark's one-core
+// figures); 0, the default, uses every core.
+void SetThreadLimit(int threads);
+
+// Rows of a picture to write from worker threads: the picture is detached
+// once here, where scanLine() would touch its shared data from every thread.
+class TPixelRows {
+public:
+  explicit TPixelRows(QImage& img) : FBits(img.bits()), FStride(img.bytesPerLine()) {}
+  QRgb* operator[](int y) const { return reinterpret_cast<QRgb*>(FBits + qsizetype(y) * FStride); }
+
+private:
+  uchar* FBits;
+  qsizetype FStride;
+};
+
+// f(x, y, pixel) for every pixel of a picture taken as premultiplied
+// ARGB32, as a new picture of the same size; f -> QRgb runs on several
+// threads.
+template <class F>
+QImage MapPixelsAt(const QImage& source, F f) {
+  const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+  const TPixelRows rows(out);
+  const int w = src.width();
+  ParallelRows(src.height(), w, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+      QRgb* dst = rows[y];
+      for (int x = 0; x < w; ++x) dst[x] = f(x, y, in[x]);
+    }
+  });
+  return out;
+}
+// f(pixel) for every pixel.
+template <class F>
+QImage MapPixels(const QImage& source, F f) {
+  return MapPixelsAt(source, [&f](int, int, QRgb p) { return f(p); });
+}
 
 // The radii of three box passes whose sum approximates a Gaussian of
 // standard deviation `sigma` pixels; all 0 for sigma below about 0.6.
@@ -31,12 +72,57 @@ QImage BoxPassV(const QImage& src, int r);
 // Three box passes each way: a Gaussian blur of `sigma` pixels.
 QImage GaussianBlur(const QImage& src, double sigma);
 
+// Inverse mapping, the one sampler of every distortion: each pixel of the
+// result is the mean of `taps` (1, 2, 4, 8 or 16; others are taken down to
+// one of these) points of `src`, each sampled
+// bilinearly (to 1/256 of a pixel) in premultiplied ARGB; outside the picture
+// is transparent. map(y, points) fills the points of row y, `taps` for each
+// pixel in turn, in pixel coordinates of `src` whose pixel centres lie at .5:
+// the point (x + 0.5, y + 0.5) gives the pixel back unchanged. A point that
+// is not finite samples nothing.
+using TRowMap = std::function<void(int y, QPointF* points)>;
+QImage Remap(const QImage& src, const TRowMap& map, int taps = 1);
+
 // The alpha channel of a picture as an Alpha8 mask, moved by `offset`
 // pixels (what leaves the picture is lost, what comes in is transparent).
 QImage AlphaMask(const QImage& src, QPoint offset = {});
 // `colour` (unpremultiplied ARGB) times `opacity` times the mask, as a
 // premultiplied picture; then `over` is drawn on top of it (source over).
 QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& over);
+
+// The picture grown by `pad` pixels on every side, its edge pixels repeated
+// outward; ARGB32 premultiplied and Alpha8.
+QImage ReplicateEdges(const QImage& src, int pad);
+// A Gaussian blur that repeats the edge pixels outward instead of fading
+// into transparency, so a flat picture stays flat up to its border.
+QImage EdgeBlur(const QImage& src, double sigma);
+
+// ---- colour maths
+
+// The grey of a colour, by the Rec. 601 luminance weights (they sum to 1).
+inline constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
+// The grey (0..255) of a premultiplied pixel: its luminance as seen over
+// black.
+int Luma(QRgb premultiplied);
+// The grey of every pixel as an Alpha8 plane, as seen over a ground of grey
+// level `ground` (0 black, 255 white).
+QImage LumaPlane(const QImage& src, int ground = 0);
+
+// A linear colour map: rgb' = M * rgb + Offset * alpha on premultiplied
+// channels, each result limited to 0..alpha, alpha kept. Being linear, it
+// is the same map of the unpremultiplied colour (with Offset in 0..1
+// units), with no division per pixel.
+struct TColorMatrix {
+  std::array<std::array<double, 3>, 3> M{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<double, 3> Offset{};
+};
+QImage ColorMatrixFilter(const QImage& src, const TColorMatrix& m);
+// The matrix that maps every colour to its grey.
+TColorMatrix GreyMatrix();
+// Each colour channel of the unpremultiplied pixel through a table; alpha
+// kept.
+using TCurve = std::array<std::uint8_t, 256>;
+QImage ChannelCurve(const QImage& src, const TCurve& curve);
 
 // The blur, glow and shadow filters on pixel units.
 QImage BlurFilter(const QImage& src, double sigma);

@@ -13,7 +13,14 @@ constexpr std::array<A, 20> kFull = {
     A::MostLeft, A::MostRight,  A::Client,     A::Contents,   A::Center,     A::VertCenter, A::HorzCenter,
     A::Horizontal, A::Vertical, A::Scale,      A::Fit,        A::FitLeft,    A::FitRight};
 
-bool InSubset(int n) { return n == 0 || n == 1 || n == 2 || n == 3 || n == 4 || n == 9 || n == 11; }
+bool InMap(int n, TAlignMap map) {
+  switch (map) {
+    case TAlignMap::Full: return true;
+    case TAlignMap::Subset: return n == 0 || n == 1 || n == 2 || n == 3 || n == 4 || n == 9 || n == 11;
+    case TAlignMap::NoFit: return n <= 16;
+  }
+  return false;
+}
 
 float NonNegative(float v) { return std::isnan(v) || v < 0 ? 0.0f : v; }
 
@@ -123,13 +130,13 @@ void Place(TAlignItem& it, const TArea& area, const TArea& whole) {
 
 TAlignLayout BasicAlignToAlignLayout(int n, TAlignMap map) {
   if (n < 0 || n >= int(kFull.size())) return A::None;
-  if (map == TAlignMap::Subset && !InSubset(n)) return A::None;
+  if (!InMap(n, map)) return A::None;
   return kFull[std::size_t(n)];
 }
 
 int AlignLayoutToBasicAlign(TAlignLayout a, TAlignMap map) {
   for (int n = 0; n < int(kFull.size()); ++n)
-    if (kFull[std::size_t(n)] == a) return map == TAlignMap::Subset && !InSubset(n) ? 0 : n;
+    if (kFull[std::size_t(n)] == a) return InMap(n, map) ? n : 0;
   return 0;
 }
 

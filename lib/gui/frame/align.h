@@ -20,6 +20,7 @@ enum class TAlignMap : std::uint8_t {
   Full,    // 0..19: None, Top, Left, Right, Bottom, the Most- four, Client, Contents,
            // Center, VertCenter, HorzCenter, Horizontal, Vertical, Scale, Fit, FitLeft, FitRight
   Subset,  // 0, 1, 2, 3, 4, 9 and 11 of the full map
+  NoFit,   // 0..16: the full map without Fit, FitLeft and FitRight
 };
 
 // A number outside the map gives None; a layout without a number reads 0.

@@ -50,6 +50,8 @@ const TGuiProp<TGuiControl, std::int64_t> Tag{[](C& c) { return c.Tag(); },
 const TGuiProp<TGuiControl, std::int16_t> TabOrder{[](C& c) { return c.TabOrder(); },
                                                    [](C& c, std::int16_t v) { c.SetTabOrder(v); }};
 
+const TFlagProp CanFocus{[](C& c) { return c.CanFocus(); }, [](C& c, bool v) { c.SetCanFocus(v); }};
+
 void PositionProps(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_x"), X);
   r.Prop(QStringLiteral("_y"), Y);
@@ -76,13 +78,29 @@ void PaintedStateProps(TGuiRegistrar& r) {
 }
 
 void AlignProp(TGuiRegistrar& r, const QString& name) {
+  AlignGetter(r, name);
+  AlignSetter(r, name);
+}
+
+void AlignGetter(TGuiRegistrar& r, const QString& name) {
   const TAlignMap map = r.Fam.AlignMap;
   r.Get<C>(name + QStringLiteral("@#"), [map](C& c) { return AlignLayoutToBasicAlign(c.Align(), map); });
+}
+
+void AlignSetter(TGuiRegistrar& r, const QString& name) {
   r.Set<C>(name + QStringLiteral("#@#n"), [](C& c, TGuiCall& call) { c.SetAlign(call.Align(1)); });
 }
 
 void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag) {
+  DragModeGetter(r, name);
+  DragModeSetter(r, name, asFlag);
+}
+
+void DragModeGetter(TGuiRegistrar& r, const QString& name) {
   r.Get<C>(name + QStringLiteral("@#"), [](C& c) { return c.DragMode() == TDragMode::Automatic ? 1 : 0; });
+}
+
+void DragModeSetter(TGuiRegistrar& r, const QString& name, bool asFlag) {
   r.Set<C>(name + QStringLiteral("#@#n"), [asFlag](C& c, TGuiCall& call) {
     if (asFlag) {
       c.SetDragMode(call.Flag(1) ? TDragMode::Automatic : TDragMode::Manual);
@@ -187,7 +205,7 @@ void IsFocused(TGuiRegistrar& r) {
 
 void SetFocus(TGuiRegistrar& r) {
   r.Set<TGuiObject>(QStringLiteral("_setfocus#@#"), [](TGuiObject& o, TGuiCall&) {
-    if (QWidget* w = o.Widget()) w->setFocus(Qt::OtherFocusReason);
+    if (QWidget* w = o.Widget(); w && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
   });
 }
 

@@ -18,6 +18,8 @@ extern const TFloatProp PaddingLeft, PaddingTop, PaddingRight, PaddingBottom;
 extern const TFloatProp Opacity, RotationAngle;
 extern const TFlagProp Visible, Enabled, HitTest, ClipChildren, Locked;
 extern const TGuiProp<TGuiControl, std::int64_t> Tag;
+// Whether the control takes the keyboard focus.
+extern const TFlagProp CanFocus;
 extern const TGuiProp<TGuiControl, std::int16_t> TabOrder;
 
 // The four properties "_x", "_y", "_width", "_height", in this order.
@@ -30,11 +32,16 @@ void MarginProps(TGuiRegistrar& r);
 // "_enabled", "_opacity", "_hittest", "_tag", "_rotation".
 void PaintedStateProps(TGuiRegistrar& r);
 
-// "<name>@#" and "<name>#@#n": the align number through the family's map.
+// "<name>@#" and "<name>#@#n": the align number through the family's map;
+// or its two halves alone, for families that register the setter first.
 void AlignProp(TGuiRegistrar& r, const QString& name);
+void AlignGetter(TGuiRegistrar& r, const QString& name);
+void AlignSetter(TGuiRegistrar& r, const QString& name);
 // "<name>@#" and "<name>#@#n": drag mode as a flag (1 automatic) or as the
 // ordinal (0 manual, 1 automatic; other numbers are ignored).
 void DragModeProp(TGuiRegistrar& r, const QString& name, bool asFlag);
+void DragModeGetter(TGuiRegistrar& r, const QString& name);
+void DragModeSetter(TGuiRegistrar& r, const QString& name, bool asFlag);
 
 // "_bounds#@#nnnn": position and size in one change, or field by field.
 void Bounds(TGuiRegistrar& r, const QString& suffix, bool oneCall);

@@ -9,6 +9,7 @@ namespace {
 
 template <class F>
 void ForEachEffect(const TGuiObject* owner, F f) {
+  if (!owner) return;
   for (TGuiObject* c : owner->Children())
     if (auto* e = dynamic_cast<IPixelEffect*>(c))
       if (e->EffectActive()) f(*e);
@@ -41,6 +42,7 @@ QRectF TEffectStack::boundingRectFor(const QRectF& rect) const {
 }
 
 void TEffectStack::draw(QPainter* painter) {
+  if (!FOwner) return;
   const qreal opacity = FOwner->EffectOpacity();
   if (opacity <= 0) return;
   if (!HasActiveEffects(FOwner)) {

@@ -36,6 +36,10 @@ public:
   static bool HasActiveEffects(const TGuiObject* owner);
   // Something the stack draws changed.
   void Changed();
+  // The owner goes while its widget waits for the event loop to delete it
+  // (freed inside one of its own events): from now on the stack draws
+  // nothing and asks the owner nothing.
+  void Forget() { FOwner = nullptr; }
 
 protected:
   QRectF boundingRectFor(const QRectF& rect) const override;

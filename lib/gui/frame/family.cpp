@@ -140,6 +140,16 @@ TGuiRegistrar::TGuiRegistrar(TFunctionTable& table, TGuiFamily& fam, TEventTarge
   fam.Target = target;
 }
 
+void TGuiRegistrar::UseKind(const THandleKind& kind, const TCheckTexts& texts) {
+  FKind = &kind;
+  FTexts = texts;
+}
+
+void TGuiRegistrar::UseFamilyKind() {
+  FKind = nullptr;
+  FTexts.reset();
+}
+
 void TGuiRegistrar::AddEntry(const QString& suffix, std::function<TAsmData(TArgs)> fn) {
   const QString key = Fam.Prefix + suffix;
   FTable.Add(key, BindClosure(key, std::move(fn)));
@@ -158,13 +168,13 @@ void TGuiRegistrar::AddChecked(const QString& suffix, TBody body, bool setter, c
                                TAsmData failed) {
   TGuiFamily* fam = &Fam;
   const QString name = named.isNull() ? Fam.MessageName(Fam.Prefix + suffix) : named;
-  AddEntry(suffix, [fam, name, body, setter, failed](TArgs a) {
+  AddEntry(suffix, [fam, name, body, setter, failed, kind = FKind, texts = FTexts](TArgs a) {
     TGuiCall c(*fam, name, a);
     TAsmData result = failed;
     const THandle h = a.empty() ? 0 : a[0].p;
     if (setter && fam->SetterResult == TSetterResult::Handle) result.p = h;
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
-    TGuiObject* o = fam->CheckHandle(h, name);
+    TGuiObject* o = fam->CheckHandle(h, name, kind, texts ? &*texts : nullptr);
     if (!o) return result;
     TEventScope keep(o);  // an event raised by the body may free the object
     TAsmData value;
@@ -224,9 +234,9 @@ void TGuiRegistrar::Event(const char* name) {
   EventGetter(name);
 }
 
-void TGuiRegistrar::EventSetter(const char* name) {
+void TGuiRegistrar::EventSetter(const char* name, const QString& stem) {
   const int index = EventIndexOrThrow(Fam, name);
-  Set<TGuiObject>(QStringLiteral("_on") + QLatin1String(name) + QStringLiteral("#@#$"),
+  Set<TGuiObject>(stem + QLatin1String(name) + QStringLiteral("#@#$"),
                   [index](TGuiObject& o, TGuiCall& c) { o.SetEventName(index, c.Text(1)); });
 }
 
@@ -249,16 +259,20 @@ namespace {
 
 // Hands the family's engine and console to a new object and enters it in
 // the handle table; frees it on failure.
-TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiObject*()>& make) {
+TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const THandleKind& kind,
+                        const std::function<TGuiObject*()>& make) {
   TGuiObject* made = nullptr;
   try {
     made = make();
     if (!made) throw EBasicError(QStringLiteral("Creation failed"));
     made->Target = fam.Target;
-    THandleTable::Add(made, *fam.Kind);
+    THandleTable::Add(made, kind);
     // The align engine moves only objects with a handle: an align the
-    // family set while making the object takes effect now.
-    if (made->Parent() && made->Kind()->IsA(kControlKind)) made->Parent()->Realign();
+    // family set while making the object takes effect now (only then: a
+    // realign per new child makes a window of many children quadratic).
+    if (made->Parent() && made->Kind()->IsA(kControlKind) &&
+        static_cast<TGuiControl*>(made)->Align() != TAlignLayout::None)
+      made->Parent()->Realign();
   } catch (const std::exception& e) {
     if (made) FreeGuiObject(made);
     c.Fail(fam.CreateFailCode, ExceptionMessage(e));
@@ -273,33 +287,35 @@ TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const std::function<TGuiOb
 void TGuiRegistrar::Creator(const QString& suffix, TMake make) {
   TGuiFamily* fam = &Fam;
   const QString name = Fam.MessageName(Fam.Prefix + suffix);
-  AddEntry(suffix, [fam, name, make](TArgs a) {
+  const THandleKind* kind = FKind ? FKind : Fam.Kind;
+  AddEntry(suffix, [fam, name, make, kind](TArgs a) {
     TGuiCall c(*fam, name, a);
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
     TGuiObject* parent = fam->CheckParent(a.empty() ? 0 : a[0].p, name);
     if (!parent) return TAsmData();
     TEventScope keep(parent);
-    return FinishCreation(*fam, c, [&] { return make(c, parent); });
+    return FinishCreation(*fam, c, *kind, [&] { return make(c, parent); });
   });
 }
 
 void TGuiRegistrar::TopCreator(const QString& suffix, std::function<TGuiObject*(TGuiCall&)> make) {
   TGuiFamily* fam = &Fam;
   const QString name = Fam.MessageName(Fam.Prefix + suffix);
-  AddEntry(suffix, [fam, name, make](TArgs a) {
+  const THandleKind* kind = FKind ? FKind : Fam.Kind;
+  AddEntry(suffix, [fam, name, make, kind](TArgs a) {
     TGuiCall c(*fam, name, a);
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
-    return FinishCreation(*fam, c, [&] { return make(c); });
+    return FinishCreation(*fam, c, *kind, [&] { return make(c); });
   });
 }
 
 void TGuiRegistrar::Free() {
   TGuiFamily* fam = &Fam;
   const QString name = Fam.MessageName(Fam.Prefix + QStringLiteral("_free@#"));
-  AddEntry(QStringLiteral("_free@#"), [fam, name](TArgs a) {
+  AddEntry(QStringLiteral("_free@#"), [fam, name, kind = FKind, texts = FTexts](TArgs a) {
     TGuiCall c(*fam, name, a);
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
-    TGuiObject* o = fam->CheckHandle(a[0].p, name);
+    TGuiObject* o = fam->CheckHandle(a[0].p, name, kind, texts ? &*texts : nullptr);
     if (!o) return TAsmData();
     try {
       FreeGuiObject(o);

@@ -20,6 +20,7 @@
 #include <QVector>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <type_traits>
 
 #include "core/errors.h"
@@ -203,6 +204,13 @@ public:
 
   TGuiFamily& Fam;
 
+  // For a family with two kinds of object: the checked rows, frees and
+  // creators added from now on check their handle as `kind` with `texts`,
+  // and creators enter their objects under `kind`. UseFamilyKind goes back
+  // to the family's own kind and texts.
+  void UseKind(const THandleKind& kind, const TCheckTexts& texts);
+  void UseFamilyKind();
+
   // A row with no automatic check: the body does everything.
   void Raw(const QString& suffix, std::function<TAsmData(TGuiCall&)> body);
 
@@ -267,8 +275,8 @@ public:
   void Event(const char* name);
   void Events();
   // The two halves of Event, for families that register every getter
-  // before every setter.
-  void EventSetter(const char* name);
+  // before every setter. `stem` replaces "_on" in the setter's key.
+  void EventSetter(const char* name, const QString& stem = QStringLiteral("_on"));
   void EventGetter(const char* name);
   // "_clearcallbacks#@#": every event name emptied, in the family's order.
   void ClearCallbacks();
@@ -295,6 +303,8 @@ private:
                   TAsmData failed = TAsmData());
 
   TFunctionTable& FTable;
+  const THandleKind* FKind = nullptr;  // nullptr: the family's own
+  std::optional<TCheckTexts> FTexts;
 };
 
 // Runs `body` under the family's fail rule: Swallow and Record catch, Raise

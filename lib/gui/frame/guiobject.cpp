@@ -65,7 +65,6 @@ bool GuiPaintActive() { return gPaintDepth > 0; }
 // ---------------------------------------------------------------- TGuiObject
 
 TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
-  FEventNames.resize(family.Events.size());
   Everyone().append(this);
 }
 
@@ -82,7 +81,10 @@ TGuiObject::~TGuiObject() {
   }
   DetachFromParent();
   Detached().removeOne(this);
-  Everyone().removeOne(this);
+  // Objects go last made first (a window frees its children from the end):
+  // look from the back.
+  QList<TGuiObject*>& all = Everyone();
+  if (const qsizetype i = all.lastIndexOf(this); i >= 0) all.remove(i);
   DisposeWidget();
 }
 
@@ -96,7 +98,9 @@ const QString& TGuiObject::EventName(int index) const {
 }
 
 void TGuiObject::SetEventName(int index, const QString& name) {
-  if (index < 0 || index >= FEventNames.size()) return;
+  if (index < 0 || index >= FFamily->Events.size()) return;
+  // Made on the first name: most objects of a big window never get one.
+  if (FEventNames.isEmpty()) FEventNames.resize(FFamily->Events.size());
   const bool was = !FEventNames[index].isEmpty();
   FEventNames[index] = name;
   if (was != !name.isEmpty()) EventHooked(index, !name.isEmpty());
@@ -117,7 +121,7 @@ void TGuiObject::ClearEventNames() {
 
 bool TGuiObject::IsHooked(TEventId id) const {
   const int i = FFamily->EventIndex(id);
-  return i >= 0 && !FEventNames[i].isEmpty();
+  return i >= 0 && i < FEventNames.size() && !FEventNames[i].isEmpty();
 }
 
 void TGuiObject::EventHooked(int index, bool hooked) {
@@ -127,7 +131,10 @@ void TGuiObject::EventHooked(int index, bool hooked) {
     FWidget->setMouseTracking(true);
 }
 
-TFireResult TGuiObject::Fire(TEventId id, const TInputInfo& in) { return Fire(FFamily->EventIndex(id), in); }
+TFireResult TGuiObject::Fire(TEventId id, const TInputInfo& in) {
+  if (FEventNames.isEmpty()) return {};  // no event named yet
+  return Fire(FFamily->EventIndex(id), in);
+}
 
 TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
   TFireResult r;
@@ -144,12 +151,14 @@ TFireResult TGuiObject::Fire(int index, const TInputInfo& in) {
   {
     TDepth depth(gDispatchDepth);
     r.Value = FireGuardedEvent(Target, this, key, std::span<const TAsmData>(cells.constData(), cells.size()),
-                               fam.Report(def.Result != TEventResult::Ignored), &ran);
+                               EventReport(def.Result != TEventResult::Ignored), &ran);
   }
   r.Ran = ran;
   r.Alive = THandleTable::ResolveAny(self) != nullptr;
   return r;
 }
+
+TEventReport TGuiObject::EventReport(bool withResult) const { return FFamily->Report(withResult); }
 
 bool TGuiObject::IsAncestorOf(const TGuiObject* other) const {
   for (const TGuiObject* p = other ? other->Holder() : nullptr; p; p = p->Holder())
@@ -191,9 +200,9 @@ void TGuiObject::SetParent(TGuiObject* parent) {
 
 void TGuiObject::PlaceWidget() {
   if (!FWidget || (Kind() && Kind()->IsA(kWindowKind))) return;
-  QWidget* host = FParent ? FParent->ContentWidget() : nullptr;
+  QWidget* host = HostWidget();
   if (FWidget->parentWidget() == host) return;
-  FWidget->hide();
+  if (FWidget->isVisible()) FWidget->hide();
   FWidget->setParent(host);  // hidden afterwards; the family shows it again
   // Qt stacks a new child widget on top, where the last child belongs; any
   // other place needs the whole stack redone.
@@ -271,6 +280,7 @@ void TGuiObject::SetWidget(QWidget* w, bool ownsInput) {
   FBridge = new TGuiBridge(this);
   FBridge->Watch(w);
   PlaceWidget();
+  if (FParent) WidgetReparented();
 }
 
 void TGuiObject::AddInputWidget(QWidget* inner) {
@@ -286,6 +296,11 @@ void TGuiObject::DisposeWidget() {
   FWidget = nullptr;
   if (auto* pw = dynamic_cast<TPaintedWidget*>(w)) pw->Forget();
   if (auto* ww = dynamic_cast<TWindowWidget*>(w)) ww->Forget();
+  // The widget's graphics effect (the effect widget is the main one)
+  // outlives this object when the widget is deleted later, and asks its
+  // owner for the effects even as it goes.
+  if (w)
+    if (auto* stack = dynamic_cast<TEffectStack*>(w->graphicsEffect())) stack->Forget();
   if (GuiDispatchActive() || GuiPaintActive()) {
     // Qt may still be inside one of this widget's own handlers, the bridge
     // inside its filter.
@@ -477,40 +492,71 @@ QPointF TGuiControl::WidgetToLocal(QPointF p) const {
 }
 
 void TGuiControl::WidgetReparented() {
-  // Qt puts a widget given a new parent last in the focus chain; a chain
-  // to mend is only one where a sibling's number is higher.
   bool rechain = false;
   if (TGuiObject* p = Parent()) {
-    qsizetype before = 0;
-    for (TGuiObject* c : p->Children())
-      if (c != this && IsControl(c)) ++before;
-    FTabOrder = std::int16_t(std::min<qsizetype>(before, 32767));
-    for (TGuiObject* c : p->Children())
-      if (c != this && IsControl(c) && static_cast<TGuiControl*>(c)->FTabOrder > FTabOrder) rechain = true;
+    // Put into a parent: the place among its controls, until the program
+    // gives a number. Qt puts the widget last in the focus chain, which is
+    // right unless a sibling was given a number.
+    FTabOrderSet = false;
+    if (p->FTabOrdersSet) rechain = true;
   }
   QWidget* w = Widget();
   if (!w) return;
   ApplyGeometry();
-  if (w->parentWidget()) w->setVisible(FVisible);
+  if (QWidget* host = w->parentWidget()) {
+    if (!ShowsWithParent() || !FVisible || host->isVisible() || w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+      w->setVisible(FVisible);
+  }
   if (rechain) ChainTabs(Parent());
+}
+
+std::int16_t TGuiControl::TabOrder() const {
+  if (FTabOrderSet || !Parent()) return FTabOrder;
+  qsizetype before = 0;
+  for (TGuiObject* c : Parent()->Children()) {
+    if (c == this) break;
+    if (IsControl(c)) ++before;
+  }
+  return std::int16_t(std::min<qsizetype>(before, 32767));
+}
+
+bool TGuiControl::CanFocus() const {
+  const QWidget* w = Widget();
+  return w && w->focusPolicy() != Qt::NoFocus;
+}
+
+void TGuiControl::SetCanFocus(bool v) {
+  QWidget* w = Widget();
+  if (!w) return;
+  w->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+  if (!v && w->hasFocus()) w->clearFocus();
 }
 
 void TGuiControl::SetTabOrder(std::int16_t v) {
   FTabOrder = v;
+  FTabOrderSet = true;
+  if (TGuiObject* p = Parent()) p->FTabOrdersSet = true;
   ChainTabs(Parent());
 }
 
 void TGuiControl::ChainTabs(TGuiObject* parent) {
   if (!parent) return;
-  QVector<TGuiControl*> chain;
+  struct TLink {
+    std::int16_t order;
+    QWidget* widget;
+  };
+  QVector<TLink> chain;
+  qsizetype place = 0;  // a control's place among the controls, its number until it gets one
   for (TGuiObject* c : parent->Children()) {
     if (!IsControl(c)) continue;
+    auto* ctl = static_cast<TGuiControl*>(c);
+    const auto order = ctl->FTabOrderSet ? ctl->FTabOrder : std::int16_t(std::min<qsizetype>(place, 32767));
+    ++place;
     QWidget* w = c->Widget();
-    if (w && w->parentWidget() && (w->focusPolicy() & Qt::TabFocus)) chain.append(static_cast<TGuiControl*>(c));
+    if (w && w->parentWidget() && (w->focusPolicy() & Qt::TabFocus)) chain.append({order, w});
   }
-  std::stable_sort(chain.begin(), chain.end(),
-                   [](const TGuiControl* a, const TGuiControl* b) { return a->FTabOrder < b->FTabOrder; });
-  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1]->Widget(), chain[i]->Widget());
+  std::stable_sort(chain.begin(), chain.end(), [](const TLink& a, const TLink& b) { return a.order < b.order; });
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1].widget, chain[i].widget);
 }
 
 void TGuiControl::Invalidate() {
@@ -644,7 +690,7 @@ void FreeAllForms() {
   }
   // Whatever still lives (held elsewhere, or waiting for its event to
   // return) must never call into the engine about to go.
-  for (TGuiObject* o : Everyone()) o->Target = TEventTarget{};
+  for (TGuiObject* o : Everyone()) o->ForgetEngine();
 }
 
 bool AnyWindowVisible() {

@@ -59,6 +59,13 @@ public:
   // lowered and the event's letters; the cells come from its recipe.
   TFireResult Fire(int index, const TInputInfo& in = {});
   TFireResult Fire(TEventId id, const TInputInfo& in = {});
+  // How a failed event function of this object shows on the console: the
+  // family's form, unless a family with two kinds of object words its
+  // second kind's reports itself.
+  virtual TEventReport EventReport(bool withResult) const;
+  // The engine is about to go (RUN, NEW, closing): the object calls it no
+  // more. Objects that run by themselves (media players) stop here as well.
+  virtual void ForgetEngine() { Target = TEventTarget{}; }
   // From now on no event reaches BASIC (set when the object is being freed).
   void Silence() { FSilenced = true; }
   bool Silenced() const { return FSilenced; }
@@ -152,8 +159,12 @@ public:
 protected:
   // Takes ownership of `w` and puts it into the parent's content widget.
   // `ownsInput`: the widget has no input behaviour of its own (containers,
-  // painted objects), so handled mouse input stops at it.
+  // painted objects), so handled mouse input stops at it. An object that
+  // already has its parent may make `w` inside HostWidget(), which spares
+  // Qt a reparenting.
   void SetWidget(QWidget* w, bool ownsInput);
+  // Where this object's widget goes: the parent's content widget.
+  QWidget* HostWidget() const { return FParent ? FParent->ContentWidget() : nullptr; }
   // Also feeds the input of a widget inside the main one (a viewport).
   void AddInputWidget(QWidget* inner);
   virtual void EventHooked(int index, bool hooked);
@@ -164,6 +175,7 @@ protected:
 
 private:
   friend class TGuiBridge;
+  friend class TGuiControl;
   void DetachFromParent();
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
@@ -174,6 +186,7 @@ private:
   bool FSilenced = false;
   bool FDying = false;
   bool FMouseOver = false, FFocused = false;
+  bool FTabOrdersSet = false;  // a child was given its tab order
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
@@ -221,11 +234,15 @@ public:
   void SetTag(std::int64_t v) { FTag = v; }
   // Place in the parent's tab chain: Tab moves through the siblings that take
   // focus in the order of these numbers, ties in child order. A control
-  // put into a parent gets the number of controls before it there.
-  std::int16_t TabOrder() const { return FTabOrder; }
+  // put into a parent counts as the number of controls before it there
+  // until the program gives it a number.
+  std::int16_t TabOrder() const;
   void SetTabOrder(std::int16_t v);
   TDragMode DragMode() const override { return FDragMode; }
   void SetDragMode(TDragMode m) { FDragMode = m; }
+  // Whether the control takes the keyboard focus: its widget's focus policy.
+  bool CanFocus() const;
+  void SetCanFocus(bool v);
 
   // Rotation in degrees about a centre given in fractions of the size, and
   // scale. Objects that paint themselves draw with them; native controls
@@ -258,6 +275,10 @@ public:
   float EffectOpacity() const override { return FOpacity; }
 
 protected:
+  // A widget never hidden on purpose may wait for its hidden parent to show
+  // it, instead of being shown, and so polished, at once: for families
+  // that do nothing when polished and make many widgets.
+  virtual bool ShowsWithParent() const { return false; }
   // Called after the size changed: realigns the children and raises the
   // resize and resized events.
   virtual void SizeChanged(float oldW, float oldH);
@@ -285,6 +306,7 @@ private:
   float FOpacity = 1;
   std::int64_t FTag = 0;
   std::int16_t FTabOrder = 0;
+  bool FTabOrderSet = false;  // else the place among the parent's controls
   TDragMode FDragMode = TDragMode::Manual;
   float FRotation = 0;
   QPointF FRotationCenter{0.5, 0.5};
@@ -318,10 +340,18 @@ public:
   // A close request from the user or the program: true lets it close.
   virtual bool CloseRequested() { return true; }
 
+  // The modal result: a button with a modal result sets it when clicked;
+  // the window family ends a modal show once it is not 0.
+  int ModalResult() const { return FModalResult; }
+  virtual void SetModalResult(int result) { FModalResult = result; }
+
 protected:
   friend class TWindowWidget;
   // The window's widget was resized (by the user or the program).
   virtual void WindowResized(QSize oldSize);
+
+private:
+  int FModalResult = 0;
 };
 
 // The widget of a TGuiWindow.
@@ -346,8 +376,8 @@ QList<TGuiWindow*>& WindowList();
 // a control moved out of its window): freed with the windows.
 void KeepDetached(TGuiObject* obj);
 // Frees every window, last made first, then every detached object; no close
-// function runs. Any object that still lives afterwards forgets its engine,
-// so nothing calls into an engine about to go. The host calls this at RUN,
+// function runs. Any object that still lives afterwards forgets its engine
+// (ForgetEngine), so nothing calls into an engine about to go. The host calls this at RUN,
 // NEW and when the main window closes, before it frees the old engine.
 void FreeAllForms();
 // Frees one object as the families' free built-ins do: silenced, taken off

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "lib/gui/frame/controlrows.h"
+#include "lib/gui/frame/properties.h"
 
 // ------------------------------------------------------------ stroke numbers
 
@@ -233,6 +234,14 @@ TGuiShape* Place(TGuiShape* s, TGuiObject* parent) {
 }  // namespace
 
 void RegisterShapeRows(TGuiRegistrar& r, const TShapeTraits& t, const TShapeRows& rows) {
+  // The colours animations change: only the colour, whether or not the fill
+  // or stroke is drawn.
+  RegisterProperty(kShapeKind, QStringLiteral("Fill.Color"),
+                   TGuiProp<S, TAlphaColor>{[](S& s) { return s.Fill().Color; },
+                                            [](S& s, TAlphaColor c) { s.SetFill({c, s.Fill().On}); }});
+  RegisterProperty(kShapeKind, QStringLiteral("Stroke.Color"),
+                   TGuiProp<S, TAlphaColor>{[](S& s) { return s.Stroke().Color; },
+                                            [](S& s, TAlphaColor c) { s.SetStrokePart(&TShapeStroke::Color, c); }});
   r.ErrorBuiltins();
   const auto make = rows.Make;
   const float cw = rows.CreateWidth, ch = rows.CreateHeight;

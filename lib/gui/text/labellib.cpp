@@ -7,6 +7,7 @@
 
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 
 const THandleKind kLabelKind{"label", &kControlKind};
 
@@ -234,6 +235,9 @@ void TBasLabel::PaintContent(QPainter& p) {
 void RegisterLabelLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   using L = TBasLabel;
   TGuiRegistrar r(table, LabelFamily(), {engine, console});
+  RegisterProperty(kLabelKind, QStringLiteral("TextSettings.FontColor"),
+                   TGuiProp<L, TAlphaColor>{[](L& l) { return l.FontColor(); },
+                                            [](L& l, TAlphaColor c) { l.SetFontColor(c); }});
   r.ErrorBuiltins();
   r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeLabel(p, {}, nullptr, false, true); });
   r.Creator(QStringLiteral("#@#$"), [](TGuiCall& c, TGuiObject* p) {

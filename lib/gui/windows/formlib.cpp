@@ -16,6 +16,7 @@
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 
 const THandleKind kFormKind{"form", &kWindowKind};
 
@@ -401,7 +402,7 @@ int TBasForm::ShowModal() {
   const THandle self = Handle();
   TBasicEngine* caller = FormFamily().Target.Engine;
   auto stopped = [caller] { return StopRequested() || (caller && caller->Machine().Ended()); };
-  ModalResult = 0;
+  SetModalResult(0);
   ModalStack().append(self);
   struct TPop {
     THandle h;
@@ -412,16 +413,16 @@ int TBasForm::ShowModal() {
   const int closes = FCloseCount;
   // Ends when the window closes, hides or goes, when a modal result is
   // set, or when the program is asked to stop.
-  while (THandleTable::ResolveAny(self) && W().isVisible() && ModalResult == 0 && FCloseCount == closes && !stopped())
+  while (THandleTable::ResolveAny(self) && W().isVisible() && ModalResult() == 0 && FCloseCount == closes && !stopped())
     BasicUI().HandleMessage();
   --FModalDepth;
-  if (THandleTable::ResolveAny(self) && (ModalResult != 0 || stopped())) Hide();
-  return ModalResult;
+  if (THandleTable::ResolveAny(self) && (ModalResult() != 0 || stopped())) Hide();
+  return ModalResult();
 }
 
 void TBasForm::NoteClosed() {
   ++FCloseCount;
-  if (FModalDepth > 0 && ModalResult == 0) ModalResult = mrCancel;
+  if (FModalDepth > 0 && ModalResult() == 0) SetModalResult(mrCancel);
 }
 
 bool TBasForm::CloseRequested() {
@@ -680,7 +681,7 @@ void Actions(TGuiRegistrar& r) {
   r.Prop(QStringLiteral("_allowclose"),
          TFormProp<bool>{[](F& f) { return f.AllowClose; }, [](F& f, bool v) { f.AllowClose = v; }});
   r.Prop(QStringLiteral("_modalresult"),
-         TFormProp<int>{[](F& f) { return f.ModalResult; }, [](F& f, int v) { f.ModalResult = v; }});
+         TFormProp<int>{[](F& f) { return f.ModalResult(); }, [](F& f, int v) { f.SetModalResult(v); }});
   r.Get<F>(QStringLiteral("_clientwidth@#"), [](F& f) { return int(f.ClientSize().width()); });
   r.Get<F>(QStringLiteral("_clientheight@#"), [](F& f) { return int(f.ClientSize().height()); });
   gui::Invalidate(r);
@@ -701,6 +702,8 @@ void Screens(TGuiRegistrar& r) {
 
 void RegisterFormLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, FormFamily(), {engine, console});
+  RegisterProperty(kFormKind, QStringLiteral("Fill.Color"),
+                   TGuiProp<F, TAlphaColor>{[](F& f) { return f.Fill(); }, [](F& f, TAlphaColor c) { f.SetFill(c); }});
   r.ErrorBuiltins();
   Creators(r);
   r.Free();

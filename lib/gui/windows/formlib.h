@@ -79,7 +79,6 @@ public:
   bool Visible() const;
   bool Active() const;
   std::int64_t Tag = 0;
-  int ModalResult = 0;
   int CloseAction = caHide;
   bool AllowClose = true;
 

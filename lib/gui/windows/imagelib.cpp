@@ -5,6 +5,7 @@
 #include "core/utils.h"
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/properties.h"
 #include "lib/runtime/webload.h"
 
 const THandleKind kImageKind{"image", &kImageControlKind};
@@ -114,6 +115,10 @@ void TBasImage::PaintContent(QPainter& p) {
 void RegisterImageLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   using I = TBasImage;
   TGuiRegistrar r(table, ImageFamily(), {engine, console});
+  // What a bitmap-list animation writes its frames into.
+  RegisterProperty(kImageKind, QStringLiteral("Bitmap"),
+                   TGuiProp<I, QImage>{[](I& i) { return i.Bitmap().Picture(); },
+                                       [](I& i, QImage v) { i.Bitmap().SetPicture(v); }});
   r.ErrorBuiltins();
   r.Creator(QStringLiteral("#@#"), [](TGuiCall&, TGuiObject* p) { return MakeImage(p, 0, 0, 100, 100); });
   r.Creator(QStringLiteral("#@#nn"), [](TGuiCall& c, TGuiObject* p) {

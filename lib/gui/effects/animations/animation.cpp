@@ -141,7 +141,10 @@ void TAnimation::StartRun(std::optional<bool> inverse) {
     Timeline.RunAtOnce();
     const int run = Timeline.RunId();
     FirstFrame();
-    if (!Gone() && Frame(run)) Finish();
+    if (!Gone() && Frame(run)) {
+      Timeline.Settle();
+      Finish();
+    }
     return;
   }
   FEnabled = true;

@@ -159,6 +159,9 @@ void SetUpFamily(TGuiFamily& f, TStyle style, const char* reportWord) {
   if (style == TStyle::Strict)
     f.SetErrorTexts({{0, "No error"}, {1, "Animation is nil"}, {2, "Invalid property"}, {3, "Invalid value"},
                      {4, "Animation is running"}});
+  else
+    f.SetErrorTexts({{0, "No error"}, {1, "Animation is nil"}, {2, "Invalid property or object"},
+                     {3, "Invalid value"}, {4, "Cannot modify while animation is running"}});
   f.Clear = style == TStyle::Strict ? TClearRule::OnEntry : TClearRule::OnSuccess;
   f.SetterResult = TSetterResult::Nil;
   f.Int = TIntRule::Trunc;
@@ -178,7 +181,24 @@ TRows::TRows(TGuiRegistrar& r, TStyle style, TMake make) : R(r), Style(style), F
   InstallOnce();
 }
 
-void TRows::Add(std::initializer_list<const char*> suffixes) {
+std::span<const char* const> ValueUnitHead() {
+  static const char* const rows[] = {"#@#", "#@#$", "_free@#", "_start@#", "_stop@#", "_stopatcurrent@#",
+                                     "_propertyname#@#$", "_propertyname$@#"};
+  return rows;
+}
+
+std::span<const char* const> ValueUnitTail() {
+  static const char* const rows[] = {
+      "_duration#@#n", "_duration@#", "_delay#@#n", "_delay@#", "_animationtype#@#$", "_animationtype$@#",
+      "_interpolation#@#$", "_interpolation$@#", "_autoreverse#@#n", "_autoreverse@#", "_inverse#@#n", "_inverse@#",
+      "_loop#@#n", "_loop@#", "_enabled#@#n", "_enabled@#", "_startfromcurrent#@#n", "_startfromcurrent@#",
+      "_running@#", "_normalizedtime@#", "_name$@#", "_trigger#@#$", "_trigger$@#", "_triggerinverse#@#$",
+      "_triggerinverse$@#", "_onfinish#@#$", "_onfinish$@#", "_onprocess#@#$", "_onprocess$@#",
+      "_clearcallbacks#@#"};
+  return rows;
+}
+
+void TRows::Add(std::span<const char* const> suffixes) {
   for (const char* s : suffixes) {
     const QString suffix = QLatin1String(s);
     if (suffix == QLatin1String("#@#")) Creator(false);
@@ -207,7 +227,7 @@ void TRows::Creator(bool named) {
     TEventScope keep(parent);
     TAnimation* made = nullptr;
     try {
-      made = make();
+      made = make(parent);
       THandleTable::Add(made, *fam->Kind);
       // Without a parent it lives outside any window and goes with the windows.
       KeepDetached(made);

@@ -8,13 +8,7 @@ const THandleKind kFloatAnimationKind{"floatani", &kAnimationKind};
 namespace {
 
 TGuiFamily& FloatFamily() {
-  static TGuiFamily f("floatani", kFloatAnimationKind);
-  static const bool ready = [] {
-    ani::SetUpFamily(f, ani::TStyle::Strict, "FloatAnimation");
-    return true;
-  }();
-  (void)ready;
-  return f;
+  return ani::UnitFamily<kFloatAnimationKind>(ani::TStyle::Strict, "FloatAnimation");
 }
 
 class TBasFloatAnimation final : public TFloatAnimation {
@@ -27,15 +21,6 @@ public:
 
 void RegisterFloatAnimationLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, FloatFamily(), {engine, console});
-  ani::TRows rows(r, ani::TStyle::Strict, [] { return new TBasFloatAnimation; });
-  rows.Add({"_error@", "_errormsg$@", "_strerror$@n", "_clearerror@", "#@#", "#@#$", "_free@#", "_start@#",
-            "_stop@#", "_stopatcurrent@#", "_propertyname#@#$", "_propertyname$@#"});
-  rows.Value("_startvalue", &TFloatAnimation::StartValue, &gui::ToSingle);
-  rows.Value("_stopvalue", &TFloatAnimation::StopValue, &gui::ToSingle);
-  rows.Add({"_duration#@#n", "_duration@#", "_delay#@#n", "_delay@#", "_animationtype#@#$", "_animationtype$@#",
-            "_interpolation#@#$", "_interpolation$@#", "_autoreverse#@#n", "_autoreverse@#", "_inverse#@#n",
-            "_inverse@#", "_loop#@#n", "_loop@#", "_enabled#@#n", "_enabled@#", "_startfromcurrent#@#n",
-            "_startfromcurrent@#", "_running@#", "_normalizedtime@#", "_name$@#", "_trigger#@#$", "_trigger$@#",
-            "_triggerinverse#@#$", "_triggerinverse$@#", "_onfinish#@#$", "_onfinish$@#", "_onprocess#@#$",
-            "_onprocess$@#", "_clearcallbacks#@#"});
+  ani::TRows rows(r, ani::TStyle::Strict, [](TGuiObject*) { return new TBasFloatAnimation; });
+  rows.ValueUnit(&TFloatAnimation::StartValue, &TFloatAnimation::StopValue, &gui::ToSingle);
 }

@@ -3,12 +3,14 @@
 #include <algorithm>
 
 float TTimeline::NormalizedTime() const {
+  if (FAtOnce) return Inverse ? 0.0f : 1.0f;  // every curve is exactly 0 and 1 at the ends
   if (DelayPending() || !(Duration > 0)) return 0;
   const double t = std::clamp(double(FTime) / double(Duration), 0.0, 1.0);
   return float(easing::Ease(Interpolation, Type, t));
 }
 
 void TTimeline::Abandon() {
+  FAtOnce = false;
   if (FRunning && AutoReverse) Inverse = FSavedInverse;
   FRunning = false;
 }
@@ -31,6 +33,7 @@ void TTimeline::RunAtOnce() {
   FFlipped = false;
   FTime = Inverse ? 0 : Duration;
   FDelayLeft = 0;
+  FAtOnce = true;
 }
 
 void TTimeline::AtBound() {

@@ -44,8 +44,11 @@ public:
   // Begins a run on the clock (a run in progress is abandoned first). True
   // when its first frame is due now, false while the delay is pending.
   bool Begin();
-  // Runs at once: the run is over and its time at its end.
+  // Runs at once: the run is over and its time at its end. Until Settle,
+  // the normalized time is that of the end (1, or 0 backward), also for a
+  // duration of 0 or less, so the one frame shows the end value.
   void RunAtOnce();
+  void Settle() { FAtOnce = false; }
   // Abandons a run in progress and sets the direction of the next.
   void SetDirection(bool inverse) {
     Abandon();
@@ -75,4 +78,5 @@ private:
   bool FFlipped = false;
   bool FSavedInverse = false;
   int FRunId = 0;
+  bool FAtOnce = false;
 };

@@ -156,7 +156,13 @@ void TPixelEffect::AttachTo(THandleObject* outside) {
 
 bool TPixelEffect::Orphaned() const { return FOutsideParent && !THandleTable::IsLive(FOutsideParent); }
 
-int TPixelEffect::EffectPadding() const { return FUnit.Def.Padding ? FUnit.Def.Padding(FValues) : 0; }
+int TPixelEffect::EffectPadding() const {
+  if (FUnit.Def.SizedPadding) {
+    const TGuiObject* p = Parent();
+    return FUnit.Def.SizedPadding(FValues, p ? p->ClientSize() : QSizeF());
+  }
+  return FUnit.Def.Padding ? FUnit.Def.Padding(FValues) : 0;
+}
 
 QImage TPixelEffect::ApplyEffect(const QImage& picture, const TEffectContext& where) {
   return FUnit.Def.Filter ? FUnit.Def.Filter(picture, FValues, where) : QImage();
@@ -296,6 +302,12 @@ void AddTrigger(TGuiRegistrar& r, int getCode, const TCaught& caught) {
   }, QString(), caught);
   AddRow(r, QStringLiteral("_trigger$@#"), getCode,
          [](TPixelEffect& e, TGuiCall&) { return TAsmData::Text(e.Trigger()); }, QString(), caught);
+}
+
+QRect Area(const QImage& picture, const TEffectContext& where) {
+  if (where.Size.isEmpty()) return picture.rect();
+  const QSizeF size = where.Size * where.Scale;
+  return {where.Origin, QSize(int(std::lround(size.width())), int(std::lround(size.height())))};
 }
 
 std::uint32_t HexColor(const QString& text) {

@@ -44,6 +44,9 @@ using TEffectValues = QVector<double>;
 using TEffectFilter = QImage (*)(const QImage& picture, const TEffectValues& v, const TEffectContext& where);
 // How far the filter draws outside the parent, in pixels at scale 1.
 using TEffectPadding = int (*)(const TEffectValues& v);
+// The same for a filter whose reach grows with the parent (a reflection):
+// `size` is the parent's, in units.
+using TEffectSizedPadding = int (*)(const TEffectValues& v, QSizeF size);
 
 enum class TParamType : std::uint8_t { Single, Int, Color };
 
@@ -108,6 +111,7 @@ struct TEffectUnitDef {
   std::function<TPixelEffect*(const TEffectUnit&)> Make = nullptr;
   // The kind the family's own kind sits under (transitions: kTransitionKind).
   const THandleKind* BaseKind = &kEffectKind;
+  TEffectSizedPadding SizedPadding = nullptr;  // instead of Padding
 };
 
 // A family: its definition, its kind on the handle table and its error state.
@@ -187,6 +191,11 @@ TEffectKey Setter(const char* name, int param, TSetRule rule, double lo = 0, dou
 TEffectKey Getter(const char* name, int param, TGetForm form = TGetForm::Number);
 // Joins rows: Keys = effects::Rows({Prop(...), {Getter(...)}})
 QVector<TEffectKey> Rows(std::initializer_list<QVector<TEffectKey>> parts);
+
+// The object's rectangle in the picture a filter is given, in pixels (it may
+// reach past the picture where the object is cut); the whole picture when
+// the context has no size.
+QRect Area(const QImage& picture, const TEffectContext& where);
 
 // The "#" / "$" hexadecimal colour reading of HexColorText.
 std::uint32_t HexColor(const QString& text);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "lib/gui/effects/transitions/transitionframe.h"
+#include "lib/gui/effects/transitions/moves.h"
 
 using namespace dissolvetrans;
 
@@ -13,15 +13,7 @@ namespace {
 // Noise for a pixel of the object at scale 1: a 32-bit integer hash of its
 // column and row parts, so the order looks random but is the same at every
 // paint. Read as a fraction of 2^32.
-std::uint32_t Noise(std::uint32_t column, std::uint32_t row) {
-  std::uint32_t h = column ^ row;
-  h ^= h >> 15;
-  h *= 0x2C1B3C6Du;
-  h ^= h >> 12;
-  h *= 0x297A2D39u;
-  h ^= h >> 15;
-  return h;
-}
+std::uint32_t Noise(std::uint32_t column, std::uint32_t row) { return trans::Scramble(column ^ row); }
 
 std::uint32_t ColumnPart(std::int64_t x) { return std::uint32_t(x) * 0x8DA6B343u; }
 std::uint32_t RowPart(std::int64_t y) { return std::uint32_t(y) * 0xD8163841u; }

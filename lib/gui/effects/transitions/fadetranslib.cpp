@@ -5,13 +5,7 @@
 QImage fadetrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues&,
                         const TEffectContext& where) {
   QImage out = trans::Writable(picture);
-  const QImage t = trans::Fitted(target, out, where);
-  const std::uint32_t w = trans::Weight(progress);
-  trans::ForEachRow(out, trans::ObjectRect(where), [&](int y, int x0, int x1) {
-    auto* row = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
-    const auto* over = reinterpret_cast<const std::uint32_t*>(t.constScanLine(y));
-    for (int x = x0; x < x1; ++x) row[x] = trans::Mix(row[x], over[x], w);
-  });
+  trans::MixInside(out, trans::Fitted(target, out, where), trans::Weight(progress), trans::ObjectRect(where));
   return out;
 }
 

@@ -276,6 +276,15 @@ QImage PlaceTarget(const QImage& target, QSize size, QRect rect) {
   return out;
 }
 
+void MixInside(QImage& into, const QImage& over, std::uint32_t w, QRect rect) {
+  into.bits();  // detached here, not by the bands writing rows at once
+  ForEachRow(into, rect, [&](int y, int x0, int x1) {
+    auto* row = reinterpret_cast<std::uint32_t*>(into.scanLine(y));
+    const auto* from = reinterpret_cast<const std::uint32_t*>(over.constScanLine(y));
+    for (int x = x0; x < x1; ++x) row[x] = Mix(row[x], from[x], w);
+  });
+}
+
 QImage Writable(const QImage& picture) {
   QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   out.bits();  // detached here, not by the bands writing rows at once

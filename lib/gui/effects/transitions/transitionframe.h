@@ -150,6 +150,9 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
 inline std::uint32_t Weight(double t) {
   return t <= 0 ? 0u : t >= 1 ? 256u : std::uint32_t(t * 256 + 0.5);
 }
+// Every pixel of `into` (premultiplied ARGB32) inside `rect` mixed with the
+// one of `over` (the same size and format) by `w` of 256.
+void MixInside(QImage& into, const QImage& over, std::uint32_t w, QRect rect);
 // A copy of the picture, premultiplied ARGB32, to write into.
 QImage Writable(const QImage& picture);
 // The target as a blend takes it: as it is when it has the picture's size,

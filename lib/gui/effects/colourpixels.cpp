@@ -1,0 +1,143 @@
+#include "lib/gui/effects/colourpixels.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+
+#include "lib/gui/effects/pixels.h"
+
+namespace pix {
+
+namespace {
+
+// NaN as 0, so a value the class let through cannot poison a whole picture.
+double Finite(double v) { return std::isfinite(v) ? v : 0; }
+
+// Where the object's rectangle meets the picture.
+QRect Inside(const QImage& img, const QRect& area) { return area.intersected(img.rect()); }
+
+}  // namespace
+
+QImage ColorKeyFilter(const QImage& src, QRgb key, double tolerance) {
+  // |c * 255 / a - k| <= t * 255 without the division: |c * 255 - k * a| <= t * 255 * a.
+  const double t = std::max(0.0, Finite(tolerance)) * 255;
+  const int kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
+  return MapPixels(src, [=](QRgb p) -> QRgb {
+    const int a = qAlpha(p);
+    const double limit = t * a;
+    const auto near = [&](int c, int k) { return std::abs(c * 255 - k * a) <= limit; };
+    return near(qRed(p), kr) && near(qGreen(p), kg) && near(qBlue(p), kb) ? 0 : p;
+  });
+}
+
+QImage MonochromeFilter(const QImage& src) { return ColorMatrixFilter(src, GreyMatrix()); }
+
+QImage ContrastFilter(const QImage& src, double contrast, double brightness) {
+  // Premultiplied: c' = k * c + (0.5 - 0.5 k + b) * a.
+  const double k = Finite(contrast);
+  TColorMatrix m;
+  for (std::size_t i = 0; i < 3; ++i) {
+    m.M[i] = {0, 0, 0};
+    m.M[i][i] = k;
+    m.Offset[i] = 0.5 - 0.5 * k + Finite(brightness);
+  }
+  return ColorMatrixFilter(src, m);
+}
+
+QImage HueFilter(const QImage& src, double hue) {
+  // Rodrigues' rotation about (1, 1, 1) / sqrt(3).
+  const double theta = Finite(hue) * std::numbers::pi;
+  const double c = std::cos(theta), s = std::sin(theta) / std::numbers::sqrt3, third = (1 - c) / 3;
+  const double d = c + third, minus = third - s, plus = third + s;
+  TColorMatrix m;
+  m.M = {{{d, minus, plus}, {plus, d, minus}, {minus, plus, d}}};
+  return ColorMatrixFilter(src, m);
+}
+
+QImage InvertFilter(const QImage& src) {
+  // Premultiplied: c' = a - c, exact.
+  return MapPixels(src, [](QRgb p) {
+    const int a = qAlpha(p);
+    return qRgba(a - qRed(p), a - qGreen(p), a - qBlue(p), a);
+  });
+}
+
+QImage SepiaFilter(const QImage& src, double amount) {
+  constexpr double kSepia[3][3] = {{0.393, 0.769, 0.189}, {0.349, 0.686, 0.168}, {0.272, 0.534, 0.131}};
+  const double t = std::clamp(Finite(amount), 0.0, 1.0);
+  TColorMatrix m;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) m.M[i][j] = (i == j ? 1 - t : 0) + t * kSepia[i][j];
+  return ColorMatrixFilter(src, m);
+}
+
+QImage FillRgbFilter(const QImage& src, QRgb colour) {
+  const QRgb rgb = colour & 0x00FFFFFFu;
+  return MapPixels(src, [rgb](QRgb p) { return qPremultiply(rgb | (p & 0xFF000000u)); });
+}
+
+QImage FillFilter(const QImage& source, const QRect& area, QRgb colour) {
+  QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect r = Inside(out, area);
+  const QRgb fill = qPremultiply(colour);
+  const TPixelRows rows(out);
+  ParallelRows(r.height(), r.width(), [&](int first, int last) {
+    for (int y = r.top() + first; y < r.top() + last; ++y) std::fill(rows[y] + r.left(), rows[y] + r.right() + 1, fill);
+  });
+  return out;
+}
+
+QImage MaskToAlphaFilter(const QImage& src) {
+  // Alpha becomes the grey g; the colour c / a is kept, so c' = c * g / a.
+  return MapPixels(src, [](QRgb p) -> QRgb {
+    const int a = qAlpha(p);
+    if (a == 0) return 0;
+    const int g = Luma(p);
+    const auto ch = [&](int c) { return (c * g + a / 2) / a; };
+    return qRgba(ch(qRed(p)), ch(qGreen(p)), ch(qBlue(p)), g);
+  });
+}
+
+QImage NormalBlendFilter(const QImage& source, const QImage& target, const QRect& area) {
+  QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (target.isNull() || area.isEmpty()) return out;
+  QPainter p(&out);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (target.size() == area.size()) p.drawImage(area.topLeft(), target);
+  else p.drawImage(area, target);
+  return out;
+}
+
+QImage BloomFilter(const QImage& source, const TBloom& b, double spread, bool gloom) {
+  constexpr double kThreshold = 0.25;
+  const QImage base = gloom ? InvertFilter(source) : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  TColorMatrix bright;
+  for (std::size_t i = 0; i < 3; ++i) {
+    bright.M[i] = {0, 0, 0};
+    bright.M[i][i] = 1 / (1 - kThreshold);
+    bright.Offset[i] = -kThreshold / (1 - kThreshold);
+  }
+  const QImage glow = GaussianBlur(ColorMatrixFilter(base, bright), std::max(0.0, Finite(spread)));
+  const float bloomSat = float(Finite(b.Saturation)), baseSat = float(Finite(b.BaseSaturation));
+  const float bloomGain = float(Finite(b.Intensity)) / 255, baseGain = float(Finite(b.BaseIntensity));
+  const auto* lit = reinterpret_cast<const QRgb*>(glow.constBits());
+  const qsizetype stride = glow.bytesPerLine() / qsizetype(sizeof(QRgb));
+  const QImage out = MapPixelsAt(base, [&](int x, int y, QRgb p) {
+    const QRgb q = lit[qsizetype(y) * stride + x];
+    const int a = qAlpha(p);
+    const float grey = float(Luma(p)), glowGrey = float(Luma(q));
+    // The bloom is light (0..1) over whatever the pixel covers; the base is
+    // premultiplied, so the screen adds bloom * alpha.
+    const auto mix = [&](int c, int l) {
+      const float bloom = std::clamp((glowGrey + (float(l) - glowGrey) * bloomSat) * bloomGain, 0.0f, 1.0f);
+      const float under = (grey + (float(c) - grey) * baseSat) * baseGain;
+      return std::clamp(int(under * (1 - bloom) + bloom * float(a) + 0.5f), 0, a);
+    };
+    return qRgba(mix(qRed(p), qRed(q)), mix(qGreen(p), qGreen(q)), mix(qBlue(p), qBlue(q)), a);
+  });
+  return gloom ? InvertFilter(out) : out;
+}
+
+}  // namespace pix

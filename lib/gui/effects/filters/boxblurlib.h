@@ -1,0 +1,6 @@
+#pragma once
+// The box blur effect family.
+
+#include "core/value.h"
+
+void RegisterBoxBlurEffectLib(TFunctionTable& table);

@@ -1,0 +1,6 @@
+#pragma once
+// The Gaussian blur effect family.
+
+#include "core/value.h"
+
+void RegisterGaussianBlurEffectLib(TFunctionTable& table);

@@ -1,0 +1,6 @@
+#pragma once
+// The pixelate effect family: a GUI object in square blocks.
+
+#include "core/value.h"
+
+void RegisterPixelateEffectLib(TFunctionTable& table);

@@ -1,0 +1,121 @@
+#include "lib/gui/effects/transitions/moves.h"
+
+#include <cmath>
+#include <memory>
+#include <numbers>
+
+#include "lib/gui/effects/pixels.h"
+
+namespace trans {
+
+TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
+  Left = Rect.left();
+  Top = Rect.top();
+  Width = std::max(1, Rect.width());
+  Height = std::max(1, Rect.height());
+  CentreX = Left + Width / 2;
+  CentreY = Top + Height / 2;
+  Unit = std::min(Width, Height);
+}
+
+TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
+                  const std::function<distort::TStep(double d)>& step) {
+  // The map measures in the parent's heights, across stretched to a circle.
+  const double height = distort::ParentRect(where).height();
+  auto map = std::make_shared<const distort::TCentreMap>(size, where, cx, cy, box.Width / box.Height,
+                                                         [&](double d) { return step(d * height); });
+  if (!map->Moves()) return {};
+  return {[&box, map](int y, int x0, int x1, QPointF* points) {
+    for (int x = x0; x < x1; ++x) {
+      const QPointF p = map->From(x + 0.5, y + 0.5);
+      *points++ = box.Inside(p.x(), p.y());
+    }
+  }};
+}
+
+QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
+  if (!move) return picture;
+  rect &= picture.rect();
+  const int w = picture.width();
+  return pix::Remap(picture, [&](int y, QPointF* points) {
+    const bool inside = !rect.isEmpty() && y >= rect.top() && y <= rect.bottom();
+    const int x0 = inside ? rect.left() : w, x1 = inside ? rect.right() + 1 : w;
+    for (int x = 0; x < x0; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
+    for (int x = x1; x < w; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
+    if (inside) move(y, x0, x1, points + x0);
+  });
+}
+
+QImage MixChanged(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
+                  const std::function<QImage(const QImage& image, bool isTarget)>& change) {
+  const QRect rect = ObjectRect(where);
+  const std::uint32_t w = Weight(progress);
+  // At the ends only one of the two is seen: the other is left alone.
+  QImage out = (w == 256 ? picture : change(picture, false)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (w == 0) return out;
+  MixInside(out, change(Fitted(target, out, where), true), w, rect);
+  return out;
+}
+
+QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
+                const TMove& forPicture, const TMove& forTarget) {
+  const QRect rect = ObjectRect(where);
+  return MixChanged(picture, target, progress, where, [&](const QImage& image, bool isTarget) {
+    return Moved(image, rect, isTarget ? forTarget : forPicture);
+  });
+}
+
+double Bump(double t) { return t <= 0 || t >= 1 ? 0.0 : std::sin(std::numbers::pi * t); }
+
+double Peak(double t) { return t <= 0 || t >= 1 ? 0.0 : 1 - std::abs(2 * t - 1); }
+
+std::uint32_t Hash(std::int64_t x, std::int64_t y, std::uint32_t seed) {
+  return Scramble((std::uint32_t(x) * 0x8DA6B343u) ^ (std::uint32_t(y) * 0xD8163841u) ^ Scramble(seed + 0x9E3779B9u));
+}
+
+std::uint32_t SeedBits(double seed) {
+  return std::uint32_t(std::uint64_t(std::llround(std::clamp(seed, 0.0, 1.0) * 4294967295.0)));
+}
+
+double Noise(double x, double y) {
+  if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9)) return 0.5;  // NaN too
+  const double fx = std::floor(x), fy = std::floor(y);
+  const auto ix = std::int64_t(fx), iy = std::int64_t(fy);
+  double tx = x - fx, ty = y - fy;
+  tx = tx * tx * (3 - 2 * tx);
+  ty = ty * ty * (3 - 2 * ty);
+  auto at = [](std::int64_t i, std::int64_t j) { return Fraction(Hash(i, j, 0)); };
+  const double top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * tx;
+  const double bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * tx;
+  return top + (bottom - top) * ty;
+}
+
+TCreases::TCreases(const TBox& box, double seed)
+    : FLeft(box.Left), FTop(box.Top), FPerPixel(7 / box.Unit), FShiftX(seed * 53.7), FShiftY(seed * 29.3) {
+  // Whole grid points from the one at or before the box's first corner to
+  // the one past its last.
+  const double x0 = std::floor(FShiftX), y0 = std::floor(FShiftY);
+  FShiftX -= x0;
+  FShiftY -= y0;
+  FColumns = int(std::ceil(FShiftX + box.Width * FPerPixel)) + 2;
+  FRows = int(std::ceil(FShiftY + box.Height * FPerPixel)) + 2;
+  FCorners.reserve(std::size_t(FColumns) * std::size_t(FRows));
+  for (int j = 0; j < FRows; ++j)
+    for (int i = 0; i < FColumns; ++i) {
+      const auto gx = std::int64_t(x0) + i, gy = std::int64_t(y0) + j;
+      FCorners.emplace_back(2 * Fraction(Hash(gx, gy, 0)) - 1, 2 * Fraction(Hash(gx, gy, 1)) - 1);
+    }
+}
+
+QPointF TCreases::operator()(double x, double y) const {
+  const double gx = std::clamp((x - FLeft) * FPerPixel + FShiftX, 0.0, FColumns - 1.0);
+  const double gy = std::clamp((y - FTop) * FPerPixel + FShiftY, 0.0, FRows - 1.0);
+  const int i = std::min(int(gx), FColumns - 2), j = std::min(int(gy), FRows - 2);
+  const double tx = gx - i, ty = gy - j;
+  const QPointF* row = FCorners.data() + std::size_t(j) * std::size_t(FColumns) + i;
+  const QPointF top = row[0] + (row[1] - row[0]) * tx;
+  const QPointF bottom = row[FColumns] + (row[FColumns + 1] - row[FColumns]) * tx;
+  return top + (bottom - top) * ty;
+}
+
+}  // namespace trans

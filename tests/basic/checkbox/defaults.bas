@@ -1,0 +1,132 @@
+' Check boxes: what the creators make, reading back what was set, the
+' integer rule (halves to even) and the flag rule (any number but 0), and
+' the font colour texts
+FUNCTION same(a#, b#)
+  IF number(a#) = number(b#) THEN
+    RETURN 1
+  ENDIF
+  RETURN 0
+ENDFUNCTION
+FUNCTION geometry$(b#)
+  RETURN str$(checkbox_x(b#)) + "," + str$(checkbox_y(b#)) + "," + str$(checkbox_width(b#)) + "," + str$(checkbox_height(b#))
+ENDFUNCTION
+
+w# = form#("check boxes", 400, 300)
+a# = checkbox#(w#)
+PRINTLN "[" + checkbox_text$(a#) + "] " + geometry$(a#); " checked "; checkbox_ischecked(a#); " "; checkbox_error()
+b# = checkbox#(w#, "Remember me")
+PRINTLN "[" + checkbox_text$(b#) + "] " + geometry$(b#)
+c# = checkbox#(w#, 10, 20, 100, 30)
+PRINTLN "[" + checkbox_text$(c#) + "] " + geometry$(c#)
+d# = checkbox#(w#, "A & B", 1.5, -2, 0, 0)
+PRINTLN "[" + checkbox_text$(d#) + "] " + geometry$(d#)
+PRINTLN "parent "; same(checkbox_parent#(a#), w#); " classname "; classname$(a#)
+PRINTLN "visible "; checkbox_visible(a#); " enabled "; checkbox_enabled(a#); " hittest "; checkbox_hittest(a#); " canfocus "; checkbox_canfocus(a#)
+PRINTLN "dragmode "; checkbox_dragmode(a#); " opacity "; checkbox_opacity(a#); " tag "; checkbox_tag(a#); " align "; checkbox_align(a#)
+PRINTLN "font "; checkbox_fontsize(a#); " "; checkbox_fontcolor$(a#); " "; checkbox_bold(a#); checkbox_italic(a#); checkbox_underline(a#); checkbox_strikeout(a#); " family set "; sgn(len(checkbox_fontfamily$(a#)))
+PRINTLN "taborders "; checkbox_taborder(a#); checkbox_taborder(b#); checkbox_taborder(c#); checkbox_taborder(d#)
+' the checked state: a flag is any number but 0, NaN included
+nan = sqr(-1)
+x# = checkbox_ischecked#(a#, 0.4)
+PRINT "checked "; checkbox_ischecked(a#)
+x# = checkbox_ischecked#(a#, 0)
+PRINT " "; checkbox_ischecked(a#)
+x# = checkbox_ischecked#(a#, nan)
+PRINT " "; checkbox_ischecked(a#)
+x# = checkbox_ischecked#(a#, -3)
+PRINTLN " "; checkbox_ischecked(a#); " result "; same(x#, a#)
+x# = checkbox_visible#(b#, 0.4)
+x# = checkbox_enabled#(b#, 0)
+x# = checkbox_hittest#(b#, nan)
+x# = checkbox_canfocus#(b#, 0)
+PRINTLN "visible "; checkbox_visible(b#); " enabled "; checkbox_enabled(b#); " hittest "; checkbox_hittest(b#); " canfocus "; checkbox_canfocus(b#)
+' integers: to the nearest, halves to the even one
+x# = checkbox_tag#(b#, 2.5)
+PRINT "tag "; checkbox_tag(b#)
+x# = checkbox_tag#(b#, 3.5)
+PRINT " "; checkbox_tag(b#)
+x# = checkbox_tag#(b#, -2.5)
+PRINT " "; checkbox_tag(b#)
+x# = checkbox_tag#(b#, 2.6)
+PRINTLN " "; checkbox_tag(b#)
+x# = checkbox_taborder#(b#, 2.5)
+PRINT "taborder "; checkbox_taborder(b#)
+x# = checkbox_taborder#(b#, 3.5)
+PRINT " "; checkbox_taborder(b#)
+x# = checkbox_taborder#(b#, 40000)
+PRINTLN " "; checkbox_taborder(b#)
+' align numbers 0 1 2 3 4 9 11, others none
+FOR i = 0 TO 12
+  x# = checkbox_align#(c#, i)
+  PRINT checkbox_align(c#); " "
+NEXT
+PRINTLN ""
+x# = checkbox_align#(c#, 9.4)
+PRINT "9.4 -> "; checkbox_align(c#)
+x# = checkbox_align#(c#, 8.5)
+PRINT ", 8.5 -> "; checkbox_align(c#)
+x# = checkbox_align#(c#, 1.5)
+PRINT ", 1.5 -> "; checkbox_align(c#)
+x# = checkbox_align#(c#, 2.5)
+PRINTLN ", 2.5 -> "; checkbox_align(c#)
+x# = checkbox_align#(c#, 0)
+' the drag mode is the ordinal: 0 manual, 1 automatic; others change nothing
+x# = checkbox_dragmode#(c#, 0.5)
+PRINT "dragmode "; checkbox_dragmode(c#)
+x# = checkbox_dragmode#(c#, 1.4)
+PRINT " "; checkbox_dragmode(c#)
+x# = checkbox_dragmode#(c#, 2)
+PRINT " "; checkbox_dragmode(c#); " "; same(x#, c#)
+x# = checkbox_dragmode#(c#, 0)
+PRINTLN " "; checkbox_dragmode(c#)
+' single precision read-back, geometry one value at a time
+x# = checkbox_x#(a#, 0.1)
+x# = checkbox_opacity#(a#, 0.3)
+PRINTLN checkbox_x(a#); " "; checkbox_opacity(a#)
+x# = checkbox_bounds#(a#, 10, 20, 100, 30)
+PRINT geometry$(a#)
+x# = checkbox_move#(a#, 5, 6)
+x# = checkbox_size#(a#, 70, 25)
+PRINTLN " "; geometry$(a#)
+x# = checkbox_margin#(a#, 4)
+PRINT checkbox_marginleft(a#); checkbox_margintop(a#); checkbox_marginright(a#); checkbox_marginbottom(a#)
+x# = checkbox_margins#(a#, 1, 2, 3, 4)
+x# = checkbox_marginbottom#(a#, 9)
+PRINTLN " "; checkbox_marginleft(a#); checkbox_margintop(a#); checkbox_marginright(a#); checkbox_marginbottom(a#)
+' caption and font
+x# = checkbox_text#(b#, "Hello")
+x# = checkbox_fontfamily#(b#, "Serif")
+x# = checkbox_fontsize#(b#, 15.5)
+PRINTLN checkbox_text$(b#); " "; checkbox_fontfamily$(b#); " "; checkbox_fontsize(b#)
+x# = checkbox_bold#(b#, 1)
+x# = checkbox_italic#(b#, 0.4)
+PRINT "bold "; checkbox_bold(b#); " italic "; checkbox_italic(b#)
+x# = checkbox_bold#(b#, 0)
+x# = checkbox_underline#(b#, nan)
+x# = checkbox_strikeout#(b#, 1)
+PRINTLN " -> "; checkbox_bold(b#); checkbox_italic(b#); checkbox_underline(b#); checkbox_strikeout(b#)
+' colour texts: hexadecimal with or without "#"; six digits are opaque
+e$ = ""
+FUNCTION colour$(t$)
+  x# = checkbox_fontcolor#(b#, t$)
+  e$ = str$(checkbox_error()) + " [" + checkbox_errormsg$() + "]"
+  RETURN t$ + " -> " + str$(same(x#, b#)) + " " + e$ + " " + checkbox_fontcolor$(b#)
+ENDFUNCTION
+PRINTLN colour$("#00FF00")
+PRINTLN colour$("00ff00")
+PRINTLN colour$("80FF0000")
+PRINTLN colour$("#123")
+PRINTLN colour$("#FF0000FF")
+PRINTLN colour$("red")
+PRINTLN colour$("")
+PRINTLN colour$("#")
+PRINTLN colour$("#12 345")
+PRINTLN colour$("0000000000000000000000AABBCCDD")
+PRINTLN colour$("1FFFFFFFFFFFFFFFF")
+PRINTLN colour$("FFFFFFFF80112233")
+' z-order and parents: a check box inside another one
+x# = checkbox_bringtofront#(a#)
+x# = checkbox_sendtoback#(a#)
+x# = checkbox_parent#(d#, c#)
+PRINTLN same(checkbox_parent#(d#), c#); " "; checkbox_error()
+PRINTLN "free "; checkbox_free(c#); " "; checkbox_error(); " "; checkbox_x(d#); " "; checkbox_errormsg$()

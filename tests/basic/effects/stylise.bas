@@ -1,0 +1,82 @@
+' Emboss, paper sketch, pencil stroke, pixelate, sharpen, toon, bands and
+' tiler: new-effect values, the setters' bounds, the classes' own ranges and
+' the error state
+FUNCTION same(a#, b#)
+  IF number(a#) = number(b#) THEN
+    RETURN 1
+  ENDIF
+  RETURN 0
+ENDFUNCTION
+
+w# = form#()
+c# = rectangle#(w#, 20, 20, 100, 60)
+nil# = pointer#(0)
+
+PRINTLN "-- new effects"
+e# = emboss#(c#)
+ps# = papersketch#(c#)
+pc# = pencilstroke#(c#)
+px# = pixelate#(c#)
+sh# = sharpen#(c#)
+t# = toon#(c#)
+b# = bands#(c#)
+ti# = tiler#(c#)
+PRINTLN classname$(e#); " "; classname$(ps#); " "; classname$(pc#); " "; classname$(px#)
+PRINTLN classname$(sh#); " "; classname$(t#); " "; classname$(b#); " "; classname$(ti#)
+PRINTLN emboss_amount(e#); " "; emboss_width(e#); " "; papersketch_brushsize(ps#); " "; pencilstroke_brushsize(pc#); " "; pixelate_blockcount(px#)
+PRINTLN sharpen_amount(sh#); " "; toon_levels(t#); " "; bands_density(b#); " "; bands_intensity(b#); " "; tiler_vtiles(ti#); " "; tiler_htiles(ti#)
+
+PRINTLN "-- bounds"
+x# = pixelate_blockcount#(px#, 0)
+PRINT pixelate_blockcount(px#)
+x# = pixelate_blockcount#(px#, 250)
+PRINT " "; pixelate_blockcount(px#)
+PRINT " "; same(pixelate_blockcount#(px#, 12.5), px#); " "; pixelate_blockcount(px#)
+PRINTLN " "; pixelate_error()
+x# = toon_levels#(t#, 1)
+PRINT toon_levels(t#)
+x# = toon_levels#(t#, 300)
+PRINT " "; toon_levels(t#)
+x# = toon_levels#(t#, 3.7)
+PRINTLN " "; toon_levels(t#); " "; toon_error()
+x# = tiler_vtiles#(ti#, 0)
+PRINT tiler_vtiles(ti#)
+x# = tiler_vtiles#(ti#, -5)
+PRINT " "; tiler_vtiles(ti#)
+x# = tiler_htiles#(ti#, 1000)
+PRINT " "; tiler_htiles(ti#)
+x# = tiler_htiles#(ti#, 12.5)
+PRINTLN " "; tiler_htiles(ti#); " "; tiler_error()
+x# = sharpen_amount#(sh#, 5)
+PRINT sharpen_amount(sh#)
+x# = sharpen_amount#(sh#, -1)
+PRINT " "; sharpen_amount(sh#)
+x# = emboss_amount#(e#, 1.5)
+PRINT " "; emboss_amount(e#)
+x# = emboss_width#(e#, 12)
+PRINT " "; emboss_width(e#)
+x# = bands_density#(b#, 150)
+PRINT " "; bands_density(b#)
+x# = bands_intensity#(b#, 2)
+PRINTLN " "; bands_intensity(b#); " "; bands_error()
+x# = papersketch_brushsize#(ps#, -3)
+PRINT papersketch_brushsize(ps#)
+x# = pencilstroke_brushsize#(pc#, -3)
+PRINT " "; pencilstroke_brushsize(pc#)
+x# = papersketch_brushsize#(ps#, 11)
+PRINT " "; papersketch_brushsize(ps#)
+x# = pencilstroke_brushsize#(pc#, 11)
+PRINTLN " "; pencilstroke_brushsize(pc#); " "; papersketch_error(); pencilstroke_error()
+x# = emboss_width#(e#, 0.1)
+PRINTLN emboss_width(e#)
+
+PRINTLN "-- checks"
+PRINTLN same(toon_levels#(px#, 4), nil#); " "; toon_error(); " "; toon_errormsg$(); " "; pixelate_blockcount(px#)
+PRINTLN bands_density(nil#); " "; bands_error(); " "; bands_errormsg$()
+PRINTLN sharpen_strerror$(6); " / "; tiler_strerror$(5); " / "; emboss_strerror$(2)
+PRINTLN same(tiler#(nil#), nil#); " "; tiler_error(); " "; tiler_errormsg$()
+PRINTLN same(emboss#(dict#()), nil#); " "; emboss_error(); " "; emboss_errormsg$()
+x# = toon_enabled#(t#, 0)
+PRINTLN toon_enabled(t#); " "; toon_error()
+PRINTLN "free "; pixelate_free(px#); " "; pixelate_free(px#); " "; pixelate_error(); " "; pixelate_errormsg$()
+PRINTLN rectangle_free(c#); " "; tiler_htiles(ti#); " "; tiler_error(); " "; tiler_errormsg$()

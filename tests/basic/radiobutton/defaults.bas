@@ -1,0 +1,98 @@
+' Radio buttons: what the creators make, reading back what was set, the
+' integer rule (halves to even), the flag rule (any number but 0) and the
+' "#RRGGBB" font colour texts
+FUNCTION same(a#, b#)
+  IF number(a#) = number(b#) THEN
+    RETURN 1
+  ENDIF
+  RETURN 0
+ENDFUNCTION
+FUNCTION geometry$(b#)
+  RETURN str$(radiobutton_x(b#)) + "," + str$(radiobutton_y(b#)) + "," + str$(radiobutton_width(b#)) + "," + str$(radiobutton_height(b#))
+ENDFUNCTION
+
+w# = form#("radio buttons", 400, 300)
+a# = radiobutton#(w#)
+PRINTLN "[" + radiobutton_text$(a#) + "] [" + radiobutton_groupname$(a#) + "] " + geometry$(a#); " checked "; radiobutton_ischecked(a#); " "; radiobutton_error()
+b# = radiobutton#(w#, "Small")
+PRINTLN "[" + radiobutton_text$(b#) + "] " + geometry$(b#)
+c# = radiobutton#(w#, 10, 20, 100, 30)
+PRINTLN "[" + radiobutton_text$(c#) + "] " + geometry$(c#)
+d# = radiobutton#(w#, "S & M", 1.5, -2, 0, 0)
+PRINTLN "[" + radiobutton_text$(d#) + "] " + geometry$(d#)
+PRINTLN "parent "; same(radiobutton_parent#(a#), w#); " classname "; classname$(a#)
+PRINTLN "visible "; radiobutton_visible(a#); " enabled "; radiobutton_enabled(a#); " hittest "; radiobutton_hittest(a#); " canfocus "; radiobutton_canfocus(a#)
+PRINTLN "dragmode "; radiobutton_dragmode(a#); " opacity "; radiobutton_opacity(a#); " tag "; radiobutton_tag(a#); " align "; radiobutton_align(a#)
+PRINTLN "font "; radiobutton_fontsize(a#); " "; radiobutton_fontcolor$(a#); " "; radiobutton_bold(a#); radiobutton_italic(a#); radiobutton_underline(a#); radiobutton_strikeout(a#); " family set "; sgn(len(radiobutton_fontfamily$(a#)))
+' flags: any number but 0, NaN included
+nan = sqr(-1)
+x# = radiobutton_ischecked#(a#, 0.4)
+PRINT "checked "; radiobutton_ischecked(a#)
+x# = radiobutton_ischecked#(a#, 0)
+PRINT " "; radiobutton_ischecked(a#)
+x# = radiobutton_ischecked#(a#, nan)
+PRINTLN " "; radiobutton_ischecked(a#); " result "; same(x#, a#)
+x# = radiobutton_ischecked#(a#, 0)
+x# = radiobutton_visible#(b#, 0.4)
+x# = radiobutton_enabled#(b#, 0)
+x# = radiobutton_hittest#(b#, nan)
+x# = radiobutton_canfocus#(b#, 0)
+PRINTLN "visible "; radiobutton_visible(b#); " enabled "; radiobutton_enabled(b#); " hittest "; radiobutton_hittest(b#); " canfocus "; radiobutton_canfocus(b#)
+' integers: to the nearest, halves to the even one
+x# = radiobutton_tag#(b#, 2.5)
+PRINT "tag "; radiobutton_tag(b#)
+x# = radiobutton_tag#(b#, 3.5)
+PRINT " "; radiobutton_tag(b#)
+x# = radiobutton_tag#(b#, -0.5)
+PRINTLN " "; radiobutton_tag(b#)
+x# = radiobutton_taborder#(b#, 2.5)
+PRINT "taborder "; radiobutton_taborder(b#)
+x# = radiobutton_taborder#(b#, 3.5)
+PRINTLN " "; radiobutton_taborder(b#)
+x# = radiobutton_align#(c#, 9.4)
+PRINT "align 9.4 -> "; radiobutton_align(c#)
+x# = radiobutton_align#(c#, 8.5)
+PRINT ", 8.5 -> "; radiobutton_align(c#)
+x# = radiobutton_align#(c#, 10.5)
+PRINT ", 10.5 -> "; radiobutton_align(c#)
+x# = radiobutton_align#(c#, 11.4)
+PRINTLN ", 11.4 -> "; radiobutton_align(c#)
+x# = radiobutton_align#(c#, 0)
+x# = radiobutton_dragmode#(c#, 0.5)
+PRINT "dragmode "; radiobutton_dragmode(c#)
+x# = radiobutton_dragmode#(c#, 1.5)
+PRINT " "; radiobutton_dragmode(c#)
+x# = radiobutton_dragmode#(c#, 1)
+PRINTLN " "; radiobutton_dragmode(c#)
+' geometry: bounds in one change
+x# = radiobutton_bounds#(a#, 10, 20, 100, 30)
+PRINT geometry$(a#)
+x# = radiobutton_move#(a#, 5, 6)
+x# = radiobutton_size#(a#, 70, 25)
+PRINTLN " "; geometry$(a#)
+x# = radiobutton_margins#(a#, 1, 2, 3, 4)
+PRINTLN radiobutton_marginleft(a#); radiobutton_margintop(a#); radiobutton_marginright(a#); radiobutton_marginbottom(a#)
+' caption and font
+x# = radiobutton_text#(b#, "Large")
+x# = radiobutton_fontfamily#(b#, "Serif")
+x# = radiobutton_fontsize#(b#, 15.5)
+x# = radiobutton_bold#(b#, 1)
+x# = radiobutton_strikeout#(b#, 0.4)
+PRINTLN radiobutton_text$(b#); " "; radiobutton_fontfamily$(b#); " "; radiobutton_fontsize(b#); " "; radiobutton_bold(b#); radiobutton_italic(b#); radiobutton_underline(b#); radiobutton_strikeout(b#)
+' colour texts: "#" and three hexadecimal pairs; alpha is never read back
+e$ = ""
+FUNCTION colour$(t$)
+  x# = radiobutton_fontcolor#(b#, t$)
+  e$ = str$(radiobutton_error()) + " [" + radiobutton_errormsg$() + "]"
+  RETURN t$ + " -> " + str$(same(x#, b#)) + " " + e$ + " " + radiobutton_fontcolor$(b#)
+ENDFUNCTION
+PRINTLN colour$("#00FF00")
+PRINTLN colour$("#80FF0000")
+PRINTLN colour$("#abcdef and more")
+PRINTLN colour$("00FF00")
+PRINTLN colour$("red")
+PRINTLN colour$("#12345")
+PRINTLN colour$("#GG0000")
+PRINTLN colour$("#00 000")
+PRINTLN colour$("#0000-1")
+PRINTLN colour$(radiobutton_fontcolor$(a#))

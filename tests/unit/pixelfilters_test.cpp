@@ -1,0 +1,359 @@
+// The colour adjustment, fill, mask, blend, bloom, gloom and stylising
+// filters on small pictures with pixels worked out by hand, and the blend
+// target drawn through a control's effect stack.
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "lib/gui/effects/colourpixels.h"
+#include "lib/gui/effects/filters/effectframe.h"
+#include "lib/gui/effects/pixels.h"
+#include "lib/gui/effects/stylepixels.h"
+#include "lib/gui/frame/bitmap.h"
+#include "tests/unit/gui_harness.h"
+
+namespace {
+
+// A premultiplied picture from rows of premultiplied pixels.
+QImage Picture(std::initializer_list<std::initializer_list<QRgb>> rows) {
+  const int h = int(rows.size()), w = int(rows.begin()->size());
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  int y = 0;
+  for (const auto& row : rows) {
+    int x = 0;
+    for (QRgb p : row) img.setPixel(x++, y, p);
+    ++y;
+  }
+  return img;
+}
+
+QImage Flat(int w, int h, QRgb p) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  img.fill(p);
+  return img;
+}
+
+QRgb Grey(int g, int a = 255) { return qRgba(g, g, g, a); }
+
+// Hex form for readable failures.
+std::string Hex(QRgb p) { return QString::number(p, 16).rightJustified(8, QLatin1Char('0')).toStdString(); }
+
+using TOnePixel = std::function<QImage(const QImage&)>;
+
+struct TPixelCase {
+  const char* What;
+  TOnePixel Filter;
+  QRgb In, Out;
+};
+
+void ExpectPixels(const std::vector<TPixelCase>& cases) {
+  for (const TPixelCase& c : cases) {
+    const QImage out = c.Filter(Picture({{c.In}}));
+    EXPECT_EQ(Hex(out.pixel(0, 0)), Hex(c.Out)) << c.What << " of " << Hex(c.In);
+  }
+}
+
+TEST(ColourFilters, OnePixelTable) {
+  using namespace pix;
+  const auto invert = [](const QImage& i) { return InvertFilter(i); };
+  const auto mono = [](const QImage& i) { return MonochromeFilter(i); };
+  const auto sepia = [](double amount) { return [amount](const QImage& i) { return SepiaFilter(i, amount); }; };
+  const auto contrast = [](double k, double b) { return [k, b](const QImage& i) { return ContrastFilter(i, k, b); }; };
+  const auto hue = [](double h) { return [h](const QImage& i) { return HueFilter(i, h); }; };
+  const auto key = [](QRgb k, float t) { return [k, t](const QImage& i) { return ColorKeyFilter(i, k, t); }; };
+  const auto fillRgb = [](QRgb c) { return [c](const QImage& i) { return FillRgbFilter(i, c); }; };
+  const auto mask = [](const QImage& i) { return MaskToAlphaFilter(i); };
+  ExpectPixels({
+      // c' = a - c on premultiplied channels: 1 - c of the colour
+      {"invert", invert, qRgba(30, 100, 200, 255), qRgba(225, 155, 55, 255)},
+      {"invert", invert, qRgba(20, 60, 100, 128), qRgba(108, 68, 28, 128)},
+      {"invert", invert, 0, 0},
+      // 0.299 r + 0.587 g + 0.114 b
+      {"monochrome", mono, qRgba(255, 0, 0, 255), Grey(76)},        // 76.245
+      {"monochrome", mono, qRgba(0, 255, 0, 255), Grey(150)},       // 149.685
+      {"monochrome", mono, qRgba(100, 150, 200, 255), Grey(141)},   // 140.75
+      {"monochrome", mono, qRgba(0, 0, 128, 128), Grey(15, 128)},   // 14.6
+      // grey g: 1.351 g, 1.203 g, 0.937 g
+      {"sepia 1", sepia(1), Grey(100), qRgba(135, 120, 94, 255)},
+      {"sepia 1", sepia(1), Grey(200), qRgba(255, 241, 187, 255)},  // 270.2 limited
+      {"sepia 0.5", sepia(0.5), Grey(100), qRgba(118, 110, 97, 255)},  // 117.55 110.15 96.85
+      {"sepia 0", sepia(0), qRgba(10, 20, 30, 255), qRgba(10, 20, 30, 255)},
+      {"sepia 1", sepia(1), Grey(100, 128), qRgba(128, 120, 94, 128)},  // limited to the alpha
+      // (c - 0.5) * k + 0.5 + b: premultiplied k c + (0.5 - 0.5 k + b) a
+      {"contrast 1 0", contrast(1, 0), qRgba(10, 100, 250, 255), qRgba(10, 100, 250, 255)},
+      {"contrast 1.5 0", contrast(1.5, 0), qRgba(100, 200, 10, 255), qRgba(86, 236, 0, 255)},  // 86.25 236.25 -48.75
+      {"contrast 1 0.2", contrast(1, 0.2), qRgba(100, 220, 0, 255), qRgba(151, 255, 51, 255)},
+      {"contrast 1 0.2", contrast(1, 0.2), Grey(50, 128), Grey(76, 128)},  // 50 + 25.6
+      {"contrast 0 -1", contrast(0, -1), Grey(200), Grey(0)},
+      // a third of a turn takes red to green, a half turn to cyan at 2/3
+      {"hue 2/3", hue(2.0 / 3), qRgba(255, 0, 0, 255), qRgba(0, 255, 0, 255)},
+      {"hue -2/3", hue(-2.0 / 3), qRgba(255, 0, 0, 255), qRgba(0, 0, 255, 255)},
+      {"hue 2/3", hue(2.0 / 3), qRgba(0, 0, 200, 200), qRgba(200, 0, 0, 200)},
+      {"hue 1", hue(1), qRgba(255, 0, 0, 255), qRgba(0, 170, 170, 255)},  // -85 170 170
+      {"hue 0.3 grey", hue(0.3), Grey(90), Grey(90)},
+      // within 0.2 of red: 51 of 255 per channel at most (0.2 in single
+      // precision is a hair above, so 51 is inside)
+      {"key edge", key(0xFFFF0000u, 0.2f), qRgba(204, 0, 0, 255), 0},
+      {"key edge", key(0xFFFF0000u, 0.2f), qRgba(255, 51, 0, 255), 0},
+      {"key outside", key(0xFFFF0000u, 0.2f), qRgba(203, 0, 0, 255), qRgba(203, 0, 0, 255)},
+      {"key outside", key(0xFFFF0000u, 0.2f), qRgba(255, 52, 0, 255), qRgba(255, 52, 0, 255)},
+      {"key exact", key(0x00FF0000u, 0), qRgba(255, 0, 0, 255), 0},  // the key's alpha plays no part
+      {"key exact", key(0xFFFF0000u, 0), qRgba(254, 0, 0, 255), qRgba(254, 0, 0, 255)},
+      {"key 0.3 black", key(0, 0.3f), qRgba(76, 76, 0, 255), 0},  // 76.5 is the limit
+      {"key 0.3 black", key(0, 0.3f), qRgba(77, 0, 0, 255), qRgba(77, 0, 0, 255)},
+      {"key half alpha", key(0xFF000000u, 0.3f), qRgba(38, 0, 0, 128), 0},  // 75.7 unpremultiplied
+      // the colour's red, green and blue, the pixel's alpha
+      {"fill rgb", fillRgb(0xFF00FF00u), qRgba(10, 20, 30, 255), qRgba(0, 255, 0, 255)},
+      {"fill rgb", fillRgb(0x0000FF00u), qRgba(5, 5, 5, 128), qRgba(0, 128, 0, 128)},
+      {"fill rgb", fillRgb(0xFF00FF00u), 0, 0},
+      // alpha' = grey, colour kept: c' = c g / a
+      {"mask", mask, Grey(255), Grey(255)},
+      {"mask", mask, Grey(128), Grey(64, 128)},                  // 128 * 128 / 255 = 64.25
+      {"mask", mask, qRgba(255, 0, 0, 255), qRgba(76, 0, 0, 76)},
+      {"mask", mask, Grey(0), 0},
+  });
+}
+
+TEST(ColourFilters, FillAndBlendWorkOnTheObjectsRectangle) {
+  const QImage img = Flat(4, 2, Grey(10));
+  const QImage filled = pix::FillFilter(img, QRect(1, 0, 2, 2), 0x80FF0000u);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(Hex(filled.pixel(x, y)), Hex(x == 1 || x == 2 ? qRgba(128, 0, 0, 128) : Grey(10))) << x << "," << y;
+  // A rectangle reaching past the picture is cut.
+  EXPECT_EQ(pix::FillFilter(img, QRect(-5, -5, 20, 20), 0xFF0000FFu).pixel(3, 1), 0xFF0000FFu);
+
+  // Source over: a half-transparent blue target over opaque red.
+  const QImage red = Flat(2, 1, qRgba(255, 0, 0, 255));
+  const QImage blended = pix::NormalBlendFilter(red, Flat(2, 1, qRgba(0, 0, 128, 128)), red.rect());
+  EXPECT_EQ(Hex(blended.pixel(0, 0)), Hex(qRgba(127, 0, 128, 255)));
+  // Stretched over the area only; no target, no change.
+  const QImage part = pix::NormalBlendFilter(Flat(4, 1, 0), Flat(1, 1, 0xFF00FF00u), QRect(2, 0, 2, 1));
+  EXPECT_EQ(part.pixel(1, 0), 0u);
+  EXPECT_EQ(part.pixel(2, 0), 0xFF00FF00u);
+  EXPECT_EQ(part.pixel(3, 0), 0xFF00FF00u);
+  EXPECT_EQ(pix::NormalBlendFilter(red, QImage(), red.rect()), red);
+}
+
+TEST(ColourFilters, BloomScreensTheBrightPartAndGloomTheDark) {
+  const pix::TBloom fresh{0.5, 1, 1, 1};  // what a new effect has
+  // Grey 128: bright part (128 - 63.75) / 0.75 = 85.67, kept as 86; the
+  // bloom is 86 / 255 * 0.5 = 0.1686, and 128 (1 - 0.1686) + 0.1686 * 255
+  // = 149.4.
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(128)), fresh, 0, false).pixel(0, 0)), Hex(Grey(149)));
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(255)), fresh, 0, false).pixel(0, 0)), Hex(Grey(255)));
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(40)), fresh, 0, false).pixel(0, 0)), Hex(Grey(40)));
+  // Gloom is the bloom of the negative: 127 blooms to 148, so 128 becomes 107.
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(128)), fresh, 0, true).pixel(0, 0)), Hex(Grey(107)));
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(0)), fresh, 0, true).pixel(0, 0)), Hex(Grey(0)));
+  // No bloom, the base at saturation 0 and half intensity: red to half its grey.
+  const pix::TBloom grey{0, 0.5, 1, 0};
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, qRgba(255, 0, 0, 255)), grey, 0, false).pixel(0, 0)), Hex(Grey(38)));
+  // The light stays inside the pixel's alpha.
+  EXPECT_EQ(Hex(pix::BloomFilter(Flat(1, 1, Grey(128, 128)), {1, 1, 1, 1}, 0, false).pixel(0, 0)),
+            Hex(Grey(128, 128)));
+  // Spread: a white pixel lights its black neighbours, and less further out.
+  QImage spot = Flat(9, 9, Grey(0));
+  spot.setPixel(4, 4, Grey(255));
+  const QImage lit = pix::BloomFilter(spot, fresh, 2, false);
+  EXPECT_GT(qRed(lit.pixel(5, 4)), qRed(lit.pixel(7, 4)));
+  EXPECT_GT(qRed(lit.pixel(7, 4)), 0);
+  EXPECT_EQ(qAlpha(lit.pixel(7, 4)), 255);
+}
+
+TEST(StyleFilters, ToonLevels) {
+  // Five levels: 0, 63.75, 127.5, 191.25, 255.
+  const QImage five = pix::ToonFilter(Picture({{qRgba(100, 30, 200, 255), qRgba(0, 255, 160, 255)}}), 5);
+  EXPECT_EQ(Hex(five.pixel(0, 0)), Hex(qRgba(128, 0, 191, 255)));
+  EXPECT_EQ(Hex(five.pixel(1, 0)), Hex(qRgba(0, 255, 191, 255)));  // 160: 2.51 steps
+  // Three: 0, 127.5, 255.
+  EXPECT_EQ(Hex(pix::ToonFilter(Picture({{qRgba(100, 30, 200, 255)}}), 3).pixel(0, 0)), Hex(qRgba(128, 0, 255, 255)));
+  // Levels of the unpremultiplied colour: 50 at alpha 128 is 99.6, level 2
+  // of 5, 127.5 at alpha 128.
+  EXPECT_EQ(Hex(pix::ToonFilter(Picture({{Grey(50, 128)}}), 5).pixel(0, 0)), Hex(Grey(64, 128)));
+}
+
+TEST(StyleFilters, PixelateAveragesBlocksFromTheObjectsCorner) {
+  const QImage img = Picture({
+      {qRgba(0, 0, 0, 255), qRgba(40, 0, 0, 255), Grey(255), Grey(255)},
+      {qRgba(20, 0, 0, 255), qRgba(40, 0, 0, 255), Grey(0), Grey(1)},
+  });
+  // Two blocks across four pixels: 2 x 2 each.
+  const QImage two = pix::PixelateFilter(img, img.rect(), 2);
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_EQ(Hex(two.pixel(0, y)), Hex(qRgba(25, 0, 0, 255)));
+    EXPECT_EQ(Hex(two.pixel(1, y)), Hex(qRgba(25, 0, 0, 255)));
+    EXPECT_EQ(Hex(two.pixel(3, y)), Hex(Grey(128)));  // 511 / 4 = 127.75
+  }
+  EXPECT_EQ(pix::PixelateFilter(img, img.rect(), 4), img);  // a block per pixel
+  // One block over the object at x 1..2: the rest stays.
+  const QImage inner = pix::PixelateFilter(img, QRect(1, 0, 2, 2), 1);
+  EXPECT_EQ(inner.pixel(0, 1), img.pixel(0, 1));
+  EXPECT_EQ(inner.pixel(3, 0), img.pixel(3, 0));
+  EXPECT_EQ(Hex(inner.pixel(1, 0)), Hex(qRgba(84, 64, 64, 255)));  // (40+255+40+0) / 4, (255+0) / 4
+  // Blocks of 2.5 pixels: x 0..2 and 3..4.
+  const QImage row = pix::PixelateFilter(Picture({{Grey(0), Grey(30), Grey(60), Grey(100), Grey(200)}}),
+                                         QRect(0, 0, 5, 1), 2);
+  EXPECT_EQ(Hex(row.pixel(2, 0)), Hex(Grey(30)));
+  EXPECT_EQ(Hex(row.pixel(3, 0)), Hex(Grey(150)));
+}
+
+TEST(StyleFilters, TilerRepeatsTheShrunkPicture) {
+  const QRgb r = 0xFFFF0000u, b = 0xFF0000FFu;
+  const QImage halves = Picture({{r, r, b, b}, {r, r, b, b}});
+  // Two tiles across: each tile is the picture at half width.
+  const QImage two = pix::TilerFilter(halves, halves.rect(), 2, 1, 0, 0);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(Hex(two.pixel(x, y)), Hex(x % 2 ? b : r)) << x << "," << y;
+  // One tile moved by half a tile: columns 2, 3, 0, 1.
+  const QImage cols = Picture({{Grey(0), Grey(1), Grey(2), Grey(3)}});
+  const QImage moved = pix::TilerFilter(cols, cols.rect(), 1, 1, 0.5, 0);
+  EXPECT_EQ(Hex(moved.pixel(0, 0)), Hex(Grey(2)));
+  EXPECT_EQ(Hex(moved.pixel(1, 0)), Hex(Grey(3)));
+  EXPECT_EQ(Hex(moved.pixel(2, 0)), Hex(Grey(0)));
+  EXPECT_EQ(pix::TilerFilter(cols, cols.rect(), 1, 1, 0, 0), cols);
+  // No tiles: the first column everywhere.
+  EXPECT_EQ(pix::TilerFilter(cols, cols.rect(), 0, 1, 0, 0).pixel(3, 0), Grey(0));
+}
+
+TEST(StyleFilters, BandsAddASineDownTheObject) {
+  // Density pi over a one-row object: the row's centre is at sin(pi / 2).
+  const QImage one = pix::BandsFilter(Picture({{Grey(100), Grey(50, 128)}}), QRect(0, 0, 2, 1), std::numbers::pi, 0.4);
+  EXPECT_EQ(Hex(one.pixel(0, 0)), Hex(Grey(202)));       // + 0.4 * 255
+  EXPECT_EQ(Hex(one.pixel(1, 0)), Hex(Grey(101, 128)));  // + 0.4 * 128 = 51.2
+  // Two rows: centres at a quarter and three quarters, sin(pi / 4) both.
+  const QImage two = pix::BandsFilter(Flat(1, 2, Grey(100)), QRect(0, 0, 1, 2), std::numbers::pi, 0.4);
+  EXPECT_EQ(Hex(two.pixel(0, 0)), Hex(Grey(172)));  // + 72.1
+  EXPECT_EQ(Hex(two.pixel(0, 1)), Hex(Grey(172)));
+  EXPECT_EQ(pix::BandsFilter(Flat(3, 3, Grey(100)), QRect(0, 0, 3, 3), 50, 0), Flat(3, 3, Grey(100)));
+}
+
+TEST(StyleFilters, EmbossLightsFromTheUpperLeft) {
+  EXPECT_EQ(Hex(pix::EmbossFilter(Flat(3, 3, Grey(90)), 0.5, 1).pixel(1, 1)), Hex(Grey(128)));  // 127.5
+  // White below right of the middle pixel: 0.5 + 0.5 * 1.
+  QImage img = Flat(3, 3, Grey(0));
+  img.setPixel(2, 2, Grey(255));
+  const QImage lit = pix::EmbossFilter(img, 0.5, 1);
+  EXPECT_EQ(Hex(lit.pixel(1, 1)), Hex(Grey(255)));
+  EXPECT_EQ(Hex(lit.pixel(0, 0)), Hex(Grey(128)));
+  // White above left: 0.5 - 0.5.
+  img = Flat(3, 3, Grey(0));
+  img.setPixel(0, 0, Grey(255));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.5, 1).pixel(1, 1)), Hex(Grey(0)));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.25, 1).pixel(1, 1)), Hex(Grey(64)));  // 0.25 * 255
+  // Half-transparent black is seen over mid grey: 127 * 128 / 255 = 63.7,
+  // so 0.5 + 0.5 * (64 - 255) / 255 = 0.1255 of the alpha 128.
+  img = Flat(3, 3, Grey(0, 128));
+  img.setPixel(0, 0, Grey(255));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 0.5, 1).pixel(1, 1)), Hex(Grey(16, 128)));
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 1, 0).pixel(1, 1)), Hex(Grey(64, 128)));  // no distance: flat
+  // Black on a transparent ground has edges too.
+  img = Flat(3, 3, 0);
+  img.setPixel(2, 2, Grey(0));
+  EXPECT_EQ(pix::EmbossFilter(img, 1, 1).pixel(0, 0), 0u);
+  EXPECT_EQ(Hex(pix::EmbossFilter(img, 1, 1).pixel(2, 2)), Hex(Grey(0)));  // 0.5 - 128 / 255
+}
+
+TEST(StyleFilters, SharpenIsAnUnsharpMask) {
+  QImage img = Flat(5, 5, Grey(100));
+  img.setPixel(2, 2, Grey(190));
+  // The 3 x 3 mean around the middle and its neighbours: 990 / 9 = 110.
+  const QImage half = pix::SharpenFilter(img, 0.5, 1);
+  EXPECT_EQ(Hex(half.pixel(2, 2)), Hex(Grey(230)));  // 190 + 0.5 * 80
+  EXPECT_EQ(Hex(half.pixel(2, 1)), Hex(Grey(95)));   // 100 - 0.5 * 10
+  EXPECT_EQ(Hex(half.pixel(0, 0)), Hex(Grey(100)));  // the edge repeats: no halo
+  EXPECT_EQ(Hex(pix::SharpenFilter(img, 2, 1).pixel(2, 2)), Hex(Grey(255)));
+  EXPECT_EQ(pix::SharpenFilter(img, 0, 1), img);
+  // Transparent neighbours do not count: a lone pixel stays about itself.
+  const QImage lone = pix::SharpenFilter(Picture({{0, Grey(100), 0}}), 1, 1);
+  EXPECT_EQ(Hex(lone.pixel(1, 0)), Hex(Grey(100)));
+  EXPECT_EQ(lone.pixel(0, 0), 0u);
+}
+
+TEST(StyleFilters, SketchesAreWhitePaperWhereThePictureIsFlat) {
+  for (QRgb flat : {Grey(0), Grey(100), Grey(255), Grey(100, 128)}) {
+    const QImage img = Flat(6, 6, flat);
+    const QRgb paper = Grey(qAlpha(flat), qAlpha(flat));  // white at the pixel's alpha
+    EXPECT_EQ(Hex(pix::PaperSketchFilter(img, 1).pixel(3, 3)), Hex(paper)) << Hex(flat);
+    EXPECT_EQ(Hex(pix::PencilStrokeFilter(img, 1).pixel(3, 3)), Hex(paper)) << Hex(flat);
+  }
+  // Black columns 0 and 1, white 2 to 4: edges of strength 1 at columns 1
+  // and 2, averaged over the rising diagonal through the pixel, then drawn
+  // as 1 - 2 e.
+  QImage step = Flat(5, 5, Grey(255));
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 2; ++x) step.setPixel(x, y, Grey(0));
+  const QImage pencil = pix::PencilStrokeFilter(step, 1);
+  EXPECT_EQ(Hex(pencil.pixel(1, 2)), Hex(Grey(0)));   // (1 + 1 + 0) / 3
+  EXPECT_EQ(Hex(pencil.pixel(0, 2)), Hex(Grey(85)));  // (1 + 0 + 0) / 3
+  EXPECT_EQ(Hex(pencil.pixel(3, 2)), Hex(Grey(85)));
+  EXPECT_EQ(Hex(pencil.pixel(4, 2)), Hex(Grey(255)));
+  // Paper sketch: the dark side of an edge is drawn, the light side is paper.
+  const QImage sketch = pix::PaperSketchFilter(step, 1);
+  EXPECT_EQ(Hex(sketch.pixel(1, 2)), Hex(Grey(0)));
+  EXPECT_EQ(Hex(sketch.pixel(3, 2)), Hex(Grey(255)));
+}
+
+// Every registered filter, with its new-effect values, gives on many threads
+// what it gives on one, and keeps a transparent picture's size.
+TEST(EffectFilters, BandsOfRowsGiveWhatOnePieceGives) {
+  QImage big(640, 400, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < big.height(); ++y)
+    for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, (x * y) % 256, 128 + x % 128)));
+  TFunctionTable table;
+  RegisterAllLibraries(table, nullptr, nullptr);  // every family's unit exists from here
+  TEffectContext where;
+  where.Size = QSizeF(600, 360);
+  where.Origin = QPoint(20, 20);
+  int tried = 0;
+  for (const TEffectUnit* unit : EffectUnits()) {
+    if (!unit->Def.Filter) continue;
+    const TEffectValues values = unit->CreationValues();
+    pix::SetThreadLimit(1);
+    const QImage one = unit->Def.Filter(big, values, where);
+    pix::SetThreadLimit(0);
+    const QImage many = unit->Def.Filter(big, values, where);
+    EXPECT_EQ(one, many) << unit->Def.Prefix;
+    EXPECT_EQ(many.size(), big.size()) << unit->Def.Prefix;
+    ++tried;
+  }
+  EXPECT_GE(tried, 22);
+}
+
+class BlendTarget : public guitest::TGuiFixture {
+protected:
+  QImage Shot() {
+    QWidget* w = WindowList().first()->Widget();
+    return w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+  void SetPicture(const char* image, QRgb colour) {
+    auto* control = dynamic_cast<IImageControl*>(Object(image));
+    ASSERT_NE(control, nullptr);
+    control->Bitmap().SetPicture(Flat(4, 4, colour));
+  }
+};
+
+TEST_F(BlendTarget, TheBlendDrawsItsOwnCopyOfTheImage) {
+  Run(QStringLiteral("w# = tstwin#(160, 120)\nc# = tst#(w#, 10, 10, 40, 40)\n"
+                     "i# = image#(w#, 100, 10, 20, 20)\nb# = blend#(c#)\n"
+                     "FUNCTION Take() LOCAL x#\n  x# = blend_target#(b#, i#)\n  PRINTLN number(x#) - number(b#); blend_error()\nENDFUNCTION\n"
+                     "FUNCTION Drop()\n  PRINTLN image_free(i#)\nENDFUNCTION\n"));
+  ShowWindows();
+  const QRgb own = Shot().pixel(30, 30);
+  SetPicture("i", 0xFF00FF00u);
+  EXPECT_EQ(Shot().pixel(30, 30), own) << "no target yet";
+  CallUser(QStringLiteral("take@"));
+  EXPECT_EQ(Printed(), QStringList({"00"}));
+  EXPECT_EQ(Shot().pixel(30, 30), 0xFF00FF00u);
+  // The image changes and goes; the blend keeps what it copied.
+  SetPicture("i", 0xFFFF0000u);
+  CallUser(QStringLiteral("drop@"));
+  EXPECT_EQ(Shot().pixel(30, 30), 0xFF00FF00u);
+  EXPECT_EQ(Shot().pixel(12, 12), 0xFF00FF00u);
+}
+
+}  // namespace
