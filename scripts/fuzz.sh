@@ -8,7 +8,10 @@
 # is written to build/fuzz/crashes/<target>/ and the run fails; once the fault
 # is fixed, copy the input to tests/fuzz/regressions/<target>/, where
 # `make test` replays it. The targets run in the build folder, never in the
-# source tree.
+# source tree; those that reach files, folders or the network (builtin, run,
+# callback, http, aiwire, rag) run in a sandbox of their own
+# (tests/fuzz/fuzz_sandbox.h), which needs user namespaces or root.
+# TOVIK_FUZZ_TRACE=1 bin/fuzz-<target> <input> shows what an input does.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,7 +19,7 @@ root=$(pwd)
 seconds=${FUZZ_SECONDS:-60}
 workers=${FUZZ_WORKERS:-1}
 jobs=${JOBS:-3}
-targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip pathdata"}
+targets=${FUZZ_TARGETS:-"basic asm int json ini regex zlib zip pathdata builtin run callback http aiwire rag datetime"}
 build=$root/build/fuzz
 # Scratch files of the targets (archives, extracted entries) stay in memory.
 [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ] && export TMPDIR=/dev/shm
@@ -28,9 +31,13 @@ fi
 cmake --build "$build" -j "$jobs"
 
 # Per target: dictionary, seed folders, longest input.
-declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini [pathdata]=pathdata)
-declare -A seeds=([basic]=tests/basic)
-declare -A maxlen=([basic]=8192 [zip]=16384)
+declare -A dict=([basic]=basic [asm]=asm [int]=asm [json]=json [regex]=regex [ini]=ini
+                 [pathdata]=pathdata [run]=basic [callback]=basic [http]=http [aiwire]=aiwire
+                 [rag]=rag [datetime]=datetime)
+declare -A seeds=([basic]=tests/basic [run]=tests/basic
+                  [callback]="tests/fuzz/seeds/callback tests/basic/timers tests/basic/strlist tests/basic/ai")
+declare -A maxlen=([basic]=8192 [zip]=16384 [run]=8192 [callback]=8192 [http]=8192 [rag]=8192
+                   [builtin]=512 [datetime]=1024)
 
 failed=()
 for t in $targets; do

@@ -18,14 +18,18 @@ TErrorCode ZipError;
 // to may already be gone.
 struct TZipTable {
   std::map<THandle, std::unique_ptr<TZipArchive>> items;
-  ~TZipTable() {
+  // Closes every archive, completing those being written.
+  void CloseEach() {
     for (auto& [h, zip] : items) {
       try {
         zip->Close();
       } catch (...) {
       }
-      (void)zip.release();
     }
+  }
+  ~TZipTable() {
+    CloseEach();
+    for (auto& [h, zip] : items) (void)zip.release();
   }
 };
 
@@ -194,3 +198,8 @@ const TBuiltin kZipBuiltins[] = {
 }  // namespace
 
 void RegisterZipLib(TFunctionTable& table) { RegisterBuiltins(table, kZipBuiltins); }
+
+void CloseAllZipArchives() {
+  Archives().CloseEach();
+  Archives().items.clear();
+}

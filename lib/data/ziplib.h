@@ -6,3 +6,7 @@
 #include "core/value.h"
 
 void RegisterZipLib(TFunctionTable& table);
+
+// Closes and frees every open archive (those being written are completed);
+// their handles name nothing afterwards.
+void CloseAllZipArchives();

@@ -19,8 +19,10 @@
 
 #include "core/datetime.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/registry.h"
 #include "core/textencoding.h"
+#include "core/utils.h"
 
 const THandleKind kMemoryStreamKind{"TMemoryStream"};
 
@@ -230,6 +232,10 @@ int MakePath(const QString& path) {
   return errno == EEXIST && IsDir(p) ? 0 : errno;
 }
 
+// Walks over folder trees, which may be as large as the file system, end
+// early when the program is asked to stop.
+bool WalkStopped() { return PollStopRequest(); }
+
 // Deletes the content of an open folder, never following symbolic links.
 int DeleteTreeAt(int dirfd) {
   DIR* d = ::fdopendir(dirfd);
@@ -241,6 +247,10 @@ int DeleteTreeAt(int dirfd) {
   int err = 0;
   while (struct dirent* e = ::readdir(d)) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+    if (WalkStopped()) {
+      err = EINTR;
+      break;
+    }
     struct stat st {};
     if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       err = errno;
@@ -299,6 +309,7 @@ int CopyTree(const QString& from, const QString& to) {
   const QStringList names = SortedNames(from, &err);
   if (err) return err;
   for (const QString& name : names) {
+    if (WalkStopped()) return EINTR;
     const QString src = from + u'/' + name, dst = to + u'/' + name;
     struct stat st {};
     if (::lstat(Enc(src).constData(), &st) != 0) return errno;
@@ -466,9 +477,11 @@ void SetStamp(const QString& path, TStamp which, double value) {
 
 enum TListWhat { kFiles = 1, kDirs = 2 };
 
-void ListInto(QStringList& out, const QString& folder, const QString& prefix, QStringView mask,
-              int what, bool recursive) {
+// `length` counts the text the listing makes, which stops at the text cap.
+void ListInto(QStringList& out, qint64& length, const QString& folder, const QString& prefix,
+              QStringView mask, int what, bool recursive) {
   for (const QString& name : SortedNames(folder)) {
+    if (WalkStopped()) Fail(kIOError);
     const QString full = folder + u'/' + name;
     struct stat lst {}, st {};
     if (::lstat(Enc(full).constData(), &lst) != 0) continue;
@@ -476,9 +489,13 @@ void ListInto(QStringList& out, const QString& folder, const QString& prefix, QS
     if (isLink && ::stat(Enc(full).constData(), &st) != 0) st = lst;
     if (!isLink) st = lst;
     const bool isDir = S_ISDIR(st.st_mode);
-    if ((isDir ? (what & kDirs) : (what & kFiles)) && MaskMatches(name, mask, false))
+    if ((isDir ? (what & kDirs) : (what & kFiles)) && MaskMatches(name, mask, false)) {
+      length += (out.isEmpty() ? 0 : 2) + prefix.size() + name.size();
+      if (length > TUtils::MaxTextLength) Fail(kUnknownError);
       out.append(prefix + name);
-    if (recursive && isDir && !isLink) ListInto(out, full, prefix + name + u'/', mask, what, true);
+    }
+    if (recursive && isDir && !isLink)
+      ListInto(out, length, full, prefix + name + u'/', mask, what, true);
   }
 }
 
@@ -492,7 +509,8 @@ TAsmData Listing(TArgs a, std::size_t count, int what) {
     const bool recursive = count >= 3 && Flag(a[2].n);
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList out;
-    ListInto(out, StripTrailingSeparators(folder), prefix, mask, what, recursive);
+    qint64 length = 0;
+    ListInto(out, length, StripTrailingSeparators(folder), prefix, mask, what, recursive);
     return TAsmData::Text(out.join(QStringLiteral("\r\n")));
   });
 }

@@ -294,6 +294,13 @@ void TStrList::SetText(QStringView text) {
   }
 }
 
+namespace {
+// The blanks of the delimited form when the delimiter is not strict: they
+// end an unquoted item and are skipped around items. U+0000 is an ordinary
+// character, so reading always moves on.
+bool IsDelimitedBlank(QChar c) { return c.unicode() >= 1 && c.unicode() <= 32; }
+}  // namespace
+
 QString TStrList::DelimitedText(QChar delimiter, QChar quote, bool strict) const {
   if (Count() == 1 && FItems.at(0).isEmpty()) return QString(2, quote);
   QString r;
@@ -301,8 +308,7 @@ QString TStrList::DelimitedText(QChar delimiter, QChar quote, bool strict) const
     const QString& s = FItems.at(i);
     bool needsQuote = false;
     for (QChar c : s) {
-      if (c.unicode() == 0) break;
-      if (c == quote || c == delimiter || (!strict && c.unicode() <= 32)) {
+      if (c == quote || c == delimiter || (!strict && IsDelimitedBlank(c))) {
         needsQuote = true;
         break;
       }
@@ -326,7 +332,7 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
   qsizetype p = 0;
   auto skipBlanks = [&] {
     if (!strict)
-      while (p < n && text[p].unicode() >= 1 && text[p].unicode() <= 32) ++p;
+      while (p < n && IsDelimitedBlank(text[p])) ++p;
   };
   skipBlanks();
   while (p < n) {
@@ -347,7 +353,7 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
       }
     } else {
       const qsizetype start = p;
-      while (p < n && text[p] != delimiter && (strict || text[p].unicode() > 32)) ++p;
+      while (p < n && text[p] != delimiter && (strict || !IsDelimitedBlank(text[p]))) ++p;
       s = text.mid(start, p - start).toString();
     }
     Add(s);

@@ -25,10 +25,7 @@ const TFunctionTable& Builtins() {
 }
 
 TAsmData Call(const char* key, std::initializer_list<TAsmData> args) {
-  const TLinkFunction* f = Builtins().Find(QLatin1String(key));
-  if (!f) __builtin_trap();
-  std::vector<TAsmData> cells(args);
-  return f->Entry(TArgs(cells));
+  return FuzzCall(Builtins(), key, args);
 }
 
 TAsmData Text(const QString& s) { return TAsmData::Text(s); }

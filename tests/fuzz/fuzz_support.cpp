@@ -1,8 +1,12 @@
 #include "tests/fuzz/fuzz_support.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
+#include <vector>
 
 #include "core/exec.h"
+#include "core/interrupt.h"
 
 // The sanitizer allocator's count of bytes in use, and its allocation
 // hooks; absent without one.
@@ -28,17 +32,104 @@ const bool gCountingAllocations =
     __sanitizer_install_malloc_and_free_hooks(CountAllocation, IgnoreFree) != 0;
 }  // namespace
 
-// A single allocation above 32 MB fails (Qt then throws std::bad_alloc, which
-// the machine reports) instead of growing the process without bound.
+// A single allocation above 128 MB fails (Qt then throws std::bad_alloc,
+// which the machine reports) instead of growing the process without bound.
+// A failing operator new is reported, though: families that take memory by
+// size check what the system has, and the sandbox says it has less than
+// this (fuzz_sandbox.cpp).
 extern "C" const char* __asan_default_options() {
   // A smaller quarantine and memory kept from the system make the many
   // short runs of a fuzzer several times faster.
-  return "allocator_may_return_null=1:max_allocation_size_mb=32:"
+  return "allocator_may_return_null=1:max_allocation_size_mb=128:"
          "quarantine_size_mb=64:allocator_release_to_os_interval_ms=-1";
 }
 
+// Memory that system libraries keep for the process on purpose (the font
+// configuration the window families load once).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+
 QString FuzzText(const std::uint8_t* data, std::size_t size) {
   return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+TAsmData FuzzCall(const TFunctionTable& table, const char* key, std::initializer_list<TAsmData> args) {
+  const TLinkFunction* f = table.Find(QLatin1String(key));
+  if (!f) __builtin_trap();
+  std::vector<TAsmData> cells(args);
+  return f->Entry(TArgs(cells));
+}
+
+namespace {
+// Read before any sandbox replaces the environment.
+const bool gTracing = qEnvironmentVariableIsSet("TOVIK_FUZZ_TRACE");
+}  // namespace
+
+bool FuzzTracing() { return gTracing; }
+
+QString FuzzQuoted(const QString& text) {
+  QString out = QStringLiteral("\"");
+  for (qsizetype i = 0; i < text.size() && i < 60; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+      out += QChar(c);
+    else
+      out += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+  }
+  if (text.size() > 60) out += QStringLiteral("...(%1)").arg(text.size());
+  return out + QLatin1Char('"');
+}
+
+QString FuzzUtf16(QByteArrayView bytes) {
+  QString s(bytes.size() / 2, Qt::Uninitialized);
+  for (qsizetype i = 0; i < s.size(); ++i)
+    s[i] = QChar(char16_t(std::uint8_t(bytes[2 * i]) | std::uint8_t(bytes[2 * i + 1]) << 8));
+  return s;
+}
+
+std::uint8_t TFuzzReader::Byte() {
+  if (!FLeft) return 0;
+  --FLeft;
+  return *FData++;
+}
+
+std::uint16_t TFuzzReader::U16() {
+  const std::uint16_t lo = Byte();
+  return std::uint16_t(lo | Byte() << 8);
+}
+
+std::uint32_t TFuzzReader::U32() {
+  const std::uint32_t lo = U16();
+  return lo | std::uint32_t(U16()) << 16;
+}
+
+std::uint64_t TFuzzReader::U64() {
+  const std::uint64_t lo = U32();
+  return lo | std::uint64_t(U32()) << 32;
+}
+
+double TFuzzReader::Double() {
+  const std::uint64_t bits = U64();
+  double d;
+  std::memcpy(&d, &bits, sizeof d);
+  return d;
+}
+
+QByteArrayView TFuzzReader::Bytes(std::size_t n) {
+  n = std::min(n, FLeft);
+  const QByteArrayView v(FData, qsizetype(n));
+  FData += n;
+  FLeft -= n;
+  return v;
+}
+
+QByteArrayView TFuzzReader::Part(QByteArrayView marker) {
+  const QByteArrayView rest(FData, qsizetype(FLeft));
+  const qsizetype at = rest.indexOf(marker);
+  if (at < 0) return Rest();
+  const QByteArrayView part = Bytes(std::size_t(at));
+  Bytes(std::size_t(marker.size()));
+  return part;
 }
 
 QStringList FuzzLines(const QString& text) {
@@ -52,12 +143,19 @@ void TFuzzUI::Reset() {
   FPending.clear();
   FAnswersLeft = kAnswers;
   FTick = 0;
+  StopOnWait = false;
+  Events = nullptr;
 }
 
 void TFuzzUI::ProcessMessages() {
   std::deque<std::function<void()>> now;
   now.swap(FPending);
   for (auto& f : now) f();
+  if (Events) Events();
+}
+
+void TFuzzUI::Sleep(int) {
+  if (StopOnWait) RequestStop();
 }
 
 void TFuzzUI::InputQuery(const QString&, const QString&, const QString&, TInputDone done) {
@@ -70,10 +168,11 @@ void TFuzzUI::ConfirmYesNo(const QString&, TConfirmDone done) {
   FPending.push_back([done = std::move(done)] { done(true); });
 }
 
-void UseFuzzUI() {
+TFuzzUI& UseFuzzUI() {
   static TFuzzUI ui;
   ui.Reset();
   SetBasicUI(&ui);
+  return ui;
 }
 
 bool FuzzMachineReusable(TExec& machine) {

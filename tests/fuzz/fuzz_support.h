@@ -3,19 +3,60 @@
 // answers at once, and a machine run held to an instruction budget and a
 // memory budget.
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 
 #include "core/ui.h"
+#include "core/value.h"
 
 class TExec;
 
 // The bytes as UTF-8 text (invalid sequences become U+FFFD, as in files).
 QString FuzzText(const std::uint8_t* data, std::size_t size);
+// The bytes as UTF-16 code units, little-endian, kept as they are (lone
+// surrogates, U+0000); an odd last byte is dropped.
+QString FuzzUtf16(QByteArrayView bytes);
+
+// Calls the built-in with this key in `table` as the machine would; traps
+// when there is none. Exceptions pass.
+TAsmData FuzzCall(const TFunctionTable& table, const char* key, std::initializer_list<TAsmData> args);
+
+// TOVIK_FUZZ_TRACE set in the environment the process started with: the
+// targets that make choices write them to standard error, for telling what
+// a saved input does.
+bool FuzzTracing();
+// A text for a trace: quoted, with \uXXXX for code units outside printable
+// ASCII, cut after 60 of them.
+QString FuzzQuoted(const QString& text);
+
+// An input read front to back as a stream of choices; past its end every
+// read gives zeros, so any input is a complete one.
+class TFuzzReader {
+public:
+  TFuzzReader(const std::uint8_t* data, std::size_t size) : FData(data), FLeft(size) {}
+  bool AtEnd() const { return FLeft == 0; }
+  std::size_t Left() const { return FLeft; }
+  std::uint8_t Byte();
+  std::uint16_t U16();
+  std::uint32_t U32();
+  std::uint64_t U64();
+  double Double();  // eight raw bytes
+  // Up to n bytes (fewer at the end).
+  QByteArrayView Bytes(std::size_t n);
+  // The bytes up to the next `marker` (which is skipped), or the rest.
+  QByteArrayView Part(QByteArrayView marker);
+  QByteArrayView Rest() { return Bytes(FLeft); }
+
+private:
+  const std::uint8_t* FData;
+  std::size_t FLeft;
+};
 // The text split at LF, a CR before each LF dropped.
 QStringList FuzzLines(const QString& text);
 
@@ -26,11 +67,18 @@ QStringList FuzzLines(const QString& text);
 // and runs repeat exactly.
 class TFuzzUI : public IBasicUI {
 public:
-  // Forgets unanswered dialogs and restores the answer allowance.
+  // Forgets unanswered dialogs and events, restores the answer allowance
+  // and lets waits sleep (not at all) again.
   void Reset();
   void ProcessMessages() override;
   void HandleMessage() override { ProcessMessages(); }
-  void Sleep(int) override {}
+  // A wait (pause, a busy database) passes at once, or, with StopOnWait,
+  // ends as the stop key would end it: fuzzing never waits on the clock.
+  void Sleep(int) override;
+  bool StopOnWait = false;
+  // Events that a message pass delivers after the dialog answers (timer
+  // ticks in the event target).
+  std::function<void()> Events;
   std::uint32_t TickCount() override { return FTick += 1000; }
   void InputQuery(const QString&, const QString&, const QString&, TInputDone done) override;
   void ConfirmYesNo(const QString&, TConfirmDone done) override;
@@ -43,7 +91,7 @@ private:
 };
 
 // Installs the process's TFuzzUI and resets it for a new input.
-void UseFuzzUI();
+TFuzzUI& UseFuzzUI();
 
 // Readies a machine for the next input as a new one would be (trace level,
 // refresh interval, watch list), and false when that cannot be done (a run

@@ -10,6 +10,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
+extern bool gFuzzReplay;
 
 namespace {
 
@@ -28,6 +30,8 @@ int RunFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  gFuzzReplay = true;
+  if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   int count = 0, failed = 0;
   for (int i = 1; i < argc; ++i) {
     const std::filesystem::path arg(argv[i]);

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include "core/interrupt.h"
 #include "lib/runtime/ioutilslib.h"
 
 namespace {
@@ -193,6 +196,23 @@ TEST_F(IOUtilsTest, RecursiveWorkDoesNotFollowLinks) {
   EXPECT_EQ(Num("dir_delete@$n", {S(P("tree")), N(1)}), 1);
   EXPECT_EQ(Num("dir_delete@$n", {S(P("tree2")), N(1)}), 1);
   EXPECT_EQ(ReadBytes(P("outside/keep.txt")), "keep");
+}
+
+TEST_F(IOUtilsTest, TreeWalksEndAtAStopRequest) {
+  // A walk may be as large as the file system: the stop key ends it.
+  QDir().mkpath(P("tree/inner"));
+  WriteBytes(P("tree/inner/f.txt"), "f");
+  RequestStop();
+  EXPECT_EQ(Str("dir_getfiles$@$$n", {S(P("tree")), S("*"), N(1)}), "");
+  EXPECT_EQ(Code(), 6);
+  EXPECT_EQ(Num("dir_copy@$$", {S(P("tree")), S(P("copy"))}), 0);
+  EXPECT_EQ(Num("dir_delete@$n", {S(P("tree")), N(1)}), 0);
+  EXPECT_EQ(ReadBytes(P("tree/inner/f.txt")), "f");
+  {
+    std::atomic<std::uint8_t> halt{0};
+    TMachineRun run(halt, 0);  // the request ends with the run it stopped
+  }
+  EXPECT_EQ(Str("dir_getfiles$@$$n", {S(P("tree")), S("*"), N(1)}), P("tree/inner/f.txt"));
 }
 
 TEST_F(IOUtilsTest, NoPermission) {

@@ -121,6 +121,17 @@ TEST_F(StrListTest, DelimitedTextForms) {
   }
   Call("strings_delimitedtext@#$", {H(l), S(" a b ; c;")});
   EXPECT_EQ(Items(l), QStringList({" a b ", " c", ""}));
+  // U+0000 is an ordinary character of an item, written and read back.
+  const QString nul(1, QChar(0));
+  const QString comb(1, QChar(0x303));
+  Call("strings_commatext@#$", {H(l), S(comb + QChar(3) + nul + " a" + nul + "b,c")});
+  EXPECT_EQ(Items(l), QStringList({comb, nul, "a" + nul + "b", "c"}));
+  Call("strings_clear@#", {H(l)});
+  Call("strings_add@#$", {H(l), S("x" + nul + " y")});
+  const QString text = Str("strings_commatext$@#", {H(l)});
+  EXPECT_EQ(text, "\"x" + nul + " y\"");
+  Call("strings_commatext@#$", {H(l), S(text)});
+  EXPECT_EQ(Items(l), QStringList({"x" + nul + " y"}));
   Call("strings_clear@#", {H(l)});
   Call("strings_add@#$", {H(l), S("")});
   EXPECT_EQ(Str("strings_commatext$@#", {H(l)}), "\"\"");
