@@ -305,20 +305,12 @@ void RegisterShapeRows(TGuiRegistrar& r, const TShapeTraits& t, const TShapeRows
   r.Set<S>(QStringLiteral("_strokejoin#@#n"),
            [](S& s, TGuiCall& c) { s.SetStrokePart(&TShapeStroke::Join, NumToStrokeJoin(c.Int(1))); });
   if (rows.AfterStroke) rows.AfterStroke(r);
-  r.Prop(QStringLiteral("_x"), gui::X);
-  r.Prop(QStringLiteral("_y"), gui::Y);
-  r.Prop(QStringLiteral("_width"), gui::Width);
-  r.Prop(QStringLiteral("_height"), gui::Height);
+  gui::PositionProps(r);
   gui::Bounds(r, QStringLiteral("_bounds#@#nnnn"), t.BoundsOneCall);
   gui::Size(r, QStringLiteral("_size#@#nn"));
   gui::Move(r, QStringLiteral("_move#@#nn"));
   gui::AlignProp(r, QStringLiteral("_align"));
-  r.Prop(QStringLiteral("_marginleft"), gui::MarginLeft);
-  r.Prop(QStringLiteral("_margintop"), gui::MarginTop);
-  r.Prop(QStringLiteral("_marginright"), gui::MarginRight);
-  r.Prop(QStringLiteral("_marginbottom"), gui::MarginBottom);
-  gui::Margins(r, QStringLiteral("_margins#@#nnnn"));
-  gui::Margin(r, QStringLiteral("_margin#@#n"));
+  gui::MarginProps(r);
   r.Prop(QStringLiteral("_visible"), gui::Visible);
   r.Prop(QStringLiteral("_enabled"), gui::Enabled);
   r.Prop(QStringLiteral("_opacity"), gui::Opacity);
