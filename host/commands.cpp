@@ -215,6 +215,8 @@ void TfrmMain::RebuildEngine() {
     PrintLine(Tr("ProgramStopped"));
     PrintReady();
   };
+  // An event function's runtime error report has no line end of its own.
+  FBasic->OnCallFailed = [this](TBasicEngine*) { FConsole->Lines().CloseLast(); };
 }
 
 void TfrmMain::EngineOutputHook() {

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -750,6 +751,29 @@ TEST(HostWindow, StopKeyEndsAnEndlessTimerTickAndHoldsTheTimer) {
   EXPECT_FALSE(TimerList().first()->Enabled());
   int index = 0;
   EXPECT_EQ(w->Basic()->GetGlobalNum("@ticks", index), 1);
+}
+
+TEST(HostWindow, OutputAfterAFailedEventFunctionStartsANewLine) {
+  // The runtime error report of a tick after the program has no line end of
+  // its own; the next tick's output must not continue it.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION Tick(t#)", "ticks = ticks + 1", "IF ticks = 1 THEN",
+                             "x = arr_free(gone#)", "ENDIF", "PRINTLN \"tick \"; ticks",
+                             "IF ticks = 2 THEN", "t# = timer_stop#(t#)", "ENDIF", "ENDFUNCTION",
+                             "ticks = 0", "gone# = sdim#(1)", "x = arr_free(gone#)",
+                             "t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 10), \"Tick\"))"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  ASSERT_TRUE(WaitFor([&] {
+    const QStringList lines = h.Lines();
+    return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("tick 2"); });
+  }));
+  const QStringList lines = h.Lines();
+  const qsizetype at = lines.indexOf("*** RUNTIME ERROR ***");
+  ASSERT_GE(at, 0);
+  ASSERT_GE(lines.size(), at + 3);
+  EXPECT_TRUE(lines.at(at + 1).endsWith("Invalid array pointer\"")) << lines.at(at + 1).toStdString();
+  EXPECT_EQ(lines.at(at + 2), "tick 2");
 }
 
 TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
