@@ -28,6 +28,7 @@
 #include "host/filepicker.h"
 #include "host/translations.h"
 #include "host_window_support.h"
+#include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
@@ -774,6 +775,37 @@ TEST(HostWindow, OutputAfterAFailedEventFunctionStartsANewLine) {
   ASSERT_GE(lines.size(), at + 3);
   EXPECT_TRUE(lines.at(at + 1).endsWith("Invalid array pointer\"")) << lines.at(at + 1).toStdString();
   EXPECT_EQ(lines.at(at + 2), "tick 2");
+}
+
+TEST(HostWindow, StopKeyEndsAnEndlessFrameFunctionAndHoldsTheAnimation) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION Moving(a#)", "frames = frames + 1", "WHILE frames > 0", "WEND",
+                             "ENDFUNCTION", "frames = 0", "w# = form#(\"Ani\", 300, 200)",
+                             "x = form_show(w#)", "r# = rectangle#(w#, 10, 20, 40, 30)",
+                             "a# = floatani#(r#, \"Slide\")",
+                             "x# = floatani_propertyname#(a#, \"Position.X\")",
+                             "x# = floatani_stopvalue#(a#, 200)", "x# = floatani_duration#(a#, 5)",
+                             "x# = floatani_loop#(a#, 1)", "x# = floatani_delay#(a#, 0.05)",
+                             "x# = floatani_onprocess#(a#, \"Moving\")", "x = floatani_start(a#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  std::thread user = PostLater(300, {{w->CommandLine(), KeyPress(Qt::Key_Escape)}});
+  EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("Program stopped."); }));
+  user.join();
+  // A second key only in case the next frame looped again.
+  user = std::thread([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (RunningMachines() > 0) QCoreApplication::postEvent(w->CommandLine(), KeyPress(Qt::Key_Escape));
+  });
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  user.join();
+  EXPECT_EQ(h.Lines().count("Program stopped."), 1);
+  EXPECT_FALSE(w->EngineBusy());
+  int index = 0;
+  EXPECT_EQ(w->Basic()->GetGlobalNum("@frames", index), 1);
+  EXPECT_FALSE(aniclock::Busy());  // held where it was; the next run frees it
 }
 
 TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
