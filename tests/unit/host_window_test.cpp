@@ -843,6 +843,24 @@ TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
   EXPECT_EQ(h.Dialogs.Asked.size(), 1);
 }
 
+TEST(HostWindow, ClosingFreesTheProgramsWindowsWithoutAskingThem) {
+  // The application's quit closes every window left and stops when one
+  // refuses: the program's windows go first, their functions unasked.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  w->Program() = QStringList{"FUNCTION Query(f#)", "PRINTLN \"asked\"", "RETURN 0", "ENDFUNCTION",
+                             "w# = form#(\"Loop\", 300, 200)", "x# = form_onclosequery#(w#, \"Query\")",
+                             "x = form_show(w#)", "WHILE 1 = 1", "processmessages()", "WEND"};
+  std::thread user = PostLater(300, {{w, new QCloseEvent}});
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program stopped."}) + kReady);
+  user.join();
+  EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+  EXPECT_TRUE(WindowList().isEmpty());
+  EXPECT_FALSE(h.Lines().contains("asked"));
+}
+
 TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
   THostFixture h;
   TfrmMain* w = h.Window.get();
