@@ -71,6 +71,9 @@ void TBasicEngine::SetUpRun(TLineList* output) {
   m.OnCallStopped = [this] {
     if (OnCallStopped) OnCallStopped(this);
   };
+  m.OnCallFailed = [this] {
+    if (OnCallFailed) OnCallFailed(this);
+  };
   m.GlobalVarNames = &FParser->GlobalVars();
 }
 

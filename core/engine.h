@@ -100,6 +100,8 @@ public:
   // Called when an event function or INPUT continuation called from outside
   // any run was ended by the stop key.
   std::function<void(TBasicEngine*)> OnCallStopped;
+  // Called when such a call ended at a runtime error.
+  std::function<void(TBasicEngine*)> OnCallFailed;
   // What THIS# yields.
   THandle This = 0;
 

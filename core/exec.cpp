@@ -130,6 +130,7 @@ void TExec::RTError(TRTErrors msg, TAsmToken unkInstr, const QString& auxMsg) {
     text += QStringLiteral(" : unknown instruction:[") + QString::number(int(unkInstr)) +
             QLatin1Char(']');
   FErrorMessage = text;
+  ++FRTErrors;
   SetEnded(true);
   Print(text);
 }
@@ -357,11 +358,15 @@ void TExec::ExecuteFunction(int entry, int paramCount, const TExprKind* paramTyp
                             TAsmData& retValue) {
   const bool outermost = FRunning == 0;
   if (outermost) FStopped = false;
+  const int errors = FRTErrors;
   TMachineRun run(FHalt, kHaltPoll);
   RunFunction(entry, paramCount, paramTypes, params, retType, retValue);
-  if (outermost && FStopped && OnCallStopped) {
+  if (!outermost) return;
+  const std::function<void()>* after =
+      FStopped ? &OnCallStopped : FRTErrors != errors ? &OnCallFailed : nullptr;
+  if (after && *after) {
     try {
-      OnCallStopped();
+      (*after)();
     } catch (...) {
     }
   }

@@ -160,6 +160,9 @@ public:
   // Called when a function call from outside any run of this machine (an
   // event after the program, an INPUT answer) was ended by the stop key.
   std::function<void()> OnCallStopped;
+  // Called when such a call ended at a runtime error: its report leaves the
+  // last output line open.
+  std::function<void()> OnCallFailed;
   qint64 TimeOut = 30;  // seconds; 0 or less: none
   THandle TagObject = 0;
   int UIRefreshInterval = 50;  // ms between message pumps after PRINT
@@ -231,6 +234,7 @@ private:
   bool FRefreshDue = true;     // the next PRINT pumps (start, REFRESHRATE)
   std::uint32_t FLoadGen = 0;  // bumped by every load; stale dialogs check it
   QString FErrorMessage;
+  int FRTErrors = 0;  // reports so far; a call compares it to see its own
   QString FLoadError;
   QStringList FWatchList;
   std::vector<TInstr> FProg;

@@ -15,6 +15,7 @@
 #include "host/mainwindow.h"
 #include "host/textformat.h"
 #include "host/translations.h"
+#include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
@@ -176,6 +177,9 @@ void TfrmMain::StopRun() {
     hooks.PauseAll();
     hooks.ReleasePause();
   }
+  // Animations likewise: a frame function that loops would run again at the
+  // next frame.
+  aniclock::HaltAll();
 }
 
 void TfrmMain::RefuseBusy() { PrintLine(Tr("ProgramBusy")); }
@@ -215,6 +219,8 @@ void TfrmMain::RebuildEngine() {
     PrintLine(Tr("ProgramStopped"));
     PrintReady();
   };
+  // An event function's runtime error report has no line end of its own.
+  FBasic->OnCallFailed = [this](TBasicEngine*) { FConsole->Lines().CloseLast(); };
 }
 
 void TfrmMain::EngineOutputHook() {

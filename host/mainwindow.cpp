@@ -564,6 +564,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     // A busy engine is stopped first; the close-when-idle check comes back.
     if (FClosing && !EngineBusy() && !FTerminated) {
       FTerminated = true;
+      // The application's quit would close the program's windows in turn,
+      // ask their close functions, and give up when one refused.
+      FreeProgramWorld();
       event->accept();
       Q_EMIT TerminateRequested();
     }

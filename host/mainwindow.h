@@ -81,7 +81,8 @@ public:
   // A program or an event function is executing.
   bool EngineBusy() const;
   // The stop key: ends the running program or event function (the console
-  // says so) and holds its timers; windows stay open. Nothing when idle.
+  // says so) and holds its timers and animations; windows stay open.
+  // Nothing when idle.
   void StopRun();
 
   // Program files (programfiles.cpp).

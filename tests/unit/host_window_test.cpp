@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -27,6 +28,7 @@
 #include "host/filepicker.h"
 #include "host/translations.h"
 #include "host_window_support.h"
+#include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
@@ -752,6 +754,60 @@ TEST(HostWindow, StopKeyEndsAnEndlessTimerTickAndHoldsTheTimer) {
   EXPECT_EQ(w->Basic()->GetGlobalNum("@ticks", index), 1);
 }
 
+TEST(HostWindow, OutputAfterAFailedEventFunctionStartsANewLine) {
+  // The runtime error report of a tick after the program has no line end of
+  // its own; the next tick's output must not continue it.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION Tick(t#)", "ticks = ticks + 1", "IF ticks = 1 THEN",
+                             "x = arr_free(gone#)", "ENDIF", "PRINTLN \"tick \"; ticks",
+                             "IF ticks = 2 THEN", "t# = timer_stop#(t#)", "ENDIF", "ENDFUNCTION",
+                             "ticks = 0", "gone# = sdim#(1)", "x = arr_free(gone#)",
+                             "t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 10), \"Tick\"))"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  ASSERT_TRUE(WaitFor([&] {
+    const QStringList lines = h.Lines();
+    return std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.endsWith("tick 2"); });
+  }));
+  const QStringList lines = h.Lines();
+  const qsizetype at = lines.indexOf("*** RUNTIME ERROR ***");
+  ASSERT_GE(at, 0);
+  ASSERT_GE(lines.size(), at + 3);
+  EXPECT_TRUE(lines.at(at + 1).endsWith("Invalid array pointer\"")) << lines.at(at + 1).toStdString();
+  EXPECT_EQ(lines.at(at + 2), "tick 2");
+}
+
+TEST(HostWindow, StopKeyEndsAnEndlessFrameFunctionAndHoldsTheAnimation) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->Program() = QStringList{"FUNCTION Moving(a#)", "frames = frames + 1", "WHILE frames > 0", "WEND",
+                             "ENDFUNCTION", "frames = 0", "w# = form#(\"Ani\", 300, 200)",
+                             "x = form_show(w#)", "r# = rectangle#(w#, 10, 20, 40, 30)",
+                             "a# = floatani#(r#, \"Slide\")",
+                             "x# = floatani_propertyname#(a#, \"Position.X\")",
+                             "x# = floatani_stopvalue#(a#, 200)", "x# = floatani_duration#(a#, 5)",
+                             "x# = floatani_loop#(a#, 1)", "x# = floatani_delay#(a#, 0.05)",
+                             "x# = floatani_onprocess#(a#, \"Moving\")", "x = floatani_start(a#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  std::thread user = PostLater(300, {{w->CommandLine(), KeyPress(Qt::Key_Escape)}});
+  EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("Program stopped."); }));
+  user.join();
+  // A second key only in case the next frame looped again.
+  user = std::thread([w] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    if (RunningMachines() > 0) QCoreApplication::postEvent(w->CommandLine(), KeyPress(Qt::Key_Escape));
+  });
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  user.join();
+  EXPECT_EQ(h.Lines().count("Program stopped."), 1);
+  EXPECT_FALSE(w->EngineBusy());
+  int index = 0;
+  EXPECT_EQ(w->Basic()->GetGlobalNum("@frames", index), 1);
+  EXPECT_FALSE(aniclock::Busy());  // held where it was; the next run frees it
+}
+
 TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
   // The answer's function runs on the machine from the dialog's close, with
   // no event bridge around it: the window still knows it is busy.
@@ -785,6 +841,24 @@ TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
   // The usual close path follows: the unsaved-changes question, then the end.
   EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
   EXPECT_EQ(h.Dialogs.Asked.size(), 1);
+}
+
+TEST(HostWindow, ClosingFreesTheProgramsWindowsWithoutAskingThem) {
+  // The application's quit closes every window left and stops when one
+  // refuses: the program's windows go first, their functions unasked.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  w->Program() = QStringList{"FUNCTION Query(f#)", "PRINTLN \"asked\"", "RETURN 0", "ENDFUNCTION",
+                             "w# = form#(\"Loop\", 300, 200)", "x# = form_onclosequery#(w#, \"Query\")",
+                             "x = form_show(w#)", "WHILE 1 = 1", "processmessages()", "WEND"};
+  std::thread user = PostLater(300, {{w, new QCloseEvent}});
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program stopped."}) + kReady);
+  user.join();
+  EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+  EXPECT_TRUE(WindowList().isEmpty());
+  EXPECT_FALSE(h.Lines().contains("asked"));
 }
 
 TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTimer>
 #include <QVector>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/names.h"
@@ -30,6 +31,11 @@ public:
     FOrder.removeOne(a);
   }
   bool Busy() const { return !FOn.isEmpty(); }
+  // Empties the clock; the animations that were on it, in their order.
+  QVector<TAnimation*> TakeAll() {
+    FOn.clear();
+    return std::exchange(FOrder, {});
+  }
 
   void SetManual(bool manual) {
     FManual = manual;
@@ -99,6 +105,9 @@ namespace aniclock {
 void SetManual(bool manual) { Clock().SetManual(manual); }
 void Advance(double seconds) { Clock().Tick(float(seconds)); }
 bool Busy() { return Clock().Busy(); }
+void HaltAll() {
+  for (TAnimation* a : Clock().TakeAll()) a->Halt();
+}
 }  // namespace aniclock
 
 // --------------------------------------------------------------- TAnimation
@@ -181,10 +190,14 @@ void TAnimation::Stop() {
 void TAnimation::StopAtCurrent() {
   if (!Running()) return;
   TEventScope keep(this);
+  Halt();
+  Finish();
+}
+
+void TAnimation::Halt() {
   Clock().Remove(this);
   Timeline.Halt();
   FEnabled = false;
-  Finish();
 }
 
 void TAnimation::SetEnabled(bool on) {

@@ -46,6 +46,8 @@ public:
   void Stop();
   // A running animation stays where it is, clears Enabled: OnFinish only.
   void StopAtCurrent();
+  // As StopAtCurrent, without the event.
+  void Halt();
 
   bool Enabled() const { return FEnabled; }
   // A change to true starts the animation, a change to false stops it.
@@ -137,4 +139,7 @@ void SetManual(bool manual);
 void Advance(double seconds);
 // Whether an animation runs on the clock.
 bool Busy();
+// Every animation on the clock stays where it is, not running, and raises
+// no event: the stop key holds them as it holds the timers.
+void HaltAll();
 }  // namespace aniclock
