@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/errors.h"
 #include "lib/gui/frame/bridge.h"
@@ -36,31 +37,11 @@ TControlPoints TControlPoints::ValueStyle(const char* prefix, const THandleKind&
 
 namespace {
 
-// The events every unit takes from the input adapter, by name.
+// The events every unit takes from the input adapter, by name; others
+// are raised by the unit itself.
 TEventDef ControlEvent(const char* name, const TControlPoints& p) {
-  const char* press = p.ButtonFirst ? "bxys" : "bsxy";
-  const char* move = p.ButtonFirst ? "xys" : "sxy";
-  const TEventDef input[] = {
-      {"click", p.ClickFromWidget ? TEventId::Other : TEventId::Click},
-      {"dblclick", TEventId::DblClick},
-      {"enter", TEventId::Enter},
-      {"exit", TEventId::Exit},
-      {"keydown", TEventId::KeyDown, "kcs"},
-      {"keyup", TEventId::KeyUp, "kcs"},
-      {"mousedown", TEventId::MouseDown, press},
-      {"mouseup", TEventId::MouseUp, press},
-      {"mousemove", TEventId::MouseMove, move},
-      {"mouseenter", TEventId::MouseEnter},
-      {"mouseleave", TEventId::MouseLeave},
-      {"resize", TEventId::Resize},
-      {"dragenter", TEventId::DragEnter, "xy"},
-      {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
-      {"dragdrop", TEventId::DragDrop, "xy"},
-      {"dragleave", TEventId::DragLeave},
-  };
-  for (const TEventDef& e : input)
-    if (qstrcmp(e.Name, name) == 0) return e;
-  return {name};  // raised by the unit itself
+  if (p.ClickFromWidget && std::strcmp(name, "click") == 0) return {"click", TEventId::Other};
+  return InputEvent(name, {"kcs", p.ButtonFirst ? "bxys" : "bsxy", p.ButtonFirst ? "xys" : "sxy"});
 }
 
 }  // namespace

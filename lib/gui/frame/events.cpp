@@ -1,6 +1,7 @@
 #include "lib/gui/frame/events.h"
 
 #include <QHash>
+#include <cstring>
 
 #include "core/utils.h"
 
@@ -119,4 +120,35 @@ int VirtualKeyOf(int qtKey, bool keypad) {
     }
   }
   return KeyTable().value(qtKey, 0);
+}
+
+TEventDef InputEvent(const char* name, const TInputRecipes& recipes) {
+  const TEventDef input[] = {
+      {"click", TEventId::Click},
+      {"dblclick", TEventId::DblClick},
+      {"enter", TEventId::Enter},
+      {"exit", TEventId::Exit},
+      {"keydown", TEventId::KeyDown, recipes.Keys},
+      {"keyup", TEventId::KeyUp, recipes.Keys},
+      {"mousedown", TEventId::MouseDown, recipes.Press},
+      {"mouseup", TEventId::MouseUp, recipes.Press},
+      {"mousemove", TEventId::MouseMove, recipes.Move},
+      {"mouseenter", TEventId::MouseEnter},
+      {"mouseleave", TEventId::MouseLeave},
+      {"resize", TEventId::Resize},
+      {"dragenter", TEventId::DragEnter, "xy"},
+      {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
+      {"dragdrop", TEventId::DragDrop, "xy"},
+      {"dragleave", TEventId::DragLeave},
+  };
+  for (const TEventDef& e : input)
+    if (std::strcmp(e.Name, name) == 0) return e;
+  return {name};
+}
+
+QVector<TEventDef> InputEvents(std::initializer_list<const char*> names, const TInputRecipes& recipes) {
+  QVector<TEventDef> out;
+  out.reserve(qsizetype(names.size()));
+  for (const char* name : names) out.append(InputEvent(name, recipes));
+  return out;
 }

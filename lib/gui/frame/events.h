@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <initializer_list>
 
 #include "core/value.h"
 
@@ -46,6 +47,20 @@ struct TEventDef {
 
 // The argument letters of a recipe, handle first: "bxys" gives "#nnn$".
 QString EventLetters(const char* cells);
+
+// The recipes a family gives the input adapter's key and mouse events.
+struct TInputRecipes {
+  const char* Keys = "kcs";   // keydown, keyup
+  const char* Press = "bxys"; // mousedown, mouseup
+  const char* Move = "xys";   // mousemove
+};
+
+// The input adapter's event `name` (click, dblclick, enter, exit, keydown,
+// keyup, the mouse and drag events, resize) with these recipes; any other
+// name is an event the family raises itself.
+TEventDef InputEvent(const char* name, const TInputRecipes& recipes = {});
+// The events of `names`, in that order, as InputEvent gives them.
+QVector<TEventDef> InputEvents(std::initializer_list<const char*> names, const TInputRecipes& recipes = {});
 
 // What an input event carries, in the object's own coordinates.
 struct TInputInfo {

@@ -39,25 +39,10 @@ void SetFamilyRules(TGuiFamily& f, const char* invalid, const char* word) {
 }
 
 QVector<TEventDef> Events(const char* keys, const char* mouse, const char* move) {
-  return {
-      {"change"},
-      {"click", TEventId::Click},
-      {"dblclick", TEventId::DblClick},
-      {"enter", TEventId::Enter},
-      {"exit", TEventId::Exit},
-      {"keydown", TEventId::KeyDown, keys},
-      {"keyup", TEventId::KeyUp, keys},
-      {"mousedown", TEventId::MouseDown, mouse},
-      {"mouseup", TEventId::MouseUp, mouse},
-      {"mousemove", TEventId::MouseMove, move},
-      {"mouseenter", TEventId::MouseEnter},
-      {"mouseleave", TEventId::MouseLeave},
-      {"resize", TEventId::Resize},
-      {"dragenter", TEventId::DragEnter, "xy"},
-      {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
-      {"dragdrop", TEventId::DragDrop, "xy"},
-      {"dragleave", TEventId::DragLeave},
-  };
+  return InputEvents({"change", "click", "dblclick", "enter", "exit", "keydown", "keyup", "mousedown", "mouseup",
+                      "mousemove", "mouseenter", "mouseleave", "resize", "dragenter", "dragover", "dragdrop",
+                      "dragleave"},
+                     {keys, mouse, move});
 }
 
 bool InRange(TGuiCall& c, int index, int count, bool orEnd) {

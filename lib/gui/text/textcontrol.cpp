@@ -144,26 +144,9 @@ void SetFamilyRules(TGuiFamily& f, const char* what, const char* word) {
 }
 
 QVector<TEventDef> Events(bool typing) {
-  QVector<TEventDef> e = {
-      {"change"},
-      {"changetracking"},
-      {"enter", TEventId::Enter},
-      {"exit", TEventId::Exit},
-      {"keydown", TEventId::KeyDown, "kcs"},
-      {"keyup", TEventId::KeyUp, "kcs"},
-      {"click", TEventId::Click},
-      {"dblclick", TEventId::DblClick},
-      {"mousedown", TEventId::MouseDown, "bxys"},
-      {"mouseup", TEventId::MouseUp, "bxys"},
-      {"mousemove", TEventId::MouseMove, "xys"},
-      {"mouseenter", TEventId::MouseEnter},
-      {"mouseleave", TEventId::MouseLeave},
-      {"resize", TEventId::Resize},
-      {"dragenter", TEventId::DragEnter, "xy"},
-      {"dragover", TEventId::DragOver, "xy", TEventResult::DragMove},
-      {"dragdrop", TEventId::DragDrop, "xy"},
-      {"dragleave", TEventId::DragLeave},
-  };
+  QVector<TEventDef> e = InputEvents({"change", "changetracking", "enter", "exit", "keydown", "keyup", "click",
+                                      "dblclick", "mousedown", "mouseup", "mousemove", "mouseenter", "mouseleave",
+                                      "resize", "dragenter", "dragover", "dragdrop", "dragleave"});
   if (typing) e.insert(2, TEventDef{"typing"});
   return e;
 }
