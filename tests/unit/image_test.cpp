@@ -78,7 +78,9 @@ TEST(ImagePicture, SaveAndReloadKeepsThePixels) {
         const QRgb want = picture.pixel(x, y), got = back.pixel(x, y);
         if (c.exact) {
           // Without alpha the transparent quarter may come back in any colour.
-          if (c.alpha || qAlpha(want) != 0) EXPECT_EQ(got, want) << c.name << " at " << x << "," << y;
+          if (c.alpha || qAlpha(want) != 0) {
+            EXPECT_EQ(got, want) << c.name << " at " << x << "," << y;
+          }
         } else if (x % 16 == 8 && y % 12 == 6 && qAlpha(want) != 0) {
           // Lossy: the middle of each quarter is close.
           EXPECT_NEAR(qRed(got), qRed(want), 40) << c.name << " at " << x << "," << y;
