@@ -40,9 +40,9 @@ void TGuiFamily::ClearError() {
 }
 
 QString TGuiFamily::StrError(double code) const {
-  const int c = gui::ToInt(code, CodeRule);
-  auto it = ErrorTexts.constFind(c);
-  if (it != ErrorTexts.constEnd()) return it.value();
+  const std::int64_t c = gui::ToCode(code, CodeRule);
+  if (c == int(c))
+    if (auto it = ErrorTexts.constFind(int(c)); it != ErrorTexts.constEnd()) return it.value();
   return UnknownWithCode ? UnknownText + QStringLiteral(": ") + QString::number(c) : UnknownText;
 }
 
