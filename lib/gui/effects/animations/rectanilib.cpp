@@ -4,7 +4,9 @@
 
 #include "lib/gui/effects/animations/anirows.h"
 
-const THandleKind kRectAnimationKind{"rectani", &kAnimationKind};
+// A plain component, not one of the UI library's animations: no effect or
+// transition may be put on it.
+const THandleKind kRectAnimationKind{"rectani", &kGuiObjectKind};
 
 namespace {
 
