@@ -129,6 +129,9 @@ public:
   TGuiObject* CheckParent(THandle h, const QString& fn);
 
   TEventReport Report(bool withResult) const;
+
+private:
+  TGuiObject* Check(THandle h, const QString& fn, const THandleKind& kind, const TCheckTexts& t);
 };
 
 // One call of a row: the arguments, the family and the built-in's name,
