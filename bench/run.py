@@ -40,7 +40,7 @@ NAN = float("nan")
 gnu_time = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
 
-def measure(cmd, env=None, peak_memory=False):
+def measure(cmd, env=None, peak_memory=False, timeout=600):
     """(whole seconds, reported seconds or None, peak RSS in MB or NaN, exit code, stdout).
     The peak needs GNU time around the program, which adds to the time: ask
     for one or the other."""
@@ -48,7 +48,10 @@ def measure(cmd, env=None, peak_memory=False):
             tempfile.NamedTemporaryFile(mode="r") as peak:
         wrapped = [gnu_time, "-q", "-f", "%M", "-o", peak.name, *cmd] if gnu_time and peak_memory else cmd
         start = time.perf_counter()
-        proc = subprocess.run(wrapped, stdout=out, stderr=err, env=env)
+        try:
+            rc = subprocess.run(wrapped, stdout=out, stderr=err, env=env, timeout=timeout).returncode
+        except subprocess.TimeoutExpired:  # e.g. a desktop without --first-frame
+            rc = -1
         whole = time.perf_counter() - start
         out.seek(0)
         err.seek(0)
@@ -56,7 +59,7 @@ def measure(cmd, env=None, peak_memory=False):
         reported = re.search(r"(?:time|first-frame)-ms: ([\d.]+)", err.read().decode(errors="replace"))
         kb = peak.read().strip().splitlines()
     rss = float(kb[-1]) / 1024.0 if kb and kb[-1].isdigit() else NAN
-    return (whole, float(reported.group(1)) / 1000 if reported else None, rss, proc.returncode, stdout)
+    return (whole, float(reported.group(1)) / 1000 if reported else None, rss, rc, stdout)
 
 
 def median(xs):
@@ -129,24 +132,35 @@ for name, (whole, _, rss) in start.items():
 print("goal: tovik within 3x lua and at or under python; under 15 MB")
 
 
-def first_frame(tovik, n):
-    """Median milliseconds from exec to tovik's first painted frame, and its peak RSS."""
-    times, peaks = [], []
+# The desktop paints on the display when there is one (xvfb-run), else offscreen.
+desktop_env = dict(os.environ) if os.environ.get("DISPLAY") else offscreen
+desktop_platform = desktop_env.get("QT_QPA_PLATFORM", "xcb")
+
+
+def first_frames(desktops, n):
+    """Per desktop, interleaved: median milliseconds from exec to its first
+    painted frame, and median peak RSS."""
+    times = {k: [] for k in desktops}
+    peaks = {k: [] for k in desktops}
     for _ in range(n):
-        env = dict(offscreen, TOVIK_START_NS=str(time.monotonic_ns()))
-        _, reported, _, rc, _ = measure([str(tovik), "--first-frame"], env)
-        times.append(reported * 1000 if rc == 0 and reported is not None else NAN)
-        peaks.append(measure([str(tovik), "--first-frame"], offscreen, True)[2])
-    return median(times), median(peaks)
+        for name, exe in desktops.items():
+            env = dict(desktop_env, TOVIK_START_NS=str(time.monotonic_ns()))
+            _, reported, _, rc, _ = measure([str(exe), "--first-frame"], env, timeout=60)
+            times[name].append(reported * 1000 if rc == 0 and reported is not None else NAN)
+            peaks[name].append(measure([str(exe), "--first-frame"], desktop_env, True, 60)[2])
+    return {k: (median(times[k]), median(peaks[k])) for k in desktops}
 
 
 desktops = {"tovik": runner.parent / "tovik"}
 if baseline:
     desktops["tovik before"] = pathlib.Path(baseline) / "tovik"
-for name, exe in desktops.items():
-    if exe.exists():
-        ms, rss = first_frame(exe, max(5, rounds * 2))
-        print(f"desktop {name}: first painted frame {ms:.1f} ms, peak {rss:.1f} MB (offscreen)")
+desktops = {k: v for k, v in desktops.items() if v.exists()}
+frames = first_frames(desktops, max(5, rounds * 2))
+for name, (ms, rss) in frames.items():
+    line = f"desktop {name}: first painted frame {ms:.1f} ms, peak {rss:.1f} MB ({desktop_platform})"
+    if name == "tovik" and "tovik before" in frames:
+        line += f", {ratio(ms, frames['tovik before'][0]):.2f}x before"
+    print(line)
 
 # startup cost of each peer, taken out of its "run" figure
 peer_start = {name: start[name][0] for name in ("lua", "yabasic") if name in start}
