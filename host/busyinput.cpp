@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/interrupt.h"
+
 namespace {
 
 // Held events beyond this many are dropped: a program that never processes
@@ -59,10 +61,12 @@ TBusyInput::~TBusyInput() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-bool TBusyInput::IsStopKey(const QKeyEvent& event) {
+TBusyInput::TStopKey TBusyInput::StopKeyOf(const QKeyEvent& event) {
   const int key = event.key();
-  return key == Qt::Key_Escape || key == Qt::Key_Cancel ||
-         (key == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier));
+  if (key == Qt::Key_Escape) return TStopKey::Escape;
+  if (key == Qt::Key_Cancel || (key == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier)))
+    return TStopKey::Break;
+  return TStopKey::None;
 }
 
 bool TBusyInput::InMainWindow(const QObject* target) const {
@@ -84,21 +88,45 @@ void TBusyInput::Poll() {
     if (target) QCoreApplication::postEvent(target, event.release());
 }
 
+bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
+  const bool press = event.type() == QEvent::KeyPress;
+  if (FTaken != 0 && event.key() == FTaken) {
+    // The rest of a stop key press that was taken: it reaches nobody, even
+    // when the run has ended by then. Its release ends it (X11 repeats a
+    // held key as release/press pairs marked as repeats).
+    if (event.isAutoRepeat()) return true;
+    FTaken = 0;
+    if (!press) return true;
+  }
+  const TStopKey kind = StopKeyOf(event);
+  if (kind == TStopKey::None) return false;
+  if (kind == TStopKey::Break) {
+    // Never a program key, whether something runs or not.
+    if (press) {
+      if (FBusy()) FStop();
+      FTaken = event.key();
+    }
+    return true;
+  }
+  if (!press || !FBusy()) return false;
+  // Outside the main window Esc belongs to the program while it only waits
+  // for the user.
+  if (!FPolling && !InMainWindow(target) && !ExecutingBasic()) return false;
+  FStop();
+  FTaken = event.key();
+  return true;
+}
+
 bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  const bool stopKey = type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event));
   try {
-    if (!FPolling) {
-      if (!stopKey || !InMainWindow(watched) || !FBusy()) return false;
-      FStop();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        TakeStopKey(watched, *static_cast<QKeyEvent*>(event)))
       return true;
-    }
+    if (!FPolling) return false;
     const TInput input = Classify(type);
     if (input == TInput::None) return false;
-    if (InMainWindow(watched)) {
-      if (stopKey) FStop();
-      return true;
-    }
+    if (InMainWindow(watched)) return true;
     if (input == TInput::Held && FHeld.size() < kMaxHeld)
       FHeld.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
     return true;

@@ -10,10 +10,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -31,6 +34,7 @@
 #include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 
@@ -900,5 +904,183 @@ TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
   busy = false;
   h.Key(w->CommandLine(), Qt::Key_Escape);
   EXPECT_EQ(stops, 1);
+  w->hide();
+}
+
+namespace {
+
+// Acts on the event loop from another thread, as a user would while BASIC
+// loops or waits: each step waits until at least `Depth` runs are in
+// progress (the program, a function inside it), a moment more, and then
+// runs on the UI thread. The time from the start of the last step to the
+// end of every run is measured; runs that do not end are stopped by the
+// test after a few seconds, so that a fault fails the test, not hangs it.
+class TUserDuringRun {
+public:
+  struct TStep {
+    int Depth;
+    std::function<void()> Act;
+  };
+
+  explicit TUserDuringRun(std::vector<TStep> steps)
+      : FThread([this, steps = std::move(steps)] { Run(steps); }) {}
+  ~TUserDuringRun() {
+    if (FThread.joinable()) FThread.join();
+  }
+
+  // Milliseconds from the last step to the end of the runs; -1 when the
+  // test had to stop them.
+  qint64 StopMs() {
+    if (FThread.joinable()) FThread.join();
+    return FStopMs;
+  }
+
+private:
+  static bool Until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+  }
+
+  void Run(const std::vector<TStep>& steps) {
+    for (const TStep& step : steps) {
+      Until([&] { return RunningMachines() >= step.Depth; }, 30000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      FStarted = -1;
+      FClock.start();
+      // A step may not return before the run it starts ends (a click).
+      QMetaObject::invokeMethod(
+          qApp, [this, act = step.Act] {
+            FStarted = FClock.elapsed();
+            act();
+          },
+          Qt::QueuedConnection);
+      Until([&] { return FStarted >= 0; }, 30000);
+    }
+    if (Until([] { return RunningMachines() == 0; }, 3000)) {
+      FStopMs = FClock.elapsed() - FStarted;
+      return;
+    }
+    RequestStop();
+    Until([] { return RunningMachines() == 0; }, 30000);
+  }
+
+  QElapsedTimer FClock;
+  std::atomic<qint64> FStarted{-1};
+  qint64 FStopMs = -1;
+  std::thread FThread;
+};
+
+QWidget* ProgramWidget(TfrmMain* w, const char* name) {
+  int index = -1;
+  const THandle h = w->Basic()->GetGlobalPtr(QStringLiteral("@") + QLatin1String(name), index);
+  TGuiObject* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind);
+  return o ? o->Widget() : nullptr;
+}
+
+// A program window with a key function and a button whose click function
+// loops for good; `rest` shows the window and goes on.
+QStringList LoopingProgram(const QStringList& rest) {
+  return QStringList{"FUNCTION Key(f#, k, c$, s$)", "PRINTLN \"key \"; k", "ENDFUNCTION",
+                     "FUNCTION Spin(b#)", "WHILE 1 = 1", "WEND", "ENDFUNCTION",
+                     "w# = form#(\"Program\", 300, 200)", "x# = form_onkeydown#(w#, \"Key\")",
+                     "b# = button#(w#, \"Go\", 10, 10, 80, 30)", "x# = button_onclick#(b#, \"Spin\")"} +
+         rest;
+}
+
+}  // namespace
+
+TEST(HostWindow, StopKeyReachesTheRunFromEveryWindow) {
+  // Keys go to the window as the platform delivers them: to the window
+  // first, then to its focused widget.
+  enum TWhere { Program, Host };
+  struct TCase {
+    const char* Name;
+    QStringList Rest;
+    bool Click;  // the user clicks the looping button first
+    TWhere Where;
+    Qt::Key Key;
+    Qt::KeyboardModifiers Mods;
+  };
+  const QStringList shown = {"x = form_show(w#)"};
+  const QStringList modal = {"PRINTLN \"result \"; form_showmodal(w#)"};
+  const TCase cases[] = {
+      {"click function loops, Esc", shown, true, Program, Qt::Key_Escape, Qt::NoModifier},
+      {"click function loops, Ctrl+Break", shown, true, Program, Qt::Key_Pause, Qt::ControlModifier},
+      {"main program loops", shown + QStringList{"WHILE 1 = 1", "WEND"}, false, Program,
+       Qt::Key_Escape, Qt::NoModifier},
+      {"main program loops processing messages",
+       shown + QStringList{"WHILE 1 = 1", "processmessages()", "WEND"}, false, Program,
+       Qt::Key_Escape, Qt::NoModifier},
+      {"modal window's click function loops", modal, true, Program, Qt::Key_Escape, Qt::NoModifier},
+      {"modal wait, Ctrl+Break", modal, false, Program, Qt::Key_Pause, Qt::ControlModifier},
+      {"modal wait, Esc in the main window", modal, false, Host, Qt::Key_Escape, Qt::NoModifier},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->show();
+    w->Program() = LoopingProgram(c.Rest);
+    const bool afterRun = c.Rest == shown;  // the program ends; its window lives on
+    const auto press = [&] {
+      if (c.Where == Host)
+        QTest::keyClick(w->windowHandle(), c.Key, c.Mods);
+      else
+        QTest::keyClick(ProgramWidget(w, "w")->windowHandle(), c.Key, c.Mods);
+    };
+    const auto click = [&] { QTest::mouseClick(ProgramWidget(w, "b"), Qt::LeftButton); };
+    QStringList out;
+    qint64 ms = -1;
+    if (afterRun) {
+      EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+      TUserDuringRun user({{1, press}});
+      click();
+      ms = user.StopMs();
+      out = h.Lines();
+    } else {
+      std::vector<TUserDuringRun::TStep> steps;
+      if (c.Click) steps.push_back({1, click});
+      steps.push_back({c.Click ? 2 : 1, press});
+      TUserDuringRun user(steps);
+      out = h.Type("RUN");
+      ms = user.StopMs();
+    }
+    EXPECT_GE(ms, 0) << "the key did not stop the run";
+    EXPECT_LE(ms, 500);
+    EXPECT_EQ(out.mid(out.size() - 3), QStringList({"Program stopped."}) + kReady);
+    // The stop key never reaches the program (Ctrl does: 17).
+    EXPECT_FALSE(out.contains("key 27") || out.contains("key 19")) << out.join('|').toStdString();
+    EXPECT_FALSE(w->EngineBusy());
+    w->hide();
+  }
+}
+
+TEST(HostWindow, EscInAProgramWindowWaitingForTheUserIsTheProgramsKey) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{"FUNCTION Key(f#, k, c$, s$)", "PRINTLN \"key \"; k",
+                             "IF k = 27 THEN", "x# = form_modalresult#(f#, 7)", "ENDIF", "ENDFUNCTION",
+                             "w# = form#(\"Program\", 300, 200)", "x# = form_onkeydown#(w#, \"Key\")",
+                             "PRINTLN \"result \"; form_showmodal(w#)", "x = form_show(w#)"};
+  QWindow* window = nullptr;
+  // In the modal wait the run is in progress but no BASIC code executes.
+  TUserDuringRun user({{1, [&] {
+                          window = ProgramWidget(w, "w")->windowHandle();
+                          QTest::keyClick(window, Qt::Key_Escape);
+                        }}});
+  EXPECT_EQ(h.Type("RUN"),
+            QStringList({"> RUN", "key 27", "result 7", "", "Program completed."}) + kReady);
+  user.StopMs();
+  ASSERT_NE(window, nullptr);
+  // After the run the same; Ctrl+Break is never the program's.
+  const qsizetype before = h.Lines().size();
+  QTest::keyClick(window, Qt::Key_Escape);
+  QTest::keyClick(window, Qt::Key_Pause, Qt::ControlModifier);
+  QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Cancel, QString(), Qt::NoModifier);
+  EXPECT_EQ(h.Lines().mid(before - 1), QStringList({"key 27", "key 17", ""}));
+  EXPECT_FALSE(w->EngineBusy());
   w->hide();
 }
