@@ -127,6 +127,9 @@ TEST(HostWindow, StartUpLinesAndStatus) {
   // Find stands between SAVE and RUN, Copy after HELP.
   w->show();
   QCoreApplication::processEvents();
+  // The designed client area, the tool buttons in one row.
+  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(w->findChild<QFrame*>("RectToolbarBackground")->height(), 44);
   auto* find = w->findChild<QToolButton*>("btnFindToolbar");
   auto* run = w->findChild<QToolButton*>("btnRun");
   auto* save = w->findChild<QToolButton*>("btnSave");
