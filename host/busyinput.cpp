@@ -61,12 +61,20 @@ TBusyInput::~TBusyInput() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-TBusyInput::TStopKey TBusyInput::StopKeyOf(const QKeyEvent& event) {
+TBusyInput::TStopKey TBusyInput::KeyOf(const QKeyEvent& event) {
+  // X11 reports Ctrl+Pause as the keysym Break, which Qt leaves unnamed.
+  constexpr quint32 kXKBreak = 0xff6b;
   const int key = event.key();
   if (key == Qt::Key_Escape) return TStopKey::Escape;
-  if (key == Qt::Key_Cancel || (key == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier)))
+  if (key == Qt::Key_Pause || key == Qt::Key_Cancel || event.nativeVirtualKey() == kXKBreak)
     return TStopKey::Break;
   return TStopKey::None;
+}
+
+TBusyInput::TStopKey TBusyInput::StopKeyOf(const QKeyEvent& event) {
+  const TStopKey kind = KeyOf(event);
+  if (event.key() == Qt::Key_Pause && !(event.modifiers() & Qt::ControlModifier)) return TStopKey::None;
+  return kind;
 }
 
 bool TBusyInput::InMainWindow(const QObject* target) const {
@@ -90,12 +98,13 @@ void TBusyInput::Poll() {
 
 bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   const bool press = event.type() == QEvent::KeyPress;
-  if (FTaken != 0 && event.key() == FTaken) {
+  if (FTaken != TStopKey::None && KeyOf(event) == FTaken) {
     // The rest of a stop key press that was taken: it reaches nobody, even
     // when the run has ended by then. Its release ends it (X11 repeats a
-    // held key as release/press pairs marked as repeats).
+    // held key as release/press pairs marked as repeats, and releases
+    // Pause without Ctrl when Ctrl goes first).
     if (event.isAutoRepeat()) return true;
-    FTaken = 0;
+    FTaken = TStopKey::None;
     if (!press) return true;
   }
   const TStopKey kind = StopKeyOf(event);
@@ -104,7 +113,7 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
     // Never a program key, whether something runs or not.
     if (press) {
       if (FBusy()) FStop();
-      FTaken = event.key();
+      FTaken = kind;
     }
     return true;
   }
@@ -113,7 +122,7 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   // for the user.
   if (!FPolling && !InMainWindow(target) && !ExecutingBasic()) return false;
   FStop();
-  FTaken = event.key();
+  FTaken = kind;
   return true;
 }
 

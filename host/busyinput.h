@@ -41,6 +41,9 @@ protected:
 
 private:
   enum class TStopKey { None, Escape, Break };
+  // The stop key a key belongs to, modifiers aside.
+  static TStopKey KeyOf(const QKeyEvent& event);
+  // The stop key a press makes: Pause only with Ctrl.
   static TStopKey StopKeyOf(const QKeyEvent& event);
   bool InMainWindow(const QObject* target) const;
   // True when the key event is the stop key's and is taken from its target.
@@ -50,7 +53,7 @@ private:
   std::function<bool()> FBusy;
   std::function<void()> FStop;
   bool FPolling = false;
-  // The Qt key of a stop key press that was taken; 0 when none.
-  int FTaken = 0;
+  // The stop key whose press was taken, until its release.
+  TStopKey FTaken = TStopKey::None;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 #include <QCloseEvent>
 #include <QTimer>
@@ -899,8 +900,8 @@ TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
   QCoreApplication::processEvents();
   EXPECT_EQ(basic.Count[QEvent::KeyPress], 1);
   EXPECT_TRUE(w->CommandLine()->text().isEmpty());
-  // Outside a poll only the stop key of the main window is taken, and only
-  // while something runs.
+  // Outside a poll, with no BASIC code executing (a modal wait), Esc stops
+  // only from the main window, and only while something runs.
   h.Key(w->CommandLine(), Qt::Key_Escape);
   h.Key(&other, Qt::Key_Escape);
   EXPECT_EQ(stops, 1);
@@ -982,6 +983,21 @@ QWidget* ProgramWidget(TfrmMain* w, const char* name) {
   return o ? o->Widget() : nullptr;
 }
 
+using TPress = void (*)(QWindow*);
+void PressEscape(QWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }
+void PressCtrlBreak(QWindow* w) { QTest::keyClick(w, Qt::Key_Pause, Qt::ControlModifier); }
+// As X11 reports Ctrl+Pause: the keysym Break with no Qt key, and the
+// release of Pause after Ctrl's.
+void PressX11CtrlBreak(QWindow* w) {
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 0x7f, 0xff6b, 0x4);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Pause, Qt::NoModifier, 0x7f, 0xff13, 0);
+  for (QKeyEvent* e : {&press, &release}) {
+    // From the platform, as QTest sends its own keys.
+    QSpontaneKeyEvent::setSpontaneous(e);
+    qApp->notify(w, e);
+  }
+}
+
 // A program window with a key function and a button whose click function
 // loops for good; `rest` shows the window and goes on.
 QStringList LoopingProgram(const QStringList& rest) {
@@ -1003,22 +1019,20 @@ TEST(HostWindow, StopKeyReachesTheRunFromEveryWindow) {
     QStringList Rest;
     bool Click;  // the user clicks the looping button first
     TWhere Where;
-    Qt::Key Key;
-    Qt::KeyboardModifiers Mods;
+    TPress Press;
   };
   const QStringList shown = {"x = form_show(w#)"};
   const QStringList modal = {"PRINTLN \"result \"; form_showmodal(w#)"};
   const TCase cases[] = {
-      {"click function loops, Esc", shown, true, Program, Qt::Key_Escape, Qt::NoModifier},
-      {"click function loops, Ctrl+Break", shown, true, Program, Qt::Key_Pause, Qt::ControlModifier},
-      {"main program loops", shown + QStringList{"WHILE 1 = 1", "WEND"}, false, Program,
-       Qt::Key_Escape, Qt::NoModifier},
+      {"click function loops, Esc", shown, true, Program, PressEscape},
+      {"click function loops, Ctrl+Break", shown, true, Program, PressCtrlBreak},
+      {"click function loops, Ctrl+Break from X11", shown, true, Program, PressX11CtrlBreak},
+      {"main program loops", shown + QStringList{"WHILE 1 = 1", "WEND"}, false, Program, PressEscape},
       {"main program loops processing messages",
-       shown + QStringList{"WHILE 1 = 1", "processmessages()", "WEND"}, false, Program,
-       Qt::Key_Escape, Qt::NoModifier},
-      {"modal window's click function loops", modal, true, Program, Qt::Key_Escape, Qt::NoModifier},
-      {"modal wait, Ctrl+Break", modal, false, Program, Qt::Key_Pause, Qt::ControlModifier},
-      {"modal wait, Esc in the main window", modal, false, Host, Qt::Key_Escape, Qt::NoModifier},
+       shown + QStringList{"WHILE 1 = 1", "processmessages()", "WEND"}, false, Program, PressEscape},
+      {"modal window's click function loops", modal, true, Program, PressEscape},
+      {"modal wait, Ctrl+Break", modal, false, Program, PressCtrlBreak},
+      {"modal wait, Esc in the main window", modal, false, Host, PressEscape},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -1028,10 +1042,7 @@ TEST(HostWindow, StopKeyReachesTheRunFromEveryWindow) {
     w->Program() = LoopingProgram(c.Rest);
     const bool afterRun = c.Rest == shown;  // the program ends; its window lives on
     const auto press = [&] {
-      if (c.Where == Host)
-        QTest::keyClick(w->windowHandle(), c.Key, c.Mods);
-      else
-        QTest::keyClick(ProgramWidget(w, "w")->windowHandle(), c.Key, c.Mods);
+      c.Press(c.Where == Host ? w->windowHandle() : ProgramWidget(w, "w")->windowHandle());
     };
     const auto click = [&] { QTest::mouseClick(ProgramWidget(w, "b"), Qt::LeftButton); };
     QStringList out;
@@ -1066,8 +1077,10 @@ TEST(HostWindow, EscInAProgramWindowWaitingForTheUserIsTheProgramsKey) {
   w->show();
   w->Program() = QStringList{"FUNCTION Key(f#, k, c$, s$)", "PRINTLN \"key \"; k",
                              "IF k = 27 THEN", "x# = form_modalresult#(f#, 7)", "ENDIF", "ENDFUNCTION",
+                             "FUNCTION Up(f#, k, c$, s$)", "PRINTLN \"up \"; k", "ENDFUNCTION",
                              "w# = form#(\"Program\", 300, 200)", "x# = form_onkeydown#(w#, \"Key\")",
-                             "PRINTLN \"result \"; form_showmodal(w#)", "x = form_show(w#)"};
+                             "PRINTLN \"result \"; form_showmodal(w#)",
+                             "x# = form_onkeyup#(w#, \"Up\")", "x = form_show(w#)"};
   QWindow* window = nullptr;
   // In the modal wait the run is in progress but no BASIC code executes.
   TUserDuringRun user({{1, [&] {
@@ -1080,10 +1093,12 @@ TEST(HostWindow, EscInAProgramWindowWaitingForTheUserIsTheProgramsKey) {
   ASSERT_NE(window, nullptr);
   // After the run the same; Ctrl+Break is never the program's.
   const qsizetype before = h.Lines().size();
-  QTest::keyClick(window, Qt::Key_Escape);
-  QTest::keyClick(window, Qt::Key_Pause, Qt::ControlModifier);
+  PressEscape(window);
+  PressCtrlBreak(window);
+  PressX11CtrlBreak(window);
   QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Cancel, QString(), Qt::NoModifier);
-  EXPECT_EQ(h.Lines().mid(before - 1), QStringList({"key 27", "key 17", ""}));
+  // Only Esc and Ctrl (17) come through.
+  EXPECT_EQ(h.Lines().mid(before - 1), QStringList({"key 27", "up 27", "key 17", "up 17", ""}));
   EXPECT_FALSE(w->EngineBusy());
   w->hide();
 }
