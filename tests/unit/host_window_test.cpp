@@ -1030,6 +1030,7 @@ TEST(HostWindow, StopKeyReachesTheRunFromEveryWindow) {
       {"main program loops", shown + QStringList{"WHILE 1 = 1", "WEND"}, false, Program, PressEscape},
       {"main program loops processing messages",
        shown + QStringList{"WHILE 1 = 1", "processmessages()", "WEND"}, false, Program, PressEscape},
+      {"pause, Ctrl+Break", shown + QStringList{"x = pause(60000)"}, false, Program, PressCtrlBreak},
       {"modal window's click function loops", modal, true, Program, PressEscape},
       {"modal wait, Ctrl+Break", modal, false, Program, PressCtrlBreak},
       {"modal wait, Esc in the main window", modal, false, Host, PressEscape},
