@@ -45,9 +45,9 @@ bool PollingUI();
 // executes again.
 bool ExecutingBasic();
 
-// A built-in that waits for the user for as long as the user takes (a modal
-// window, a breakpoint's question), for its duration: the run is in progress
-// but no BASIC code executes, so the program's windows keep their keys.
+// Held while a run waits for the user for as long as the user takes (a
+// modal window, a breakpoint's question): the run is in progress but no
+// BASIC code executes, so the program's windows keep their keys.
 class TUserWait {
 public:
   TUserWait();
