@@ -166,17 +166,19 @@ private:
 // empty rows costs the view no more than its header's sections.
 class TGridItemModel : public QAbstractTableModel {
 public:
-  TGridItemModel(QObject* view, const TGridModel& grid) : QAbstractTableModel(view), FGrid(grid) {}
+  TGridItemModel(QObject* view, const TGridModel& grid) : QAbstractTableModel(view), FGrid(&grid) {}
+  // The grid is gone; the view may outlive it while an event unwinds.
+  void Forget() { FGrid = nullptr; }
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FCols; }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return FGrid.Cell(index.column(), index.row());
+    if (!FGrid || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return FGrid->Cell(index.column(), index.row());
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
-      return FGrid.ValidCol(section) ? FGrid.Column(section).Header : QString();
+      return FGrid && FGrid->ValidCol(section) ? FGrid->Column(section).Header : QString();
     return QAbstractTableModel::headerData(section, o, role);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -208,7 +210,7 @@ public:
   void HeaderChanged(int col) { Q_EMIT headerDataChanged(Qt::Horizontal, col, col); }
 
 private:
-  const TGridModel& FGrid;
+  const TGridModel* FGrid;
   int FRows = 0, FCols = 0;
 };
 
@@ -220,7 +222,10 @@ public:
   }
   TBasStringGrid* Owner() const { return FOwner; }
   TGridItemModel* Items() const { return FItems; }
-  void Forget() { FOwner = nullptr; }
+  void Forget() {
+    FOwner = nullptr;
+    FItems->Forget();
+  }
 
 protected:
   void commitData(QWidget* editor) override {
