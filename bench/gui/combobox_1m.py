@@ -1,5 +1,5 @@
 """1,000,000 combo box entries added one by one, then freed with their window,
-as combobox_100k.bas does."""
+as combobox_1m.bas does."""
 import sys
 import time
 from PyQt6 import sip

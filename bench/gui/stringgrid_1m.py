@@ -1,5 +1,5 @@
 """A table of two columns grown by 1,000,000 rows one by one, each row's cells
-written, then freed with its window, as stringgrid_100k.bas does."""
+written, then freed with its window, as stringgrid_1m.bas does."""
 import sys
 import time
 from PyQt6 import sip
