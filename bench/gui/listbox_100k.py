@@ -1,5 +1,4 @@
-"""100000 list box entries added one by one, then freed with their window,
-as listbox_100k.bas does."""
-from listbox_fill import run
+"""The work of listbox_100k.bas in PyQt6."""
+from lists import run, listbox
 
-run(100000)
+run(listbox, 100000)

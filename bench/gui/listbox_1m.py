@@ -1,5 +1,4 @@
-"""1000000 list box entries added one by one, then freed with their window,
-as listbox_1m.bas does."""
-from listbox_fill import run
+"""The work of listbox_1m.bas in PyQt6."""
+from lists import run, listbox
 
-run(1000000)
+run(listbox, 1000000)
