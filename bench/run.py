@@ -203,3 +203,11 @@ table(bench(sorted(here.glob("*.bas")), [], [("lua", ".lua", lua), ("yabasic", "
 print()
 gui = bench(sorted((here / "gui").glob("*.bas")), ["--wait", "0"], [("pyqt6", ".py", pyqt6_python())], offscreen)
 table(gui, ["pyqt6"])
+
+# Growth with the work: a GUI program "<x>_100k" with a twin "<x>_1m" does
+# ten times the work; the time should grow no faster than that.
+gui_best = dict(gui)
+for name, best in gui:
+    if name.endswith("_100k") and name[:-5] + "_1m" in gui_best:
+        big = gui_best[name[:-5] + "_1m"]
+        print(f"{name[:-5]} x10 work: " + ", ".join(f"{k} {big[k] / best[k]:.1f}x time" for k in best if k in big))

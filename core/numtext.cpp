@@ -37,6 +37,18 @@ QString FormatGeneral(double value, int precision, QChar decimalSeparator, int s
   if (precision < 1) precision = 1;
   if (precision > 17) precision = 17;
 
+  // Whole numbers of at most `precision` digits need no rounding: their
+  // digits as they are (the common case of counters and indices).
+  static constexpr double kPow10[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,
+                                      1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17};
+  constexpr double kExactWhole = 9007199254740992.0;  // 2^53
+  const double magnitude = std::fabs(value);
+  if (smallExponent <= 0 && magnitude < kPow10[precision] && magnitude < kExactWhole && value == std::trunc(value)) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(value));
+    return QString::fromLatin1(buf, int(res.ptr - buf));
+  }
+
   const SciParts p = Scientific(value, precision);
   const bool negative = value < 0;
   QString out;

@@ -16,19 +16,25 @@ namespace {
 TEST(MemoLines, SplitAtEveryKindOfBreak) {
   struct TCase {
     const char* text;
-    QStringList lines;
+    const char* joined;
+    bool oneEmptyLine;
   };
   const TCase cases[] = {
-      {"", {}},
-      {"a", {"a"}},
-      {"a\n", {"a"}},
-      {"\n", {""}},
-      {"\n\n", {"", ""}},
-      {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
-      {"a\r\r\nb", {"a", "", "b"}},
-      {"a\n\r", {"a", ""}},
+      {"", "", false},
+      {"a", "a", false},
+      {"a\n", "a", false},
+      {"\n", "", true},
+      {"\r\n", "", true},
+      {"\n\n", "\n", false},
+      {"a\r\nb\rc\nd", "a\nb\nc\nd", false},
+      {"a\r\r\nb", "a\n\nb", false},
+      {"a\n\r", "a\n", false},
   };
-  for (const TCase& c : cases) EXPECT_EQ(SplitLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+  for (const TCase& c : cases) {
+    const TMemoLines lines = MemoLines(QString::fromLatin1(c.text));
+    EXPECT_EQ(lines.Joined, QString::fromLatin1(c.joined)) << c.text;
+    EXPECT_EQ(lines.OneEmptyLine, c.oneEmptyLine) << c.text;
+  }
 }
 
 class MemoInput : public guitest::TGuiFixture {

@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <random>
 
@@ -259,19 +259,49 @@ TEST(GridRows, SortMatchesThePlainSelectionSort) {
   }
 }
 
+TEST(GridCaps, EmptyCellsCostNothing) {
+  // Millions of rows of one column are allowed while their cells are empty;
+  // the rows keep their cells through row operations.
+  TGridModel m = Grid({{"A"}});
+  m.SetRowCount(5'000'000);
+  m.SetCell(0, 4'999'999, QStringLiteral("last"));
+  m.InsertRow(0);
+  m.MoveRow(5'000'000, 1);
+  EXPECT_EQ(m.RowCount(), 5'000'001);
+  EXPECT_EQ(m.Cell(0, 1), "last");
+  EXPECT_EQ(m.Cell(0, 5'000'000), "");
+  EXPECT_EQ(m.FilledCount(), 1);
+  m.DeleteRow(1);
+  EXPECT_EQ(m.FilledCount(), 0);
+}
+
 TEST(GridCaps, LargeInputFailsBeforeAnyChange) {
   TGridModel m = Grid({{"A", "B"}, {"x", "y"}, {"", ""}, {"", "z"}});
-  m.CellCap = 6;  // 3 rows by 2 columns: at the cap
+  m.RowCap = 3;
+  m.CellCap = 3;  // 3 rows, 3 cells filled: at both caps
+  const QList<QStringList> before = Rows(m);
   EXPECT_THROW(m.SetRowCount(4), EBasicError);
   EXPECT_THROW(m.InsertRow(0), EBasicError);
-  EXPECT_THROW(m.Paste(QStringLiteral("1\n2\n3\n"), 1), EBasicError);
+  EXPECT_THROW(m.SetCell(0, 1, QStringLiteral("new")), EBasicError);
+  EXPECT_THROW(m.CopyRow(0, 1), EBasicError);
+  EXPECT_THROW(m.Paste(QStringLiteral("1\n2\n3\n"), 1), EBasicError);  // a fourth row
+  EXPECT_THROW(m.Paste(QStringLiteral("\t1"), 1), EBasicError);          // a fourth cell
   EXPECT_THROW(m.FromCsv(QStringLiteral("1\n2\n3\n4\n"), ',', false), EBasicError);
-  EXPECT_THROW(m.AddColumn(QStringLiteral("C"), TGridColumnType::String, 10), EBasicError);
-  EXPECT_EQ(Rows(m), (QList<QStringList>{{"x", "y"}, {"", ""}, {"", "z"}}));
-  EXPECT_EQ(m.ColCount(), 2);
-  m.ClearColumns();
-  m.SetRowCount(6);  // without columns a row counts one cell
-  EXPECT_THROW(m.SetRowCount(7), EBasicError);
+  EXPECT_THROW(m.FromCsv(QStringLiteral("1,1\n1,1\n"), ',', false), EBasicError);
+  EXPECT_EQ(Rows(m), before);
+  // What fills no more cells passes: new texts for filled cells, emptied
+  // cells, columns (they add empty cells only), data that drops rows.
+  m.SetCell(0, 0, QStringLiteral("X"));
+  m.SetCell(1, 2, QString());
+  m.SetCell(0, 1, QStringLiteral("w"));
+  m.AddColumn(QStringLiteral("C"), TGridColumnType::String, 10);
+  EXPECT_EQ(Rows(m), (QList<QStringList>{{"X", "y", ""}, {"w", "", ""}, {"", "", ""}}));
+  m.FromCsv(QStringLiteral("p,q\n,r\n"), ',', false);
+  EXPECT_EQ(Rows(m), (QList<QStringList>{{"p", "q", ""}, {"", "r", ""}}));
+  EXPECT_EQ(m.FilledCount(), 3);
+  m.DeleteColumn(0);
+  EXPECT_EQ(Rows(m), (QList<QStringList>{{"q", ""}, {"r", ""}}));
+  EXPECT_EQ(m.FilledCount(), 2);
 
   TGridModel t = Grid({{"Head"}, {"12345"}, {"a,b"}});
   EXPECT_EQ(t.ToCsv(',', true).size(), 18);
@@ -352,7 +382,7 @@ protected:
     Run(QString::fromUtf8(kGridProgram));
     EXPECT_EQ(Printed(), QStringList());  // the program's own writes raise nothing
     ShowWindows();
-    T = qobject_cast<QTableWidget*>(WidgetOf("g"));
+    T = qobject_cast<QTableView*>(WidgetOf("g"));
     ASSERT_TRUE(T);
   }
   QPoint At(int row, int col) { return T->visualRect(T->model()->index(row, col)).center(); }
@@ -367,12 +397,13 @@ protected:
     QTest::keyClick(w, key);
     QCoreApplication::processEvents();
   }
-  QTableWidget* T = nullptr;
+  int CurrentRow() const { return T->currentIndex().row(); }
+  QTableView* T = nullptr;
 };
 
 TEST_F(GridWidget, TheUsersEditRaisesEditingDoneAndTheProgramsDoesNot) {
   // Showing and focusing the grid selects nothing.
-  EXPECT_EQ(T->currentRow(), -1);
+  EXPECT_EQ(CurrentRow(), -1);
   Click(1, 0);
   EXPECT_EQ(Printed(), (QStringList{"may 0 1", "changed 0 1", "click 0 1"}));
   // Typing starts the editor with that key; Enter commits it.
@@ -395,19 +426,19 @@ TEST_F(GridWidget, TheSelectCellFunctionVetoes) {
   // Row 2 is refused by mouse and by keyboard; the selection stays put.
   Click(2, 0);
   EXPECT_EQ(Printed(), (QStringList{"may 0 2", "click 0 2"}));
-  EXPECT_EQ(T->currentRow(), 0);
+  EXPECT_EQ(CurrentRow(), 0);
   EXPECT_TRUE(T->selectionModel()->isSelected(T->model()->index(0, 0)));
   EXPECT_FALSE(T->selectionModel()->isSelected(T->model()->index(2, 0)));
   QTest::keyClick(T, Qt::Key_Down);
   QTest::keyClick(T, Qt::Key_Down);
   EXPECT_EQ(Printed(), (QStringList{"may 0 1", "changed 0 1", "may 0 2"}));
-  EXPECT_EQ(T->currentRow(), 1);
+  EXPECT_EQ(CurrentRow(), 1);
   // A select-cell function that does not exist refuses every cell.
   CallUser(QStringLiteral("unknown@"));
   EXPECT_EQ(Printed(), QStringList{"row 1"});
   Click(0, 1);
-  EXPECT_EQ(T->currentRow(), 1);
-  EXPECT_EQ(T->currentColumn(), 0);
+  EXPECT_EQ(CurrentRow(), 1);
+  EXPECT_EQ(T->currentIndex().column(), 0);
 }
 
 TEST_F(GridWidget, CheckAndPopupColumnsEditTheirWay) {
@@ -444,13 +475,13 @@ TEST_F(GridFixture, ColumnsFollowTheModel) {
                                             "x# = stringgrid_columnheader#(g#, 2, \"Colour\")\n"
                                             "n = stringgrid_deletecolumn(g#, 0)\n"
                                             "FUNCTION Width(c)\n  RETURN stringgrid_columnwidth(g#, c)\nENDFUNCTION\n"));
-  auto* t = qobject_cast<QTableWidget*>(WidgetOf("g"));
-  ASSERT_EQ(t->columnCount(), 2);
+  auto* t = qobject_cast<QTableView*>(WidgetOf("g"));
+  ASSERT_EQ(t->model()->columnCount(), 2);
   EXPECT_TRUE(t->isColumnHidden(0));
   EXPECT_FALSE(t->isColumnHidden(1));
-  EXPECT_EQ(t->horizontalHeaderItem(1)->text(), "Colour");
+  EXPECT_EQ(t->model()->headerData(1, Qt::Horizontal).toString(), "Colour");
   EXPECT_EQ(t->horizontalHeader()->sectionSize(1), 80);
-  EXPECT_EQ(t->rowCount(), 3);
+  EXPECT_EQ(t->model()->rowCount(), 3);
   EXPECT_TRUE(t->verticalHeader()->isHidden());
   // The user's resize is the column's new width.
   t->horizontalHeader()->resizeSection(1, 99);
@@ -477,6 +508,15 @@ FUNCTION Probe() LOCAL n, t$
   n = stringgrid_insertrow(g#, 0)
   PRINTLN stringgrid_error(); " "; n; " "; stringgrid_rowcount(g#)
   n = stringgrid_insertrow(g#, 0)
+  n = stringgrid_insertrow(g#, 0)
+  PRINTLN stringgrid_error(); " "; stringgrid_errormsg$(); " "; n; " "; stringgrid_rowcount(g#)
+  x# = stringgrid_cell#(g#, 1, 1, "x")
+  PRINTLN stringgrid_error(); " "; stringgrid_errormsg$(); " ["; stringgrid_cell$(g#, 1, 1); "]"
+  n = stringgrid_copyrow(g#, 2, 0)
+  PRINTLN stringgrid_error(); " "; stringgrid_errormsg$(); " "; n
+  x# = stringgrid_cell#(g#, 0, 2, "")
+  x# = stringgrid_cell#(g#, 1, 1, "x")
+  PRINTLN stringgrid_error(); " ["; stringgrid_cell$(g#, 1, 1); "]"
   c# = stringgrid_addcolumn#(g#, "C", 0, 50)
   PRINTLN stringgrid_error(); " "; stringgrid_errormsg$(); " "; stringgrid_colcount(g#)
   t$ = stringgrid_tocsv$(g#, ",", 1)
@@ -521,15 +561,22 @@ TEST_F(GridFixture, CsvFilesAreUtf8WithBomAndReplaceAtomically) {
 TEST_F(GridFixture, CapsAreTheFamilysErrors) {
   Run(QString::fromUtf8(kCsvProgram));
   auto* grid = static_cast<TBasStringGrid*>(Object("g"));
-  grid->Model().CellCap = 6;
+  grid->Model().RowCap = 3;
+  grid->Model().CellCap = 2;
   grid->Model().TextCap = 20;
   CallUser(QStringLiteral("probe@"));
-  EXPECT_EQ(Printed(), (QStringList{"3 stringgrid_rowcount#: Grid too large: 4 rows by 2 columns (at most 6 cells) 1",
-                                    "0 1 2",
-                                    "3 stringgrid_addcolumn#: Grid too large: 3 rows by 3 columns (at most 6 cells) 2",
-                                    "10 stringgrid_tocsv$: result too large (27 characters, at most 20) []",
-                                    "10 stringgrid_fromcsv: Grid too large: 4 rows by 2 columns (at most 6 cells) 0 3",
-                                    "9 Failed to copy to clipboard 0"}));
+  // Every refusal records its code and names the cap.
+  EXPECT_EQ(Printed(),
+            (QStringList{"8 stringgrid_rowcount#: Grid too large: 4 rows (at most 3 rows) 1",
+                         "0 1 2",
+                         "8 stringgrid_insertrow: Grid too large: 4 rows (at most 3 rows) 0 3",
+                         "8 stringgrid_cell#: Grid too large: 3 filled cells (at most 2 filled cells) []",
+                         "8 stringgrid_copyrow: Grid too large: 4 filled cells (at most 2 filled cells) 0",
+                         "0 [x]",
+                         "0  3",
+                         "10 stringgrid_tocsv$: result too large (23 characters, at most 20) []",
+                         "8 stringgrid_fromcsv: Grid too large: 4 rows (at most 3 rows) 0 3",
+                         "9 Failed to copy to clipboard: stringgrid_copy: result too large (22 characters, at most 20) 0"}));
 }
 
 TEST_F(GridFixture, RowSelectHighlightsTheCurrentRowAtOnce) {
@@ -538,7 +585,7 @@ TEST_F(GridFixture, RowSelectHighlightsTheCurrentRowAtOnce) {
                      "x# = stringgrid_rowcount#(g#, 3)\nx# = stringgrid_selectcell#(g#, 1, 2)\n"
                      "FUNCTION Rows(n)\n  x# = stringgrid_rowselect#(g#, n)\nENDFUNCTION\n"));
   ShowWindows();
-  auto* t = qobject_cast<QTableWidget*>(WidgetOf("g"));
+  auto* t = qobject_cast<QTableView*>(WidgetOf("g"));
   ASSERT_TRUE(t);
   QItemSelectionModel* sel = t->selectionModel();
   const QModelIndex cell = t->model()->index(2, 1), other = t->model()->index(2, 0);
@@ -551,6 +598,29 @@ TEST_F(GridFixture, RowSelectHighlightsTheCurrentRowAtOnce) {
   EXPECT_TRUE(sel->isSelected(cell));
   EXPECT_FALSE(sel->isSelected(other));
   EXPECT_EQ(t->currentIndex(), cell);
+}
+
+TEST_F(GridFixture, MillionsOfRowsShowAndScroll) {
+  Run(QStringLiteral("w# = form#()\ng# = stringgrid#(w#, 0, 0, 300, 200)\n"
+                     "c# = stringgrid_addcolumn#(g#, \"A\", 0, 60)\n"
+                     "x# = stringgrid_rowcount#(g#, 5000000)\nx# = stringgrid_rowheight#(g#, 1000)\n"
+                     "x# = stringgrid_cell#(g#, 0, 4999999, \"last\")\n"
+                     "FUNCTION Go(r)\n  RETURN stringgrid_scrolltorow(g#, r)\nENDFUNCTION\n"
+                     "FUNCTION Height()\n  RETURN stringgrid_rowheight(g#)\nENDFUNCTION\n"));
+  ShowWindows();
+  auto* t = qobject_cast<QTableView*>(WidgetOf("g"));
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->model()->rowCount(), 5000000);
+  // The rows are drawn lower than set, so that all of them fit the view's
+  // pixel range; the grid reads back what the program set.
+  EXPECT_GT(t->verticalHeader()->length(), 0);
+  EXPECT_LT(t->verticalHeader()->defaultSectionSize(), 1000);
+  EXPECT_EQ(CallUser(QStringLiteral("height@")).n, 1000);
+  EXPECT_EQ(CallUser(QStringLiteral("go@n"), {TAsmData::Number(4999999)}).n, 1);
+  QCoreApplication::processEvents();
+  const QModelIndex last = t->model()->index(4999999, 0);
+  EXPECT_TRUE(t->viewport()->rect().intersects(t->visualRect(last)));
+  EXPECT_EQ(last.data().toString(), "last");
 }
 
 }  // namespace

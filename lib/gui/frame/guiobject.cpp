@@ -20,8 +20,17 @@
 
 namespace {
 
-QList<TGuiObject*>& Everyone() {
-  static auto* all = new QList<TGuiObject*>;
+// Every live object in creation order. An object knows its place, so it
+// leaves in constant time whatever the order objects go in (the entries of
+// long lists go in any order); its slot stays empty until the list is next
+// read or half of it is empty.
+struct TEveryone {
+  QList<TGuiObject*> List;
+  qsizetype Holes = 0;
+};
+
+TEveryone& Everyone() {
+  static auto* all = new TEveryone;
   return *all;
 }
 
@@ -65,7 +74,21 @@ bool GuiPaintActive() { return gPaintDepth > 0; }
 // ---------------------------------------------------------------- TGuiObject
 
 TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
-  Everyone().append(this);
+  TEveryone& all = Everyone();
+  FPlace = all.List.size();
+  all.List.append(this);
+}
+
+void TGuiObject::CompactAll() {
+  TEveryone& all = Everyone();
+  qsizetype kept = 0;
+  for (TGuiObject* o : std::as_const(all.List))
+    if (o) {
+      o->FPlace = kept;
+      all.List[kept++] = o;
+    }
+  all.List.resize(kept);
+  all.Holes = 0;
 }
 
 TGuiObject::~TGuiObject() {
@@ -81,14 +104,21 @@ TGuiObject::~TGuiObject() {
   }
   DetachFromParent();
   Detached().removeOne(this);
-  // Objects go last made first (a window frees its children from the end):
-  // look from the back.
-  QList<TGuiObject*>& all = Everyone();
-  if (const qsizetype i = all.lastIndexOf(this); i >= 0) all.remove(i);
+  TEveryone& all = Everyone();
+  all.List[FPlace] = nullptr;
+  ++all.Holes;
+  while (!all.List.isEmpty() && !all.List.last()) {
+    all.List.removeLast();
+    --all.Holes;
+  }
+  if (all.Holes > all.List.size() / 2) CompactAll();
   DisposeWidget();
 }
 
-const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone(); }
+const QList<TGuiObject*>& TGuiObject::AllObjects() {
+  if (Everyone().Holes > 0) CompactAll();
+  return Everyone().List;
+}
 
 TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
 
@@ -714,7 +744,7 @@ void FreeAllForms() {
   }
   // Whatever still lives (held elsewhere, or waiting for its event to
   // return) must never call into the engine about to go.
-  for (TGuiObject* o : Everyone()) o->ForgetEngine();
+  for (TGuiObject* o : TGuiObject::AllObjects()) o->ForgetEngine();
 }
 
 bool AnyWindowVisible() {

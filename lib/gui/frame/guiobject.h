@@ -153,7 +153,7 @@ public:
   // call after an effect child or the opacity changed.
   void UpdateEffects();
 
-  // Every live GUI object, for sweeps at an engine rebuild.
+  // Every live GUI object in creation order, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
   // The object whose main widget `w` is; nullptr for any other widget.
   static TGuiObject* OfWidget(const QWidget* w);
@@ -179,11 +179,14 @@ private:
   friend class TGuiBridge;
   friend class TGuiControl;
   void DetachFromParent();
+  // Closes the gaps freed objects left in the list of every object.
+  static void CompactAll();
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
   TGuiFamily* FFamily;
+  qsizetype FPlace = 0;  // in the list of every object
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;

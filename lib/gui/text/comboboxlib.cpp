@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalBlocker>
+#include <QStringListModel>
 #include <QStyleFactory>
 #include <algorithm>
 
@@ -77,6 +78,9 @@ TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
   auto* box = new QComboBox;
   box->setEditable(false);
   box->setStyle(ListPopupStyle());
+  // Entries are texts only: a list of strings costs a fraction of Qt's
+  // default model, which makes an item object per entry.
+  box->setModel(new QStringListModel(box));
   SetWidget(box, false);
   SetDropDownCount(FDropDownCount);
   // Only the user's choices come through here: `activated` is not raised
@@ -162,7 +166,7 @@ void TBasComboBox::DeleteItem(int index) {
 void TBasComboBox::ClearItems() {
   {
     QSignalBlocker quiet(Box());
-    Box()->clear();
+    Box()->model()->removeRows(0, ItemCount());
   }
   FItemIndex = -1;
   ShowChosen();

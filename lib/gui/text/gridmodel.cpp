@@ -85,25 +85,65 @@ int CompareFoldedAscii(QStringView a, QStringView b) {
 
 // ------------------------------------------------------------------ columns
 
+namespace {
+
+// The place of column `c` in a row: its cell or where it would go.
+TGridRow::iterator CellAt(TGridRow& row, int c) {
+  return std::lower_bound(row.begin(), row.end(), c, [](const TGridCell& cell, int col) { return cell.Col < col; });
+}
+
+const QString* FindCell(const TGridRow* row, int c) {
+  if (!row) return nullptr;
+  auto it = CellAt(const_cast<TGridRow&>(*row), c);
+  return it != row->end() && it->Col == c ? &it->Text : nullptr;
+}
+
+}  // namespace
+
+TGridModel::TGridModel(TGridModel&& other) noexcept { *this = std::move(other); }
+
+TGridModel& TGridModel::operator=(TGridModel&& other) noexcept {
+  if (this == &other) return *this;
+  DropRows(0, RowCount());
+  Observer = std::exchange(other.Observer, nullptr);
+  TextCap = other.TextCap;
+  CellCap = other.CellCap;
+  RowCap = other.RowCap;
+  FColumns = std::move(other.FColumns);
+  FRows = std::exchange(other.FRows, {});
+  FFilled = std::exchange(other.FFilled, 0);
+  return *this;
+}
+
+TGridModel::~TGridModel() { DropRows(0, RowCount()); }
+
+void TGridModel::DropRows(int from, int to) {
+  for (int r = from; r < to; ++r) {
+    FFilled -= FilledIn(r);
+    delete std::exchange(FRows[r], nullptr);
+  }
+}
+
 void TGridModel::Changed() const {
   if (Observer) Observer->CellsChanged();
 }
 
-void TGridModel::CheckCells(qint64 rows, qint64 cols) const {
-  if (rows * std::max<qint64>(cols, 1) > CellCap)
-    throw EBasicError(QStringLiteral("Grid too large: %1 rows by %2 columns (at most %3 cells)")
-                          .arg(rows)
-                          .arg(cols)
-                          .arg(CellCap));
+void TGridModel::CheckRows(qint64 rows) const {
+  if (rows > RowCap)
+    throw EBasicError(QStringLiteral("Grid too large: %1 rows (at most %2 rows)").arg(rows).arg(RowCap));
+}
+
+void TGridModel::CheckFilled(qint64 filled) const {
+  if (filled > CellCap && filled > FFilled)
+    throw EBasicError(
+        QStringLiteral("Grid too large: %1 filled cells (at most %2 filled cells)").arg(filled).arg(CellCap));
 }
 
 void TGridModel::AddColumn(const QString& header, TGridColumnType type, float width) {
-  CheckCells(FRows, qint64(ColCount()) + 1);
   TGridColumn col;
   col.Header = header;
   col.Type = type;
   col.Width = width;
-  FCells.append(QVector<QString>(FRows));
   FColumns.append(col);
   if (Observer) Observer->ColumnInserted(ColCount() - 1);
 }
@@ -111,11 +151,21 @@ void TGridModel::AddColumn(const QString& header, TGridColumnType type, float wi
 void TGridModel::DeleteColumn(int c) {
   if (!ValidCol(c)) return;
   FColumns.removeAt(c);
-  FCells.removeAt(c);
+  for (TGridRow*& row : FRows) {
+    if (!row) continue;
+    auto it = CellAt(*row, c);
+    if (it != row->end() && it->Col == c) {
+      it = row->erase(it);
+      --FFilled;
+    }
+    for (; it != row->end(); ++it) --it->Col;
+    if (row->empty()) delete std::exchange(row, nullptr);
+  }
   if (Observer) Observer->ColumnRemoved(c);
 }
 
 void TGridModel::ClearColumns() {
+  DropRows(0, RowCount());
   while (ColCount() > 0) DeleteColumn(ColCount() - 1);
 }
 
@@ -157,20 +207,46 @@ void TGridModel::ClearItems(int c) {
 
 // -------------------------------------------------------------------- cells
 
-const QString& TGridModel::Cell(int c, int r) const { return ValidCell(c, r) ? FCells[c][r] : kEmpty; }
+const QString& TGridModel::Cell(int c, int r) const {
+  if (!ValidCell(c, r)) return kEmpty;
+  const QString* text = FindCell(FRows[r], c);
+  return text ? *text : kEmpty;
+}
+
+void TGridModel::Put(int c, int r, const QString& text) {
+  TGridRow*& row = FRows[r];
+  if (text.isEmpty()) {
+    if (!row) return;
+    auto it = CellAt(*row, c);
+    if (it == row->end() || it->Col != c) return;
+    row->erase(it);
+    --FFilled;
+    if (row->empty()) delete std::exchange(row, nullptr);
+    return;
+  }
+  if (!row) row = new TGridRow;
+  auto it = CellAt(*row, c);
+  if (it != row->end() && it->Col == c) {
+    it->Text = text;
+    return;
+  }
+  row->insert(it, TGridCell{c, text});
+  ++FFilled;
+}
 
 void TGridModel::SetCell(int c, int r, const QString& text) {
   if (!ValidCell(c, r)) return;
-  FCells[c][r] = text;
+  if (!text.isEmpty() && !FindCell(FRows[r], c)) CheckFilled(FFilled + 1);
+  Put(c, r, text);
   Changed();
 }
 
 void TGridModel::SetRowCount(int rows) {
-  if (rows < 0 || rows == FRows) return;
-  CheckCells(rows, ColCount());
-  const int old = FRows;
-  for (QVector<QString>& cells : FCells) cells.resize(rows);
-  FRows = rows;
+  const int old = RowCount();
+  if (rows < 0 || rows == old) return;
+  CheckRows(rows);
+  DropRows(rows, old);
+  FRows.resize(rows);
   if (!Observer) return;
   if (rows > old) Observer->RowsInserted(old, rows - old);
   else Observer->RowsRemoved(rows, old - rows);
@@ -179,45 +255,43 @@ void TGridModel::SetRowCount(int rows) {
 // --------------------------------------------------------------------- rows
 
 void TGridModel::InsertRow(int at) {
-  at = std::clamp(at, 0, FRows);
-  CheckCells(qint64(FRows) + 1, ColCount());
-  for (QVector<QString>& cells : FCells) cells.insert(at, QString());
-  ++FRows;
+  at = std::clamp(at, 0, RowCount());
+  CheckRows(qint64(RowCount()) + 1);
+  FRows.insert(at, nullptr);
   if (Observer) Observer->RowsInserted(at, 1);
 }
 
 void TGridModel::DeleteRow(int at) {
   if (!ValidRow(at)) return;
-  for (QVector<QString>& cells : FCells) cells.removeAt(at);
-  --FRows;
+  DropRows(at, at + 1);
+  FRows.remove(at);
   if (Observer) Observer->RowsRemoved(at, 1);
 }
 
 void TGridModel::MoveRow(int from, int to) {
   if (!ValidRow(from) || !ValidRow(to) || from == to) return;
-  for (QVector<QString>& cells : FCells) cells.move(from, to);
+  FRows.move(from, to);
   Changed();
-}
-
-void TGridModel::SwapRowCells(int a, int b) {
-  for (QVector<QString>& cells : FCells) cells[a].swap(cells[b]);
 }
 
 void TGridModel::SwapRows(int a, int b) {
   if (!ValidRow(a) || !ValidRow(b) || a == b) return;
-  SwapRowCells(a, b);
+  FRows.swapItemsAt(a, b);
   Changed();
 }
 
 void TGridModel::ClearRow(int r) {
   if (!ValidRow(r)) return;
-  for (QVector<QString>& cells : FCells) cells[r].clear();
+  DropRows(r, r + 1);
   Changed();
 }
 
 void TGridModel::CopyRow(int from, int to) {
-  if (!ValidRow(from) || !ValidRow(to)) return;
-  for (QVector<QString>& cells : FCells) cells[to] = cells[from];
+  if (!ValidRow(from) || !ValidRow(to) || from == to) return;
+  CheckFilled(FFilled - FilledIn(to) + FilledIn(from));
+  DropRows(to, to + 1);
+  if (const TGridRow* source = FRows[from]) FRows[to] = new TGridRow(*source);
+  FFilled += FilledIn(to);
   Changed();
 }
 
@@ -231,7 +305,7 @@ void TGridModel::CopyRow(int from, int to) {
 // their rows.
 template <class K, class Less>
 void TGridModel::SelectionSort(std::vector<K>& keys, bool ascending, Less less) {
-  const int n = FRows;
+  const int n = RowCount();
   int size = 1;
   while (size < n) size *= 2;
   std::vector<int> tree(std::size_t(2 * size), -1);
@@ -261,7 +335,7 @@ void TGridModel::SelectionSort(std::vector<K>& keys, bool ascending, Less less) 
     const int best = tree[1];
     filled[std::size_t(p)] = 1;
     if (best != p) {
-      SwapRowCells(p, best);
+      FRows.swapItemsAt(p, best);
       std::swap(keys[std::size_t(p)], keys[std::size_t(best)]);
       update(best);
     }
@@ -271,17 +345,22 @@ void TGridModel::SelectionSort(std::vector<K>& keys, bool ascending, Less less) 
 }
 
 void TGridModel::SortByColumn(int col, bool ascending) {
-  if (!ValidCol(col) || FRows < 2) return;
-  std::vector<QString> keys(FCells[col].cbegin(), FCells[col].cend());
-  SelectionSort(keys, ascending, [](const QString& a, const QString& b) { return CompareFoldedAscii(a, b) < 0; });
+  if (!ValidCol(col) || RowCount() < 2) return;
+  // A row's cells stay where they are when rows are swapped: the keys can
+  // point at them.
+  std::vector<const QString*> keys(static_cast<std::size_t>(RowCount()));
+  for (int r = 0; r < RowCount(); ++r) keys[std::size_t(r)] = &Cell(col, r);
+  SelectionSort(keys, ascending,
+                [](const QString* a, const QString* b) { return CompareFoldedAscii(*a, *b) < 0; });
 }
 
 void TGridModel::SortByColumnNumeric(int col, bool ascending) {
-  if (!ValidCol(col) || FRows < 2) return;
-  std::vector<double> keys(static_cast<std::size_t>(FRows));
-  for (int r = 0; r < FRows; ++r) {
+  if (!ValidCol(col) || RowCount() < 2) return;
+  std::vector<double> keys(static_cast<std::size_t>(RowCount()));
+  for (int r = 0; r < RowCount(); ++r) {
     bool ok = false;
-    const double v = TUtils::StrToFloat2(FCells[col][r], ok);
+    const QString& text = Cell(col, r);
+    const double v = text.isEmpty() ? 0 : TUtils::StrToFloat2(text, ok);
     keys[std::size_t(r)] = ok && !std::isnan(v) ? v : 0;
   }
   SelectionSort(keys, ascending, [](double a, double b) { return a < b; });
@@ -310,9 +389,8 @@ QString TGridModel::ClipboardText() const {
   AppendJoined(out, fields, tab, false, tab, "stringgrid_copy");
   TUtils::CheckTextLength(out.size() + 2, "stringgrid_copy", TextCap);
   out += kCrLf;
-  for (int r = 0; r < FRows; ++r) {
-    fields.clear();
-    for (const QVector<QString>& cells : FCells) fields.append(cells[r]);
+  for (int r = 0; r < RowCount(); ++r) {
+    RowTexts(r, fields);
     AppendJoined(out, fields, tab, false, tab, "stringgrid_copy");
     TUtils::CheckTextLength(out.size() + 2, "stringgrid_copy", TextCap);
     out += kCrLf;
@@ -329,13 +407,12 @@ QString TGridModel::ToCsv(QChar delimiter, bool headers) const {
     TUtils::CheckTextLength(out.size() + 2, "stringgrid_tocsv$", TextCap);
     out += kCrLf;
   }
-  for (int r = 0; r < FRows; ++r) {
+  for (int r = 0; r < RowCount(); ++r) {
     if (r > 0) {
       TUtils::CheckTextLength(out.size() + 2, "stringgrid_tocsv$", TextCap);
       out += kCrLf;
     }
-    fields.clear();
-    for (const QVector<QString>& cells : FCells) fields.append(cells[r]);
+    RowTexts(r, fields);
     QString line;
     AppendJoined(line, fields, delimiter, true, delimiter, "stringgrid_tocsv$");
     TUtils::CheckTextLength(out.size() + line.size(), "stringgrid_tocsv$", TextCap);
@@ -346,9 +423,29 @@ QString TGridModel::ToCsv(QChar delimiter, bool headers) const {
 
 // -------------------------------------------------------------- text import
 
+void TGridModel::RowTexts(int r, QStringList& fields) const {
+  fields.clear();
+  const int n = ColCount();
+  fields.reserve(n);
+  const TGridRow* row = FRows[r];
+  auto cell = row ? row->cbegin() : TGridRow::const_iterator();
+  for (int c = 0; c < n; ++c) {
+    if (row && cell != row->cend() && cell->Col == c) fields.append((cell++)->Text);
+    else fields.append(QString());
+  }
+}
+
+qint64 TGridModel::FillDelta(int r, const QStringList& fields) const {
+  const int n = std::min(int(fields.size()), ColCount());
+  const TGridRow* row = r < RowCount() ? FRows[r] : nullptr;
+  qint64 delta = 0;
+  for (int i = 0; i < n; ++i) delta += int(!fields[i].isEmpty()) - int(FindCell(row, i) != nullptr);
+  return delta;
+}
+
 void TGridModel::SetRowFields(int r, const QStringList& fields) {
   const int n = std::min(int(fields.size()), ColCount());
-  for (int i = 0; i < n; ++i) FCells[i][r] = fields[i];
+  for (int i = 0; i < n; ++i) Put(i, r, fields[i]);
 }
 
 void TGridModel::Paste(QStringView text, int startRow) {
@@ -356,12 +453,19 @@ void TGridModel::Paste(QStringView text, int startRow) {
   const qint64 lines = CountGridLines(text);
   if (lines == 0) return;
   const qint64 needed = qint64(startRow) + lines;
-  if (needed > FRows) {
-    CheckCells(needed, ColCount());
-    SetRowCount(int(needed));
-  }
-  int r = startRow;
+  if (needed > RowCount()) CheckRows(needed);
+  // A first pass counts the cells the text fills, so nothing changes when
+  // it would pass the cap.
   QStringList fields;
+  qint64 filled = FFilled;
+  int r = startRow;
+  ForEachGridLine(text, [&](QStringView line) {
+    CsvSplitLine(line, QChar(u'\t'), fields);
+    filled += FillDelta(r++, fields);
+  });
+  CheckFilled(filled);
+  if (needed > RowCount()) SetRowCount(int(needed));
+  r = startRow;
   ForEachGridLine(text, [&](QStringView line) {
     CsvSplitLine(line, QChar(u'\t'), fields);
     SetRowFields(r++, fields);
@@ -372,9 +476,22 @@ void TGridModel::Paste(QStringView text, int startRow) {
 void TGridModel::FromCsv(QStringView data, QChar delimiter, bool headers) {
   const qint64 lines = CountGridLines(data);
   const qint64 rows = std::max<qint64>(lines - (headers ? 1 : 0), 0);
-  CheckCells(rows, ColCount());
+  CheckRows(rows);
   QStringList fields;
   qint64 line = 0;
+  // The cells left once the rows beyond the data go, and those the data
+  // fills: counted before anything changes.
+  qint64 filled = FFilled;
+  for (int r = int(std::min<qint64>(rows, RowCount())); r < RowCount(); ++r) filled -= FilledIn(r);
+  ForEachGridLine(data, [&](QStringView text) {
+    if (!headers || line > 0) {
+      CsvSplitLine(text, delimiter, fields);
+      filled += FillDelta(int(line - (headers ? 1 : 0)), fields);
+    }
+    ++line;
+  });
+  CheckFilled(filled);
+  line = 0;
   bool sized = !headers;
   if (sized) SetRowCount(int(rows));
   ForEachGridLine(data, [&](QStringView text) {

@@ -5,9 +5,12 @@
 // a widget: the grid's table widget shows this model and hears of every
 // change through IGridObserver.
 //
-// Outside text (CSV, the clipboard) is parsed in bounded passes; texts built
-// here stop at a text cap, and a grid never grows past a cell cap, so a huge
-// or hostile input fails before anything is changed.
+// Cells are kept sparsely: a row holds only its filled (non-empty) cells,
+// and a row without any is a null pointer, so a grid of millions of empty
+// rows costs a pointer per row. Outside text (CSV, the clipboard) is parsed
+// in bounded passes; texts built here stop at a text cap, and a grid never
+// grows past its row cap or its cap of filled cells, so a huge or hostile
+// input fails before anything is changed.
 
 #include <QString>
 #include <QStringList>
@@ -46,26 +49,42 @@ public:
   virtual void CellsChanged() = 0;
 };
 
-// The most cells (rows times columns, a grid without columns counting one
-// per row) a grid holds; more would exhaust memory long before it is shown.
+// The most filled cells a grid holds (each costs some 100 bytes beside its
+// text), and the most rows (each costs a pointer here and a section in the
+// view's header, filled or not).
 constexpr qint64 kMaxGridCells = qint64(1) << 22;
+constexpr qint64 kMaxGridRows = qint64(1) << 24;
+
+// One filled cell of a row.
+struct TGridCell {
+  int Col;
+  QString Text;
+};
+// A row's filled cells, in column order.
+using TGridRow = std::vector<TGridCell>;
 
 class TGridModel {
 public:
+  TGridModel() = default;
+  TGridModel(TGridModel&& other) noexcept;
+  TGridModel& operator=(TGridModel&& other) noexcept;
+  ~TGridModel();
+
   IGridObserver* Observer = nullptr;
   qint64 TextCap = TUtils::MaxTextLength;  // longest text built here
-  qint64 CellCap = kMaxGridCells;
+  qint64 CellCap = kMaxGridCells;          // most filled cells
+  qint64 RowCap = kMaxGridRows;
 
   int ColCount() const { return int(FColumns.size()); }
-  int RowCount() const { return FRows; }
+  int RowCount() const { return int(FRows.size()); }
+  qint64 FilledCount() const { return FFilled; }
   bool ValidCol(int c) const { return c >= 0 && c < ColCount(); }
-  bool ValidRow(int r) const { return r >= 0 && r < FRows; }
+  bool ValidRow(int r) const { return r >= 0 && r < RowCount(); }
   bool ValidCell(int c, int r) const { return ValidCol(c) && ValidRow(r); }
 
   // ---- columns (indices must be valid) ----
   const TGridColumn& Column(int c) const { return FColumns[c]; }
-  // Appends a column with an empty cell per row; throws when the grid
-  // would pass the cell cap.
+  // Appends a column of empty cells.
   void AddColumn(const QString& header, TGridColumnType type, float width);
   void DeleteColumn(int c);
   void ClearColumns();
@@ -80,17 +99,19 @@ public:
   // ---- cells ----
   // The cell's text; empty outside the grid.
   const QString& Cell(int c, int r) const;
-  void SetCell(int c, int r, const QString& text);  // ignored outside the grid
-  // A negative count is ignored; throws past the cell cap.
+  // Ignored outside the grid; throws when a newly filled cell would pass
+  // the cap of filled cells.
+  void SetCell(int c, int r, const QString& text);
+  // A negative count is ignored; throws past the row cap.
   void SetRowCount(int rows);
 
   // ---- whole rows: invalid indices change nothing ----
-  void InsertRow(int at);  // clamped into 0..RowCount
+  void InsertRow(int at);  // clamped into 0..RowCount; throws past the row cap
   void DeleteRow(int at);
   void MoveRow(int from, int to);
   void SwapRows(int a, int b);
   void ClearRow(int r);
-  void CopyRow(int from, int to);
+  void CopyRow(int from, int to);  // throws past the cap of filled cells
 
   // Selection sorts by one column (nothing for an invalid column or fewer
   // than two rows): each place takes the first row holding the smallest
@@ -104,29 +125,41 @@ public:
   // Headers, then every row: fields joined by TAB, CR LF after each line.
   QString ClipboardText() const;
   // Lines from `startRow` on, from column 0, TAB fields grouped and escaped
-  // by double quotes; rows are added as needed.
+  // by double quotes; rows are added as needed. Throws past a cap.
   void Paste(QStringView text, int startRow);
   // CSV: the header line (with its CR LF) when asked, then the rows with
   // CR LF between them.
   QString ToCsv(QChar delimiter, bool headers) const;
   // One line per row (a quoted line break is not recognised); the row count
   // becomes the number of data lines; fields beyond the columns are dropped,
-  // cells beyond a line's fields keep their text.
+  // cells beyond a line's fields keep their text. Throws past a cap.
   void FromCsv(QStringView data, QChar delimiter, bool headers);
 
 private:
   void Changed() const;
-  void CheckCells(qint64 rows, qint64 cols) const;
+  void CheckRows(qint64 rows) const;
+  // Throws when `filled` passes the cap and is more than the grid holds.
+  void CheckFilled(qint64 filled) const;
   template <class K, class Less>
   void SelectionSort(std::vector<K>& keys, bool ascending, Less less);
-  void SwapRowCells(int a, int b);
+  // Writes a cell without the cap check (`text` empty: the cell is emptied).
+  void Put(int c, int r, const QString& text);
+  qint64 FilledIn(int r) const { return FRows[r] ? qint64(FRows[r]->size()) : 0; }
+  void DropRows(int from, int to);  // frees the cells of rows from..to-1
+  // How many more cells are filled once `fields` are written into row `r`
+  // (a row past the end is empty).
+  qint64 FillDelta(int r, const QStringList& fields) const;
   void SetRowFields(int r, const QStringList& fields);
+  // Every column's text of row `r`.
+  void RowTexts(int r, QStringList& fields) const;
   void AppendJoined(QString& out, const QStringList& fields, QChar sep, bool quote, QChar delimiter,
                     const char* who) const;
 
   QVector<TGridColumn> FColumns;
-  QVector<QVector<QString>> FCells;  // [column][row]
-  int FRows = 0;
+  // Owned, one per row; nullptr for a row with no filled cell. A QList
+  // inserts and removes at either end without moving the rest.
+  QList<TGridRow*> FRows;
+  qint64 FFilled = 0;
 };
 
 // ---- CSV fields ----

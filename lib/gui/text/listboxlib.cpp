@@ -45,8 +45,14 @@ int PixelSizeOf(float size) {
 
 // ------------------------------------------------------------ TBasListBoxItem
 
+TListEntryFont TListEntryFont::New() {
+  TListEntryFont f;
+  f.Family = QApplication::font().family();
+  return f;
+}
+
 TBasListBoxItem::TBasListBoxItem(TBasListBox* owner, QListWidgetItem* item)
-    : TGuiControl(ItemFamily()), FOwner(owner), FItem(item), FFamily(QApplication::font().family()) {}
+    : TGuiControl(ItemFamily()), FOwner(owner), FItem(item), FFont(TListEntryFont::New()) {}
 
 TBasListBoxItem::~TBasListBoxItem() {
   // Freed by anything but its list box: the entry goes too.
@@ -66,53 +72,55 @@ void TBasListBoxItem::SetText(const QString& text) {
 bool TBasListBoxItem::IsSelected() const { return FItem && FItem->isSelected(); }
 
 void TBasListBoxItem::SetSelected(bool v) {
-  if (FOwner) FOwner->SetSelected(this, v);
+  if (FOwner) FOwner->SetSelected(Index(), v);
 }
 
 int TBasListBoxItem::Index() const { return FOwner ? FOwner->IndexOf(this) : -1; }
 
 void TBasListBoxItem::SetFontFamily(const QString& family) {
-  FFamily = family;
-  FOwnAspects |= FamilyAspect;
+  FFont.Family = family;
+  FFont.OwnAspects |= TListEntryFont::FamilyAspect;
   ApplyFont();
 }
 
 void TBasListBoxItem::SetFontSize(float size) {
-  FSize = size;
-  FOwnAspects |= SizeAspect;
+  FFont.Size = size;
+  FFont.OwnAspects |= TListEntryFont::SizeAspect;
   ApplyFont();
 }
 
 void TBasListBoxItem::SetFontColor(TAlphaColor color) {
-  FColor = color;
-  FOwnAspects |= ColorAspect;
+  FFont.Color = color;
+  FFont.OwnAspects |= TListEntryFont::ColorAspect;
   ApplyFont();
 }
 
 void TBasListBoxItem::SetStyle(TStyle s, bool on) {
-  FStyles = on ? (FStyles | s) : (FStyles & ~s);
-  FOwnAspects |= StyleAspect;
+  FFont.Styles = on ? (FFont.Styles | s) : (FFont.Styles & ~s);
+  FFont.OwnAspects |= TListEntryFont::StyleAspect;
   ApplyFont();
 }
 
 void TBasListBoxItem::ApplyFont() {
+  using F = TListEntryFont;
   if (!FItem || !FOwner) return;
-  if (FOwnAspects & (FamilyAspect | SizeAspect | StyleAspect)) {
+  const std::uint8_t own = FFont.OwnAspects;
+  if (own & (F::FamilyAspect | F::SizeAspect | F::StyleAspect)) {
     QFont f = FOwner->List()->font();
-    if (FOwnAspects & FamilyAspect) f.setFamily(FFamily);
-    if (FOwnAspects & SizeAspect) f.setPixelSize(PixelSizeOf(FSize));
-    if (FOwnAspects & StyleAspect) {
-      f.setBold(HasStyle(Bold));
-      f.setItalic(HasStyle(Italic));
-      f.setUnderline(HasStyle(Underline));
-      f.setStrikeOut(HasStyle(StrikeOut));
+    if (own & F::FamilyAspect) f.setFamily(FFont.Family);
+    if (own & F::SizeAspect) f.setPixelSize(PixelSizeOf(FFont.Size));
+    if (own & F::StyleAspect) {
+      f.setBold(FFont.HasStyle(F::Bold));
+      f.setItalic(FFont.HasStyle(F::Italic));
+      f.setUnderline(FFont.HasStyle(F::Underline));
+      f.setStrikeOut(FFont.HasStyle(F::StrikeOut));
     }
     FItem->setFont(f);
   }
   // A disabled list shows the style's faded text, whatever the entry's colour.
-  if (FOwnAspects & ColorAspect) {
+  if (own & F::ColorAspect) {
     if (FOwner->List()->isEnabled())
-      FItem->setForeground(QColor::fromRgba(FColor));
+      FItem->setForeground(QColor::fromRgba(FFont.Color));
     else
       FItem->setData(Qt::ForegroundRole, QVariant());
   }
@@ -184,54 +192,77 @@ TBasListBox::TBasListBox() : TItemListControl(ListBoxFamily()) {
 
 TBasListBox::~TBasListBox() {
   Silence();
-  Quietly([this] {
-    while (!FItems.isEmpty()) Remove(FItems.last());
-  });
+  RemoveAll();
 }
 
 QListWidget* TBasListBox::List() const { return static_cast<QListWidget*>(Widget()); }
 
 void TBasListBox::ApplyItemFonts() {
-  for (TBasListBoxItem* item : FItems) item->ApplyFont();
+  for (TBasListBoxItem* item : FItems)
+    if (item) item->ApplyFont();
 }
 
 void TBasListBox::KeepNoneCurrent() {
   if (QListWidget* list = List()) list->setCurrentIndex(QModelIndex());
 }
 
-QString TBasListBox::ItemText(int index) const { return FItems[index]->Text(); }
+QListWidgetItem* TBasListBox::Row(int index) const { return List()->item(index); }
 
-void TBasListBox::SetItemText(int index, const QString& text) { FItems[index]->SetText(text); }
+QString TBasListBox::ItemText(int index) const { return Row(index)->text(); }
+
+void TBasListBox::SetItemText(int index, const QString& text) { Row(index)->setText(text); }
 
 void TBasListBox::InsertItem(int index, const QString& text) {
   Quietly([&] {
-    auto* entry = new QListWidgetItem(text);
-    List()->insertItem(index, entry);
-    auto* item = new TBasListBoxItem(this, entry);
-    FItems.insert(index, item);
-    THandleTable::Add(item, kListBoxItemKind);
+    List()->insertItem(index, new QListWidgetItem(text));
+    FItems.insert(index, nullptr);
   });
 }
 
-void TBasListBox::Detach(TBasListBoxItem* item) {
-  // Clearing takes the entries from the end: no search then.
-  if (!FItems.isEmpty() && FItems.last() == item) FItems.removeLast();
-  else FItems.removeOne(item);
-  QListWidgetItem* entry = std::exchange(item->FItem, nullptr);
-  item->FOwner = nullptr;
-  // A list widget that Qt deleted first took its entries with it.
-  if (List()) Quietly([&] { delete entry; });
+TBasListBoxItem* TBasListBox::ItemAt(int index) {
+  TBasListBoxItem*& item = FItems[index];
+  if (!item) item = RegisterHandle(new TBasListBoxItem(this, Row(index)), kListBoxItemKind);
+  return item;
 }
 
-void TBasListBox::Remove(TBasListBoxItem* item) {
-  Detach(item);
+void TBasListBox::Detach(TBasListBoxItem* item) {
+  const int index = IndexOf(item);
+  item->FItem = nullptr;
+  item->FOwner = nullptr;
+  if (index < 0) return;
+  FItems.removeAt(index);
+  // A list widget that Qt deleted first took its entries with it.
+  if (List()) Quietly([&] { delete List()->takeItem(index); });
+}
+
+void TBasListBox::Remove(int index) {
+  TBasListBoxItem* item = FItems.takeAt(index);
+  // Taken by its row, the entry is not searched for.
+  delete List()->takeItem(index);
+  if (!item) return;
+  item->FItem = nullptr;
+  item->FOwner = nullptr;
   FreeGuiObject(item);
+}
+
+void TBasListBox::RemoveAll() {
+  const QList<TBasListBoxItem*> items = std::exchange(FItems, {});
+  for (TBasListBoxItem* item : items)
+    if (item) {
+      item->FItem = nullptr;
+      item->FOwner = nullptr;
+    }
+  // A list widget that Qt deleted first took its entries with it.
+  if (QListWidget* list = List()) Quietly([list] { list->clear(); });
+  // The last made first: the object list is searched from its end.
+  for (auto it = items.crbegin(); it != items.crend(); ++it)
+    if (*it) FreeGuiObject(*it);
 }
 
 void TBasListBox::DeleteItem(int index) {
   Quietly([&] {
     const bool current = ItemIndex() == index;
-    Remove(FItems[index]);
+    Remove(index);
     // Qt makes a neighbour current (and selects it when one entry at most
     // is selected); here, when the current entry goes, none is current.
     if (!current) return;
@@ -242,7 +273,7 @@ void TBasListBox::DeleteItem(int index) {
 
 void TBasListBox::ClearItems() {
   Quietly([this] {
-    while (!FItems.isEmpty()) Remove(FItems.last());
+    RemoveAll();
     List()->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
   });
 }
@@ -266,7 +297,7 @@ void TBasListBox::ItemClicked(QListWidgetItem* entry) {
   const int row = List()->row(entry);
   if (row < 0 || row >= FItems.size()) return;
   TInputInfo in;
-  in.Values = {TAsmData::Handle(FItems[row]->Handle())};
+  in.Values = {TAsmData::Handle(ItemAt(row)->Handle())};
   Fire(kItemClick, in);
 }
 
@@ -278,26 +309,22 @@ void TBasListBox::SetMultiSelect(bool on) {
   if (on) return;
   // One selected entry at most: the current one keeps its selection.
   const int current = ItemIndex();
-  for (int i = 0; i < FItems.size(); ++i)
-    if (i != current && FItems[i]->IsSelected()) FItems[i]->FItem->setSelected(false);
+  for (int i = 0; i < ItemCount(); ++i)
+    if (i != current && IsSelected(i)) Row(i)->setSelected(false);
 }
 
-void TBasListBox::SetSelected(TBasListBoxItem* item, bool on) {
-  const int row = IndexOf(item);
-  if (row < 0) return;
+bool TBasListBox::IsSelected(int index) const { return Row(index)->isSelected(); }
+
+void TBasListBox::SetSelected(int index, bool on) {
+  if (index < 0 || index >= ItemCount()) return;
   if (on && !MultiSelect()) {
-    List()->selectionModel()->select(List()->model()->index(row, 0), QItemSelectionModel::ClearAndSelect);
+    List()->selectionModel()->select(List()->model()->index(index, 0), QItemSelectionModel::ClearAndSelect);
     return;
   }
-  item->FItem->setSelected(on);
+  Row(index)->setSelected(on);
 }
 
-int TBasListBox::SelectedCount() const {
-  int n = 0;
-  for (const TBasListBoxItem* item : FItems)
-    if (item->IsSelected()) ++n;
-  return n;
-}
+int TBasListBox::SelectedCount() const { return int(List()->selectionModel()->selectedRows().size()); }
 
 void TBasListBox::SelectAll() { List()->selectAll(); }
 
@@ -339,7 +366,9 @@ template <class V, class Get>
 void FontGetter(TGuiRegistrar& r, const QString& suffix, Get get) {
   r.Act<B>(suffix, [get](B& b, TGuiCall&) {
     if (b.ItemCount() == 0) return GuiResult(V());
-    return GuiResult(get(*b.ItemAt(0)));
+    // An entry without its object yet has a new entry's font.
+    const I* first = b.ItemIfMade(0);
+    return GuiResult(get(first ? first->Font() : TListEntryFont::New()));
   });
 }
 
@@ -352,9 +381,11 @@ void FontSetter(TGuiRegistrar& r, const QString& suffix, Set set) {
   });
 }
 
-template <I::TStyle S>
+using TFont = TListEntryFont;
+
+template <TFont::TStyle S>
 void StyleRows(TGuiRegistrar& r, const QString& name) {
-  FontGetter<bool>(r, name + QStringLiteral("@#"), [](I& i) { return i.HasStyle(S); });
+  FontGetter<bool>(r, name + QStringLiteral("@#"), [](const TFont& f) { return f.HasStyle(S); });
   FontSetter(r, name + QStringLiteral("#@#n"), [](I& i, TGuiCall& c) { i.SetStyle(S, c.Flag(1)); });
 }
 
@@ -376,17 +407,18 @@ void ItemRows(TGuiRegistrar& r) {
 }
 
 void FontRows(TGuiRegistrar& r) {
-  FontGetter<QString>(r, QStringLiteral("_fontcolor$@#"), [](I& i) { return TUtils::AlphaColorToStr(i.FontColor()); });
+  FontGetter<QString>(r, QStringLiteral("_fontcolor$@#"),
+                      [](const TFont& f) { return TUtils::AlphaColorToStr(f.Color); });
   FontSetter(r, QStringLiteral("_fontcolor#@#$"),
              [](I& i, TGuiCall& c) { i.SetFontColor(TUtils::ColorToAlphaColor(c.Text(1))); });
-  FontGetter<float>(r, QStringLiteral("_fontsize@#"), [](I& i) { return i.FontSize(); });
+  FontGetter<float>(r, QStringLiteral("_fontsize@#"), [](const TFont& f) { return f.Size; });
   FontSetter(r, QStringLiteral("_fontsize#@#n"), [](I& i, TGuiCall& c) { i.SetFontSize(c.Single(1)); });
-  FontGetter<QString>(r, QStringLiteral("_fontfamily$@#"), [](I& i) { return i.FontFamily(); });
+  FontGetter<QString>(r, QStringLiteral("_fontfamily$@#"), [](const TFont& f) { return f.Family; });
   FontSetter(r, QStringLiteral("_fontfamily#@#$"), [](I& i, TGuiCall& c) { i.SetFontFamily(c.Text(1)); });
-  StyleRows<I::Bold>(r, QStringLiteral("_bold"));
-  StyleRows<I::Italic>(r, QStringLiteral("_italic"));
-  StyleRows<I::Underline>(r, QStringLiteral("_underline"));
-  StyleRows<I::StrikeOut>(r, QStringLiteral("_strikeout"));
+  StyleRows<TFont::Bold>(r, QStringLiteral("_bold"));
+  StyleRows<TFont::Italic>(r, QStringLiteral("_italic"));
+  StyleRows<TFont::Underline>(r, QStringLiteral("_underline"));
+  StyleRows<TFont::StrikeOut>(r, QStringLiteral("_strikeout"));
 }
 
 void SelectionRows(TGuiRegistrar& r) {
@@ -394,12 +426,9 @@ void SelectionRows(TGuiRegistrar& r) {
   r.Set<B>(QStringLiteral("_multiselect#@#n"), [](B& b, TGuiCall& c) { b.SetMultiSelect(c.Flag(1)); });
   r.Act<B>(QStringLiteral("_isselected@#n"), [](B& b, TGuiCall& c) {
     const int i = c.Int(1);
-    return GuiResult(i >= 0 && i < b.ItemCount() && b.ItemAt(i)->IsSelected());
+    return GuiResult(i >= 0 && i < b.ItemCount() && b.IsSelected(i));
   });
-  r.Set<B>(QStringLiteral("_selectitem#@#nn"), [](B& b, TGuiCall& c) {
-    const int i = c.Int(1);
-    if (i >= 0 && i < b.ItemCount()) b.SetSelected(b.ItemAt(i), c.Flag(2));
-  });
+  r.Set<B>(QStringLiteral("_selectitem#@#nn"), [](B& b, TGuiCall& c) { b.SetSelected(c.Int(1), c.Flag(2)); });
   r.Act<B>(QStringLiteral("_selectall@#"), [](B& b, TGuiCall&) {
     b.SelectAll();
     return TAsmData::Number(0);

@@ -2,8 +2,10 @@
 // List boxes of BASIC programs: a scrolling list of texts on a QListWidget,
 // with one current entry (or none), single or multiple selection, a font of
 // its own per entry and eighteen events, among them a click on an entry.
-// Every entry is an object of its own with a handle (TBasListBoxItem),
-// living while its entry lives.
+// Every entry has an object of its own with a handle (TBasListBoxItem),
+// living while its entry lives. The object is made when the entry's handle
+// is first wanted (most entries never need one), so an entry costs what
+// its row in the widget costs.
 
 #include <QList>
 #include <QString>
@@ -21,13 +23,28 @@ class TBasListBox;
 extern const THandleKind kListBoxKind;
 extern const THandleKind kListBoxItemKind;
 
-// One entry of a list box. Its font is its own: each aspect (family, size,
-// style, colour) is shown only once it has been set; until then the entry
-// follows the list's look, though the getters read the entry's own value.
-class TBasListBoxItem : public TGuiControl {
-public:
+// An entry's own font: each aspect (family, size, style, colour) is shown
+// only once it has been set; until then the entry follows the list's look,
+// though the getters read the entry's own value.
+struct TListEntryFont {
   enum TAspect : std::uint8_t { FamilyAspect = 1, SizeAspect = 2, StyleAspect = 4, ColorAspect = 8 };
   enum TStyle : std::uint8_t { Bold = 1, Italic = 2, Underline = 4, StrikeOut = 8 };
+
+  QString Family;
+  float Size = 12;
+  TAlphaColor Color = 0xFF000000;
+  std::uint8_t Styles = 0;
+  std::uint8_t OwnAspects = 0;
+
+  bool HasStyle(TStyle s) const { return Styles & s; }
+  // A new entry's font: the application's family.
+  static TListEntryFont New();
+};
+
+// One entry of a list box, with its own font.
+class TBasListBoxItem : public TGuiControl {
+public:
+  using TStyle = TListEntryFont::TStyle;
 
   TBasListBoxItem(TBasListBox* owner, QListWidgetItem* item);
   ~TBasListBoxItem() override;
@@ -43,10 +60,7 @@ public:
   // The position in its list box; -1 once it has left it.
   int Index() const;
 
-  const QString& FontFamily() const { return FFamily; }
-  float FontSize() const { return FSize; }
-  TAlphaColor FontColor() const { return FColor; }
-  bool HasStyle(TStyle s) const { return FStyles & s; }
+  const TListEntryFont& Font() const { return FFont; }
   void SetFontFamily(const QString& family);
   void SetFontSize(float size);
   void SetFontColor(TAlphaColor color);
@@ -59,11 +73,7 @@ private:
 
   TBasListBox* FOwner;
   QListWidgetItem* FItem;
-  QString FFamily;
-  float FSize = 12;
-  TAlphaColor FColor = 0xFF000000;
-  std::uint8_t FStyles = 0;
-  std::uint8_t FOwnAspects = 0;
+  TListEntryFont FFont;
 };
 
 class TBasListBox : public TItemListControl {
@@ -83,15 +93,18 @@ public:
   int ItemIndex() const override;
   void SetItemIndex(int index) override;
 
-  // The entry at a position (0 <= index < ItemCount()).
-  TBasListBoxItem* ItemAt(int index) const { return FItems[index]; }
+  // The object of the entry at a position (0 <= index < ItemCount()),
+  // made when it has none yet; nullptr from ItemIfMade then.
+  TBasListBoxItem* ItemAt(int index);
+  TBasListBoxItem* ItemIfMade(int index) const { return FItems[index]; }
   int IndexOf(const TBasListBoxItem* item) const { return int(FItems.indexOf(item)); }
 
   bool MultiSelect() const;
   void SetMultiSelect(bool on);
   // Selects or deselects one entry; with single selection, selecting one
   // deselects the others.
-  void SetSelected(TBasListBoxItem* item, bool on);
+  bool IsSelected(int index) const;
+  void SetSelected(int index, bool on);
   int SelectedCount() const;
   void SelectAll();
   void ClearSelection();
@@ -109,14 +122,19 @@ private:
   void Quietly(F op);
   void CurrentRowChanged();
   void ItemClicked(QListWidgetItem* item);
-  // Takes an entry out of the list; its object lives on until freed.
+  QListWidgetItem* Row(int index) const;
+  // An entry's object freed by anything but its list box: the entry goes.
   void Detach(TBasListBoxItem* item);
-  // Removes an entry and frees its object (its handle dies).
-  void Remove(TBasListBoxItem* item);
+  // Removes the entry at `index` and frees its object (its handle dies).
+  void Remove(int index);
+  // Removes every entry at once: Qt searches the row of each entry deleted
+  // by itself, which makes freeing a long list one by one quadratic.
+  void RemoveAll();
   // Qt's view makes its first row current when it takes the focus with no
   // current row; an index set by the program stops that.
   void KeepNoneCurrent();
 
+  // One per entry, in order; nullptr until the entry's object is made.
   QList<TBasListBoxItem*> FItems;
   int FQuiet = 0;
 };

@@ -28,19 +28,28 @@ TGuiFamily& MemoFamily() {
 
 }  // namespace
 
-QStringList SplitLines(const QString& text) {
-  QStringList lines;
-  qsizetype start = 0;
+TMemoLines MemoLines(const QString& text) {
   const qsizetype n = text.size();
+  if (n == 0) return {};
+  const char16_t last = text[n - 1].unicode();
+  const bool finalBreak = last == u'\n' || last == u'\r';
+  // The usual text (LF breaks, none at the end) is the joined text already.
+  if (!finalBreak && !text.contains(QLatin1Char('\r'))) return {text, false};
+  QString joined(n, Qt::Uninitialized);
+  const char16_t* from = reinterpret_cast<const char16_t*>(text.utf16());
+  char16_t* to = reinterpret_cast<char16_t*>(joined.data());
+  qsizetype out = 0;
   for (qsizetype i = 0; i < n; ++i) {
-    const QChar c = text[i];
-    if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-    lines.append(text.mid(start, i - start));
-    if (c == QLatin1Char('\r') && i + 1 < n && text[i + 1] == QLatin1Char('\n')) ++i;
-    start = i + 1;
+    char16_t c = from[i];
+    if (c == u'\r') {
+      if (i + 1 < n && from[i + 1] == u'\n') ++i;
+      c = u'\n';
+    }
+    to[out++] = c;
   }
-  if (start < n) lines.append(text.mid(start));
-  return lines;
+  if (finalBreak) --out;  // the break at the end opens no line
+  joined.truncate(out);
+  return {joined, finalBreak && out == 0};
 }
 
 // ---------------------------------------------------------------- the widget
@@ -78,18 +87,23 @@ QString TBasMemo::AllText() const {
   return raw;
 }
 
-void TBasMemo::SetText(const QString& text) {
-  if (text == AllText()) return;
-  SetLines(SplitLines(text));
+bool TBasMemo::Holds(const QString& text) const {
+  // The document counts one character more than its text (the last
+  // block's end): texts of another length differ without a copy.
+  return text.size() == Box()->document()->characterCount() - 1 && text == AllText();
 }
 
-void TBasMemo::SetLines(const QStringList& lines) {
-  const QString joined = lines.join(QLatin1Char('\n'));
+void TBasMemo::SetText(const QString& text) {
+  if (Holds(text)) return;
+  SetLines(MemoLines(text));
+}
+
+void TBasMemo::SetLines(const TMemoLines& lines) {
   auto assign = [&] {
-    Box()->setPlainText(joined);
-    FEmptyLine = lines.size() == 1 && joined.isEmpty();
+    Box()->setPlainText(lines.Joined);
+    FEmptyLine = lines.OneEmptyLine;
   };
-  if (joined == AllText()) QuietEdit(assign);
+  if (Holds(lines.Joined)) QuietEdit(assign);
   else ProgramEdit(assign);
 }
 
@@ -291,7 +305,7 @@ void RegisterMemoLib(TFunctionTable& table, TBasicEngine* engine, TLineList* con
              return TAsmData();
            }, 0));
   r.Get<M>(QStringLiteral("_lines$@#"), [](M& m) { return m.AllText(); });
-  r.Set<M>(QStringLiteral("_lines#@#$"), [](M& m, TGuiCall& c) { m.SetLines(SplitLines(c.Text(1))); });
+  r.Set<M>(QStringLiteral("_lines#@#$"), [](M& m, TGuiCall& c) { m.SetLines(MemoLines(c.Text(1))); });
   r.Prop(QStringLiteral("_wordwrap"), TGuiProp<M, bool>{[](M& m) { return m.WordWrap(); },
                                                        [](M& m, bool v) { m.SetWordWrap(v); }});
   r.Prop(QStringLiteral("_showscrollbars"), TGuiProp<M, bool>{[](M& m) { return m.ShowScrollBars(); },

@@ -15,9 +15,15 @@ class TLineList;
 
 extern const THandleKind kMemoKind;
 
-// A text split into lines at CR LF, CR or LF; a break at the very end opens
-// no further line ("a\n" is one line, "" none, "\n" one empty line).
-QStringList SplitLines(const QString& text);
+// A text as a memo's lines: split at CR LF, CR or LF, where a break at the
+// very end opens no further line ("a\n" is one line, "" none, "\n" one
+// empty line), and joined again by LF. A text with LF breaks only and none
+// at the end comes back as it is, uncopied.
+struct TMemoLines {
+  QString Joined;
+  bool OneEmptyLine = false;  // the text is one empty line: Joined is empty
+};
+TMemoLines MemoLines(const QString& text);
 
 // The widget: a plain text editor that fills its own background. Qt draws
 // a viewport's auto-filled background black under a graphics effect (the
@@ -40,7 +46,7 @@ public:
   // The text as new lines.
   void SetText(const QString& text) override;
   // The lines assigned again, whatever they were; events only for a change.
-  void SetLines(const QStringList& lines);
+  void SetLines(const TMemoLines& lines);
 
   int LineCount() const;
   // Line operations; the index is checked by the caller.
@@ -82,6 +88,8 @@ protected:
   void EventHooked(int index, bool hooked) override;
 
 private:
+  // Whether the whole text is `text`.
+  bool Holds(const QString& text) const;
   // A line operation that leaves `count` lines.
   void LineEdit(int count, const std::function<void(QTextCursor&)>& op);
   double LineHeight() const;

@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimeEdit>
 #include <cmath>
 
@@ -160,37 +160,97 @@ private:
   bool FRefused = false;
 };
 
-// The table widget: its counts follow the model, its cells hold no items
-// (the delegate draws the model's texts), its header items hold the headers.
-class TGridView : public QTableWidget {
+// What the view asks of the grid: row and column counts that follow the
+// grid's notifications, the headers and the cell texts read from the grid
+// model. Nothing is stored per row or per cell, so a grid of millions of
+// empty rows costs the view no more than its header's sections.
+class TGridItemModel : public QAbstractTableModel {
 public:
-  explicit TGridView(TBasStringGrid* owner) : FOwner(owner) {}
+  TGridItemModel(QObject* view, const TGridModel& grid) : QAbstractTableModel(view), FGrid(&grid) {}
+  // The grid is gone; the view may outlive it while an event unwinds.
+  void Forget() { FGrid = nullptr; }
+
+  int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
+  int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FCols; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!FGrid || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
+    return FGrid->Cell(index.column(), index.row());
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o == Qt::Horizontal && role == Qt::DisplayRole)
+      return FGrid && FGrid->ValidCol(section) ? FGrid->Column(section).Header : QString();
+    return QAbstractTableModel::headerData(section, o, role);
+  }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable : Qt::NoItemFlags;
+  }
+  // The view's own writes go through the delegate to the grid.
+  bool setData(const QModelIndex&, const QVariant&, int) override { return false; }
+
+  void InsertRows(int at, int count) {
+    beginInsertRows({}, at, at + count - 1);
+    FRows += count;
+    endInsertRows();
+  }
+  void RemoveRows(int at, int count) {
+    beginRemoveRows({}, at, at + count - 1);
+    FRows -= count;
+    endRemoveRows();
+  }
+  void InsertColumn(int at) {
+    beginInsertColumns({}, at, at);
+    ++FCols;
+    endInsertColumns();
+  }
+  void RemoveColumn(int at) {
+    beginRemoveColumns({}, at, at);
+    --FCols;
+    endRemoveColumns();
+  }
+  void HeaderChanged(int col) { Q_EMIT headerDataChanged(Qt::Horizontal, col, col); }
+
+private:
+  const TGridModel* FGrid;
+  int FRows = 0, FCols = 0;
+};
+
+// The table view of the grid: the delegate draws the grid model's texts.
+class TGridView : public QTableView {
+public:
+  explicit TGridView(TBasStringGrid* owner) : FOwner(owner), FItems(new TGridItemModel(this, owner->Model())) {
+    setModel(FItems);
+  }
   TBasStringGrid* Owner() const { return FOwner; }
-  void Forget() { FOwner = nullptr; }
+  TGridItemModel* Items() const { return FItems; }
+  void Forget() {
+    FOwner = nullptr;
+    FItems->Forget();
+  }
 
 protected:
   void commitData(QWidget* editor) override {
-    QTableWidget::commitData(editor);
+    QTableView::commitData(editor);
     FCommitted = true;
   }
   // Focus alone makes no cell current: the grid shows no selection until
   // the user or the program picks a cell.
   void focusInEvent(QFocusEvent* e) override {
     FFocusing = true;
-    QTableWidget::focusInEvent(e);
+    QTableView::focusInEvent(e);
     FFocusing = false;
   }
   QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
-    return FFocusing ? QModelIndex() : QTableWidget::moveCursor(action, modifiers);
+    return FFocusing ? QModelIndex() : QTableView::moveCursor(action, modifiers);
   }
   void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override {
     const bool committed = std::exchange(FCommitted, false);
-    QTableWidget::closeEditor(editor, hint);
+    QTableView::closeEditor(editor, hint);
     if (committed && FOwner) FOwner->EditingDone();
   }
 
 private:
   TBasStringGrid* FOwner;
+  TGridItemModel* FItems;
   bool FCommitted = false;
   bool FFocusing = false;
 };
@@ -384,10 +444,10 @@ TBasStringGrid::TBasStringGrid() : TGuiControl(GridFamily()) {
       }
     };
   };
-  QObject::connect(view, &QTableWidget::cellClicked, view,
-                   on([](G& g, int row, int col) { g.FireCell(kCellClick, col, row); }));
-  QObject::connect(view, &QTableWidget::cellDoubleClicked, view,
-                   on([](G& g, int row, int col) { g.FireCell(kCellDblClick, col, row); }));
+  QObject::connect(view, &QTableView::clicked, view,
+                   on([](G& g, const QModelIndex& i) { g.FireCell(kCellClick, i.column(), i.row()); }));
+  QObject::connect(view, &QTableView::doubleClicked, view,
+                   on([](G& g, const QModelIndex& i) { g.FireCell(kCellDblClick, i.column(), i.row()); }));
   QObject::connect(view->horizontalHeader(), &QHeaderView::sectionClicked, view, on([](G& g, int col) {
                      TInputInfo in;
                      in.Values = {TAsmData::Number(col)};
@@ -443,14 +503,26 @@ void TBasStringGrid::ApplyOptions() {
 void TBasStringGrid::SetRowHeight(float h) {
   if (!(h > 0) || !std::isfinite(h)) return;  // the platform keeps its height
   FRowHeight = h;
-  if (TGridView* v = View()) v->verticalHeader()->setDefaultSectionSize(std::max(1, GridPixels(h)));
+  ApplyRowHeight();
 }
 
-int TBasStringGrid::Col() const { return View() ? View()->currentColumn() : -1; }
-int TBasStringGrid::Row() const { return View() ? View()->currentRow() : -1; }
+void TBasStringGrid::ApplyRowHeight() {
+  TGridView* v = View();
+  if (!v) return;
+  // The view places rows in int pixels: all rows together stay well within
+  // that range, however many rows and however high each was set.
+  constexpr qint64 kMostPixels = qint64(1) << 30;
+  const qint64 rows = std::max(FModel.RowCount(), 1);
+  const int shown = int(std::clamp<qint64>(GridPixels(FRowHeight), 1, std::max<qint64>(1, kMostPixels / rows)));
+  // Qt resizes every section when the default size changes.
+  if (shown != v->verticalHeader()->defaultSectionSize()) v->verticalHeader()->setDefaultSectionSize(shown);
+}
+
+int TBasStringGrid::Col() const { return View() ? View()->currentIndex().column() : -1; }
+int TBasStringGrid::Row() const { return View() ? View()->currentIndex().row() : -1; }
 
 void TBasStringGrid::SelectCell(int col, int row) {
-  if (FModel.ValidCell(col, row)) View()->setCurrentCell(row, col);
+  if (FModel.ValidCell(col, row)) View()->setCurrentIndex(View()->model()->index(row, col));
 }
 
 void TBasStringGrid::SetCol(int col) {
@@ -481,13 +553,7 @@ void TBasStringGrid::ScrollTo(int row) {
 bool TBasStringGrid::CopyToClipboard() {
   QClipboard* cb = Clipboard();
   if (!cb) return false;
-  QString text;
-  try {
-    text = FModel.ClipboardText();
-  } catch (const EBasicError&) {
-    return false;  // past the text cap
-  }
-  cb->setText(text);
+  cb->setText(FModel.ClipboardText());
   return true;
 }
 
@@ -516,11 +582,7 @@ bool ClipboardText(QString& text, qint64 cap) {
 bool TBasStringGrid::PasteFromClipboard() {
   QString text;
   if (!ClipboardText(text, FModel.TextCap)) return false;
-  try {
-    FModel.Paste(text, Row());
-  } catch (const EBasicError&) {
-    return false;  // past the cell cap: nothing was changed
-  }
+  FModel.Paste(text, Row());
   return true;
 }
 
@@ -586,7 +648,11 @@ bool TBasStringGrid::MaySelect(int col, int row) {
 
 void TBasStringGrid::UserEdited(int col, int row, const QString& text) {
   if (!FModel.ValidCell(col, row)) return;
-  FModel.SetCell(col, row, text);
+  try {
+    FModel.SetCell(col, row, text);
+  } catch (const EBasicError&) {
+    return;  // a grid at its cap of filled cells keeps the cell as it was
+  }
   FDoneCol = col;
   FDoneRow = row;
 }
@@ -614,8 +680,7 @@ void TBasStringGrid::ApplyColumn(int col) {
   if (!v || !FModel.ValidCol(col)) return;
   const TGridColumn& c = FModel.Column(col);
   const bool was = std::exchange(FApplying, true);
-  if (QTableWidgetItem* item = v->horizontalHeaderItem(col)) item->setText(c.Header);
-  else v->setHorizontalHeaderItem(col, new QTableWidgetItem(c.Header));
+  v->Items()->HeaderChanged(col);
   v->horizontalHeader()->resizeSection(col, GridPixels(c.Width));
   v->setColumnHidden(col, !c.Visible);
   FApplying = was;
@@ -624,23 +689,25 @@ void TBasStringGrid::ApplyColumn(int col) {
 
 void TBasStringGrid::ColumnInserted(int col) {
   FColumnObjects.insert(col, RegisterHandle(new TGridColumnObject(FModel.Column(col).Type), kGridColumnKind));
-  if (TGridView* v = View()) v->insertColumn(col);
+  if (TGridView* v = View()) v->Items()->InsertColumn(col);
   ApplyColumn(col);
 }
 
 void TBasStringGrid::ColumnRemoved(int col) {
   delete FColumnObjects.takeAt(col);
-  if (TGridView* v = View()) v->removeColumn(col);
+  if (TGridView* v = View()) v->Items()->RemoveColumn(col);
 }
 
 void TBasStringGrid::ColumnChanged(int col) { ApplyColumn(col); }
 
 void TBasStringGrid::RowsInserted(int at, int count) {
-  if (TGridView* v = View()) v->model()->insertRows(at, count);
+  if (TGridView* v = View()) v->Items()->InsertRows(at, count);
+  ApplyRowHeight();
 }
 
 void TBasStringGrid::RowsRemoved(int at, int count) {
-  if (TGridView* v = View()) v->model()->removeRows(at, count);
+  if (TGridView* v = View()) v->Items()->RemoveRows(at, count);
+  ApplyRowHeight();
 }
 
 void TBasStringGrid::CellsChanged() {
@@ -651,6 +718,10 @@ void TBasStringGrid::CellsChanged() {
 
 namespace {
 
+// The code of a grid that would grow past a cap: the code of the file
+// error, which importing a file too large for the grid records too.
+constexpr int kTooLarge = 8;
+
 // A failure recorded without the built-in's name before its text.
 void Refuse(TGuiCall& c, int code, const QString& text) {
   c.Failed = true;
@@ -658,6 +729,18 @@ void Refuse(TGuiCall& c, int code, const QString& text) {
 }
 
 const QString kIndexText = QStringLiteral("Index out of range");
+
+// A model change that may pass a cap of the grid: the message names it.
+template <class F>
+bool WithinCap(TGuiCall& c, F change) {
+  try {
+    change();
+    return true;
+  } catch (const EBasicError& e) {
+    c.Fail(kTooLarge, e.Message());
+    return false;
+  }
+}
 
 bool ColArg(G& g, TGuiCall& c, std::size_t i, int& col) {
   col = c.Int(i);
@@ -735,7 +818,7 @@ void CellProp(TGuiRegistrar& r, const QString& name, TCellProp<V> p) {
   });
   r.Set<G>(name + QStringLiteral("#@#nn") + QLatin1Char(SetterLetter<V>()), [put = p.Put](G& g, TGuiCall& c) {
     int col = 0, row = 0;
-    if (CellArgs(g, c, col, row)) g.Model().SetCell(col, row, put(GuiArg<V>(c, 3)));
+    if (CellArgs(g, c, col, row)) WithinCap(c, [&] { g.Model().SetCell(col, row, put(GuiArg<V>(c, 3))); });
   });
 }
 
@@ -766,8 +849,7 @@ void RowPairAct(TGuiRegistrar& r, const QString& suffix, void (TGridModel::*op)(
   r.Act<G>(suffix, [op](G& g, TGuiCall& c) {
     int a = 0, b = 0;
     if (!RowArg(g, c, 1, a) || !RowArg(g, c, 2, b)) return TAsmData();
-    (g.Model().*op)(a, b);
-    return TAsmData::Number(1);
+    return WithinCap(c, [&] { (g.Model().*op)(a, b); }) ? TAsmData::Number(1) : TAsmData();
   });
 }
 
@@ -783,13 +865,18 @@ void SortAct(TGuiRegistrar& r, const QString& suffix, void (TGridModel::*sort)(i
   });
 }
 
-// A clipboard operation: 1, or code 9 with its message.
+// A clipboard operation: 1, or code 9 with its message, followed by the cap
+// the grid or the text would pass.
 template <class F>
 void ClipboardAct(TGuiRegistrar& r, const QString& suffix, const char* failure, F op) {
   const QString text = QString::fromLatin1(failure);
   r.Act<G>(suffix, [op, text](G& g, TGuiCall& c) {
-    if (op(g, c)) return TAsmData::Number(1);
-    Refuse(c, 9, text);
+    try {
+      if (op(g, c)) return TAsmData::Number(1);
+      Refuse(c, 9, text);
+    } catch (const EBasicError& e) {
+      Refuse(c, 9, text + QStringLiteral(": ") + e.Message());
+    }
     return TAsmData();
   });
 }
@@ -800,18 +887,6 @@ bool PopupArg(G& g, TGuiCall& c, int& col) {
   if (g.Model().Column(col).Type == TGridColumnType::Popup) return true;
   Refuse(c, 7, QStringLiteral("Not a Popup column"));
   return false;
-}
-
-// A model change that may pass the cell cap: code 3 with the message.
-template <class F>
-bool WithinCap(TGuiCall& c, F change) {
-  try {
-    change();
-    return true;
-  } catch (const EBasicError& e) {
-    c.Fail(3, e.Message());
-    return false;
-  }
 }
 
 TGuiObject* MakeGrid(TGuiObject* parent, float x, float y, float w, float h) {
@@ -940,13 +1015,9 @@ void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineLis
   });
   r.Act<G>(QStringLiteral("_fromcsv@#$$n"), [](G& g, TGuiCall& c) {
     const QString data = c.Text(1);  // kept while events of the grid run
-    try {
-      g.Model().FromCsv(data, Delimiter(c.Text(2)), c.Flag(3));
-    } catch (const EBasicError& e) {
-      c.Fail(10, e.Message());  // past the cell cap: nothing was changed
-      return TAsmData();
-    }
-    return TAsmData::Number(1);
+    // Past a cap nothing is changed.
+    return WithinCap(c, [&] { g.Model().FromCsv(data, Delimiter(c.Text(2)), c.Flag(3)); }) ? TAsmData::Number(1)
+                                                                                         : TAsmData();
   });
 
   // selection, scrolling and options

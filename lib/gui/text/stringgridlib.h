@@ -1,5 +1,5 @@
 #pragma once
-// String grids of BASIC programs: a table widget showing a grid model
+// String grids of BASIC programs: a table view showing a grid model
 // (gridmodel.h) of typed columns and text cells, with whole-row operations,
 // sorts, clipboard and CSV exchange, and cell events. Each column class has
 // its look and its in-place editor (check boxes, progress bars, date, time
@@ -78,6 +78,9 @@ private:
   TGridView* View() const;
   void ScrollTo(int row);
   void ApplyColumn(int col);
+  // The row height shown: as set, but low enough for every row to fit
+  // the view's pixel range.
+  void ApplyRowHeight();
   void ApplyOptions();
   // IGridObserver
   void ColumnInserted(int col) override;

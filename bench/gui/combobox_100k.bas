@@ -1,0 +1,8 @@
+' 100,000 combo box entries added one by one, then freed with their window
+w# = form#("bench", 400, 300)
+c# = combobox#(w#, 0, 0, 200, 22)
+FOR i = 1 TO 100000
+  x = combobox_add(c#, "Entry " + str$(i))
+NEXT
+PRINTLN combobox_count(c#)
+x = form_free(w#)
