@@ -605,18 +605,27 @@ QPainterPath TPathData::ToPainterPath() const {
   return path;
 }
 
-std::vector<TPathPolyline> TPathData::Flatten(double tolerance) const {
+std::vector<TPathPolyline> TPathData::Flatten(double tolerance, std::size_t pieces) const {
   // Pieces per curve grow with its bend; the budget in all keeps a huge
   // curve or a hostile text from taking unbounded time and memory: once it
   // is spent, curves become their chords.
   constexpr int kMaxPiecesPerCurve = 1024;
-  std::size_t budget = std::size_t(1) << 22;
+  std::size_t budget = pieces;
   if (!(tolerance > 0)) tolerance = 0.25;
+  // The points of each figure, counted first: a path of millions of
+  // points is copied once, not grown step by step.
+  std::vector<std::size_t> sizes;
+  for (const TPathPoint& p : FPoints) {
+    if (p.Kind == TPathPointKind::MoveTo || sizes.empty()) sizes.push_back(0);
+    ++sizes.back();
+  }
   std::vector<TPathPolyline> out;
+  out.reserve(sizes.size());
   TPathPolyline* cur = nullptr;
   auto open = [&](QPointF at) {
     out.push_back({});
     cur = &out.back();
+    cur->Points.reserve(out.size() <= sizes.size() ? sizes[out.size() - 1] + 1 : 2);
     cur->Points.push_back(at);
   };
   auto add = [&](QPointF from, QPointF p) {

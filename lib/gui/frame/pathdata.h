@@ -103,8 +103,9 @@ public:
   QPainterPath ToPainterPath() const;
 
   // The figures as polylines: curves are cut into straight pieces that lie
-  // within `tolerance` of the curve, with a bounded number of pieces in all.
-  std::vector<TPathPolyline> Flatten(double tolerance) const;
+  // within `tolerance` of the curve, at most `pieces` pieces in all (then
+  // curves become their chords).
+  std::vector<TPathPolyline> Flatten(double tolerance, std::size_t pieces = std::size_t(1) << 22) const;
 
 private:
   void Add(TPathPointKind kind, QPointF p);

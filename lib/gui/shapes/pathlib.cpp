@@ -83,7 +83,8 @@ QTransform TBasPath::Placement() const { return WrapTransform(FigureBounds(), FW
 
 TTiles TBasPath::Tiles() const {
   if (FWrapMode != TPathWrapMode::Tile) return {};
-  return TilesOf(FigureBounds(), ShapeRect(), TPathData::kMaxPoints / std::max<std::size_t>(1, FData.Points().size()));
+  // Copies beyond what one picture draws are left out.
+  return TilesOf(FigureBounds(), ShapeRect(), kPicturePoints / std::max<std::size_t>(1, FData.Points().size()));
 }
 
 bool TBasPath::Big() const { return FData.Points().size() * Tiles().Count > kDirectPoints; }
@@ -110,7 +111,19 @@ const std::vector<TPathPolyline>& TBasPath::Lines() const {
   const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
   const double tolerance = scale > 0 && std::isfinite(scale) ? 0.2 / scale : 0.25;
   if (FLinesVersion == FFigureVersion && FLinesTolerance == tolerance) return FLines;
-  FLines = FData.Flatten(tolerance);
+  FLines = FData.Flatten(tolerance, kPicturePoints);
+  // Beyond what one picture draws, every polyline keeps only every so many
+  // of its points (and its last).
+  std::size_t points = 0;
+  for (const TPathPolyline& line : FLines) points += line.Points.size();
+  if (const std::size_t stride = (points + kPicturePoints - 1) / kPicturePoints; stride > 1)
+    for (TPathPolyline& line : FLines) {
+      std::vector<QPointF>& pts = line.Points;
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < pts.size(); i += stride) pts[kept++] = pts[i];
+      if (!pts.empty() && (pts.size() - 1) % stride != 0) pts[kept++] = pts.back();
+      pts.resize(kept);
+    }
   FLinesVersion = FFigureVersion;
   FLinesTolerance = tolerance;
   return FLines;
@@ -196,11 +209,10 @@ namespace {
 
 // The polylines of a big figure for its picture: each tile that reaches into
 // the picture, placed by `place` and its offset and mapped by `toPicture`;
-// beyond `maxPoints` in all, every polyline keeps only every so many of its
-// points (and its last); thinned.
-QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const QRectF& figureBox, const QTransform& place,
-                                 const TTiles& tiles, const QTransform& toPicture, const QRectF& picture,
-                                 std::size_t maxPoints) {
+// thinned.
+QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const QRectF& figureBox,
+                                 const QTransform& place, const TTiles& tiles, const QTransform& toPicture,
+                                 const QRectF& picture) {
   std::vector<std::size_t> shown;
   if (tiles.Count == 1) {
     shown.push_back(0);
@@ -222,21 +234,14 @@ QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const 
         if (k < tiles.Count) shown.push_back(k);
       }
   }
-  std::size_t points = 0;
-  for (const TPathPolyline& line : lines) points += line.Points.size();
-  const std::size_t total = points * shown.size();
-  const qsizetype stride = qsizetype(std::max<std::size_t>(1, (total + maxPoints - 1) / std::max<std::size_t>(1, maxPoints)));
   QList<QPolygonF> out;
   for (std::size_t k : shown) {
     const QPointF o = tiles.Offset(k);
     const QTransform t = place * QTransform::fromTranslate(o.x(), o.y()) * toPicture;
     for (const TPathPolyline& line : lines) {
-      const std::vector<QPointF>& pts = line.Points;
-      const qsizetype n = qsizetype(pts.size());
       QPolygonF poly;
-      poly.reserve(n / stride + 2);
-      for (qsizetype i = 0; i < n; i += stride) poly << t.map(pts[std::size_t(i)]);
-      if (n > 0 && (n - 1) % stride != 0) poly << t.map(pts.back());
+      poly.reserve(qsizetype(line.Points.size()));
+      for (QPointF p : line.Points) poly << t.map(p);
       out << std::move(poly);
     }
   }
@@ -289,8 +294,7 @@ void TBasPath::PaintPicture(QPainter& p) const {
       stroke.Width = DrawnThickness() * unit * scale;
       if (big) {
         polys = PicturePolygons(Lines(), figureBox, Placement(), Tiles(), toPicture,
-                                QRectF(0, 0, w, h).adjusted(-stroke.Width, -stroke.Width, stroke.Width, stroke.Width),
-                                kPicturePoints);
+                                QRectF(0, 0, w, h).adjusted(-stroke.Width, -stroke.Width, stroke.Width, stroke.Width));
       } else {
         polys = Placed().toSubpathPolygons(toPicture);
         ThinPolygons(polys, 0.25);

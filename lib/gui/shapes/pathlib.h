@@ -75,8 +75,9 @@ public:
   // The most work (edges and the pixels they cross) one making of the
   // picture takes: beyond it the picture is made at a lower resolution.
   static constexpr double kPictureWork = 2e7;
-  // The most points one making of the picture draws: beyond it every
-  // polyline keeps every so many of its points.
+  // The most points a big figure is drawn and hit-tested with: beyond it
+  // curves become their chords, every polyline keeps only every so many of
+  // its points, and tiles beyond it are left out.
   static constexpr std::size_t kPicturePoints = 500000;
   // The most pixels the picture has.
   static constexpr double kPicturePixels = 16.0 * 1024 * 1024;
