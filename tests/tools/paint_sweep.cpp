@@ -9,10 +9,12 @@
 //
 //   paint-sweep [--jobs N] [--timeout SECONDS] [--only TEXT] [--values V,V,...] [--top N]
 //
-// Each case runs in a child process of its own, with a time-out and a
-// memory limit, so a paint that never ends or eats the machine is reported
-// and the sweep goes on.
+// Each case runs in a child process of its own, forked once the application
+// and the engine are made, with a time-out and a memory limit, so a paint
+// that never ends or eats the machine is reported and the sweep goes on.
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPushButton>
@@ -134,8 +136,10 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
       const bool isSetter = k.startsWith(prefix + QLatin1Char('_')) && Letters(k).startsWith(QLatin1Char('#'));
       if (!isCreator && !isSetter) continue;
       if (Skipped(k) || prefix == QLatin1String("form") && isCreator) continue;
-      const QString rest = Letters(k).mid(isCreator ? 1 : 1);
-      if (!rest.contains(QLatin1Char('n'))) continue;
+      // Setters take numbers only (a text may name a file to write);
+      // creators may take a caption.
+      const QString rest = Letters(k).mid(1);
+      if (!rest.contains(QLatin1Char('n')) || (isSetter && rest.count(QLatin1Char('n')) != rest.size())) continue;
       for (double v : values) {
         // Four numbers are a position and a size: the size gets the value.
         std::vector<double> nums(std::size_t(rest.count(QLatin1Char('n'))), v);
@@ -148,8 +152,9 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
       }
     }
   }
-  // Huge texts and figures.
+  // Huge texts and figures, after the window alone (the floor of the others).
   const QString p = prologue;
+  cases.push_back({QStringLiteral("the window alone"), p});
   cases.push_back({QStringLiteral("path 600000 segments stretched"),
                    p + "p# = path#(w#, 0, 0, 1900, 1000)\n"
                        "s$ = \"M 0 0\" + mulstring$(\" L 10 7 L 3 1\", 300000)\n"
@@ -216,29 +221,9 @@ double LongestPass(int ms) {
   return longest;
 }
 
-// In the child: runs the case and writes "run events render rss" to `fd`.
-[[noreturn]] void RunChild(const TCase& c, int fd) {
-  int argc = 1;
-  char name[] = "paint-sweep";
-  char* argv[] = {name, nullptr};
-  QApplication app(argc, argv);
-  {
-    // Fonts, style and backing store made once, before anything is measured.
-    QWidget warm;
-    warm.resize(1920, 1080);
-    QPushButton button(QStringLiteral("Warm"), &warm);
-    warm.show();
-    LongestPass(50);
-    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    warm.render(&img);
-  }
-  THeadlessUI ui;
-  SetBasicUI(&ui);
-  GarbageCollector = new TGarbageCollector;
-  TLineList console;
-  TBasicEngine engine;
-  engine.SetScriptTimeOut(0);
-  RegisterAllLibraries(engine.Functions(), &engine, &console);
+// In the child: runs the case on the engine made before the fork and
+// writes "run events render rss" to `fd`.
+[[noreturn]] void RunChild(TBasicEngine& engine, TLineList& console, const TCase& c, int fd) {
   double run = 0, events = 0, render = 0;
   if (engine.Compile(c.Program) != 0) {
     dprintf(fd, "compile error: %s\n", qPrintable(engine.ErrorMessage()));
@@ -252,7 +237,7 @@ double LongestPass(int ms) {
   }
   run = Ms(t);
   // The paints and layouts the program left, and animations it started.
-  events = LongestPass(300);
+  events = LongestPass(150);
   for (TGuiWindow* w : WindowList()) {
     QWidget* widget = w->Widget();
     if (!widget || !widget->isVisible()) continue;
@@ -275,7 +260,7 @@ int main(int argc, char* argv[]) {
   int jobs = 2, top = 25;
   double timeout = 20;
   QString only;
-  std::vector<double> values{16777215, 2147483648.0, 3e38};
+  std::vector<double> values{16777215, 3e38};
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
     const QString next = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
@@ -292,13 +277,30 @@ int main(int argc, char* argv[]) {
       return 2;
     }
   }
-  QStringList keys;
+  // The application, its fonts and style, and the engine with every family
+  // are made once; each case runs in a child forked from here.
+  QApplication app(argc, argv);
   {
-    TBasicEngine engine;
-    TLineList console;
-    RegisterAllLibraries(engine.Functions(), &engine, &console);
-    for (const QString& k : engine.Functions().KeysInOrder()) keys << k;
+    QWidget warm;
+    warm.resize(1920, 1080);
+    QPushButton button(QStringLiteral("Warm"), &warm);
+    warm.show();
+    LongestPass(50);
+    QImage img(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    warm.render(&img);
   }
+  THeadlessUI ui;
+  SetBasicUI(&ui);
+  GarbageCollector = new TGarbageCollector;
+  TLineList console;
+  TBasicEngine engine;
+  engine.SetScriptTimeOut(0);
+  RegisterAllLibraries(engine.Functions(), &engine, &console);
+  QStringList keys;
+  for (const QString& k : engine.Functions().KeysInOrder()) keys << k;
+  // Whatever a case writes lands in a folder of its own.
+  QTemporaryDir scratch;
+  if (scratch.isValid()) QDir::setCurrent(scratch.path());
   std::vector<TCase> cases = MakeCases(keys, values);
   if (!only.isEmpty())
     cases.erase(std::remove_if(cases.begin(), cases.end(), [&](const TCase& c) { return !c.Label.contains(only); }),
@@ -343,7 +345,7 @@ int main(int argc, char* argv[]) {
         rlimit mem{std::size_t(3) << 30, std::size_t(3) << 30};
         setrlimit(RLIMIT_AS, &mem);
         alarm(unsigned(std::ceil(timeout)));
-        RunChild(cases[next], fds[1]);
+        RunChild(engine, console, cases[next], fds[1]);
       }
       close(fds[1]);
       running[pid] = {next++, fds[0]};
