@@ -95,3 +95,29 @@ TEST_F(PaintBounds, CutsFollowTheWindowAndTheScrolling) {
 }
 
 }  // namespace
+
+namespace {
+
+class BigPathInWindow : public guitest::TGuiFixture {};
+
+TEST_F(BigPathInWindow, ItsPictureLandsWhereTheFigureIs) {
+  // 60,000 points of a square outline, drawn into a picture, in a window
+  // and moved within it: the picture lands on the figure.
+  Run(QStringLiteral("w# = form#(\"path\", 300, 200)\nx# = form_fill#(w#, \"#FFFFFFFF\")\n"
+                     "p# = path#(w#, 50, 40, 100, 100)\nx# = path_fill#(p#, \"#FF0000FF\")\nx# = path_strokenone#(p#)\n"
+                     "s$ = \"M 0 0\" + mulstring$(\" h 0.001\", 20000) + mulstring$(\" v 0.001\", 20000) + "
+                     "mulstring$(\" h -0.001\", 20000) + \" Z\"\nx# = path_data#(p#, s$)\n"
+                     "FUNCTION Move()\n  x# = path_x#(p#, 150.5)\nENDFUNCTION\n"));
+  ShowWindows();
+  QImage img = WindowList().first()->Widget()->grab().toImage();
+  EXPECT_EQ(img.pixel(100, 90), 0xFF0000FFu);
+  EXPECT_EQ(img.pixel(52, 42), 0xFF0000FFu);
+  EXPECT_EQ(img.pixel(45, 90), 0xFFFFFFFFu);
+  EXPECT_EQ(img.pixel(155, 90), 0xFFFFFFFFu);
+  CallUser(QStringLiteral("move@"));
+  img = WindowList().first()->Widget()->grab().toImage();
+  EXPECT_EQ(img.pixel(100, 90), 0xFFFFFFFFu);
+  EXPECT_EQ(img.pixel(200, 90), 0xFF0000FFu);
+}
+
+}  // namespace

@@ -134,8 +134,8 @@ TEST(PathPixels, EdgesCrossingTheShapeAgainAndAgainLowerTheResolution) {
   p->Edit([](TPathData& d) {
     d.MoveTo({0, 0});
     for (int i = 0; i < 50000; ++i) {
-      d.LineTo({1000, 1000 + i * 1e-3f});
-      d.LineTo({0, 1 + i * 1e-3f});
+      d.LineTo({1000, float(qint64(i) * 7919 % 997)});
+      d.LineTo({0, float(qint64(i) * 104729 % 991)});
     }
   });
   Look(*p, 1000, 1000, kRed, true, kBlack, true, 2);

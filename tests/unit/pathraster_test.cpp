@@ -63,6 +63,18 @@ TEST(Coverage, NonZeroWindingAndBadPoints) {
   for (float v : Row(nan, 0)) EXPECT_TRUE(v >= 0 && v <= 1);
 }
 
+TEST(Coverage, AMillionOverlaidEdgesLeaveNothingBehind) {
+  // The same thin quad half a million times along a diagonal: its
+  // rounding must not pile up and colour the pixels right of it.
+  TCoverage c(50, 50);
+  const QPointF quad[4] = {{0, 0.3}, {50, 49.7}, {50, 50}, {0, 0.6}};
+  for (int i = 0; i < 500000; ++i) c.Polygon(quad, 4);
+  const std::vector<float> row = Row(c, 25);
+  EXPECT_NEAR(row[25], 1.0f, 1e-3);
+  EXPECT_LT(row[45], 1e-3);
+  EXPECT_LT(row[5], 1e-3);
+}
+
 TEST(RasterStroke, PiecesAddUpJoinsAndDashes) {
   // A line that runs right and back over itself: its quads overlap and must
   // not cancel. 2 pixels wide on row centres 1..2.
@@ -118,6 +130,10 @@ TEST(RasterFigure, ThinningKeepsEndsAndDots) {
   ASSERT_EQ(polys.size(), 2);
   EXPECT_EQ(polys[0], QPolygonF({{0, 0}, {5.1, 0}}));
   EXPECT_EQ(polys[1], QPolygonF({{9, 9}, {9.05, 9}}));  // smaller than the tolerance, kept
+  // Back and forth over the same piece is that piece once.
+  QList<QPolygonF> retrace{QPolygonF({{0, 0}, {10, 0}, {0, 0}, {10, 0.1}, {0, 0.1}, {10, 0}, {5, 5}})};
+  ThinPolygons(retrace, 0.25);
+  EXPECT_EQ(retrace.first(), QPolygonF({{0, 0}, {10, 0}, {5, 5}}));
 }
 
 TEST(RasterFigure, HitTests) {

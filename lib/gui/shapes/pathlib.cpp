@@ -111,19 +111,9 @@ const std::vector<TPathPolyline>& TBasPath::Lines() const {
   const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
   const double tolerance = scale > 0 && std::isfinite(scale) ? 0.2 / scale : 0.25;
   if (FLinesVersion == FFigureVersion && FLinesTolerance == tolerance) return FLines;
+  // Every point counts: striding through them would alias a figure that
+  // goes back and forth. What bounds the drawing is its resolution.
   FLines = FData.Flatten(tolerance, kPicturePoints);
-  // Beyond what one picture draws, every polyline keeps only every so many
-  // of its points (and its last).
-  std::size_t points = 0;
-  for (const TPathPolyline& line : FLines) points += line.Points.size();
-  if (const std::size_t stride = (points + kPicturePoints - 1) / kPicturePoints; stride > 1)
-    for (TPathPolyline& line : FLines) {
-      std::vector<QPointF>& pts = line.Points;
-      std::size_t kept = 0;
-      for (std::size_t i = 0; i < pts.size(); i += stride) pts[kept++] = pts[i];
-      if (!pts.empty() && (pts.size() - 1) % stride != 0) pts[kept++] = pts.back();
-      pts.resize(kept);
-    }
   FLinesVersion = FFigureVersion;
   FLinesTolerance = tolerance;
   return FLines;

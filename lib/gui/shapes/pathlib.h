@@ -75,12 +75,11 @@ public:
   // The most work (edges and the pixels they cross) one making of the
   // picture takes: beyond it the picture is made at a lower resolution.
   static constexpr double kPictureWork = 2e7;
-  // The most points a big figure is drawn and hit-tested with: beyond it
-  // curves become their chords, every polyline keeps only every so many of
-  // its points, and tiles beyond it are left out.
+  // Curve pieces beyond this many become their chords, and tiles beyond
+  // this many points are left out, when a big figure is drawn.
   static constexpr std::size_t kPicturePoints = 500000;
   // The most pixels the picture has.
-  static constexpr double kPicturePixels = 16.0 * 1024 * 1024;
+  static constexpr double kPicturePixels = 4.0 * 1024 * 1024;
   // Whether the last paint drew the picture, and its scale (for tests).
   bool DrewPicture() const { return FPicture.Valid; }
   qreal PictureScale() const { return FPicture.Scale; }

@@ -154,7 +154,7 @@ TCoverage::TCoverage(int w, int h) : FW(std::max(0, w)), FH(std::max(0, h)), FA(
 
 void TCoverage::Edge(QPointF a, QPointF b) {
   if (!Finite(a) || !Finite(b) || a.y() == b.y() || FW == 0) return;
-  float dir = 1;
+  double dir = 1;
   if (a.y() > b.y()) {
     std::swap(a, b);
     dir = -1;
@@ -172,8 +172,8 @@ void TCoverage::Edge(QPointF a, QPointF b) {
     const double ys = std::max(double(y), top), ye = std::min(double(y + 1), bottom);
     const double xn = ye == bottom && bottom == b.y() ? b.x() : x + dxdy * (ye - ys);
     if (std::isnan(xn)) return;
-    const float d = float(ye - ys) * dir;
-    float* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
+    const double d = (ye - ys) * dir;
+    double* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
     // Parts left of the area count at its left edge, right of it not at all.
     const double xa = std::clamp(x, 0.0, right), xb = std::clamp(xn, 0.0, right);
     const double x0 = std::min(xa, xb), x1 = std::max(xa, xb);
@@ -181,7 +181,7 @@ void TCoverage::Edge(QPointF a, QPointF b) {
     const int x0i = int(x0f), x1i = int(x1c);
     if (x1i <= x0i + 1) {
       // Within one column: the area right of the edge's middle.
-      const float xm = float(0.5 * (xa + xb) - x0f);
+      const double xm = 0.5 * (xa + xb) - x0f;
       row[x0i] += d - d * xm;
       row[x0i + 1] += d * xm;
     } else {
@@ -189,18 +189,18 @@ void TCoverage::Edge(QPointF a, QPointF b) {
       const double s = 1 / (x1 - x0);
       const double x0r = x0 - x0f, x1r = x1 - x1c + 1;
       const double a0 = 0.5 * s * (1 - x0r) * (1 - x0r), am = 0.5 * s * x1r * x1r;
-      row[x0i] += float(d * a0);
+      row[x0i] += d * a0;
       if (x1i == x0i + 2) {
-        row[x0i + 1] += float(d * (1 - a0 - am));
+        row[x0i + 1] += d * (1 - a0 - am);
       } else {
         const double a1 = s * (1.5 - x0r);
-        row[x0i + 1] += float(d * (a1 - a0));
-        const float step = float(d * s);
+        row[x0i + 1] += d * (a1 - a0);
+        const double step = d * s;
         for (int xi = x0i + 2; xi < x1i - 1; ++xi) row[xi] += step;
         const double a2 = a1 + (x1i - x0i - 3) * s;
-        row[x1i - 1] += float(d * (1 - a2 - am));
+        row[x1i - 1] += d * (1 - a2 - am);
       }
-      row[x1i] += float(d * am);
+      row[x1i] += d * am;
     }
     x = xn;
   }
@@ -211,11 +211,11 @@ void TCoverage::Polygon(const QPointF* p, qsizetype n) {
 }
 
 void TCoverage::Row(int y, float* out) const {
-  const float* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
-  float acc = 0;
+  const double* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
+  double acc = 0;
   for (int x = 0; x < FW; ++x) {
     acc += row[x];
-    out[x] = std::min(1.0f, std::abs(acc));
+    out[x] = float(std::min(1.0, std::abs(acc)));
   }
 }
 
@@ -252,16 +252,24 @@ void ThinPolygons(QList<QPolygonF>& polys, qreal tolerance) {
   for (qsizetype k = 0; k < polys.size(); ++k) {
     QPolygonF& poly = polys[k];
     const qsizetype original = poly.size();
+    auto near = [t2](QPointF a, QPointF b) {
+      const QPointF d = a - b;
+      return d.x() * d.x() + d.y() * d.y() < t2;
+    };
     qsizetype m = 0;
     for (qsizetype i = 0; i < poly.size(); ++i) {
       const QPointF p = poly[i];
       if (!Finite(p)) continue;
-      if (m > 0) {
-        const QPointF d = p - poly[m - 1];
-        if (d.x() * d.x() + d.y() * d.y() < t2) {
-          if (i + 1 < poly.size()) continue;
-          if (m > 1) --m;  // the end takes the place of the point kept before it
-        }
+      if (m > 0 && near(p, poly[m - 1])) {
+        if (i + 1 < poly.size()) continue;
+        if (m > 1) --m;  // the end takes the place of the point kept before it
+      }
+      // Back over the last piece and forth again: a retrace adds nothing
+      // to the outline nor to the area (a figure that goes back and forth a
+      // million times is one piece).
+      if (m > 1 && i + 1 < poly.size() && near(p, poly[m - 2]) && near(poly[i + 1], poly[m - 1])) {
+        ++i;
+        continue;
       }
       poly[m++] = p;
     }

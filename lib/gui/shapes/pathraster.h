@@ -32,7 +32,9 @@ public:
 
 private:
   int FW, FH;
-  std::vector<float> FA;  // per row: W + 2 area deltas
+  // Per row: W + 2 area deltas, in double: a million edges overlaid leave
+  // no rounding behind that would colour the pixels after them.
+  std::vector<double> FA;
 };
 
 // How a figure's stroke is drawn, in pixels of the image.
