@@ -6,6 +6,9 @@
 
 namespace {
 
+// A whole pixel's coverage in the cells' fixed point.
+constexpr double kUnit = 1 << 16;
+
 bool Finite(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
 // Twice the signed area of a closed outline.
@@ -173,7 +176,12 @@ void TCoverage::Edge(QPointF a, QPointF b) {
     const double xn = ye == bottom && bottom == b.y() ? b.x() : x + dxdy * (ye - ys);
     if (std::isnan(xn)) return;
     const double d = (ye - ys) * dir;
-    double* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
+    // In whole units; the last piece takes what rounding left, so the
+    // pieces of every edge add up to it exactly.
+    const std::int32_t whole = std::int32_t(std::lround(d * kUnit));
+    std::uint32_t* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
+    auto put = [row](int at, std::int32_t v) { row[at] += std::uint32_t(v); };
+    auto units = [](double v) { return std::int32_t(std::lround(v * kUnit)); };
     // Parts left of the area count at its left edge, right of it not at all.
     const double xa = std::clamp(x, 0.0, right), xb = std::clamp(xn, 0.0, right);
     const double x0 = std::min(xa, xb), x1 = std::max(xa, xb);
@@ -181,26 +189,29 @@ void TCoverage::Edge(QPointF a, QPointF b) {
     const int x0i = int(x0f), x1i = int(x1c);
     if (x1i <= x0i + 1) {
       // Within one column: the area right of the edge's middle.
-      const double xm = 0.5 * (xa + xb) - x0f;
-      row[x0i] += d - d * xm;
-      row[x0i + 1] += d * xm;
+      const std::int32_t next = units(d * (0.5 * (xa + xb) - x0f));
+      put(x0i, whole - next);
+      put(x0i + 1, next);
     } else {
       // Across columns: a triangle in the first and last, even steps between.
       const double s = 1 / (x1 - x0);
       const double x0r = x0 - x0f, x1r = x1 - x1c + 1;
       const double a0 = 0.5 * s * (1 - x0r) * (1 - x0r), am = 0.5 * s * x1r * x1r;
-      row[x0i] += d * a0;
-      if (x1i == x0i + 2) {
-        row[x0i + 1] += d * (1 - a0 - am);
-      } else {
+      const std::int32_t first = units(d * a0), end = units(d * am);
+      std::int32_t used = first + end;
+      put(x0i, first);
+      if (x1i > x0i + 2) {
         const double a1 = s * (1.5 - x0r);
-        row[x0i + 1] += d * (a1 - a0);
-        const double step = d * s;
-        for (int xi = x0i + 2; xi < x1i - 1; ++xi) row[xi] += step;
-        const double a2 = a1 + (x1i - x0i - 3) * s;
-        row[x1i - 1] += d * (1 - a2 - am);
+        const std::int32_t second = units(d * (a1 - a0)), step = units(d * s);
+        put(x0i + 1, second);
+        used += second;
+        for (int xi = x0i + 2; xi < x1i - 1; ++xi) {
+          put(xi, step);
+          used += step;
+        }
       }
-      row[x1i] += d * am;
+      put(x1i - 1, whole - used);
+      put(x1i, end);
     }
     x = xn;
   }
@@ -211,11 +222,12 @@ void TCoverage::Polygon(const QPointF* p, qsizetype n) {
 }
 
 void TCoverage::Row(int y, float* out) const {
-  const double* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
-  double acc = 0;
+  const std::uint32_t* row = FA.data() + std::size_t(y) * std::size_t(FW + 2);
+  // Cells wrap round freely; the sums they make are small and exact.
+  std::uint32_t acc = 0;
   for (int x = 0; x < FW; ++x) {
     acc += row[x];
-    out[x] = float(std::min(1.0, std::abs(acc)));
+    out[x] = std::min(1.0f, float(std::abs(std::int64_t(std::int32_t(acc)))) / float(kUnit));
   }
 }
 

@@ -12,6 +12,7 @@
 #include <QPolygonF>
 #include <QRgb>
 #include <QTransform>
+#include <cstdint>
 #include <vector>
 
 #include "lib/gui/frame/pathdata.h"
@@ -32,9 +33,10 @@ public:
 
 private:
   int FW, FH;
-  // Per row: W + 2 area deltas, in double: a million edges overlaid leave
-  // no rounding behind that would colour the pixels after them.
-  std::vector<double> FA;
+  // Per row: W + 2 area deltas in fixed point, each edge's adding up
+  // exactly: a million edges overlaid leave no rounding behind that would
+  // colour the pixels after them.
+  std::vector<std::uint32_t> FA;
 };
 
 // How a figure's stroke is drawn, in pixels of the image.
