@@ -198,8 +198,7 @@ void TBasPath::PaintContent(QPainter& p) {
 namespace {
 
 // The polylines of a big figure for its picture: each tile that reaches into
-// the picture, placed by `place` and its offset and mapped by `toPicture`;
-// thinned.
+// the picture, placed by `place` and its offset and mapped by `toPicture`.
 QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const QRectF& figureBox,
                                  const QTransform& place, const TTiles& tiles, const QTransform& toPicture,
                                  const QRectF& picture) {
@@ -224,18 +223,19 @@ QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const 
         if (k < tiles.Count) shown.push_back(k);
       }
   }
+  // Mapped and thinned in one pass: a figure of millions of points is
+  // seldom more than a few thousand at the picture's resolution.
   QList<QPolygonF> out;
+  QPolygonF poly;
   for (std::size_t k : shown) {
     const QPointF o = tiles.Offset(k);
     const QTransform t = place * QTransform::fromTranslate(o.x(), o.y()) * toPicture;
     for (const TPathPolyline& line : lines) {
-      QPolygonF poly;
-      poly.reserve(qsizetype(line.Points.size()));
-      for (QPointF p : line.Points) poly << t.map(p);
-      out << std::move(poly);
+      TThinLine thin(poly, 0.25);
+      for (QPointF p : line.Points) thin.Add(t.map(p));
+      if (thin.Finish()) out << std::move(poly);
     }
   }
-  ThinPolygons(out, 0.25);
   return out;
 }
 

@@ -258,41 +258,64 @@ double RasterWork(const QList<QPolygonF>& polys, int w, int h, bool fill, const 
   return work;
 }
 
-void ThinPolygons(QList<QPolygonF>& polys, qreal tolerance) {
-  const qreal t2 = tolerance * tolerance;
-  qsizetype kept = 0;
-  for (qsizetype k = 0; k < polys.size(); ++k) {
-    QPolygonF& poly = polys[k];
-    const qsizetype original = poly.size();
-    auto near = [t2](QPointF a, QPointF b) {
-      const QPointF d = a - b;
-      return d.x() * d.x() + d.y() * d.y() < t2;
-    };
-    qsizetype m = 0;
-    for (qsizetype i = 0; i < poly.size(); ++i) {
-      const QPointF p = poly[i];
-      if (!Finite(p)) continue;
-      if (m > 0 && near(p, poly[m - 1])) {
-        if (i + 1 < poly.size()) continue;
-        if (m > 1) --m;  // the end takes the place of the point kept before it
-      }
-      // Back over the last piece and forth again: a retrace adds nothing
-      // to the outline nor to the area (a figure that goes back and forth a
-      // million times is one piece).
-      if (m > 1 && i + 1 < poly.size() && near(p, poly[m - 2]) && near(poly[i + 1], poly[m - 1])) {
-        ++i;
-        continue;
-      }
-      poly[m++] = p;
-    }
-    poly.resize(m);
-    // A figure smaller than the tolerance stays, as a dot.
-    if (m == 1 && original > 1) poly << poly[0];
-    if (poly.size() < 2) continue;
-    if (kept != k) polys[kept] = std::move(poly);
-    ++kept;
+TThinLine::TThinLine(QPolygonF& out, qreal tolerance) : FOut(out), FT2(tolerance * tolerance) { FOut.clear(); }
+
+bool TThinLine::Near(QPointF a, QPointF b) const {
+  const QPointF d = a - b;
+  return d.x() * d.x() + d.y() * d.y() < FT2;
+}
+
+void TThinLine::Keep(QPointF p) {
+  FOut << p;
+  FLastKept = p == FLast;
+}
+
+void TThinLine::Add(QPointF p) {
+  if (!Finite(p)) return;
+  ++FCount;
+  FLast = p;
+  FLastKept = false;
+  if (FHolding) {
+    FHolding = false;
+    // Back over the last piece and forth again: a retrace adds nothing to
+    // the outline nor to the area (a figure that goes back and forth a
+    // million times is one piece).
+    if (Near(p, FOut.last())) return;
+    Keep(FHeld);
   }
-  polys.resize(kept);
+  const qsizetype m = FOut.size();
+  if (m > 0 && Near(p, FOut.last())) return;
+  if (m > 1 && Near(p, FOut[m - 2])) {
+    FHeld = p;
+    FHolding = true;
+    return;
+  }
+  Keep(p);
+}
+
+bool TThinLine::Finish() {
+  if (FHolding) Keep(FHeld);
+  FHolding = false;
+  // The last point stays, in place of the point kept before it when near.
+  if (FCount > 0 && !FLastKept) {
+    if (FOut.size() > 1) FOut.last() = FLast;
+    else FOut << FLast;
+  }
+  // A figure smaller than the tolerance stays, as a dot.
+  if (FOut.size() == 1 && FCount > 1) FOut << FOut.first();
+  return FOut.size() >= 2;
+}
+
+void ThinPolygons(QList<QPolygonF>& polys, qreal tolerance) {
+  QList<QPolygonF> out;
+  out.reserve(polys.size());
+  QPolygonF thin;
+  for (const QPolygonF& poly : polys) {
+    TThinLine line(thin, tolerance);
+    for (QPointF p : poly) line.Add(p);
+    if (line.Finish()) out << std::move(thin);
+  }
+  polys = std::move(out);
 }
 
 QImage RasteriseFigure(const QList<QPolygonF>& polys, int w, int h, QRgb fill, bool fillOn, QRgb strokeColour,

@@ -56,9 +56,27 @@ void AddStroke(TCoverage& c, const QList<QPolygonF>& polys, const TRasterStroke&
 // of w x h pixels, for choosing a resolution before drawing.
 double RasterWork(const QList<QPolygonF>& polys, int w, int h, bool fill, const TRasterStroke& stroke);
 
-// Drops points within `tolerance` of the point kept before them (the last
-// point of each polygon stays), points that are not finite, and polygons
-// left with fewer than two points.
+// A polyline made point by point, leaving out what does not show: points
+// within `tolerance` of the point kept before them (the last point stays),
+// a piece gone over back and forth again, points that are not finite.
+class TThinLine {
+public:
+  TThinLine(QPolygonF& out, qreal tolerance);  // empties `out`
+  void Add(QPointF p);
+  // The polyline is complete; false when it has no piece (a figure smaller
+  // than the tolerance keeps two points, a dot).
+  bool Finish();
+
+private:
+  bool Near(QPointF a, QPointF b) const;
+  void Keep(QPointF p);
+  QPolygonF& FOut;
+  qreal FT2;
+  QPointF FLast, FHeld;  // the last point added; one that may start a retrace
+  bool FLastKept = false, FHolding = false;
+  qsizetype FCount = 0;
+};
+// Each polygon thinned as TThinLine does; those without a piece go.
 void ThinPolygons(QList<QPolygonF>& polys, qreal tolerance);
 
 
