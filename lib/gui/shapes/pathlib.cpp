@@ -4,6 +4,7 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "lib/gui/shapes/pathraster.h"
 
@@ -105,11 +106,15 @@ const QPainterPath& TBasPath::Placed() const {
   return FPlaced;
 }
 
-const std::vector<TPathPolyline>& TBasPath::Lines() const {
-  // Cut within a fifth of a pixel at the size the figure is placed at.
+double TBasPath::Tolerance() const {
+  // Within a fifth of a pixel at the size the figure is placed at.
   const QTransform t = Placement();
   const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
-  const double tolerance = scale > 0 && std::isfinite(scale) ? 0.2 / scale : 0.25;
+  return scale > 0 && std::isfinite(scale) ? 0.2 / scale : 0.25;
+}
+
+const std::vector<TPathPolyline>& TBasPath::Lines() const {
+  const double tolerance = Tolerance();
   if (FLinesVersion == FFigureVersion && FLinesTolerance == tolerance) return FLines;
   // Every point counts: striding through them would alias a figure that
   // goes back and forth. What bounds the drawing is its resolution.
@@ -197,46 +202,58 @@ void TBasPath::PaintContent(QPainter& p) {
 
 namespace {
 
-// The polylines of a big figure for its picture: each tile that reaches into
-// the picture, placed by `place` and its offset and mapped by `toPicture`.
-QList<QPolygonF> PicturePolygons(const std::vector<TPathPolyline>& lines, const QRectF& figureBox,
-                                 const QTransform& place, const TTiles& tiles, const QTransform& toPicture,
-                                 const QRectF& picture) {
+// The polylines of a big figure for its picture, each mapped by `t` and
+// thinned as it comes.
+class TPictureLines final : public TPathData::TSink {
+public:
+  explicit TPictureLines(QList<QPolygonF>& out) : FOut(out) {}
+  ~TPictureLines() { End(); }
+  QTransform T;
+  void Begin(QPointF at) override {
+    End();
+    FFirst = at;
+    FThin.emplace(FPoly, 0.25);
+    FThin->Add(T.map(at));
+  }
+  void Add(QPointF p) override { FThin->Add(T.map(p)); }
+  void Close() override {
+    Add(FFirst);
+    End();
+  }
+
+private:
+  void End() {
+    if (FThin && FThin->Finish()) FOut << std::move(FPoly);
+    FThin.reset();
+  }
+  QList<QPolygonF>& FOut;
+  QPolygonF FPoly;
+  QPointF FFirst;
+  std::optional<TThinLine> FThin;
+};
+
+// The tiles of a big figure that reach into the picture.
+std::vector<std::size_t> ShownTiles(const QRectF& figureBox, const QTransform& place, const TTiles& tiles,
+                                    const QTransform& toPicture, const QRectF& picture) {
+  if (tiles.Count == 1) return {0};
+  // The tiles form a grid: the columns and rows under the picture.
+  bool invertible = false;
+  const QRectF inLocal = toPicture.inverted(&invertible).mapRect(picture);
+  const QRectF first = place.mapRect(figureBox);
+  if (!invertible) return {};
+  auto range = [](qreal from, qreal to, qreal start, qreal size, int count) {
+    const double lo = std::floor((from - start) / size) - 1, hi = std::ceil((to - start) / size) + 1;
+    return std::pair<int, int>(int(std::clamp(lo, 0.0, double(count))), int(std::clamp(hi, 0.0, double(count))));
+  };
+  const auto [c0, c1] = range(inLocal.left(), inLocal.right(), first.left(), tiles.W, tiles.Cols);
+  const auto [r0, r1] = range(inLocal.top(), inLocal.bottom(), first.top(), tiles.H, tiles.Rows);
   std::vector<std::size_t> shown;
-  if (tiles.Count == 1) {
-    shown.push_back(0);
-  } else {
-    // The tiles form a grid: the columns and rows under the picture.
-    bool invertible = false;
-    const QRectF inLocal = toPicture.inverted(&invertible).mapRect(picture);
-    const QRectF first = place.mapRect(figureBox);
-    if (!invertible) return {};
-    auto range = [](qreal from, qreal to, qreal start, qreal size, int count) {
-      const double lo = std::floor((from - start) / size) - 1, hi = std::ceil((to - start) / size) + 1;
-      return std::pair<int, int>(int(std::clamp(lo, 0.0, double(count))), int(std::clamp(hi, 0.0, double(count))));
-    };
-    const auto [c0, c1] = range(inLocal.left(), inLocal.right(), first.left(), tiles.W, tiles.Cols);
-    const auto [r0, r1] = range(inLocal.top(), inLocal.bottom(), first.top(), tiles.H, tiles.Rows);
-    for (int j = r0; j < r1; ++j)
-      for (int i = c0; i < c1; ++i) {
-        const std::size_t k = std::size_t(j) * std::size_t(tiles.Cols) + std::size_t(i);
-        if (k < tiles.Count) shown.push_back(k);
-      }
-  }
-  // Mapped and thinned in one pass: a figure of millions of points is
-  // seldom more than a few thousand at the picture's resolution.
-  QList<QPolygonF> out;
-  QPolygonF poly;
-  for (std::size_t k : shown) {
-    const QPointF o = tiles.Offset(k);
-    const QTransform t = place * QTransform::fromTranslate(o.x(), o.y()) * toPicture;
-    for (const TPathPolyline& line : lines) {
-      TThinLine thin(poly, 0.25);
-      for (QPointF p : line.Points) thin.Add(t.map(p));
-      if (thin.Finish()) out << std::move(poly);
+  for (int j = r0; j < r1; ++j)
+    for (int i = c0; i < c1; ++i) {
+      const std::size_t k = std::size_t(j) * std::size_t(tiles.Cols) + std::size_t(i);
+      if (k < tiles.Count) shown.push_back(k);
     }
-  }
-  return out;
+  return shown;
 }
 
 }  // namespace
@@ -283,8 +300,27 @@ void TBasPath::PaintPicture(QPainter& p) const {
       h = std::max(1, int(std::ceil(area.height() * scale)));
       stroke.Width = DrawnThickness() * unit * scale;
       if (big) {
-        polys = PicturePolygons(Lines(), figureBox, Placement(), Tiles(), toPicture,
-                                QRectF(0, 0, w, h).adjusted(-stroke.Width, -stroke.Width, stroke.Width, stroke.Width));
+        polys.clear();
+        const TTiles tiles = Tiles();
+        const QTransform place = Placement();
+        TPictureLines sink(polys);
+        if (tiles.Count == 1) {
+          // Straight from the points: a figure of millions of points is
+          // seldom more than a few thousand at the picture's resolution.
+          sink.T = place * toPicture;
+          FData.FlattenInto(Tolerance(), kPicturePoints, sink);
+        } else {
+          // Few points (the tiles' budget): cut once, placed per tile.
+          const QRectF shows = QRectF(0, 0, w, h).adjusted(-stroke.Width, -stroke.Width, stroke.Width, stroke.Width);
+          for (std::size_t k : ShownTiles(figureBox, place, tiles, toPicture, shows)) {
+            const QPointF o = tiles.Offset(k);
+            sink.T = place * QTransform::fromTranslate(o.x(), o.y()) * toPicture;
+            for (const TPathPolyline& line : Lines()) {
+              sink.Begin(line.Points.front());
+              for (std::size_t i = 1; i < line.Points.size(); ++i) sink.Add(line.Points[i]);
+            }
+          }
+        }
       } else {
         polys = Placed().toSubpathPolygons(toPicture);
         ThinPolygons(polys, 0.25);

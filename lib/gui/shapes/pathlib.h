@@ -97,6 +97,8 @@ private:
   // The placed figure as a painter path (small figures), made once per
   // change of figure, wrap mode or shape rectangle.
   const QPainterPath& Placed() const;
+  // How finely curves are cut for the size the figure is placed at.
+  double Tolerance() const;
   // The figure cut into polylines, in its own coordinates (big figures),
   // finely enough for the size it is placed at; once per change.
   const std::vector<TPathPolyline>& Lines() const;
