@@ -1,9 +1,15 @@
 #include "tests/fuzz/fuzz_families.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -12,6 +18,7 @@
 #include "core/registry.h"
 #include "lib/data/ziplib.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 #include "tests/fuzz/fuzz_sandbox.h"
@@ -66,14 +73,14 @@ const TLeftOut kLeftOut[] = {
     {"ai_completesystem$@#$$", kOutsideEvents},
     {"ai_ask$@##$", kOutsideEvents},
     // Media players wait for their media and run events.
-    {"mediaplayer*", kAll},
+    {"media_*", kAll},
 };
 
-// The user at the stop key: an input that runs longer than it may is asked
-// to stop, as the user would ask. What still runs at libFuzzer's time-out
-// did not honour the request.
-class TStopKey {
+// A deadline on a thread of its own: once armed, `expire` runs when the
+// deadline passes before Disarm.
+class TDeadline {
 public:
+  explicit TDeadline(std::function<void()> expire) : FExpire(std::move(expire)) {}
   void Arm(std::chrono::milliseconds after) {
     std::lock_guard<std::mutex> g(FLock);
     if (!FThread.joinable()) FThread = std::thread([this] { Run(); });
@@ -95,11 +102,12 @@ private:
       } else if (FWake.wait_until(lock, FDeadline) == std::cv_status::timeout && FArmed &&
                  std::chrono::steady_clock::now() >= FDeadline) {
         FArmed = false;
-        RequestStop(TStopKind::User);
+        FExpire();
       }
     }
   }
 
+  std::function<void()> FExpire;
   std::mutex FLock;
   std::condition_variable FWake;
   std::chrono::steady_clock::time_point FDeadline;
@@ -107,9 +115,22 @@ private:
   std::thread FThread;  // for the whole process
 };
 
-TStopKey& StopKey() {
-  static TStopKey* key = new TStopKey;
+// The user at the stop key: an input that runs longer than it may is asked
+// to stop, as the user would ask. What still runs at libFuzzer's time-out
+// did not honour the request.
+TDeadline& StopKey() {
+  static TDeadline* key = new TDeadline([] { RequestStop(TStopKind::User); });
   return *key;
+}
+
+// Nothing stops a paint: one that outlasts its bound ends the process, and
+// so the input becomes a finding.
+TDeadline& PaintWatch() {
+  static TDeadline* watch = new TDeadline([] {
+    std::fprintf(stderr, "==fuzz== a paint of the input's windows did not end in time\n");
+    std::abort();
+  });
+  return *watch;
 }
 
 }  // namespace
@@ -138,6 +159,18 @@ void FuzzFamiliesInit() {
 void FuzzRegister(TBasicEngine& engine, TLineList& console, TFuzzScope scope) {
   TFunctionTable all;
   RegisterAllLibraries(all, &engine, &console);
+  // An entry of the list that names no key leaves out nothing: a renamed
+  // family would slip into the targets unnoticed.
+  const QStringList& keys = all.KeysInOrder();
+  for (const TLeftOut& l : kLeftOut) {
+    const QLatin1String k(l.key);
+    const bool prefix = k.endsWith(QLatin1Char('*'));
+    if (!std::any_of(keys.begin(), keys.end(),
+                     [&](const QString& key) { return prefix ? key.startsWith(k.chopped(1)) : key == k; })) {
+      std::fprintf(stderr, "==fuzz== the left-out entry %s names no built-in\n", l.key);
+      std::abort();
+    }
+  }
   TFunctionTable& table = engine.Functions();
   table.Clear();
   for (const QString& key : all.KeysInOrder())
@@ -155,6 +188,24 @@ TFuzzUI& FuzzBeginInput(std::chrono::milliseconds stopAfter) {
   }
   StopKey().Arm(stopAfter);
   return ui;
+}
+
+void FuzzRenderWindows(std::chrono::milliseconds bound) {
+  // From handles: a paint function may free windows.
+  QList<THandle> windows;
+  for (const TGuiWindow* w : WindowList()) windows.append(w->Handle());
+  for (THandle h : windows) {
+    auto* w = ResolveHandle<TGuiWindow>(h, kWindowKind);
+    QWidget* widget = w ? w->Widget() : nullptr;
+    if (!widget) continue;
+    const QSize size = widget->size().boundedTo(QSize(1920, 1080));
+    if (size.isEmpty()) continue;
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    PaintWatch().Arm(bound);
+    widget->render(&img);
+    PaintWatch().Disarm();
+  }
 }
 
 void FuzzEndInput() {

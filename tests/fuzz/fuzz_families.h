@@ -35,6 +35,10 @@ class TFuzzUI;
 // input still running after `stopAfter` is asked to stop, as by the stop
 // key.
 TFuzzUI& FuzzBeginInput(std::chrono::milliseconds stopAfter = std::chrono::milliseconds(500));
+// Renders every window the input left once offscreen, as much of it as a
+// 1080p screen shows. Nothing can stop a paint, so one that takes longer
+// than `bound` ends the process: the input is a finding.
+void FuzzRenderWindows(std::chrono::milliseconds bound = std::chrono::seconds(3));
 // After an input: everything it left is freed as a new run would free it
 // (windows, timers, registry objects) and open archives are closed, so the
 // next input starts from the same state.

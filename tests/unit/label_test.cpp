@@ -67,6 +67,20 @@ TEST_F(LabelWidget, AlignmentPlacesTheText) {
   }
 }
 
+TEST_F(LabelWidget, AHugeTextIsKeptWholeAndShownInPart) {
+  // A million characters read back whole; the label lays out, sizes itself
+  // by and draws only its first 32,768, so no paint of it takes long.
+  const QStringList out = Run(QStringLiteral(
+      "w# = tstwin#(300, 90)\nl# = label#(w#, mulstring$(\"x\", 1000000), 0, 0, 300, 90)\n"
+      "x# = label_autosize#(l#, 1)\nPRINTLN len(label_text$(l#))\nPRINTLN label_width(l#)\n"
+      "x# = label_text#(l#, mulstring$(\"x\", 32768))\nPRINTLN label_width(l#)\n"));
+  ASSERT_GE(out.size(), 3);
+  EXPECT_EQ(out[0], QStringLiteral("1000000"));
+  EXPECT_EQ(out[1], out[2]);
+  ShowWindows();
+  EXPECT_FALSE(WindowList().first()->Widget()->grab().isNull());
+}
+
 TEST_F(LabelWidget, RotationTurnsTheTextAboutItsCentre) {
   Run(QStringLiteral("w# = tstwin#(300, 300)\nl# = label#(w#, \"MMMMMMMM\", 100, 140)\nx# = label_fontsize#(l#, 20)\n"
                      "FUNCTION Turn(a)\n  x# = label_rotation#(l#, a)\nENDFUNCTION\n"));

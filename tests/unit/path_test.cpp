@@ -102,6 +102,49 @@ TEST(PathPixels, FigureReachingPastTheBoundsIsNotCut) {
   EXPECT_EQ(p->Widget()->geometry(), QRect(0, 0, 20, 20));
 }
 
+TEST(PathPixels, BigFiguresAreDrawnOnceIntoAPicture) {
+  // A square of 20,000 points: too many to draw directly each time, drawn
+  // into a picture, pixel for pixel as the small figure would be.
+  QString data = QStringLiteral("M 0 0");
+  for (int side = 0; side < 4; ++side)
+    for (int i = 1; i <= 5000; ++i) {
+      const double t = 10.0 * i / 5000;
+      const double x = side == 0 ? t : side == 1 ? 10 : side == 2 ? 10 - t : 0;
+      const double y = side == 0 ? 0 : side == 1 ? t : side == 2 ? 10 : 10 - t;
+      data += QStringLiteral(" L %1 %2").arg(x).arg(y);
+    }
+  auto p = Path(qPrintable(data), TPathWrapMode::Stretch);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
+  ExpectPixels(Render(*p, 20, 20), {{1, 1, kRed}, {10, 10, kRed}, {18, 18, kRed}}, "picture");
+  EXPECT_TRUE(p->DrewPicture());
+  EXPECT_EQ(p->PictureScale(), 1);
+  EXPECT_TRUE(p->HitsAt({10, 10}));
+  EXPECT_FALSE(p->HitsAt({25, 25}));
+  // A small figure is drawn directly.
+  auto small = Path("M0,0 L10,0 L0,10 Z", TPathWrapMode::Stretch);
+  Look(*small, 20, 20, kRed, true, kBlack, true, 1);
+  Render(*small, 20, 20);
+  EXPECT_FALSE(small->DrewPicture());
+}
+
+TEST(PathPixels, EdgesCrossingTheShapeAgainAndAgainLowerTheResolution) {
+  // 100,000 edges, each across the whole shape: drawn at full resolution
+  // they would cross 10^8 pixels; the picture is made smaller instead.
+  auto p = Path("", TPathWrapMode::Stretch);
+  p->Edit([](TPathData& d) {
+    d.MoveTo({0, 0});
+    for (int i = 0; i < 50000; ++i) {
+      d.LineTo({1000, float(qint64(i) * 7919 % 997)});
+      d.LineTo({0, float(qint64(i) * 104729 % 991)});
+    }
+  });
+  Look(*p, 1000, 1000, kRed, true, kBlack, true, 2);
+  const QImage img = Render(*p, 1000, 1000);
+  EXPECT_TRUE(p->DrewPicture());
+  EXPECT_LT(p->PictureScale(), 0.5);
+  EXPECT_NE(qAlpha(img.pixel(500, 500)), 0);
+}
+
 class PathInput : public guitest::TGuiFixture {};
 
 TEST_F(PathInput, WheelKeptByAHookedPathAndClicksOnTheFigure) {

@@ -103,6 +103,15 @@ TEST(ShapeFigure, HitTestFollowsTheFigure) {
   // A thick stroke is part of it: half of it lies inside the bounds.
   r->SetStroke({kBlack, true, 10});
   EXPECT_TRUE(r->HitsAt({6, 6}));
+  // Dotted or not, the outline is hit all along (dots of 4 with gaps of 8
+  // on the top side: 8 lies in a gap). So a dotted outline round a huge
+  // figure is never cut into its millions of dots to test a point.
+  auto dotted = Rect(100, 20, kRed, false, kBlack, true, 4);
+  dotted->SetStrokePart(&TShapeStroke::Dash, TStrokeDash::Dot);
+  EXPECT_TRUE(dotted->HitsAt({8, 1}));
+  dotted->SetBounds(-1e7, -1e7, 3e7, 3e7);
+  EXPECT_TRUE(dotted->HitsAt({1e7 + 8, 1}));
+  EXPECT_FALSE(dotted->HitsAt({-1e7 - 50, 0}));
   // Stroke numbers without a row give row 0.
   EXPECT_EQ(NumToStrokeDash(5), TStrokeDash::Solid);
   EXPECT_EQ(NumToStrokeDash(-1), TStrokeDash::Solid);

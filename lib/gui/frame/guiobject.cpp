@@ -61,6 +61,17 @@ QList<THandle>& PendingGeometry() {
 
 bool IsControl(const TGuiObject* o) { return o->Kind() && o->Kind()->IsA(kControlKind); }
 
+// How far children's widgets may reach past what of their parent shows: a
+// native control cut there draws its edge out of sight.
+constexpr int kChildAreaMargin = 64;
+
+// The child area of an object with nothing around it to bound it: as big as
+// a window can be.
+QRect LargestArea() {
+  return QRect(-kChildAreaMargin, -kChildAreaMargin, kMaxWindowSide + 2 * kChildAreaMargin,
+               kMaxWindowSide + 2 * kChildAreaMargin);
+}
+
 }  // namespace
 
 bool GuiDispatchActive() { return gDispatchDepth > 0; }
@@ -475,7 +486,7 @@ QTransform TGuiControl::PaintTransform() const {
 
 static bool Finite(float v) { return std::isfinite(v); }
 
-void TGuiControl::ApplyGeometry() {
+void TGuiControl::Place(bool repaint) {
   QWidget* w = Widget();
   if (!w) return;
   if (GuiPaintActive()) {
@@ -491,30 +502,86 @@ void TGuiControl::ApplyGeometry() {
     if (!pending.contains(Handle())) pending.append(Handle());
     return;
   }
-  auto clampInt = [](double v) { return int(std::clamp(std::isfinite(v) ? v : 0.0, -1e7, 1e7)); };
-  const QPoint origin = Parent() ? Parent()->ModelOrigin() : QPoint();
-  const QPoint oldOffset = FPaintOffset;
-  QRect r;
-  const qreal overflow = PaintsItself() ? std::clamp(PaintOverflow(), 0.0, 1e4) : 0.0;
+  auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+  // The whole control in whole pixels of the parent's model, in double: a
+  // model of any size.
+  double left, top, right, bottom;
+  QPointF offset;  // the widget's top left from the model's origin, rounded down
+  const double fx = finite(FX), fy = finite(FY);
+  const qreal overflow = PaintsItself() ? std::max(0.0, finite(PaintOverflow())) : 0.0;
   if (Transformed() || overflow > 0) {
     const QRectF local(-overflow, -overflow, std::max(0.0f, FW) + 2 * overflow, std::max(0.0f, FH) + 2 * overflow);
     const QRectF box = Transformed() ? PaintTransform().mapRect(local) : local;
-    const QRectF placed = box.translated(FX, FY);
-    r = QRect(QPoint(clampInt(std::floor(placed.left())), clampInt(std::floor(placed.top()))),
-              QPoint(clampInt(std::ceil(placed.right())) - 1, clampInt(std::ceil(placed.bottom())) - 1));
-    FPaintOffset = QPoint(r.left() - clampInt(std::floor(FX)), r.top() - clampInt(std::floor(FY)));
+    const QRectF placed = box.translated(fx, fy);
+    left = std::floor(finite(placed.left()));
+    top = std::floor(finite(placed.top()));
+    right = std::max(left, std::ceil(finite(placed.right())));
+    bottom = std::max(top, std::ceil(finite(placed.bottom())));
   } else {
-    const int x = clampInt(std::round(double(FX))), y = clampInt(std::round(double(FY)));
-    r = QRect(x, y, std::max(0, clampInt(std::round(double(FW)))), std::max(0, clampInt(std::round(double(FH)))));
-    // The widget starts at the rounded position; the painter moves the
-    // model's origin back to where it lies.
-    FPaintOffset = QPoint(x - clampInt(std::floor(FX)), y - clampInt(std::floor(FY)));
+    left = std::round(fx);
+    top = std::round(fy);
+    right = left + std::max(0.0, std::round(finite(FW)));
+    bottom = top + std::max(0.0, std::round(finite(FH)));
   }
-  w->setGeometry(r.translated(origin));
-  if (PaintsItself()) w->update();
-  if (FPaintOffset != oldOffset)
+  offset = QPointF(left - std::floor(fx), top - std::floor(fy));
+  // Into the parent's content widget, cut to what of it can show.
+  const QPointF origin = Parent() ? Parent()->ModelOrigin() : QPointF();
+  left += origin.x();
+  right += origin.x();
+  top += origin.y();
+  bottom += origin.y();
+  const QRect area = Parent() ? Parent()->ChildArea() : LargestArea();
+  const double aLeft = area.left(), aTop = area.top(), aRight = aLeft + area.width(), aBottom = aTop + area.height();
+  const double cl = std::clamp(left, aLeft, aRight), ct = std::clamp(top, aTop, aBottom);
+  const double cr = std::clamp(right, cl, aRight), cb = std::clamp(bottom, ct, aBottom);
+  const QRect r(int(cl), int(ct), int(cr - cl), int(cb - ct));
+  const QPointF shift(cl - left, ct - top);
+  const QPointF oldOffset = FPaintOffset, oldShift = FCutShift;
+  FPaintOffset = offset + shift;
+  FCutShift = shift;
+  FCut = cl != left || ct != top || cr != right || cb != bottom;
+  const QRect old = w->geometry();
+  const bool moved = old != r;
+  if (moved) w->setGeometry(r);
+  const bool shifted = FPaintOffset != oldOffset || FCutShift != oldShift;
+  if (PaintsItself() && (repaint || moved || shifted)) w->update();
+  if (shifted) {
+    // The children are placed from the model's origin, which moved in the widget.
     for (TGuiObject* c : Children())
-      if (c->Kind() && c->Kind()->IsA(kControlKind)) static_cast<TGuiControl*>(c)->ApplyGeometry();
+      if (IsControl(c)) static_cast<TGuiControl*>(c)->Place(false);
+  } else if (moved) {
+    ChildAreaChanged();
+  }
+}
+
+QRect TGuiObject::ChildArea() const {
+  const QWidget* c = ContentWidget();
+  if (!c) return LargestArea();
+  return c->rect().adjusted(-kChildAreaMargin, -kChildAreaMargin, kChildAreaMargin, kChildAreaMargin);
+}
+
+QRect TGuiControl::ChildArea() const {
+  const QWidget* w = Widget();
+  const QWidget* content = ContentWidget();
+  if (!w || !content || (content != w && !w->isAncestorOf(content))) return LargestArea();
+  // What of the content shows through the widget (a scrolled content lies
+  // partly above it), within what of the widget shows in its parent.
+  const QPoint at = content == w ? QPoint() : content->mapTo(w, QPoint());
+  QRect area = w->rect().translated(-at).adjusted(-kChildAreaMargin, -kChildAreaMargin, kChildAreaMargin,
+                                                  kChildAreaMargin);
+  if (const TGuiObject* p = Parent(); p && w->parentWidget() && w->parentWidget() == p->ContentWidget())
+    area &= p->ChildArea().translated(-(w->pos() + at));
+  return area;
+}
+
+void TGuiObject::ChildAreaChanged() {
+  const QRect area = ChildArea();
+  for (TGuiObject* c : FChildren) {
+    if (!IsControl(c)) continue;
+    auto* ctl = static_cast<TGuiControl*>(c);
+    const QWidget* w = ctl->Widget();
+    if (w && (ctl->FCut || !area.contains(w->geometry()))) ctl->Place(false);
+  }
 }
 
 bool TGuiControl::Transformed() const {
@@ -523,19 +590,19 @@ bool TGuiControl::Transformed() const {
 }
 
 QTransform TGuiControl::LocalToWidget() const {
-  if (!PaintsItself()) return {};
+  if (!PaintsItself()) return QTransform::fromTranslate(-FCutShift.x(), -FCutShift.y());
   // As the paint event sets its painter up.
   return PaintTransform() * QTransform::fromTranslate(FX - std::floor(FX) - FPaintOffset.x(),
                                                       FY - std::floor(FY) - FPaintOffset.y());
 }
 
-QPoint TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : QPoint(); }
+QPointF TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : -FCutShift; }
 
 QPointF TGuiControl::WidgetToLocal(QPointF p) const {
-  if (!PaintsItself()) return p;
+  if (!PaintsItself()) return p + FCutShift;
   // Widget pixel -> model coordinates: undo the offset of the widget, then
   // the rotation and scale.
-  const QPointF inModel = p + QPointF(FPaintOffset) + QPointF(std::floor(FX) - FX, std::floor(FY) - FY);
+  const QPointF inModel = p + FPaintOffset + QPointF(std::floor(FX) - FX, std::floor(FY) - FY);
   if (!Transformed()) return inModel;
   bool ok = false;
   const QTransform inv = PaintTransform().inverted(&ok);
@@ -620,7 +687,7 @@ void TPaintedWidget::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const TGuiControl& o = *FOwner;
-  p.translate(-QPointF(o.FPaintOffset) - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
+  p.translate(-o.FPaintOffset - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
   FOwner->PaintContent(p);
 }
@@ -707,6 +774,7 @@ void TWindowWidget::resizeEvent(QResizeEvent* e) {
   TDepth depth(gDispatchDepth);
   try {
     FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
+    if (FOwner) FOwner->ChildAreaChanged();
   } catch (...) {
   }
 }

@@ -138,9 +138,17 @@ public:
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
   // Maps local coordinates to the widget's pixels, as the object draws.
   virtual QTransform LocalToWidget() const { return {}; }
-  // Where the object's local origin lies in its widget (children's widgets
-  // are placed from there).
-  virtual QPoint ModelOrigin() const { return {}; }
+  // Where the object's local origin lies in its content widget (children's
+  // widgets are placed from there); whole pixels, of any size.
+  virtual QPointF ModelOrigin() const { return {}; }
+  // The part of the content widget that children's widgets are kept within,
+  // in its coordinates: what of it can show, with a margin. A control of any
+  // size so gets a widget no bigger than its window, and what it draws
+  // stays bounded; the model keeps what was set.
+  virtual QRect ChildArea() const;
+  // The child area moved or changed size: children cut by it, or reaching
+  // past it now, get their widgets anew.
+  void ChildAreaChanged();
 
   // ---- effects ----
   // The widget whose picture the object's effect children filter; nullptr
@@ -267,7 +275,11 @@ public:
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
   QTransform LocalToWidget() const override;
-  QPoint ModelOrigin() const override;
+  QPointF ModelOrigin() const override;
+  QRect ChildArea() const override;
+  // Whether the widget shows only part of the control: the rest lies
+  // outside what its parent can show.
+  bool Cut() const { return FCut; }
 
   // Painted objects draw the model in local coordinates (0, 0 to width,
   // height); the painter already carries rotation and scale.
@@ -292,8 +304,9 @@ protected:
   // resize and resized events.
   virtual void SizeChanged(float oldW, float oldH);
   void WidgetReparented() override;
-  // The widget follows the model (deferred while a paint runs).
-  void ApplyGeometry();
+  // The widget follows the model (deferred while a paint runs), and a
+  // painted widget repaints.
+  void ApplyGeometry() { Place(true); }
 
 private:
   friend class TPaintedWidget;
@@ -301,6 +314,9 @@ private:
   // The align engine's result: no realign of the parent. True when
   // anything changed.
   bool SetBoundsAligned(float x, float y, float w, float h);
+  // Gives the widget the model's geometry cut to the parent's child area;
+  // without `repaint`, a painted widget repaints only when it moved.
+  void Place(bool repaint);
   QTransform PaintTransform() const;
   bool Transformed() const;
   void AlignParent();
@@ -320,7 +336,10 @@ private:
   float FRotation = 0;
   QPointF FRotationCenter{0.5, 0.5};
   float FScaleX = 1, FScaleY = 1;
-  QPoint FPaintOffset;  // where the model's origin lies in the widget
+  // Where the widget's top left lies from the model's origin, rounded down
+  // (painted objects), and how far of that is the cut.
+  QPointF FPaintOffset, FCutShift;
+  bool FCut = false;
 };
 
 // The widget of an object that paints itself: it draws the owner's model
@@ -336,6 +355,11 @@ protected:
 private:
   TGuiControl* FOwner;
 };
+
+// A window side is capped so that a stray value cannot ask the window system
+// (or the offscreen backing store) for gigabytes; the widgets of controls
+// are kept within their window's.
+inline constexpr int kMaxWindowSide = 8192;
 
 // A top-level window. Its client area holds the children; the windows are
 // on the window list from creation to destruction.

@@ -605,28 +605,24 @@ QPainterPath TPathData::ToPainterPath() const {
   return path;
 }
 
-std::vector<TPathPolyline> TPathData::Flatten(double tolerance) const {
+void TPathData::FlattenInto(double tolerance, std::size_t pieces, TSink& sink) const {
   // Pieces per curve grow with its bend; the budget in all keeps a huge
   // curve or a hostile text from taking unbounded time and memory: once it
   // is spent, curves become their chords.
   constexpr int kMaxPiecesPerCurve = 1024;
-  std::size_t budget = std::size_t(1) << 22;
+  std::size_t budget = pieces;
   if (!(tolerance > 0)) tolerance = 0.25;
-  std::vector<TPathPolyline> out;
-  TPathPolyline* cur = nullptr;
-  auto open = [&](QPointF at) {
-    out.push_back({});
-    cur = &out.back();
-    cur->Points.push_back(at);
-  };
+  bool open = false;
   auto add = [&](QPointF from, QPointF p) {
-    if (!cur) open(from);
-    cur->Points.push_back(p);
+    if (!open) sink.Begin(from);
+    open = true;
+    sink.Add(p);
   };
   Walk(FPoints, [&](TPathPointKind kind, QPointF from, QPointF p, QPointF c2, QPointF end) {
     switch (kind) {
       case TPathPointKind::MoveTo:
-        open(p);
+        sink.Begin(p);
+        open = true;
         break;
       case TPathPointKind::LineTo:
         add(from, p);
@@ -646,13 +642,36 @@ std::vector<TPathPolyline> TPathData::Flatten(double tolerance) const {
         break;
       }
       case TPathPointKind::Close:
-        if (cur) {
-          if (cur->Points.back() != cur->Points.front()) cur->Points.push_back(cur->Points.front());
-          cur->Closed = true;
-        }
-        cur = nullptr;
+        if (open) sink.Close();
+        open = false;
         break;
     }
   });
-  return out;
+}
+
+std::vector<TPathPolyline> TPathData::Flatten(double tolerance, std::size_t pieces) const {
+  // The points of each figure, counted first: a path of millions of
+  // points is copied once, not grown step by step.
+  struct TCollect final : TSink {
+    std::vector<std::size_t> Sizes;
+    std::vector<TPathPolyline> Out;
+    void Begin(QPointF at) override {
+      Out.push_back({});
+      Out.back().Points.reserve(Out.size() <= Sizes.size() ? Sizes[Out.size() - 1] + 1 : 2);
+      Out.back().Points.push_back(at);
+    }
+    void Add(QPointF p) override { Out.back().Points.push_back(p); }
+    void Close() override {
+      TPathPolyline& cur = Out.back();
+      if (cur.Points.back() != cur.Points.front()) cur.Points.push_back(cur.Points.front());
+      cur.Closed = true;
+    }
+  } collect;
+  for (const TPathPoint& p : FPoints) {
+    if (p.Kind == TPathPointKind::MoveTo || collect.Sizes.empty()) collect.Sizes.push_back(0);
+    ++collect.Sizes.back();
+  }
+  collect.Out.reserve(collect.Sizes.size());
+  FlattenInto(tolerance, pieces, collect);
+  return std::move(collect.Out);
 }

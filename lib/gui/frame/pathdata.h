@@ -103,8 +103,19 @@ public:
   QPainterPath ToPainterPath() const;
 
   // The figures as polylines: curves are cut into straight pieces that lie
-  // within `tolerance` of the curve, with a bounded number of pieces in all.
-  std::vector<TPathPolyline> Flatten(double tolerance) const;
+  // within `tolerance` of the curve, at most `pieces` pieces in all (then
+  // curves become their chords).
+  std::vector<TPathPolyline> Flatten(double tolerance, std::size_t pieces = std::size_t(1) << 22) const;
+  // The same polylines point by point, with no copy of the whole figure.
+  class TSink {
+  public:
+    virtual void Begin(QPointF at) = 0;  // a new polyline
+    virtual void Add(QPointF p) = 0;
+    virtual void Close() = 0;  // the polyline so far closes
+  protected:
+    ~TSink() = default;
+  };
+  void FlattenInto(double tolerance, std::size_t pieces, TSink& sink) const;
 
 private:
   void Add(TPathPointKind kind, QPointF p);

@@ -132,8 +132,13 @@ bool TGuiShape::HitsAt(QPointF local) const {
   if (FillPath().contains(local)) return true;
   const float t = DrawnThickness();
   if (t <= 0) return false;
-  QPainterPathStroker stroker(StrokePen());
-  return stroker.createStroke(StrokePath()).contains(local);
+  // The outline is hit whether dashed or not: the dashes of a huge figure
+  // number millions, made again on every mouse move.
+  QPen pen = StrokePen();
+  pen.setStyle(Qt::SolidLine);
+  const QPainterPath outline = StrokePath();
+  if (!outline.controlPointRect().adjusted(-t, -t, t, t).contains(local)) return false;
+  return QPainterPathStroker(pen).createStroke(outline).contains(local);
 }
 
 void TGuiShape::PaintContent(QPainter& p) {

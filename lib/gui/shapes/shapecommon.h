@@ -111,11 +111,18 @@ public:
 protected:
   // Something the figure depends on changed: repaint, with the widget grown
   // or shrunk to what the figure now reaches.
-  void ShapeChanged() { ApplyGeometry(); }
+  void ShapeChanged() {
+    ++FLook;
+    ApplyGeometry();
+  }
+  // Counts the changes of figure, fill and stroke, for what a shape keeps
+  // drawn.
+  std::uint64_t Look() const { return FLook; }
 
 private:
   void Inside(bool inside);
 
+  std::uint64_t FLook = 0;
   TShapeFill FFill;
   TShapeStroke FStroke;
   bool FInside = false;  // the mouse is over the figure

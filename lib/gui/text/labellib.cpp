@@ -138,7 +138,10 @@ TBasLabel::TBasLabel() : TGuiControl(LabelFamily()) {
 
 void TBasLabel::SetText(const QString& text) {
   FText = text;
-  FShown = text;
+  // What a label shows of its text: laying out millions of characters on
+  // every paint (and for its size) would hold the desktop for seconds. The
+  // text itself is kept whole.
+  FShown = text.left(kMaxLabelShown);
   FShown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   Relayout();
 }

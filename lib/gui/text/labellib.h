@@ -24,6 +24,10 @@ enum class TTextAlign : std::uint8_t { Center = 0, Leading = 1, Trailing = 2 };
 int LabelTextFlags(TTextAlign horz, TTextAlign vert, bool wrap);
 QSizeF LabelTextSize(const QFont& font, const QString& text, bool wrap, qreal width);
 
+// A label draws (and takes its size from) at most this many characters of
+// its text.
+inline constexpr qsizetype kMaxLabelShown = qsizetype(1) << 15;
+
 class TBasLabel : public TGuiControl {
 public:
   // 120 by 17, empty text, the desktop's font family at size 12 in black,

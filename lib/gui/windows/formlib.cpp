@@ -28,9 +28,7 @@ enum TFormEvent {
   evFocusChanged,
 };
 
-// A window side is capped so that a stray value cannot ask the window
-// system (or the offscreen backing store) for gigabytes.
-constexpr int kMaxSide = 8192;
+constexpr int kMaxSide = kMaxWindowSide;
 // Window positions as the X protocol carries them.
 constexpr int kMaxCoord = 32767;
 

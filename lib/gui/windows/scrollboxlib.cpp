@@ -47,6 +47,13 @@ TBasScrollBox::TBasScrollBox() : TGuiControl(ScrollBoxFamily()) {
   FContent->setAutoFillBackground(false);
   FArea->viewport()->setAutoFillBackground(false);
   SetWidget(FArea, false);
+  // Children's widgets are kept within what of the content shows.
+  QObject::connect(FArea->verticalScrollBar(), &QScrollBar::valueChanged, FArea, [area = FArea] {
+    try {
+      if (TGuiObject* box = TGuiObject::OfWidget(area)) box->ChildAreaChanged();
+    } catch (...) {
+    }
+  });
 }
 
 void TBasScrollBox::SetShowScrollBars(bool on) {
