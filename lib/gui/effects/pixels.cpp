@@ -1,7 +1,11 @@
 #include "lib/gui/effects/pixels.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -217,7 +221,7 @@ inline void AddSample(const TSource& src, double x, double y, std::uint64_t acc[
 
 }  // namespace
 
-QImage Remap(const QImage& source, const TRowMap& map, int taps) {
+QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outside) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // A power of two, so the mean is a shift.
   int shift = 16;
@@ -227,10 +231,15 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps) {
   const int w = src.width();
   const std::uint32_t half = std::uint32_t(1) << (shift - 1);
   const TSource from(src);
+  // Edge: every point moved to the nearest pixel centre within the picture
+  // (NaN stays NaN and samples nothing).
+  const double right = src.width() - 0.5, bottom = src.height() - 0.5;
   ParallelRows(src.height(), w * taps, [&](int first, int last) {
     std::vector<QPointF> points(std::size_t(w * taps));
     for (int y = first; y < last; ++y) {
       map(y, points.data());
+      if (outside == TOutside::Edge)
+        for (QPointF& p : points) p = QPointF(std::clamp(p.x(), 0.5, right), std::clamp(p.y(), 0.5, bottom));
       auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
       const QPointF* pt = points.data();
       for (int x = 0; x < w; ++x) {
@@ -245,42 +254,167 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps) {
 }
 
 
+namespace {
+
+// The CPUs this process may run on (taskset, cgroup cpusets), not the
+// machine's: more threads than that only queue for the same CPUs.
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// One set of worker threads for the whole process, started the first time a
+// picture is large enough to share out and kept waiting for the next one.
+// A job is a body over bands of rows; the caller works on bands too, and
+// the workers take the bands one by one from a counter, so a slow thread
+// holds up no one.
+class TPool {
+public:
+  static TPool& Get() {
+    static TPool pool;
+    return pool;
+  }
+  int Threads() const { return int(FWorkers.size()) + 1; }
+
+  // Runs band(b) for every b in [0, bands) and returns when all are done
+  // and no worker holds the job any more; false (nothing run) when the pool
+  // is busy with another thread's job.
+  bool Run(int bands, const std::function<void(int)>& band) {
+    std::unique_lock<std::mutex> busy(FBusy, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FBand = &band;
+      FBands = bands;
+      FNext.store(0, std::memory_order_relaxed);
+      FPending = bands;
+      ++FGeneration;
+    }
+    FWake.notify_all();
+    tInPool = true;
+    const int done = Work(band, bands);
+    tInPool = false;
+    std::unique_lock<std::mutex> lock(FLock);
+    FPending -= done;
+    FDone.wait(lock, [&] { return FPending == 0 && FActive == 0; });
+    FBand = nullptr;
+    return true;
+  }
+
+  ~TPool() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FWorkers) t.join();
+  }
+
+private:
+  TPool() {
+    const int cpus = UsableCpus();
+    try {
+      for (int i = 1; i < cpus; ++i) FWorkers.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than CPUs: the caller and those started do the work.
+    }
+  }
+
+  // Takes bands until none is left; how many it ran.
+  int Work(const std::function<void(int)>& band, int bands) {
+    int done = 0;
+    for (int b = FNext.fetch_add(1, std::memory_order_relaxed); b < bands;
+         b = FNext.fetch_add(1, std::memory_order_relaxed)) {
+      band(b);
+      ++done;
+    }
+    return done;
+  }
+
+  void Loop() {
+    tInPool = true;
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* band;
+      int bands;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWake.wait(lock, [&] { return FStop || (FGeneration != seen && FBand); });
+        if (FStop) return;
+        seen = FGeneration;
+        band = FBand;
+        bands = FBands;
+        ++FActive;  // the caller waits for this worker to let go of the job
+      }
+      const int done = Work(*band, bands);
+      std::lock_guard<std::mutex> lock(FLock);
+      FPending -= done;
+      --FActive;
+      if (FPending == 0 && FActive == 0) FDone.notify_all();
+    }
+  }
+
+public:
+  // Set on the pool's own threads: a body that shares out work again runs
+  // it in place.
+  static thread_local bool tInPool;
+
+private:
+  std::vector<std::thread> FWorkers;
+  std::mutex FBusy;  // one job at a time
+  std::mutex FLock;
+  std::condition_variable FWake, FDone;
+  const std::function<void(int)>* FBand = nullptr;
+  int FBands = 0;
+  int FPending = 0;  // bands not yet finished
+  int FActive = 0;   // workers inside the job
+  std::atomic<int> FNext{0};
+  std::uint64_t FGeneration = 0;
+  bool FStop = false;
+};
+
+thread_local bool TPool::tInPool = false;
+
+}  // namespace
+
 void ParallelRows(int rows, int width, const std::function<void(int, int)>& body) {
   if (rows <= 0) return;
   const long pixels = long(rows) * std::max(1, width);
-  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  if (const int limit = gThreadLimit.load(); limit > 0) cores = std::min(cores, limit);
-  const int bands = std::min({cores, rows, int(pixels / kParallelPixels) + 1});
-  if (bands <= 1) {
-    body(0, rows);
-    return;
-  }
-  const int per = (rows + bands - 1) / bands;
-  // A failure in a band reaches the caller, never the thread's end.
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
-  auto band = [&](int b) {
-    try {
-      body(b * per, std::min(rows, (b + 1) * per));
-    } catch (...) {
-      failures[std::size_t(b)] = std::current_exception();
+  // Small pictures never start the pool.
+  int bands = std::min<long>(rows, pixels / kParallelPixels + 1);
+  if (const int limit = gThreadLimit.load(); limit > 0) bands = std::min(bands, limit);
+  if (bands > 1 && !TPool::tInPool) {
+    TPool& pool = TPool::Get();
+    // A few bands per thread, so one slow thread holds up little.
+    bands = std::min(bands, pool.Threads() == 1 ? 1 : 4 * pool.Threads());
+    if (const int limit = gThreadLimit.load(); limit > 0) bands = std::min(bands, limit);
+    if (bands > 1) {
+      const int per = (rows + bands - 1) / bands;
+      bands = (rows + per - 1) / per;
+      // A failure in a band reaches the caller, never a worker's end.
+      std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
+      const std::function<void(int)> band = [&](int b) {
+        try {
+          body(b * per, std::min(rows, (b + 1) * per));
+        } catch (...) {
+          failures[std::size_t(b)] = std::current_exception();
+        }
+      };
+      if (pool.Run(bands, band)) {
+        for (const std::exception_ptr& e : failures)
+          if (e) std::rethrow_exception(e);
+        return;
+      }
     }
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(std::size_t(bands - 1));
-  int b = 1;
-  try {
-    for (; b < bands && b * per < rows; ++b) workers.emplace_back(band, b);
-  } catch (const std::system_error&) {
-    // No thread to be had: the rest runs here.
-    for (int rest = b; rest < bands && rest * per < rows; ++rest) band(rest);
   }
-  band(0);
-  for (std::thread& t : workers) t.join();
-  for (const std::exception_ptr& e : failures)
-    if (e) std::rethrow_exception(e);
+  body(0, rows);
 }
 
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
+
+int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
 
 std::array<int, 3> GaussBoxes(double sigma) {
   if (!(sigma > 0)) return {0, 0, 0};

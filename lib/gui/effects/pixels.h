@@ -15,12 +15,16 @@
 namespace pix {
 
 // Runs body(first, last) over the rows [0, rows) of a picture `width` pixels
-// wide: in one piece for small pictures, otherwise in bands on worker
-// threads, returning when every band is done. Bands never overlap.
+// wide: in one piece for small pictures, otherwise in bands shared out
+// between the caller and one process-wide pool of threads (as many as the
+// CPUs the process may use), returning when every band is done. Bands never
+// overlap; a body that calls this again runs its work in place.
 void ParallelRows(int rows, int width, const std::function<void(int first, int last)>& body);
-// At most this many threads for ParallelRows (the benchmark's one-core
-// figures); 0, the default, uses every core.
+// At most this many bands for ParallelRows (the benchmark's one-core
+// figures); 0, the default, shares out by the pool's size.
 void SetThreadLimit(int threads);
+// The threads that share out work: the pool's and the caller's.
+int PoolThreads();
 
 // Rows of a picture to write from worker threads: the picture is detached
 // once here, where scanLine() would touch its shared data from every thread.
@@ -72,16 +76,22 @@ QImage BoxPassV(const QImage& src, int r);
 // Three box passes each way: a Gaussian blur of `sigma` pixels.
 QImage GaussianBlur(const QImage& src, double sigma);
 
+// What a sample that falls outside the picture takes.
+enum class TOutside : std::uint8_t {
+  Edge,         // the nearest edge pixel: a moved picture never shows holes
+  Transparent,  // nothing: a picture moved or shrunk shows what lies around it
+};
+
 // Inverse mapping, the one sampler of every distortion: each pixel of the
 // result is the mean of `taps` (1, 2, 4, 8 or 16; others are taken down to
-// one of these) points of `src`, each sampled
-// bilinearly (to 1/256 of a pixel) in premultiplied ARGB; outside the picture
-// is transparent. map(y, points) fills the points of row y, `taps` for each
-// pixel in turn, in pixel coordinates of `src` whose pixel centres lie at .5:
-// the point (x + 0.5, y + 0.5) gives the pixel back unchanged. A point that
-// is not finite samples nothing.
+// one of these) points of `src`, each sampled bilinearly (to 1/256 of a
+// pixel) in premultiplied ARGB; outside the picture as `outside` says.
+// map(y, points) fills the points of row y, `taps` for each pixel in turn,
+// in pixel coordinates of `src` whose pixel centres lie at .5: the point
+// (x + 0.5, y + 0.5) gives the pixel back unchanged. A point that is not
+// finite samples nothing.
 using TRowMap = std::function<void(int y, QPointF* points)>;
-QImage Remap(const QImage& src, const TRowMap& map, int taps = 1);
+QImage Remap(const QImage& src, const TRowMap& map, int taps = 1, TOutside outside = TOutside::Edge);
 
 // The alpha channel of a picture as an Alpha8 mask, moved by `offset`
 // pixels (what leaves the picture is lost, what comes in is transparent).

@@ -85,16 +85,20 @@ QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx
 
 QImage ByMatrix(const QImage& picture, const QTransform& m) {
   constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
-  return pix::Remap(picture, [&](int y, QPointF* out) {
-    const double py = y + 0.5;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double px = x + 0.5;
-      const double w = m.m13() * px + m.m23() * py + m.m33();
-      out[x] = w > 1e-12 ? QPointF((m.m11() * px + m.m21() * py + m.m31()) / w,
-                                   (m.m12() * px + m.m22() * py + m.m32()) / w)
-                         : QPointF(kNowhere, kNowhere);
-    }
-  });
+  // A picture turned or shrunk shows what lies around it: transparency.
+  return pix::Remap(
+      picture,
+      [&](int y, QPointF* out) {
+        const double py = y + 0.5;
+        for (int x = 0; x < picture.width(); ++x) {
+          const double px = x + 0.5;
+          const double w = m.m13() * px + m.m23() * py + m.m33();
+          out[x] = w > 1e-12 ? QPointF((m.m11() * px + m.m21() * py + m.m31()) / w,
+                                       (m.m12() * px + m.m22() * py + m.m32()) / w)
+                             : QPointF(kNowhere, kNowhere);
+        }
+      },
+      1, pix::TOutside::Transparent);
 }
 
 QImage HalvingBlur(const QImage& picture, double reach, const TPairMap& pair) {
