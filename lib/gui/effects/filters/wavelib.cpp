@@ -11,7 +11,9 @@ enum { kTime, kWaveSize };
 
 // The wave size is the wave length in pixels; the rows swing sideways by an
 // eighth of it, and the time is the wave's phase in radians, so a program
-// moves the wave by counting the time up.
+// moves the wave by counting the time up. The picture waves inside its own
+// frame: where a row swings in from beyond an edge it repeats the edge
+// pixel, so the frame keeps no gaps.
 double Swing(const TEffectValues& v) { return v[kWaveSize] / 8; }
 
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
@@ -24,8 +26,6 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   });
 }
 
-int Padding(const TEffectValues& v) { return int(std::ceil(Swing(v))); }
-
 }  // namespace
 
 void RegisterWaveEffectLib(TFunctionTable& table) {
@@ -37,7 +37,6 @@ void RegisterWaveEffectLib(TFunctionTable& table) {
       .Creation = {{kWaveSize, 64}, {kTime, 0}},
       .Keys = Rows({Prop("_wavesize", kWaveSize, TSetRule::Clamp, 32, 256), Prop("_time", kTime, TSetRule::Unbounded)}),
       .Filter = Filter,
-      .Padding = Padding,
   });
   unit.Register(table);
 }
