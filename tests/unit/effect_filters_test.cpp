@@ -7,7 +7,6 @@
 #include <QImage>
 #include <cmath>
 #include <numbers>
-#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -346,16 +345,17 @@ TEST(EffectFilters, DistortionsKeepAnOpaquePictureWhole) {
       {"wave", {{"WaveSize", 256}, {"Time", 1}}},
   };
   for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Prefix << " " << (c.Values.empty() ? "new" : c.Values.front().first) << " "
+                                      << (c.Values.empty() ? 0.0 : c.Values.front().second));
     const QImage out = Apply(c.Prefix, img, c.Values);
-    const std::string what = std::string(c.Prefix) + (c.Values.empty() ? " new" : " " + std::string(c.Values.front().first) +
-                                                                                     " " + std::to_string(c.Values.front().second));
     int holes = 0;
     for (int y = 0; y < 30; ++y)
       for (int x = 0; x < 48; ++x) holes += qAlpha(out.pixel(x, y)) != 255;
-    EXPECT_EQ(holes, 0) << what;
-    if (c.KeepsCorners)
+    EXPECT_EQ(holes, 0);
+    if (c.KeepsCorners) {
       for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(47, 0), QPoint(0, 29), QPoint(46, 28)})
-        EXPECT_EQ(out.pixel(corner), img.pixel(corner)) << what << " moves the corner " << corner.x() << "," << corner.y();
+        EXPECT_EQ(out.pixel(corner), img.pixel(corner)) << "moves the corner " << corner.x() << "," << corner.y();
+    }
   }
 }
 

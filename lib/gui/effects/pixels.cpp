@@ -8,6 +8,7 @@
 #include <mutex>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -175,48 +176,130 @@ void HorizontalBlur(const QImage& src, QImage& dst, const std::vector<int>& radi
 struct TSource {
   explicit TSource(const QImage& img)
       : Bits(img.constBits()), Stride(img.bytesPerLine()), W(img.width()), H(img.height()) {}
-  QRgb At(int x, int y) const {
-    QRgb p;
-    std::memcpy(&p, Bits + y * Stride + x * 4, 4);
-    return p;
-  }
+  const std::uint8_t* Row(int y) const { return Bits + qsizetype(y) * Stride; }
   const std::uint8_t* Bits;
   qsizetype Stride;
   int W, H;
 };
 
-// A pixel's four channels in two 64-bit words, one channel in each 32-bit
-// half (blue and red, green and alpha), so a weight multiplies two
-// channels at once without carries: 255 * 65536 * 16 taps < 2^32.
-inline void AddWeighted(QRgb p, std::uint64_t weight, std::uint64_t acc[2]) {
-  acc[0] += ((p & 0xFFu) | (std::uint64_t(p & 0xFF0000u) << 16)) * weight;
-  acc[1] += (((p >> 8) & 0xFFu) | (std::uint64_t(p >> 24) << 32)) * weight;
+// A point as the sampler takes it: in 1/256 of a pixel from the first
+// pixel's centre, so x0 = X >> 8 and the weight of x0 + 1 is X & 255.
+constexpr std::int32_t kNothing = INT32_MIN;  // samples nothing
+
+// Bilinear weights of four pixels, each channel's sum weighted to 65536 in
+// all: (256 - wx)(256 - wy) for the first and so on. Exact in integers:
+// along x each product stays below 2^16, and the sum down y below 2^24.
+#if defined(__SSE2__)
+using TSum = __m128i;  // blue, green, red, alpha
+inline TSum SumZero() { return _mm_setzero_si128(); }
+inline TSum SumAdd(TSum a, TSum b) { return _mm_add_epi32(a, b); }
+// p0 and p1 side by side in `top`, p2 and p3 in `bottom`.
+inline TSum Bilinear(std::uint64_t top, std::uint64_t bottom, std::uint32_t wx, std::uint32_t wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(top)), zero);
+  const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bottom)), zero);
+  const __m128i across = _mm_set_epi16(short(wx), short(wx), short(wx), short(wx), short(256 - wx), short(256 - wx),
+                                       short(256 - wx), short(256 - wx));
+  __m128i ha = _mm_mullo_epi16(a, across), hb = _mm_mullo_epi16(b, across);
+  ha = _mm_add_epi16(ha, _mm_srli_si128(ha, 8));
+  hb = _mm_add_epi16(hb, _mm_srli_si128(hb, 8));
+  const __m128i h = _mm_unpacklo_epi64(ha, hb);
+  const __m128i down = _mm_set_epi16(short(wy), short(wy), short(wy), short(wy), short(256 - wy), short(256 - wy),
+                                     short(256 - wy), short(256 - wy));
+  const __m128i lo = _mm_mullo_epi16(h, down), hi = _mm_mulhi_epu16(h, down);
+  return _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+}
+inline QRgb SumPixel(TSum s, std::uint32_t half, int shift) {
+  __m128i q = _mm_srl_epi32(_mm_add_epi32(s, _mm_set1_epi32(int(half))), _mm_cvtsi32_si128(shift));
+  q = _mm_packs_epi32(q, q);
+  return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+}
+#else
+struct TSum {
+  std::uint32_t C[4];
+};
+inline TSum SumZero() { return {}; }
+inline TSum SumAdd(TSum a, TSum b) {
+  for (int c = 0; c < 4; ++c) a.C[c] += b.C[c];
+  return a;
+}
+inline TSum Bilinear(std::uint64_t top, std::uint64_t bottom, std::uint32_t wx, std::uint32_t wy) {
+  TSum s;
+  for (int c = 0; c < 4; ++c) {
+    const auto ch = [&](std::uint64_t two, int k) { return std::uint32_t(two >> (32 * k + 8 * c)) & 255; };
+    s.C[c] = (ch(top, 0) * (256 - wx) + ch(top, 1) * wx) * (256 - wy) + (ch(bottom, 0) * (256 - wx) + ch(bottom, 1) * wx) * wy;
+  }
+  return s;
+}
+inline QRgb SumPixel(TSum s, std::uint32_t half, int shift) {
+  QRgb p = 0;
+  for (int c = 0; c < 4; ++c) p |= ((s.C[c] + half) >> shift) << (8 * c);
+  return p;
+}
+#endif
+
+inline std::uint64_t Two(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 
-// Adds the bilinear sample of `src` at (x, y) (pixel centres at .5), each
-// channel weighted to a total of 65536, to acc.
-inline void AddSample(const TSource& src, double x, double y, std::uint64_t acc[2]) {
-  // In 1/256 of a pixel from the first pixel's centre; what lies a whole
-  // pixel or more outside (and NaN) adds nothing.
-  const double fx = x * 256.0 - 128.0, fy = y * 256.0 - 128.0;
-  if (!(fx > -256.0 && fx < 256.0 * src.W && fy > -256.0 && fy < 256.0 * src.H)) return;
-  // Rounded to the nearest 256th; above -256 a shifted truncation is the
-  // floor, without a call into the maths library.
-  const int ix = int(fx + 256.5) - 256, iy = int(fy + 256.5) - 256;
-  const int x0 = ix >> 8, y0 = iy >> 8;
-  const std::uint32_t wx = std::uint32_t(ix & 255), wy = std::uint32_t(iy & 255);
-  const std::uint32_t weight[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
-  if (x0 >= 0 && y0 >= 0 && x0 + 1 < src.W && y0 + 1 < src.H) {
-    AddWeighted(src.At(x0, y0), weight[0], acc);
-    AddWeighted(src.At(x0 + 1, y0), weight[1], acc);
-    AddWeighted(src.At(x0, y0 + 1), weight[2], acc);
-    AddWeighted(src.At(x0 + 1, y0 + 1), weight[3], acc);
-    return;
+// One sample at (fx, fy) within the picture's pixel centres: the fast road.
+inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {
+  int x0 = fx >> 8, y0 = fy >> 8;
+  std::uint32_t wx = std::uint32_t(fx & 255), wy = std::uint32_t(fy & 255);
+  // On the last column or row the weight of the next one is 0: read the
+  // pair before it with all weight on its second pixel.
+  if (x0 >= src.W - 1) x0 = src.W - 2, wx += 256;
+  if (y0 >= src.H - 1) y0 = src.H - 2, wy += 256;
+  const std::uint8_t* top = src.Row(y0) + x0 * 4;
+  return Bilinear(Two(top), Two(top + src.Stride), wx, wy);
+}
+
+// One sample anywhere: what lies outside the picture is transparent.
+inline TSum Anywhere(const TSource& src, std::int32_t fx, std::int32_t fy) {
+  if (fx == kNothing) return SumZero();
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  if (x0 >= 0 && y0 >= 0 && x0 + 1 < src.W && y0 + 1 < src.H) return Inside(src, fx, fy);
+  const auto at = [&](int x, int y) -> std::uint64_t {
+    if (x < 0 || y < 0 || x >= src.W || y >= src.H) return 0;
+    std::uint32_t p;
+    std::memcpy(&p, src.Row(y) + x * 4, 4);
+    return p;
+  };
+  return Bilinear(at(x0, y0) | at(x0 + 1, y0) << 32, at(x0, y0 + 1) | at(x0 + 1, y0 + 1) << 32,
+                  std::uint32_t(fx & 255), std::uint32_t(fy & 255));
+}
+
+// The points of a row to 1/256 of a pixel, rounded: kept within the pixel
+// centres (Edge), or kNothing a whole pixel or more outside (Transparent;
+// NaN either way).
+void ToFixed(const QPointF* points, std::size_t n, std::int32_t* fx, std::int32_t* fy, const TSource& src,
+             TOutside outside) {
+  const double right = src.W - 0.5, bottom = src.H - 0.5;
+  for (std::size_t i = 0; i < n; ++i) {
+    double x = points[i].x(), y = points[i].y();
+    if (!(x == x && y == y)) {
+      fx[i] = fy[i] = kNothing;
+      continue;
+    }
+    if (outside == TOutside::Edge) {
+      x = std::clamp(x, 0.5, right);
+      y = std::clamp(y, 0.5, bottom);
+      // At least 0 here, so truncation is the floor.
+      fx[i] = std::int32_t(x * 256.0 - 127.5);
+      fy[i] = std::int32_t(y * 256.0 - 127.5);
+      continue;
+    }
+    const double ax = x * 256.0 - 128.0, ay = y * 256.0 - 128.0;
+    if (!(ax > -256.0 && ax < 256.0 * src.W && ay > -256.0 && ay < 256.0 * src.H)) {
+      fx[i] = fy[i] = kNothing;
+      continue;
+    }
+    // Above -256 a shifted truncation is the floor.
+    fx[i] = std::int32_t(ax + 256.5) - 256;
+    fy[i] = std::int32_t(ay + 256.5) - 256;
   }
-  const int px[4] = {x0, x0 + 1, x0, x0 + 1}, py[4] = {y0, y0, y0 + 1, y0 + 1};
-  for (int i = 0; i < 4; ++i)
-    if (weight[i] != 0 && px[i] >= 0 && px[i] < src.W && py[i] >= 0 && py[i] < src.H)
-      AddWeighted(src.At(px[i], py[i]), weight[i], acc);
 }
 
 }  // namespace
@@ -227,32 +310,53 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
   int shift = 16;
   while (shift < 20 && (1 << (shift - 15)) <= taps) ++shift;
   taps = 1 << (shift - 16);
-  QImage dst(src.size(), src.format());
+  QImage dst = NewPicture(src.size(), src.format());
+  if (src.isNull() || dst.isNull()) return dst;
   const int w = src.width();
   const std::uint32_t half = std::uint32_t(1) << (shift - 1);
   const TSource from(src);
-  // Edge: every point moved to the nearest pixel centre within the picture
-  // (NaN stays NaN and samples nothing).
-  const double right = src.width() - 0.5, bottom = src.height() - 0.5;
+  // A picture one pixel wide or high has no pairs to read: the general road.
+  const bool edge = outside == TOutside::Edge && src.width() > 1 && src.height() > 1;
+  const std::size_t n = std::size_t(w) * std::size_t(taps);
+  const qsizetype outStride = dst.bytesPerLine();
+  std::uint8_t* const outBits = dst.bits();
+  // Rows are mapped a few at a time and sampled in tiles of those rows by
+  // a stretch of columns: a map that turns the picture (a swirl) reads a
+  // source column for an output row, and within a tile what it reads stays
+  // in the cache.
+  constexpr int kTileRows = 16, kTileColumns = 64;
   ParallelRows(src.height(), w * taps, [&](int first, int last) {
-    std::vector<QPointF> points(std::size_t(w * taps));
-    for (int y = first; y < last; ++y) {
-      map(y, points.data());
-      if (outside == TOutside::Edge)
-        for (QPointF& p : points) p = QPointF(std::clamp(p.x(), 0.5, right), std::clamp(p.y(), 0.5, bottom));
-      auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-      const QPointF* pt = points.data();
-      for (int x = 0; x < w; ++x) {
-        std::uint64_t acc[2] = {};
-        for (int t = 0; t < taps; ++t, ++pt) AddSample(from, pt->x(), pt->y(), acc);
-        const auto mean = [&](std::uint64_t lane) { return int((std::uint32_t(lane) + half) >> shift); };
-        out[x] = qRgba(mean(acc[0] >> 32), mean(acc[1]), mean(acc[0]), mean(acc[1] >> 32));
+    std::vector<QPointF> points(n);
+    std::vector<std::int32_t> fx(n * kTileRows), fy(n * kTileRows);
+    for (int y0 = first; y0 < last; y0 += kTileRows) {
+      const int rows = std::min(kTileRows, last - y0);
+      for (int r = 0; r < rows; ++r) {
+        map(y0 + r, points.data());
+        ToFixed(points.data(), n, fx.data() + std::size_t(r) * n, fy.data() + std::size_t(r) * n, from,
+                edge ? TOutside::Edge : TOutside::Transparent);
+      }
+      for (int x0 = 0; x0 < w; x0 += kTileColumns) {
+        const int x1 = std::min(w, x0 + kTileColumns);
+        for (int r = 0; r < rows; ++r) {
+          auto* out = reinterpret_cast<QRgb*>(outBits + qsizetype(y0 + r) * outStride);
+          const std::size_t at = std::size_t(r) * n + std::size_t(x0) * std::size_t(taps);
+          const std::int32_t *px = fx.data() + at, *py = fy.data() + at;
+          for (int x = x0; x < x1; ++x) {
+            TSum acc = SumZero();
+            if (edge)
+              for (int t = 0; t < taps; ++t, ++px, ++py) {
+                if (*px != kNothing) acc = SumAdd(acc, Inside(from, *px, *py));
+              }
+            else
+              for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(from, *px, *py));
+            out[x] = SumPixel(acc, half, shift);
+          }
+        }
       }
     }
   });
   return dst;
 }
-
 
 namespace {
 
@@ -412,6 +516,97 @@ void ParallelRows(int rows, int width, const std::function<void(int, int)>& body
   body(0, rows);
 }
 
+namespace {
+
+// Freed picture buffers kept for the next picture of the same size: at
+// most a few, newest first. Never destroyed, so a picture that outlives
+// static destruction can still hand its buffer back.
+class TRecycler {
+public:
+  static TRecycler& Get() {
+    static auto* recycler = new TRecycler;
+    return *recycler;
+  }
+
+  // A buffer of `bytes`, 64-byte aligned, with room before it for its size.
+  std::uint8_t* Take(std::size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      for (auto it = FFree.begin(); it != FFree.end(); ++it)
+        if (Size(*it) == bytes) {
+          std::uint8_t* data = *it;
+          FFree.erase(it);
+          FKept -= bytes;
+          return data;
+        }
+    }
+    void* block = std::aligned_alloc(kHead, kHead + ((bytes + kHead - 1) / kHead) * kHead);
+    if (!block) return nullptr;
+    auto* data = static_cast<std::uint8_t*>(block) + kHead;
+    std::memcpy(static_cast<std::uint8_t*>(block), &bytes, sizeof bytes);
+    return data;
+  }
+
+  void Give(std::uint8_t* data) {
+    std::vector<std::uint8_t*> drop;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FFree.insert(FFree.begin(), data);
+      FKept += Size(data);
+      while (FFree.size() > kMostBuffers || FKept > kMostBytes) {
+        drop.push_back(FFree.back());
+        FKept -= Size(FFree.back());
+        FFree.pop_back();
+      }
+    }
+    for (std::uint8_t* d : drop) std::free(d - kHead);
+  }
+
+  static void Release(void* data) { Get().Give(static_cast<std::uint8_t*>(data)); }
+
+private:
+  static constexpr std::size_t kHead = 64;
+  // A filter's pictures at full HD: enough for a transition's few at once.
+  static constexpr std::size_t kMostBuffers = 8, kMostBytes = std::size_t(160) << 20;
+  static std::size_t Size(const std::uint8_t* data) {
+    std::size_t bytes;
+    std::memcpy(&bytes, data - kHead, sizeof bytes);
+    return bytes;
+  }
+  std::mutex FLock;
+  std::vector<std::uint8_t*> FFree;
+  std::size_t FKept = 0;
+};
+
+}  // namespace
+
+QImage NewPicture(QSize size, QImage::Format format) {
+  if (size.isEmpty()) return QImage(size, format);
+  const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
+  if (format != QImage::Format_Alpha8 && format != QImage::Format_ARGB32_Premultiplied &&
+      format != QImage::Format_ARGB32 && format != QImage::Format_RGB32)
+    return QImage(size, format);
+  // Rows of whole 32-bit words, as QImage keeps them.
+  const qsizetype stride = ((qsizetype(size.width()) * depth + 3) / 4) * 4;
+  if (stride > (qsizetype(1) << 40) / std::max(1, size.height())) return QImage();
+  std::uint8_t* data = TRecycler::Get().Take(std::size_t(stride) * std::size_t(size.height()));
+  if (!data) return QImage();
+  return QImage(data, size.width(), size.height(), stride, format, &TRecycler::Release, data);
+}
+
+QImage Copy(const QImage& source) {
+  const QImage src = Prepared(source);
+  QImage out = NewPicture(src.size(), src.format());
+  if (out.isNull() || src.isNull()) return out;
+  if (out.bytesPerLine() == src.bytesPerLine()) {
+    std::memcpy(out.bits(), src.constBits(), std::size_t(src.sizeInBytes()));
+  } else {
+    const std::size_t row = std::size_t(src.width()) * std::size_t(src.depth() / 8);
+    for (int y = 0; y < src.height(); ++y) std::memcpy(out.scanLine(y), src.constScanLine(y), row);
+  }
+  return out;
+}
+
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
 
 int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
@@ -437,7 +632,7 @@ int BlurReach(double sigma) {
 QImage BoxPassH(const QImage& source, int r) {
   const QImage src = Prepared(source);
   if (r <= 0 || src.isNull()) return src;
-  QImage dst(src.size(), src.format());
+  QImage dst = NewPicture(src.size(), src.format());
   HorizontalBlur(src, dst, {r});
   return dst;
 }
@@ -445,7 +640,7 @@ QImage BoxPassH(const QImage& source, int r) {
 QImage BoxPassV(const QImage& source, int r) {
   const QImage src = Prepared(source);
   if (r <= 0 || src.isNull()) return src;
-  QImage dst(src.size(), src.format());
+  QImage dst = NewPicture(src.size(), src.format());
   const int bpp = BytesPerPixel(src);
   const TDivider div(std::uint32_t(2 * r + 1));
   ParallelRows(src.width(), src.height(), [&](int first, int last) {
@@ -463,12 +658,12 @@ QImage GaussianBlur(const QImage& src, double sigma) {
   if (radii.empty() || img.isNull()) return img;
   // The passes of a direction run in one go per band of rows or columns, so
   // each band stays in its core's cache.
-  QImage across(img.size(), img.format());
+  QImage across = NewPicture(img.size(), img.format());
   HorizontalBlur(img, across, radii);
   std::vector<TDivider> divs;
   for (int r : radii) divs.emplace_back(std::uint32_t(2 * r + 1));
   std::vector<QImage> steps{across};
-  for (std::size_t p = 0; p < radii.size(); ++p) steps.emplace_back(img.size(), img.format());
+  for (std::size_t p = 0; p < radii.size(); ++p) steps.push_back(NewPicture(img.size(), img.format()));
   const int bpp = BytesPerPixel(img);
   ParallelRows(img.width(), img.height(), [&](int first, int last) {
     for (std::size_t p = 0; p < radii.size(); ++p) {
@@ -481,7 +676,7 @@ QImage GaussianBlur(const QImage& src, double sigma) {
 
 QImage AlphaMask(const QImage& source, QPoint offset) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage mask(src.size(), QImage::Format_Alpha8);
+  QImage mask = NewPicture(src.size(), QImage::Format_Alpha8);
   mask.fill(0);
   const int w = src.width(), h = src.height();
   ParallelRows(h, w, [&](int first, int last) {
@@ -499,7 +694,7 @@ QImage AlphaMask(const QImage& source, QPoint offset) {
 
 QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& overSource) {
   const QImage over = Prepared(overSource);
-  QImage out(over.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out = NewPicture(over.size());
   if (!std::isfinite(opacity)) opacity = 0;
   opacity = std::clamp(opacity, 0.0f, 1.0f);
   // The premultiplied tint for every mask level.
@@ -531,7 +726,7 @@ QImage ReplicateEdges(const QImage& source, int pad) {
   const QImage src = Prepared(source);
   if (pad <= 0 || src.isNull()) return src;
   const int w = src.width(), h = src.height(), bpp = BytesPerPixel(src);
-  QImage out(w + 2 * pad, h + 2 * pad, src.format());
+  QImage out = NewPicture(QSize(w + 2 * pad, h + 2 * pad), src.format());
   ParallelRows(out.height(), out.width(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const uchar* in = src.constScanLine(std::clamp(y - pad, 0, h - 1));
@@ -558,7 +753,7 @@ int Luma(QRgb p) {
 
 QImage LumaPlane(const QImage& source, int ground) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage plane(src.size(), QImage::Format_Alpha8);
+  QImage plane = NewPicture(src.size(), QImage::Format_Alpha8);
   ground = std::clamp(ground, 0, 255);
   ParallelRows(src.height(), src.width(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
@@ -570,23 +765,45 @@ QImage LumaPlane(const QImage& source, int ground) {
   return plane;
 }
 
-QImage ColorMatrixFilter(const QImage& src, const TColorMatrix& m) {
+namespace {
+
+// One row through the matrix, k the three rows of (r, g, b, alpha)
+// coefficients in 16-bit fixed point.
+PIX_VECTOR_CLONES void MatrixRow(const QRgb* __restrict in, QRgb* __restrict out,
+                                                                  int n, const std::int32_t* __restrict k) {
+  for (int x = 0; x < n; ++x) {
+    const QRgb p = in[x];
+    const std::int32_t r = std::int32_t((p >> 16) & 255), g = std::int32_t((p >> 8) & 255), b = std::int32_t(p & 255),
+                       a = std::int32_t(p >> 24);
+    const auto channel = [&](int i) {
+      const std::int32_t v = (k[i] * r + k[i + 1] * g + k[i + 2] * b + k[i + 3] * a + 32768) >> 16;
+      return std::uint32_t(v < 0 ? 0 : v > a ? a : v);
+    };
+    out[x] = (std::uint32_t(a) << 24) | (channel(0) << 16) | (channel(4) << 8) | channel(8);
+  }
+}
+
+}  // namespace
+
+QImage ColorMatrixFilter(const QImage& source, const TColorMatrix& m) {
   // 16-bit fixed point: |coefficient| <= 8 keeps every sum inside 32 bits.
   const auto fixed = [](double v) {
     return std::int32_t(std::lround(std::clamp(std::isnan(v) ? 0.0 : v, -8.0, 8.0) * 65536));
   };
-  std::array<std::array<std::int32_t, 4>, 3> k{};
+  std::array<std::int32_t, 12> k{};
   for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) k[i][j] = fixed(m.M[i][j]);
-    k[i][3] = fixed(m.Offset[i]);
+    for (std::size_t j = 0; j < 3; ++j) k[i * 4 + j] = fixed(m.M[i][j]);
+    k[i * 4 + 3] = fixed(m.Offset[i]);
   }
-  return MapPixels(src, [&k](QRgb p) {
-    const std::int32_t r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
-    const auto channel = [&](const std::array<std::int32_t, 4>& row) {
-      return std::clamp((row[0] * r + row[1] * g + row[2] * b + row[3] * a + 32768) >> 16, 0, a);
-    };
-    return qRgba(channel(k[0]), channel(k[1]), channel(k[2]), a);
+  const QImage src = Prepared(source);
+  QImage out = NewPicture(src.size());
+  if (out.isNull() || src.format() != QImage::Format_ARGB32_Premultiplied) return out;
+  const TConstRows from(src);
+  const TPixelRows to(out);
+  ParallelRows(src.height(), src.width(), [&, w = src.width()](int first, int last) {
+    for (int y = first; y < last; ++y) MatrixRow(from[y], to[y], w, k.data());
   });
+  return out;
 }
 
 TColorMatrix GreyMatrix() {

@@ -26,6 +26,16 @@ void SetThreadLimit(int threads);
 // The threads that share out work: the pool's and the caller's.
 int PoolThreads();
 
+// A new picture of `size` (contents undefined) whose memory is that of a
+// picture freed a moment ago where one of the same size was: the first
+// write to fresh memory costs a page fault every 4 KB (thousands for a
+// full-HD picture), more than many filters' whole work. A few freed
+// buffers are kept for this; a null picture when there is no memory.
+QImage NewPicture(QSize size, QImage::Format format = QImage::Format_ARGB32_Premultiplied);
+// A writable copy of a picture in such memory, as premultiplied ARGB32
+// (Alpha8 stays Alpha8).
+QImage Copy(const QImage& src);
+
 // Rows of a picture to write from worker threads: the picture is detached
 // once here, where scanLine() would touch its shared data from every thread.
 class TPixelRows {
@@ -37,6 +47,33 @@ private:
   uchar* FBits;
   qsizetype FStride;
 };
+// Rows of a picture to read from worker threads.
+class TConstRows {
+public:
+  explicit TConstRows(const QImage& img) : FBits(img.constBits()), FStride(img.bytesPerLine()) {}
+  const QRgb* operator[](int y) const { return reinterpret_cast<const QRgb*>(FBits + qsizetype(y) * FStride); }
+
+private:
+  const uchar* FBits;
+  qsizetype FStride;
+};
+
+// Pixel loops built twice where the compiler can: for AVX2 (eight 32-bit
+// lanes, with 32-bit products, which SSE2 lacks) and for the baseline,
+// chosen once when the program loads by what the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define PIX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define PIX_VECTOR_CLONES
+#endif
+
+// One row of MapPixelsAt: plain enough for the compiler to vectorise a
+// simple f (the width in an argument, rows that do not alias, f a copy of
+// its own so its tables alias nothing either).
+template <class F>
+PIX_VECTOR_CLONES void MapRow(const QRgb* __restrict in, QRgb* __restrict out, int n, int y, F f) {
+  for (int x = 0; x < n; ++x) out[x] = f(x, y, in[x]);
+}
 
 // f(x, y, pixel) for every pixel of a picture taken as premultiplied
 // ARGB32, as a new picture of the same size; f -> QRgb runs on several
@@ -44,22 +81,23 @@ private:
 template <class F>
 QImage MapPixelsAt(const QImage& source, F f) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-  const TPixelRows rows(out);
+  QImage out = NewPicture(src.size());
+  if (out.isNull()) return out;
+  const uchar* inBits = src.constBits();
+  uchar* outBits = out.bits();
+  const qsizetype inStride = src.bytesPerLine(), outStride = out.bytesPerLine();
   const int w = src.width();
   ParallelRows(src.height(), w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
-      QRgb* dst = rows[y];
-      for (int x = 0; x < w; ++x) dst[x] = f(x, y, in[x]);
-    }
+    for (int y = first; y < last; ++y)
+      MapRow(reinterpret_cast<const QRgb*>(inBits + y * inStride), reinterpret_cast<QRgb*>(outBits + y * outStride), w,
+             y, f);
   });
   return out;
 }
 // f(pixel) for every pixel.
 template <class F>
 QImage MapPixels(const QImage& source, F f) {
-  return MapPixelsAt(source, [&f](int, int, QRgb p) { return f(p); });
+  return MapPixelsAt(source, [f](int, int, QRgb p) { return f(p); });
 }
 
 // The radii of three box passes whose sum approximates a Gaussian of

@@ -51,7 +51,7 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
   const QRect rect = ObjectRect(where);
   const std::uint32_t w = Weight(progress);
   // At the ends only one of the two is seen: the other is left alone.
-  QImage out = (w == 256 ? picture : change(picture, false)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = w == 256 ? pix::Copy(picture) : change(picture, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (w == 0) return out;
   MixInside(out, change(Fitted(target, out, where), true), w, rect);
   return out;
