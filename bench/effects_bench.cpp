@@ -4,7 +4,7 @@
 //   cpus      on the first four CPUs the process may use (as taskset -c
 //             would), where the pool of threads shares the work out;
 //   1 cpu     in a child process held to one CPU, where the pool has no
-//             threads to share with;
+//             threads to share with, by the CPU time a pass takes;
 //   copy      a plain copy of the picture into a new one, the least any
 //             filter that makes a new picture costs; colour filters are
 //             shown against it ("x copy");
@@ -17,10 +17,11 @@
 //   effects-bench             the table
 //   effects-bench --times N [NAME...]  times only, on N CPUs (the child's
 //                             part; names pick passes, for profiling)
+//   effects-bench --once NAME  one pass, on every CPU (for callgrind)
 #include <sched.h>
+#include <time.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QPainter>
@@ -61,17 +62,25 @@ QImage Picture() {
   return img;
 }
 
+// Held to one CPU a pass is timed by the CPU time it takes: on a busy
+// machine the time other processes hold that CPU drops out.
+bool gCpuTime = false;
+
+double NowMs() {
+  timespec t{};
+  clock_gettime(gCpuTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The best of at least five rounds, and of more for a cheap pass (up to
 // about half a second of them), so a busy machine's interruptions drop out.
 double BestMs(const std::function<void()>& pass) {
   double best = 1e300;
-  QElapsedTimer all;
-  all.start();
-  for (int i = 0; i < 5 || (i < 50 && all.elapsed() < 500); ++i) {
-    QElapsedTimer t;
-    t.start();
+  const double start = NowMs();
+  for (int i = 0; i < 5 || (i < 50 && NowMs() - start < 500); ++i) {
+    const double t = NowMs();
     pass();
-    best = std::min(best, t.nsecsElapsed() / 1e6);
+    best = std::min(best, NowMs() - t);
   }
   return best;
 }
@@ -190,8 +199,15 @@ int main(int argc, char** argv) {
   const QImage target = picture.mirrored(true, true);
   const std::vector<TPass> passes = Passes(picture, target);
 
+  if (argc >= 3 && std::strcmp(argv[1], "--once") == 0) {
+    for (const TPass& p : passes)
+      if (p.Name == QLatin1String(argv[2])) p.Run();
+    return 0;
+  }
   if (argc >= 3 && std::strcmp(argv[1], "--times") == 0) {
-    HoldToCpus(std::atoi(argv[2]));
+    const int cpus = std::atoi(argv[2]);
+    gCpuTime = cpus == 1 && HoldToCpus(1);
+    if (cpus != 1) HoldToCpus(cpus);
     QStringList only;
     for (int i = 3; i < argc; ++i) only << QString::fromLocal8Bit(argv[i]);
     for (const TPass& p : passes)

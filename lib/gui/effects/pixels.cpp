@@ -198,15 +198,14 @@ inline TSum Bilinear(std::uint64_t top, std::uint64_t bottom, std::uint32_t wx, 
   const __m128i zero = _mm_setzero_si128();
   const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(top)), zero);
   const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bottom)), zero);
-  const __m128i across = _mm_set_epi16(short(wx), short(wx), short(wx), short(wx), short(256 - wx), short(256 - wx),
-                                       short(256 - wx), short(256 - wx));
-  __m128i ha = _mm_mullo_epi16(a, across), hb = _mm_mullo_epi16(b, across);
+  // (256 - w) in the four lanes of the first pixel, w in the second's.
+  const __m128i wxs = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wx)), _mm_set1_epi16(short(wx)));
+  __m128i ha = _mm_mullo_epi16(a, wxs), hb = _mm_mullo_epi16(b, wxs);
   ha = _mm_add_epi16(ha, _mm_srli_si128(ha, 8));
   hb = _mm_add_epi16(hb, _mm_srli_si128(hb, 8));
   const __m128i h = _mm_unpacklo_epi64(ha, hb);
-  const __m128i down = _mm_set_epi16(short(wy), short(wy), short(wy), short(wy), short(256 - wy), short(256 - wy),
-                                     short(256 - wy), short(256 - wy));
-  const __m128i lo = _mm_mullo_epi16(h, down), hi = _mm_mulhi_epu16(h, down);
+  const __m128i wys = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wy)), _mm_set1_epi16(short(wy)));
+  const __m128i lo = _mm_mullo_epi16(h, wys), hi = _mm_mulhi_epu16(h, wys);
   return _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
 }
 inline QRgb SumPixel(TSum s, std::uint32_t half, int shift) {
@@ -244,16 +243,40 @@ inline std::uint64_t Two(const std::uint8_t* p) {
   return v;
 }
 
-// One sample at (fx, fy) within the picture's pixel centres: the fast road.
+// The points of a row within the picture's pixel centres, as the pairs of
+// pixels they are read from and the weights of the second pixel of each
+// pair (0 to 256) across and down: on the last column or row the weight of
+// a next pixel would be 0, so the pair before it is read with all weight on
+// its second pixel. A point that is not a number gets weight kNoPoint.
+constexpr std::int32_t kNoPoint = 512;
+
+PIX_VECTOR_CLONES void EdgePairs(const QPointF* __restrict points, int n, int w, int h, std::int32_t* __restrict x0,
+                                 std::int32_t* __restrict y0, std::int32_t* __restrict wx,
+                                 std::int32_t* __restrict wy) {
+  const double right = w - 0.5, bottom = h - 0.5;
+  // Written without branches, so the compiler vectorises it.
+  for (int i = 0; i < n; ++i) {
+    double x = points[i].x(), y = points[i].y();
+    const std::int32_t none = std::int32_t(x != x) | std::int32_t(y != y);
+    x = x != x ? 0.5 : x;
+    y = y != y ? 0.5 : y;
+    x = std::min(std::max(x, 0.5), right);
+    y = std::min(std::max(y, 0.5), bottom);
+    // In 1/256 of a pixel from the first centre, rounded; at least 0, so
+    // truncation is the floor.
+    const std::int32_t fx = std::int32_t(x * 256.0 - 127.5), fy = std::int32_t(y * 256.0 - 127.5);
+    const std::int32_t lastX = std::int32_t((fx >> 8) >= w - 1), lastY = std::int32_t((fy >> 8) >= h - 1);
+    x0[i] = (fx >> 8) - lastX;
+    y0[i] = (fy >> 8) - lastY;
+    wx[i] = none ? kNoPoint : (fx & 255) + (lastX << 8);
+    wy[i] = (fy & 255) + (lastY << 8);
+  }
+}
+
+// One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
 inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {
-  int x0 = fx >> 8, y0 = fy >> 8;
-  std::uint32_t wx = std::uint32_t(fx & 255), wy = std::uint32_t(fy & 255);
-  // On the last column or row the weight of the next one is 0: read the
-  // pair before it with all weight on its second pixel.
-  if (x0 >= src.W - 1) x0 = src.W - 2, wx += 256;
-  if (y0 >= src.H - 1) y0 = src.H - 2, wy += 256;
-  const std::uint8_t* top = src.Row(y0) + x0 * 4;
-  return Bilinear(Two(top), Two(top + src.Stride), wx, wy);
+  const std::uint8_t* top = src.Row(fy >> 8) + (fx >> 8) * 4;
+  return Bilinear(Two(top), Two(top + src.Stride), std::uint32_t(fx & 255), std::uint32_t(fy & 255));
 }
 
 // One sample anywhere: what lies outside the picture is transparent.
@@ -271,27 +294,11 @@ inline TSum Anywhere(const TSource& src, std::int32_t fx, std::int32_t fy) {
                   std::uint32_t(fx & 255), std::uint32_t(fy & 255));
 }
 
-// The points of a row to 1/256 of a pixel, rounded: kept within the pixel
-// centres (Edge), or kNothing a whole pixel or more outside (Transparent;
-// NaN either way).
-void ToFixed(const QPointF* points, std::size_t n, std::int32_t* fx, std::int32_t* fy, const TSource& src,
-             TOutside outside) {
-  const double right = src.W - 0.5, bottom = src.H - 0.5;
+// The points of a row to 1/256 of a pixel, rounded; kNothing for a point a
+// whole pixel or more outside, or not a number.
+void ToFixed(const QPointF* points, std::size_t n, std::int32_t* fx, std::int32_t* fy, const TSource& src) {
   for (std::size_t i = 0; i < n; ++i) {
-    double x = points[i].x(), y = points[i].y();
-    if (!(x == x && y == y)) {
-      fx[i] = fy[i] = kNothing;
-      continue;
-    }
-    if (outside == TOutside::Edge) {
-      x = std::clamp(x, 0.5, right);
-      y = std::clamp(y, 0.5, bottom);
-      // At least 0 here, so truncation is the floor.
-      fx[i] = std::int32_t(x * 256.0 - 127.5);
-      fy[i] = std::int32_t(y * 256.0 - 127.5);
-      continue;
-    }
-    const double ax = x * 256.0 - 128.0, ay = y * 256.0 - 128.0;
+    const double ax = points[i].x() * 256.0 - 128.0, ay = points[i].y() * 256.0 - 128.0;
     if (!(ax > -256.0 && ax < 256.0 * src.W && ay > -256.0 && ay < 256.0 * src.H)) {
       fx[i] = fy[i] = kNothing;
       continue;
@@ -315,43 +322,40 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
   const int w = src.width();
   const std::uint32_t half = std::uint32_t(1) << (shift - 1);
   const TSource from(src);
-  // A picture one pixel wide or high has no pairs to read: the general road.
+  // A picture one pixel wide or high has no pairs to read: the general road
+  // (which reads what lies outside as transparent, the same here).
   const bool edge = outside == TOutside::Edge && src.width() > 1 && src.height() > 1;
-  const std::size_t n = std::size_t(w) * std::size_t(taps);
+  const int n = w * taps;
   const qsizetype outStride = dst.bytesPerLine();
   std::uint8_t* const outBits = dst.bits();
-  // Rows are mapped a few at a time and sampled in tiles of those rows by
-  // a stretch of columns: a map that turns the picture (a swirl) reads a
-  // source column for an output row, and within a tile what it reads stays
-  // in the cache.
-  constexpr int kTileRows = 16, kTileColumns = 64;
-  ParallelRows(src.height(), w * taps, [&](int first, int last) {
-    std::vector<QPointF> points(n);
-    std::vector<std::int32_t> fx(n * kTileRows), fy(n * kTileRows);
-    for (int y0 = first; y0 < last; y0 += kTileRows) {
-      const int rows = std::min(kTileRows, last - y0);
-      for (int r = 0; r < rows; ++r) {
-        map(y0 + r, points.data());
-        ToFixed(points.data(), n, fx.data() + std::size_t(r) * n, fy.data() + std::size_t(r) * n, from,
-                edge ? TOutside::Edge : TOutside::Transparent);
-      }
-      for (int x0 = 0; x0 < w; x0 += kTileColumns) {
-        const int x1 = std::min(w, x0 + kTileColumns);
-        for (int r = 0; r < rows; ++r) {
-          auto* out = reinterpret_cast<QRgb*>(outBits + qsizetype(y0 + r) * outStride);
-          const std::size_t at = std::size_t(r) * n + std::size_t(x0) * std::size_t(taps);
-          const std::int32_t *px = fx.data() + at, *py = fy.data() + at;
-          for (int x = x0; x < x1; ++x) {
-            TSum acc = SumZero();
-            if (edge)
-              for (int t = 0; t < taps; ++t, ++px, ++py) {
-                if (*px != kNothing) acc = SumAdd(acc, Inside(from, *px, *py));
-              }
-            else
-              for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(from, *px, *py));
-            out[x] = SumPixel(acc, half, shift);
+  ParallelRows(src.height(), n, [&](int first, int last) {
+    const TSource local = from;  // in registers, not read through the closure
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<QPointF> points(count);
+    std::vector<std::int32_t> a(count), b(count), c(edge ? count : 0), d(edge ? count : 0);
+    for (int y = first; y < last; ++y) {
+      map(y, points.data());
+      QRgb* __restrict out = reinterpret_cast<QRgb*>(outBits + qsizetype(y) * outStride);
+      if (edge) {
+        EdgePairs(points.data(), n, local.W, local.H, a.data(), b.data(), c.data(), d.data());
+        const std::int32_t *x0 = a.data(), *y0 = b.data(), *wx = c.data(), *wy = d.data();
+        for (int x = 0, i = 0; x < w; ++x) {
+          TSum acc = SumZero();
+          for (int t = 0; t < taps; ++t, ++i) {
+            if (wx[i] == kNoPoint) continue;
+            const std::uint8_t* top = local.Row(y0[i]) + x0[i] * 4;
+            acc = SumAdd(acc, Bilinear(Two(top), Two(top + local.Stride), std::uint32_t(wx[i]), std::uint32_t(wy[i])));
           }
+          out[x] = SumPixel(acc, half, shift);
         }
+        continue;
+      }
+      ToFixed(points.data(), std::size_t(n), a.data(), b.data(), local);
+      const std::int32_t *px = a.data(), *py = b.data();
+      for (int x = 0; x < w; ++x) {
+        TSum acc = SumZero();
+        for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(local, *px, *py));
+        out[x] = SumPixel(acc, half, shift);
       }
     }
   });
@@ -594,6 +598,12 @@ QImage NewPicture(QSize size, QImage::Format format) {
   return QImage(data, size.width(), size.height(), stride, format, &TRecycler::Release, data);
 }
 
+std::shared_ptr<std::uint8_t[]> ScratchBytes(std::size_t bytes) {
+  std::uint8_t* data = TRecycler::Get().Take(std::max<std::size_t>(bytes, 1));
+  if (!data) return nullptr;
+  return std::shared_ptr<std::uint8_t[]>(data, [](std::uint8_t* d) { TRecycler::Release(d); });
+}
+
 QImage Copy(const QImage& source) {
   const QImage src = Prepared(source);
   QImage out = NewPicture(src.size(), src.format());
@@ -755,11 +765,11 @@ QImage LumaPlane(const QImage& source, int ground) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage plane = NewPicture(src.size(), QImage::Format_Alpha8);
   ground = std::clamp(ground, 0, 255);
-  ParallelRows(src.height(), src.width(), [&](int first, int last) {
+  ParallelRows(src.height(), src.width(), [&, w = src.width()](int first, int last) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       uchar* out = plane.scanLine(y);
-      for (int x = 0; x < src.width(); ++x) out[x] = uchar(Luma(in[x]) + ((255 - qAlpha(in[x])) * ground + 127) / 255);
+      for (int x = 0; x < w; ++x) out[x] = uchar(Luma(in[x]) + ((255 - qAlpha(in[x])) * ground + 127) / 255);
     }
   });
   return plane;
@@ -828,10 +838,10 @@ QImage GlowFilter(const QImage& src, double sigma, QRgb colour, float opacity) {
   // The spread alpha at twice its strength: at the edge of an opaque shape
   // the glow starts at full strength instead of half.
   QImage mask = GaussianBlur(AlphaMask(src), sigma);
-  ParallelRows(mask.height(), mask.width(), [&](int first, int last) {
+  ParallelRows(mask.height(), mask.width(), [&, w = mask.width()](int first, int last) {
     for (int y = first; y < last; ++y) {
       uchar* m = mask.scanLine(y);
-      for (int x = 0; x < mask.width(); ++x) m[x] = uchar(std::min(255, 2 * m[x]));
+      for (int x = 0; x < w; ++x) m[x] = uchar(std::min(255, 2 * m[x]));
     }
   });
   return TintUnder(mask, colour, opacity, src);

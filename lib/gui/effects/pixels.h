@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 namespace pix {
 
@@ -35,6 +37,17 @@ QImage NewPicture(QSize size, QImage::Format format = QImage::Format_ARGB32_Prem
 // A writable copy of a picture in such memory, as premultiplied ARGB32
 // (Alpha8 stays Alpha8).
 QImage Copy(const QImage& src);
+// Working memory of `count` values (contents undefined) from the same
+// recycled buffers; null when there is no memory.
+template <class T>
+std::shared_ptr<T[]> Scratch(std::size_t count);
+std::shared_ptr<std::uint8_t[]> ScratchBytes(std::size_t bytes);
+template <class T>
+std::shared_ptr<T[]> Scratch(std::size_t count) {
+  static_assert(std::is_trivial_v<T>);
+  std::shared_ptr<std::uint8_t[]> bytes = ScratchBytes(count * sizeof(T));
+  return std::shared_ptr<T[]>(bytes, reinterpret_cast<T*>(bytes.get()));
+}
 
 // Rows of a picture to write from worker threads: the picture is detached
 // once here, where scanLine() would touch its shared data from every thread.

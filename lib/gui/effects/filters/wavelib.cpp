@@ -20,9 +20,10 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const double length = v[kWaveSize] * where.Scale, swing = Swing(v) * where.Scale;
   const double top = distort::ParentRect(where).top();
   if (!(length > 0)) return picture;
+  const int width = picture.width();
   return pix::Remap(picture, [&](int y, QPointF* out) {
     const double shift = swing * std::sin(2 * std::numbers::pi * (y + 0.5 - top) / length + v[kTime]);
-    for (int x = 0; x < picture.width(); ++x) out[x] = QPointF(x + 0.5 - shift, y + 0.5);
+    for (int x = 0; x < width; ++x) out[x] = QPointF(x + 0.5 - shift, y + 0.5);
   });
 }
 

@@ -25,13 +25,14 @@ double Bezier(const TEffectValues& v, int first, double t) {
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
   const QRectF r = distort::ParentRect(where);
   if (!(r.width() > 0 && r.height() > 0)) return picture;
+  const int width = picture.width();
   return pix::Remap(
       picture,
       [&](int y, QPointF* out) {
         const double t = std::clamp((y + 0.5 - r.top()) / r.height(), 0.0, 1.0);
         const double left = Bezier(v, kLeftStart, t), right = Bezier(v, kRightStart, t);
         const double span = right - left;
-        for (int x = 0; x < picture.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
           const double u = ((x + 0.5 - r.left()) / r.width() - left) / span;
           out[x] = std::abs(span) > 1e-6 ? QPointF(r.left() + u * r.width(), y + 0.5)
                                          : QPointF(std::numeric_limits<double>::quiet_NaN(), 0);

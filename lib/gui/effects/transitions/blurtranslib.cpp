@@ -17,10 +17,11 @@ QImage Zoomed(const QImage& picture, const trans::TBox& box, double spread) {
   if (!(spread > 0)) return picture;
   const QRect rect = box.Rect & picture.rect();
   const double far = std::hypot(box.Width, box.Height) / 2;
+  const int width = picture.width();
   return distort::HalvingBlur(picture, far * spread, [&](double step, int y, QPointF* out) {
     const double in = std::exp(-spread * step), outward = 1 / in, py = y + 0.5, dy = py - box.CentreY;
     const bool row = y >= rect.top() && y <= rect.bottom();
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       const double px = x + 0.5, dx = px - box.CentreX;
       if (!row || x < rect.left() || x > rect.right()) {
         *out++ = QPointF(px, py);

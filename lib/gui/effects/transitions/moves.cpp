@@ -26,10 +26,8 @@ TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, doub
                                                          [&](double d) { return step(d * height); });
   if (!map->Moves()) return {};
   return {[&box, map](int y, int x0, int x1, QPointF* points) {
-    for (int x = x0; x < x1; ++x) {
-      const QPointF p = map->From(x + 0.5, y + 0.5);
-      *points++ = box.Inside(p.x(), p.y());
-    }
+    map->Row(y, x0, x1, points);
+    for (int x = x0; x < x1; ++x, ++points) *points = box.Inside(points->x(), points->y());
   }};
 }
 
