@@ -18,6 +18,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace pix {
 
@@ -273,6 +276,40 @@ PIX_VECTOR_CLONES void EdgePairs(const QPointF* __restrict points, int n, int w,
   }
 }
 
+#if defined(__x86_64__)
+// A row of the edge road on AVX2 with FMA: a pixel's two pairs in single
+// precision, weighted and summed with every product and sum a whole number
+// below 2^24, so as exact as the integer road.
+__attribute__((target("avx2,fma"))) void EdgeRowAvx2(const std::uint8_t* bits, qsizetype stride,
+                                                      const std::int32_t* x0, const std::int32_t* y0,
+                                                      const std::int32_t* wx, const std::int32_t* wy, int w, int taps,
+                                                      std::uint32_t half, int shift, QRgb* out) {
+  const __m128i rounding = _mm_set1_epi32(int(half)), count = _mm_cvtsi32_si128(shift);
+  for (int x = 0, i = 0; x < w; ++x) {
+    __m128i acc = _mm_setzero_si128();
+    for (int t = 0; t < taps; ++t, ++i) {
+      if (wx[i] == kNoPoint) continue;
+      const std::uint8_t* top = bits + qsizetype(y0[i]) * stride + qsizetype(x0[i]) * 4;
+      const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top))));
+      const __m256 b =
+          _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride))));
+      const float fx = float(wx[i]), fy = float(wy[i]), gx = 256.0f - fx, gy = 256.0f - fy;
+      const __m256 wa = _mm256_set_m128(_mm_set1_ps(fx * gy), _mm_set1_ps(gx * gy));
+      const __m256 wb = _mm256_set_m128(_mm_set1_ps(fx * fy), _mm_set1_ps(gx * fy));
+      const __m256 sum = _mm256_fmadd_ps(b, wb, _mm256_mul_ps(a, wa));
+      acc = _mm_add_epi32(acc, _mm_cvttps_epi32(_mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1))));
+    }
+    __m128i q = _mm_srl_epi32(_mm_add_epi32(acc, rounding), count);
+    q = _mm_packs_epi32(q, q);
+    out[x] = QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+  }
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+constexpr bool kAvx2 = false;
+#endif
+
 // One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
 inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {
   const std::uint8_t* top = src.Row(fy >> 8) + (fx >> 8) * 4;
@@ -339,6 +376,12 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
       if (edge) {
         EdgePairs(points.data(), n, local.W, local.H, a.data(), b.data(), c.data(), d.data());
         const std::int32_t *x0 = a.data(), *y0 = b.data(), *wx = c.data(), *wy = d.data();
+#if defined(__x86_64__)
+        if (kAvx2) {
+          EdgeRowAvx2(local.Bits, local.Stride, x0, y0, wx, wy, w, taps, half, shift, out);
+          continue;
+        }
+#endif
         for (int x = 0, i = 0; x < w; ++x) {
           TSum acc = SumZero();
           for (int t = 0; t < taps; ++t, ++i) {
@@ -360,6 +403,98 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
     }
   });
   return dst;
+}
+
+namespace {
+
+// The columns a row of one scaled tap of ZoomBlur reads: source pixel
+// centres cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], as
+// the pair's first column from `left` and the weight of its second (0 to
+// 256, as EdgePairs gives them).
+PIX_VECTOR_CLONES void ZoomColumns(int left, int right, double cx, double z, std::int32_t* __restrict x0,
+                                   std::int32_t* __restrict wx, int n) {
+  const double lo = left + 0.5, hi = right + 0.5;
+  for (int i = 0; i < n; ++i) {
+    const double x = std::min(std::max(cx + (left + i + 0.5 - cx) * z, lo), hi);
+    const std::int32_t f = std::int32_t((x - left) * 256.0 - 127.5);
+    const std::int32_t last = std::int32_t((f >> 8) >= right - left);
+    x0[i] = (f >> 8) - last;
+    wx[i] = (f & 255) + (last << 8);
+  }
+}
+
+// Two rows blended down with weight wy on the second, each channel a whole
+// number below 2^16 in single precision.
+PIX_VECTOR_CLONES void BlendDown(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, float wy,
+                                 float* __restrict out, int count) {
+  const float gy = 256.0f - wy;
+  for (int i = 0; i < count; ++i) out[i] = float(top[i]) * gy + float(bottom[i]) * wy;
+}
+
+// A row of one tap across: each pixel's pair of blended columns weighted
+// (a whole number below 2^24: exact) and added to `acc`.
+void ZoomAcross(const float* blend, const std::int32_t* x0, const std::int32_t* wx, std::int32_t* acc, int n) {
+  for (int i = 0; i < n; ++i) {
+    const float fx = float(wx[i]), gx = 256.0f - fx;
+    const float* a = blend + x0[i] * 4;
+#if defined(__SSE2__)
+    const __m128 s =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(gx)), _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(fx)));
+    auto* sum = reinterpret_cast<__m128i*>(acc + i * 4);
+    _mm_storeu_si128(sum, _mm_add_epi32(_mm_loadu_si128(sum), _mm_cvttps_epi32(s)));
+#else
+    for (int k = 0; k < 4; ++k) acc[i * 4 + k] += std::int32_t(a[k] * gx + a[k + 4] * fx);
+#endif
+  }
+}
+
+}  // namespace
+
+QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double spread, double reach) {
+  QImage current = Prepared(source);
+  area &= current.rect();
+  if (!(spread > 0) || area.isEmpty() || current.format() != QImage::Format_ARGB32_Premultiplied) return current;
+  const int rounds = reach > 1 ? std::min(10, int(std::ceil(std::log2(2 * reach) - 1e-6))) : 1;
+  const int n = area.width();
+  double step = 1;
+  for (int j = 1; j <= rounds; ++j) {
+    step /= 2;
+    const double in = std::exp(-spread * step), taps[2] = {in, 1 / in};
+    QImage next = area == current.rect() ? NewPicture(current.size()) : Copy(current);
+    if (next.isNull()) return current;
+    const TConstRows from(current);
+    const TPixelRows to(next);
+    ParallelRows(area.height(), 2 * n, [&](int first, int last) {
+      // One column more than the area, a copy of its last, which weight 0
+      // reads where the area is one pixel wide.
+      std::vector<float> blend(std::size_t(n + 1) * 4);
+      std::vector<std::int32_t> acc(std::size_t(n) * 4), x0(std::size_t(n) * 2), wx(std::size_t(n) * 2);
+      for (int t = 0; t < 2; ++t)
+        ZoomColumns(area.left(), area.right(), cx, taps[t], x0.data() + t * n, wx.data() + t * n, n);
+      for (int y = area.top() + first; y < area.top() + last; ++y) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int t = 0; t < 2; ++t) {
+          double sy = cy + (y + 0.5 - cy) * taps[t];
+          sy = std::min(std::max(sy, area.top() + 0.5), area.bottom() + 0.5);
+          const std::int32_t f = std::int32_t((sy - area.top()) * 256.0 - 127.5);
+          std::int32_t y0 = f >> 8, wy = f & 255;
+          if (y0 >= area.height() - 1) y0 -= 1, wy += 256;
+          // A single row blends with itself.
+          const int row = area.top() + std::max(0, y0), below = area.height() > 1 ? row + 1 : row;
+          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left()),
+                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left()),
+                    float(area.height() > 1 ? wy : 0), blend.data(), n * 4);
+          std::copy_n(blend.data() + (n - 1) * 4, 4, blend.data() + n * 4);
+          ZoomAcross(blend.data(), x0.data() + t * n, wx.data() + t * n, acc.data(), n);
+        }
+        // The mean of the two taps, each weighted to 65536: (sum + 2^16) >> 17.
+        auto* out = reinterpret_cast<std::uint8_t*>(to[y] + area.left());
+        for (int i = 0; i < n * 4; ++i) out[i] = std::uint8_t((std::uint32_t(acc[std::size_t(i)]) + 65536u) >> 17);
+      }
+    });
+    current = next;
+  }
+  return current;
 }
 
 namespace {

@@ -144,6 +144,16 @@ enum class TOutside : std::uint8_t {
 using TRowMap = std::function<void(int y, QPointF* points)>;
 QImage Remap(const QImage& src, const TRowMap& map, int taps = 1, TOutside outside = TOutside::Edge);
 
+// A zoom blur inside `area` of the picture (the rest stays as it is):
+// each pixel the mean of the points on its ray from (cx, cy) (pixels)
+// between e^-spread and e^spread times as far, sampled bilinearly within
+// the area (the nearest edge pixel beyond it). In rounds of two-tap means,
+// round j averaging the points e^(+-spread 2^-j) times as far, enough of
+// them that points `reach` pixels out (the farthest that moves, in pixels)
+// lie a pixel apart. Each round resamples row by row: a row's source rows
+// are blended once, so a point costs a blend across, not a full bilinear.
+QImage ZoomBlur(const QImage& src, QRect area, double cx, double cy, double spread, double reach);
+
 // The alpha channel of a picture as an Alpha8 mask, moved by `offset`
 // pixels (what leaves the picture is lost, what comes in is transparent).
 QImage AlphaMask(const QImage& src, QPoint offset = {});
