@@ -139,26 +139,53 @@ void ColumnStep(std::uint8_t* __restrict out, std::uint32_t* __restrict sum, con
   }
 }
 
-// The columns [x0, x1) of one vertical pass, row by row so memory is read
-// in order.
-template <int B>
-void BoxColumns(const QImage& src, QImage& dst, int x0, int x1, int r, const TDivider& div) {
-  const int h = src.height();
-  const int n = (x1 - x0) * B;
+// One vertical pass over `n` bytes of columns (the band's), row by row so
+// memory is read in order, from rows `srcStride` apart to rows `dstStride`
+// apart.
+void BoxColumns(const std::uint8_t* src, qsizetype srcStride, std::uint8_t* dst, qsizetype dstStride, int h, int n,
+                int r, const TDivider& div) {
   std::vector<std::uint32_t> sums(std::size_t(n), 0);
   std::uint32_t* sum = sums.data();
-  auto row = [&](int y) { return src.constScanLine(y) + x0 * B; };
+  auto row = [&](int y) { return src + qsizetype(y) * srcStride; };
   for (int y = 0; y <= std::min(r, h - 1); ++y) {
     const std::uint8_t* in = row(y);
     for (int i = 0; i < n; ++i) sum[i] += in[i];
   }
   for (int y = 0; y < h; ++y) {
-    std::uint8_t* out = dst.scanLine(y) + x0 * B;
+    std::uint8_t* out = dst + qsizetype(y) * dstStride;
     const bool enter = y + r + 1 < h, leave = y - r >= 0;
     if (enter && leave) ColumnStep<true, true>(out, sum, row(y + r + 1), row(y - r), n, div);
     else if (enter) ColumnStep<true, false>(out, sum, row(y + r + 1), nullptr, n, div);
     else if (leave) ColumnStep<false, true>(out, sum, nullptr, row(y - r), n, div);
     else ColumnStep<false, false>(out, sum, nullptr, nullptr, n, div);
+  }
+}
+
+// Vertical passes of the given radii over the columns [x0, x1) of src into
+// dst: the passes between run in buffers of the band's own, which stay in
+// its core's cache, not in whole pictures.
+void VerticalPasses(const QImage& src, QImage& dst, int x0, int x1, const std::vector<int>& radii,
+                    const std::vector<TDivider>& divs) {
+  const int bpp = BytesPerPixel(src), h = src.height(), n = (x1 - x0) * bpp;
+  thread_local std::vector<std::uint8_t> band[2];
+  const std::uint8_t* from = src.constBits() + x0 * bpp;
+  qsizetype fromStride = src.bytesPerLine();
+  for (std::size_t p = 0; p < radii.size(); ++p) {
+    const bool last = p + 1 == radii.size();
+    std::uint8_t* to;
+    qsizetype toStride;
+    if (last) {
+      to = dst.bits() + x0 * bpp;
+      toStride = dst.bytesPerLine();
+    } else {
+      std::vector<std::uint8_t>& buffer = band[p % 2];
+      buffer.resize(std::size_t(n) * std::size_t(h));
+      to = buffer.data();
+      toStride = n;
+    }
+    BoxColumns(from, fromStride, to, toStride, h, n, radii[p], divs[p]);
+    from = to;
+    fromStride = toStride;
   }
 }
 
@@ -786,12 +813,10 @@ QImage BoxPassV(const QImage& source, int r) {
   const QImage src = Prepared(source);
   if (r <= 0 || src.isNull()) return src;
   QImage dst = NewPicture(src.size(), src.format());
-  const int bpp = BytesPerPixel(src);
-  const TDivider div(std::uint32_t(2 * r + 1));
-  ParallelRows(src.width(), src.height(), [&](int first, int last) {
-    if (bpp == 1) BoxColumns<1>(src, dst, first, last, r, div);
-    else BoxColumns<4>(src, dst, first, last, r, div);
-  });
+  const std::vector<int> radii{r};
+  const std::vector<TDivider> divs{TDivider(std::uint32_t(2 * r + 1))};
+  dst.bits();  // not detached by the bands at once
+  ParallelRows(src.width(), src.height(), [&](int first, int last) { VerticalPasses(src, dst, first, last, radii, divs); });
   return dst;
 }
 
@@ -807,16 +832,12 @@ QImage GaussianBlur(const QImage& src, double sigma) {
   HorizontalBlur(img, across, radii);
   std::vector<TDivider> divs;
   for (int r : radii) divs.emplace_back(std::uint32_t(2 * r + 1));
-  std::vector<QImage> steps{across};
-  for (std::size_t p = 0; p < radii.size(); ++p) steps.push_back(NewPicture(img.size(), img.format()));
-  const int bpp = BytesPerPixel(img);
+  QImage out = NewPicture(img.size(), img.format());
+  out.bits();
   ParallelRows(img.width(), img.height(), [&](int first, int last) {
-    for (std::size_t p = 0; p < radii.size(); ++p) {
-      if (bpp == 1) BoxColumns<1>(steps[p], steps[p + 1], first, last, radii[p], divs[p]);
-      else BoxColumns<4>(steps[p], steps[p + 1], first, last, radii[p], divs[p]);
-    }
+    VerticalPasses(across, out, first, last, radii, divs);
   });
-  return steps.back();
+  return out;
 }
 
 QImage AlphaMask(const QImage& source, QPoint offset) {
