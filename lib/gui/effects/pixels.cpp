@@ -28,7 +28,7 @@ namespace {
 
 // Below this many pixels a picture is worked on in one piece: starting
 // threads would cost more than it saves.
-constexpr long kParallelPixels = 1L << 16;
+constexpr long kParallelPixels = 1L << 18;
 
 std::atomic<int> gThreadLimit{0};
 
