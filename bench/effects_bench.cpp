@@ -4,7 +4,7 @@
 //   cpus      on the first four CPUs the process may use (as taskset -c
 //             would), where the pool of threads shares the work out;
 //   1 cpu     in a child process held to one CPU, where the pool has no
-//             threads to share with, by the CPU time a pass takes;
+//             threads to share with;
 //   copy      a plain copy of the picture into a new one, the least any
 //             filter that makes a new picture costs; colour filters are
 //             shown against it ("x copy");
@@ -62,13 +62,9 @@ QImage Picture() {
   return img;
 }
 
-// Held to one CPU a pass is timed by the CPU time it takes: on a busy
-// machine the time other processes hold that CPU drops out.
-bool gCpuTime = false;
-
 double NowMs() {
   timespec t{};
-  clock_gettime(gCpuTime ? CLOCK_PROCESS_CPUTIME_ID : CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_MONOTONIC, &t);
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
@@ -205,9 +201,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc >= 3 && std::strcmp(argv[1], "--times") == 0) {
-    const int cpus = std::atoi(argv[2]);
-    gCpuTime = cpus == 1 && HoldToCpus(1);
-    if (cpus != 1) HoldToCpus(cpus);
+    HoldToCpus(std::atoi(argv[2]));
     QStringList only;
     for (int i = 3; i < argc; ++i) only << QString::fromLocal8Bit(argv[i]);
     for (const TPass& p : passes)

@@ -26,9 +26,13 @@ namespace pix {
 
 namespace {
 
-// Below this many pixels a picture is worked on in one piece: starting
-// threads would cost more than it saves.
-constexpr long kParallelPixels = 1L << 18;
+// Below this much work (pixels, or samples) a picture is worked on in one
+// piece on the calling thread: waking threads would cost more CPU time than
+// it saves (a window-sized picture under an animated effect stays on one).
+constexpr long kParallelPixels = 1L << 19;
+// The least work of a band once the pool shares a picture out: more bands
+// than threads even out threads that run late on a busy machine.
+constexpr long kBandPixels = 1L << 16;
 
 std::atomic<int> gThreadLimit{0};
 
@@ -653,7 +657,7 @@ void ParallelRows(int rows, int width, const std::function<void(int, int)>& body
   if (rows <= 0) return;
   const long pixels = long(rows) * std::max(1, width);
   // Small pictures never start the pool.
-  int bands = std::min<long>(rows, pixels / kParallelPixels + 1);
+  int bands = pixels < kParallelPixels ? 1 : int(std::min<long>(rows, pixels / kBandPixels));
   if (const int limit = gThreadLimit.load(); limit > 0) bands = std::min(bands, limit);
   if (bands > 1 && !TPool::tInPool) {
     TPool& pool = TPool::Get();
