@@ -436,6 +436,10 @@ bool TZipArchive::Close() {
   return true;
 }
 
+void TZipArchive::Abandon() {
+  if (FOut && !FClosed) FOut->Cancel();
+}
+
 // ---------------------------------------------------------------------------
 // Extraction
 

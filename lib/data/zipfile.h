@@ -62,6 +62,10 @@ public:
   // takes its place); nothing to do for one being read. When a write fails
   // the archive stays open and unchanged, and the old file stays in place.
   bool Close();
+  // Gives up an archive being written without completing it: its temporary
+  // file goes, the old file stays. Nothing to do for one being read or
+  // already completed.
+  void Abandon();
 
   // Reading: the entry's bytes, checked against their size and CRC.
   using TSink = std::function<bool(const char* data, std::size_t size)>;

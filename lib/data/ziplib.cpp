@@ -13,9 +13,10 @@ namespace {
 TErrorCode ZipError;
 
 // The open archives by handle. At process end every archive still open is
-// closed (an archive being written is completed); the objects themselves
-// are left to the end of the process, as the registries they would report
-// to may already be gone.
+// closed (an archive being written is completed); one whose completion
+// fails there leaves its old file and takes its temporary file with it. The
+// objects themselves are left to the end of the process, as the registries
+// they would report to may already be gone.
 struct TZipTable {
   std::map<THandle, std::unique_ptr<TZipArchive>> items;
   // Closes every archive, completing those being written.
@@ -29,7 +30,10 @@ struct TZipTable {
   }
   ~TZipTable() {
     CloseEach();
-    for (auto& [h, zip] : items) (void)zip.release();
+    for (auto& [h, zip] : items) {
+      zip->Abandon();
+      (void)zip.release();
+    }
   }
 };
 

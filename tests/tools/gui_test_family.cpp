@@ -87,7 +87,7 @@ TGuiFamily& NativeFamily() {
     f.SetterResult = TSetterResult::Nil;
     f.Int = TIntRule::HalfEven;
     f.Flag = TFlagRule::RoundNonZero;
-    f.CodeRule = TIntRule::HalfEven;
+    f.CodeRule = TCodeRule::HalfEven;
     f.Fail = TFailRule::Record;
     f.FailCode = 3;
     f.AlignMap = TAlignMap::Subset;

@@ -394,4 +394,24 @@ TEST_F(ZipTest, OpenArchiveIsCompletedWhenTheProcessEnds) {
   Call("zipclose@#", {H(r)});
 }
 
+// A close that failed keeps the handle and its temporary file while the
+// process lives; when the completion at process end fails too, the old
+// file stays and the temporary file goes.
+TEST_F(ZipTest, FailedArchiveLeavesNoTemporaryFileAtProcessEnd) {
+  const QString path = Path("full.zip");
+  WriteBytes(path, "old archive");
+  EXPECT_EXIT(
+      {
+        const THandle w = Hnd("zipcreate#@$", {S(path)});
+        TFileSizeLimit limit(16384);
+        for (int i = 0; i < 60; ++i) Call("zipaddstr@#$$", {H(w), S("x"), S(QString(200, u'n') + QString::number(i))});
+        const bool failed = Num("zipclose@#", {H(w)}) == 0 && Num("ziperror@") == 3;
+        const bool kept = QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden).size() == 2;
+        std::exit(failed && kept ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(Tree(Dir.path()), QStringList{QStringLiteral("full.zip")});
+  EXPECT_EQ(ReadBytes(path), "old archive");
+}
+
 }  // namespace

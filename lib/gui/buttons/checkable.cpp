@@ -70,7 +70,7 @@ bool TCheckableControl::SetChecked(bool checked) { return !ChangeState(checked) 
 TControlPoints CheckablePoints(const char* prefix, const THandleKind& kind) {
   TControlPoints p = TControlPoints::ValueStyle(prefix, kind);
   p.Int = TIntRule::HalfEven;
-  p.CodeRule = TIntRule::HalfEven;
+  p.CodeRule = TCodeRule::HalfEven;
   p.DragModeAsFlag = false;
   p.DefaultText = "";
   p.DefaultWidth = 120;

@@ -84,7 +84,7 @@ struct TControlPoints {
   // of _strerror$.
   TIntRule Int = TIntRule::Trunc;
   TFlagRule Flag = TFlagRule::NonZero;
-  TIntRule CodeRule = TIntRule::Trunc;
+  TCodeRule CodeRule = TCodeRule::Trunc;
   // _bounds#@#nnnn in one change (else x, y, width, height one by one);
   // drag mode as a flag (else as the ordinal).
   bool BoundsOneCall = true;

@@ -56,6 +56,7 @@ TControlUnit& ProgressBarUnit() {
     p.ErrorTexts = {{0, "No error"},     {1, "Invalid progress bar"}, {2, "Invalid parent"},
                     {3, "Invalid value"}, {4, "Creation failed"},     {5, "Index out of range"}};
     p.ReportWord = "ProgressBar";
+    p.CodeRule = TCodeRule::TruncLow32;
     p.DefaultWidth = 100;
     p.DefaultHeight = 20;
     p.Events = {"click",      "dblclick", "mousedown", "mouseup",  "mousemove", "mouseenter",

@@ -136,7 +136,7 @@ TControlUnit& SwitchUnit() {
     // Integers and flags by rounding, halves to the even one, everywhere.
     p.Int = TIntRule::HalfEven;
     p.Flag = TFlagRule::RoundNonZero;
-    p.CodeRule = TIntRule::HalfEven;
+    p.CodeRule = TCodeRule::HalfEvenLow32;
     p.DefaultWidth = 50;
     p.DefaultHeight = 22;
     p.Events = {"switch",    "click",      "dblclick",   "enter",  "exit",      "keydown",
@@ -150,17 +150,6 @@ TControlUnit& SwitchUnit() {
 
 using S = TBasSwitch;
 const TGuiProp<S, bool> CheckedProp{[](S& s) { return s.IsChecked(); }, [](S& s, bool v) { s.SetChecked(v); }};
-
-// The code rounded, then its low 32 bits as a signed number.
-TRowAdder StrErrorRow() {
-  return [](TGuiRegistrar& r, const QString& suffix) {
-    TGuiFamily* fam = &r.Fam;
-    r.AddEntry(suffix, [fam](TArgs a) {
-      const auto code = std::int32_t(std::uint32_t(gui::ToInt64(a[0].n, fam->CodeRule)));
-      return TAsmData::Text(fam->StrError(code));
-    });
-  };
-}
 
 // Emptying the names cannot fail in a way the program could mend: a failure
 // gives nil and leaves the error state as it was.
@@ -188,7 +177,6 @@ void RegisterSwitchLib(TFunctionTable& table, TBasicEngine* engine, TLineList* c
   RegisterProperty(kSwitchKind, QStringLiteral("IsChecked"), CheckedProp);
   RegisterControlUnit(table, SwitchUnit(), {engine, console}, kKeys,
                       {
-                          {"_strerror$@n", StrErrorRow()},
                           {"_ischecked@#", OwnGetter<S>(CheckedProp.Get)},
                           {"_ischecked#@#n", OwnSetter<S>([](S& s, TGuiCall& c) { s.SetChecked(c.Flag(1)); })},
                           {"_toggle#@#", OwnSetter<S>([](S& s, TGuiCall&) { s.SetChecked(!s.IsChecked()); })},

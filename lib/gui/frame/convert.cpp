@@ -30,6 +30,16 @@ std::int64_t ToInt64(double v, TIntRule rule) {
   return rule == TIntRule::Trunc ? TruncToInt64(v) : RoundToInt64(v);
 }
 
+std::int64_t ToCode(double v, TCodeRule rule) {
+  switch (rule) {
+    case TCodeRule::Trunc: return TruncToInt64(v);
+    case TCodeRule::HalfEven: return RoundToInt64(v);
+    case TCodeRule::TruncLow32: return std::int32_t(std::uint32_t(std::uint64_t(TruncToInt64(v))));
+    case TCodeRule::HalfEvenLow32: return std::int32_t(std::uint32_t(std::uint64_t(RoundToInt64(v))));
+  }
+  return TruncToInt64(v);
+}
+
 bool ToFlag(double v, TFlagRule rule) {
   switch (rule) {
     case TFlagRule::NonZero: return v != 0;  // NaN != 0

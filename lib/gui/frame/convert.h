@@ -10,6 +10,14 @@ enum class TIntRule : std::uint8_t {
   HalfEven,  // to the nearest, halves to the even neighbour
 };
 
+// How a family's _strerror$ makes its argument an error code.
+enum class TCodeRule : std::uint8_t {
+  Trunc,          // truncated toward zero, kept whole
+  HalfEven,       // rounded half to even, kept whole
+  TruncLow32,     // truncated, then taken as a 32-bit integer: its low 32 bits
+  HalfEvenLow32,  // rounded half to even, then its low 32 bits
+};
+
 enum class TFlagRule : std::uint8_t {
   NonZero,       // any value but 0 (NaN counts as not 0)
   TruncNonZero,  // truncated toward zero, then not 0 (0.5 is false)
@@ -27,6 +35,9 @@ std::int32_t ToInt(double v, TIntRule rule);
 // To 64-bit integers, likewise.
 std::int64_t ToInt64(double v, TIntRule rule);
 bool ToFlag(double v, TFlagRule rule);
+// An error code: whole codes beyond the 64-bit range clamp to its ends, NaN
+// gives 0; a 32-bit code wraps (2^32 + 1 gives 1, 3e9 gives -1294967296).
+std::int64_t ToCode(double v, TCodeRule rule);
 
 // The low 8 or 32 bits of the value truncated toward zero to 64 bits
 // (colour channels, colour numbers): -1 gives 255 and 0xFFFFFFFF.

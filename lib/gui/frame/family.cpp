@@ -40,9 +40,9 @@ void TGuiFamily::ClearError() {
 }
 
 QString TGuiFamily::StrError(double code) const {
-  const int c = gui::ToInt(code, CodeRule);
-  auto it = ErrorTexts.constFind(c);
-  if (it != ErrorTexts.constEnd()) return it.value();
+  const std::int64_t c = gui::ToCode(code, CodeRule);
+  if (c == int(c))
+    if (auto it = ErrorTexts.constFind(int(c)); it != ErrorTexts.constEnd()) return it.value();
   return UnknownWithCode ? UnknownText + QStringLiteral(": ") + QString::number(c) : UnknownText;
 }
 
@@ -55,31 +55,24 @@ QString TGuiFamily::MessageName(const QString& key) const {
 
 TGuiObject* TGuiFamily::CheckHandle(THandle h, const QString& fn, const THandleKind* kind,
                                     const TCheckTexts* texts) {
-  const TCheckTexts& t = texts ? *texts : HandleTexts;
-  if (!h) {
-    SetError(t.NilCode, fn + t.Nil);
-    return nullptr;
-  }
-  if (THandleObject* o = THandleTable::Resolve(h, kind ? *kind : *Kind)) {
-    if (Clear == TClearRule::OnCheck) ClearError();
-    return static_cast<TGuiObject*>(o);
-  }
-  if (THandleTable::IsLive(h)) SetError(t.OtherCode, fn + t.Other);
-  else SetError(t.DeadCode, fn + t.Dead);
-  return nullptr;
+  return Check(h, fn, kind ? *kind : *Kind, texts ? *texts : HandleTexts);
 }
 
-TGuiObject* TGuiFamily::CheckParent(THandle h, const QString& fn) {
-  const TCheckTexts& t = ParentTexts;
+TGuiObject* TGuiFamily::CheckParent(THandle h, const QString& fn) { return Check(h, fn, *ParentKind, ParentTexts); }
+
+TGuiObject* TGuiFamily::Check(THandle h, const QString& fn, const THandleKind& kind, const TCheckTexts& t) {
   if (!h) {
     SetError(t.NilCode, fn + t.Nil);
     return nullptr;
   }
-  if (THandleObject* o = THandleTable::Resolve(h, *ParentKind)) {
+  if (THandleObject* o = THandleTable::Resolve(h, kind)) {
     if (Clear == TClearRule::OnCheck) ClearError();
     return static_cast<TGuiObject*>(o);
   }
-  if (THandleTable::IsLive(h)) SetError(t.OtherCode, fn + t.Other);
+  // An object in no family's live set is not "a live object of another
+  // kind": it is worded as a handle that names nothing.
+  const THandleObject* other = THandleTable::ResolveAny(h);
+  if (other && !other->Kind()->IsA(kUnlistedKind)) SetError(t.OtherCode, fn + t.Other);
   else SetError(t.DeadCode, fn + t.Dead);
   return nullptr;
 }

@@ -80,7 +80,7 @@ public:
   QMap<int, QString> ErrorTexts;                     // 0 "No error" included
   QString UnknownText = QStringLiteral("Unknown error");
   bool UnknownWithCode = false;                      // "Unknown error: 99"
-  TIntRule CodeRule = TIntRule::Trunc;               // the argument of _strerror$
+  TCodeRule CodeRule = TCodeRule::Trunc;             // the argument of _strerror$
   TClearRule Clear = TClearRule::OnCheck;
   TSetterResult SetterResult = TSetterResult::Handle;
   TIntRule Int = TIntRule::Trunc;
@@ -129,6 +129,9 @@ public:
   TGuiObject* CheckParent(THandle h, const QString& fn);
 
   TEventReport Report(bool withResult) const;
+
+private:
+  TGuiObject* Check(THandle h, const QString& fn, const THandleKind& kind, const TCheckTexts& t);
 };
 
 // One call of a row: the arguments, the family and the built-in's name,

@@ -1,13 +1,15 @@
 #include "lib/gui/frame/kinds.h"
 
 const THandleKind kGuiObjectKind{"gui object"};
-const THandleKind kUIObjectKind{"ui object", &kGuiObjectKind};
+const THandleKind kLibraryObjectKind{"library object", &kGuiObjectKind};
+const THandleKind kUIObjectKind{"ui object", &kLibraryObjectKind};
 const THandleKind kWindowKind{"window", &kUIObjectKind};
 const THandleKind kControlKind{"control", &kUIObjectKind};
 const THandleKind kShapeKind{"shape", &kControlKind};
 const THandleKind kImageControlKind{"image control", &kControlKind};
 const THandleKind kBitmapKind{"bitmap", &kGuiObjectKind};
-const THandleKind kEffectKind{"effect", &kGuiObjectKind};
+const THandleKind kEffectKind{"effect", &kLibraryObjectKind};
 const THandleKind kTransitionKind{"transition", &kEffectKind};
-const THandleKind kAnimationKind{"animation", &kGuiObjectKind};
+const THandleKind kAnimationKind{"animation", &kLibraryObjectKind};
 const THandleKind kListItemKind{"list item", &kControlKind};
+const THandleKind kUnlistedKind{"unlisted object"};

@@ -8,6 +8,11 @@
 
 // Every object of the GUI families: what a parent check accepts.
 extern const THandleKind kGuiObjectKind;
+// Objects of the UI library itself: windows, controls, shapes, effects and
+// the property animations; what an effect or a transition may be put on.
+// Bitmaps and rectangle animations (plain components that drive four
+// property animations) are GUI objects outside it.
+extern const THandleKind kLibraryObjectKind;
 // Objects that draw: windows, controls, shapes.
 extern const THandleKind kUIObjectKind;
 extern const THandleKind kWindowKind;
@@ -20,3 +25,8 @@ extern const THandleKind kEffectKind;
 extern const THandleKind kTransitionKind;
 extern const THandleKind kAnimationKind;
 extern const THandleKind kListItemKind;
+
+// Objects a program may hold by handle that are in no family's live set (a
+// string grid's columns): a family's check words such a handle as it words
+// one that names no object, never as "a live object of another kind".
+extern const THandleKind kUnlistedKind;

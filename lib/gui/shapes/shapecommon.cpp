@@ -195,7 +195,8 @@ void SetupShapeFamily(TGuiFamily& f, const TShapeTraits& t) {
   f.UnknownText = QStringLiteral("Unknown error");
   f.UnknownWithCode = t.UnknownWithCode;
   f.Int = t.Int;
-  f.CodeRule = t.Int;
+  // Made an integer by the family's rule, then taken as a 32-bit integer.
+  f.CodeRule = t.Int == TIntRule::Trunc ? TCodeRule::TruncLow32 : TCodeRule::HalfEvenLow32;
   f.Flag = TFlagRule::NonZero;
   f.Clear = t.ClearOnCheck ? TClearRule::OnCheck : TClearRule::Never;
   f.SetterResult = TSetterResult::Handle;

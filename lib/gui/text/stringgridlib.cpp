@@ -24,7 +24,7 @@
 #include "lib/gui/frame/family.h"
 
 const THandleKind kStringGridKind{"stringgrid", &kControlKind};
-const THandleKind kGridColumnKind{"stringgridcolumn"};
+const THandleKind kGridColumnKind{"stringgridcolumn", &kUnlistedKind};
 
 namespace {
 

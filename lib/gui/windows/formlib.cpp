@@ -211,17 +211,22 @@ void TBasForm::ApplySizeLimits() {
   TApplyingScope applying(FApplying);
   const QSize d = FAppliedDecorations;
   const QSize client = ClientSize().toSize();
-  int minW = std::max(0, FConstraints[cMinWidth] - d.width());
-  int minH = std::max(0, FConstraints[cMinHeight] - d.height());
-  int maxW = FConstraints[cMaxWidth] > 0 ? std::max(0, FConstraints[cMaxWidth] - d.width()) : kMaxSide;
-  int maxH = FConstraints[cMaxHeight] > 0 ? std::max(0, FConstraints[cMaxHeight] - d.height()) : kMaxSide;
+  // A limit of the whole window less the frame, in 64 bits: a limit may be
+  // any 32-bit number.
+  const auto inner = [](int limit, int frame) {
+    return int(std::clamp<std::int64_t>(std::int64_t(limit) - frame, 0, kMaxSide));
+  };
+  int minW = inner(FConstraints[cMinWidth], d.width());
+  int minH = inner(FConstraints[cMinHeight], d.height());
+  int maxW = FConstraints[cMaxWidth] > 0 ? inner(FConstraints[cMaxWidth], d.width()) : kMaxSide;
+  int maxH = FConstraints[cMaxHeight] > 0 ? inner(FConstraints[cMaxHeight], d.height()) : kMaxSide;
   if (FBorderStyle == bsSingle || FBorderStyle == bsToolWindow) {
     // A fixed border: the user cannot resize, the program still can.
     minW = maxW = client.width();
     minH = maxH = client.height();
   }
   W().setMinimumSize(std::min(minW, maxW), std::min(minH, maxH));
-  W().setMaximumSize(std::min(maxW, kMaxSide), std::min(maxH, kMaxSide));
+  W().setMaximumSize(maxW, maxH);
 }
 
 void TBasForm::ApplyGeometry(bool move) {

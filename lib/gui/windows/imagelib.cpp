@@ -23,7 +23,7 @@ TGuiFamily& ImageFamily() {
                      {4, "Create failed"}, {5, "Invalid callback"}, {6, "File not found"},
                      {7, "Load failed"}, {8, "Save failed"}});
     // Codes, the align number, the wrap mode and the tag round half to even.
-    f.CodeRule = TIntRule::HalfEven;
+    f.CodeRule = TCodeRule::HalfEvenLow32;
     f.Int = TIntRule::HalfEven;
     f.Events = {
         {"click", TEventId::Click},

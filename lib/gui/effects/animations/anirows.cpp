@@ -165,6 +165,7 @@ void SetUpFamily(TGuiFamily& f, TStyle style, const char* reportWord) {
   f.Clear = style == TStyle::Strict ? TClearRule::OnEntry : TClearRule::OnSuccess;
   f.SetterResult = TSetterResult::Nil;
   f.Int = TIntRule::Trunc;
+  f.CodeRule = TCodeRule::TruncLow32;
   f.Flag = style == TStyle::Strict ? TFlagRule::NonZero : TFlagRule::TruncNonZero;
   f.Fail = TFailRule::Record;
   f.FailCode = 2;
@@ -203,18 +204,10 @@ void TRows::Add(std::span<const char* const> suffixes) {
     const QString suffix = QLatin1String(s);
     if (suffix == QLatin1String("#@#")) Creator(false);
     else if (suffix == QLatin1String("#@#$")) Creator(true);
-    else if (suffix == QLatin1String("_strerror$@n")) StrError();
+    else if (suffix == QLatin1String("_strerror$@n")) R.StrError();
     else if (TAdd add = CommonRows().value(suffix)) add(*this);
     else throw EBasicError(QStringLiteral("No common animation built-in ") + suffix);
   }
-}
-
-void TRows::StrError() {
-  TGuiFamily* fam = &R.Fam;
-  // The code is truncated and taken as a 32-bit integer: its low 32 bits.
-  R.AddEntry(QStringLiteral("_strerror$@n"), [fam](TArgs a) {
-    return TAsmData::Text(fam->StrError(double(std::int32_t(gui::Low32(a[0].n)))));
-  });
 }
 
 void TRows::Creator(bool named) {

@@ -114,7 +114,6 @@ public:
 
 private:
   void Creator(bool named);
-  void StrError();
   TMake FMake;
 };
 

@@ -4,7 +4,9 @@
 
 #include "lib/gui/effects/animations/anirows.h"
 
-const THandleKind kRectAnimationKind{"rectani", &kAnimationKind};
+// A plain component, not one of the UI library's animations: no effect or
+// transition may be put on it.
+const THandleKind kRectAnimationKind{"rectani", &kGuiObjectKind};
 
 namespace {
 
@@ -56,7 +58,8 @@ public:
   QString ClassName() const override { return QStringLiteral("TBasRectAnimation"); }
 
   std::array<float, 4> StartRect{0, 0, 100, 100}, StopRect{0, 0, 100, 100};  // x, y, width, height
-  // Stored and read back only: a start runs the parts whatever it says.
+  // Written by its setter only; a start hands it to the parts, then runs
+  // them whatever it says.
   bool EnabledSetting = true;
 
   // The four animations, made once, as children of `target`.
@@ -74,25 +77,29 @@ public:
   TRectPart* Part(int i) const { return static_cast<TRectPart*>(THandleTable::Resolve(FParts[i], kRectPartKind)); }
 
   // Hands the settings to the parts, then starts each; a run in progress
-  // starts again. The X animation goes last, on the clock too, so each of
-  // its events sees the other three at the same step. Its events may run
+  // starts again. Enabled reaches each part as its own setter takes it: 0
+  // stops a part that runs, with its stop events, before the start. (A
+  // change to 1 would start the part here and again below; the start alone
+  // runs it once.) The X animation starts last, on the clock too, so each
+  // of its events sees the other three at the same step. Its events may run
   // functions that free this animation, the target or the parts.
   void StartParts() {
     if (!Part(0)) return;
     TEventScope keep(this);
     for (int i = 0; i < 4; ++i) {
       TRectPart* p = Part(i);
-      if (!p) continue;
+      if (!p || Gone()) continue;
       p->StartValue = StartRect[i];
       p->StopValue = StopRect[i];
-      TTimeline& t = p->Timeline;
-      t.Duration = Timeline.Duration;
-      t.Delay = Timeline.Delay;
-      t.Loop = Timeline.Loop;
-      t.AutoReverse = Timeline.AutoReverse;
-      t.Inverse = Timeline.Inverse;
-      t.Type = Timeline.Type;
-      t.Interpolation = Timeline.Interpolation;
+      p->Timeline.Duration = Timeline.Duration;
+      p->Timeline.Delay = Timeline.Delay;
+      p->Timeline.Loop = Timeline.Loop;
+      p->Timeline.AutoReverse = Timeline.AutoReverse;
+      p->Timeline.Inverse = Timeline.Inverse;
+      if (!EnabledSetting) p->SetEnabled(false);
+      if (!(p = Part(i)) || Gone()) continue;  // a stop event may have freed it
+      p->Timeline.Type = Timeline.Type;
+      p->Timeline.Interpolation = Timeline.Interpolation;
     }
     for (int i : kXLast)
       if (TRectPart* p = Part(i); p && !Gone()) p->Start();

@@ -269,8 +269,9 @@ void AddCreator(TGuiRegistrar& r, const TEffectUnit& unit, const std::function<v
       f.SetError(f.ParentTexts.NilCode, c.Name + f.ParentTexts.Nil);
       return TAsmData();
     }
-    // Any GUI object, and timers, which are platform objects too.
-    auto* parent = ResolveHandle<TGuiObject>(h, kGuiObjectKind);
+    // Any object of the UI library, and timers, which are platform objects
+    // too; bitmaps and rectangle animations are not.
+    auto* parent = ResolveHandle<TGuiObject>(h, kLibraryObjectKind);
     THandleObject* outside = parent ? nullptr : THandleTable::Resolve(h, kTimerKind);
     if (!parent && !outside) {
       f.SetError(f.ParentTexts.OtherCode, c.Name + f.ParentTexts.Other);

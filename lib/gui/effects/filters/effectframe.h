@@ -214,9 +214,10 @@ using TEffectBody = std::function<TAsmData(TPixelEffect& e, TGuiCall& c)>;
 void AddRow(TGuiRegistrar& r, const QString& suffix, int code, TEffectBody body, const QString& name = QString(),
             const TCaught& caught = NamedFailure);
 // The creator "#@#": the parent checked with the family's parent texts (any
-// GUI object, or a timer); the effect made, entered, put on its parent,
-// enabled and given the creator's values, then handed to `made`. A failure
-// frees what was made and records the creation code through `caught`.
+// object of the UI library, or a timer); the effect made, entered, put on
+// its parent, enabled and given the creator's values, then handed to
+// `made`. A failure frees what was made and records the creation code
+// through `caught`.
 void AddCreator(TGuiRegistrar& r, const TEffectUnit& unit, const std::function<void(TPixelEffect&)>& made = nullptr,
                 const TCaught& caught = NamedFailure);
 // A member key: a setter by its rule, a getter by its form; a failed getter

@@ -82,6 +82,7 @@ void SetTexts(TGuiFamily& f, const TTransitionUnitDef& d) {
     f.ErrorTexts.remove(7);
   }
   f.UnknownWithCode = d.Style == S::A;
+  f.CodeRule = TCodeRule::TruncLow32;
   f.Flag = d.Style == S::A ? TFlagRule::TruncNonZero : TFlagRule::NonZero;
   f.FailCode = 3;
   f.CreateFailCode = 3;
