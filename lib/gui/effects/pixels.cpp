@@ -915,12 +915,6 @@ QImage EdgeBlur(const QImage& src, double sigma) {
   return GaussianBlur(ReplicateEdges(src, pad), sigma).copy(pad, pad, src.width(), src.height());
 }
 
-int Luma(QRgb p) {
-  // 0.299, 0.587 and 0.114 in 16-bit fixed point; the three sum to 65536.
-  return int((19595u * std::uint32_t(qRed(p)) + 38470u * std::uint32_t(qGreen(p)) +
-              7471u * std::uint32_t(qBlue(p)) + 32768u) >> 16);
-}
-
 QImage LumaPlane(const QImage& source, int ground) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage plane = NewPicture(src.size(), QImage::Format_Alpha8);

@@ -173,8 +173,11 @@ QImage EdgeBlur(const QImage& src, double sigma);
 // The grey of a colour, by the Rec. 601 luminance weights (they sum to 1).
 inline constexpr double kLumaR = 0.299, kLumaG = 0.587, kLumaB = 0.114;
 // The grey (0..255) of a premultiplied pixel: its luminance as seen over
-// black.
-int Luma(QRgb premultiplied);
+// black. 0.299, 0.587 and 0.114 in 16-bit fixed point; the three sum to
+// 65536. Inline, so pixel loops that use it still vectorise.
+inline int Luma(QRgb p) {
+  return int((19595u * ((p >> 16) & 255u) + 38470u * ((p >> 8) & 255u) + 7471u * (p & 255u) + 32768u) >> 16);
+}
 // The grey of every pixel as an Alpha8 plane, as seen over a ground of grey
 // level `ground` (0 black, 255 white).
 QImage LumaPlane(const QImage& src, int ground = 0);
