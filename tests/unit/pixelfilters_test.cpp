@@ -132,6 +132,11 @@ TEST(ColourFilters, FillAndBlendWorkOnTheObjectsRectangle) {
       EXPECT_EQ(Hex(filled.pixel(x, y)), Hex(x == 1 || x == 2 ? qRgba(128, 0, 0, 128) : Grey(10))) << x << "," << y;
   // A rectangle reaching past the picture is cut.
   EXPECT_EQ(pix::FillFilter(img, QRect(-5, -5, 20, 20), 0xFF0000FFu).pixel(3, 1), 0xFF0000FFu);
+  // Rows above the rectangle and columns either side keep the picture.
+  const QImage lower = pix::FillFilter(Flat(3, 2, Grey(10)), QRect(1, 1, 1, 1), 0xFF0000FFu);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(Hex(lower.pixel(x, y)), Hex(x == 1 && y == 1 ? 0xFF0000FFu : Grey(10))) << x << "," << y;
 
   // Source over: a half-transparent blue target over opaque red.
   const QImage red = Flat(2, 1, qRgba(255, 0, 0, 255));

@@ -82,19 +82,41 @@ QImage SepiaFilter(const QImage& src, double amount) {
 }
 
 QImage FillRgbFilter(const QImage& src, QRgb colour) {
-  // The colour premultiplied by each alpha, once.
-  std::array<QRgb, 256> fill{};
-  for (int a = 0; a < 256; ++a) fill[std::size_t(a)] = qPremultiply((colour & 0x00FFFFFFu) | (QRgb(a) << 24));
-  return MapPixels(src, [fill](QRgb p) { return fill[p >> 24]; });
+  // Each channel c * a / 255 rounded, as qPremultiply does, in arithmetic
+  // the compiler vectorises (a table of 256 would be a gather a pixel).
+  const std::uint32_t r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+  return MapPixels(src, [=](QRgb p) {
+    const std::uint32_t a = p >> 24;
+    const auto ch = [a](std::uint32_t c) {
+      const std::uint32_t t = c * a;
+      return (t + (t >> 8) + 128) >> 8;
+    };
+    return (a << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+  });
 }
 
 QImage FillFilter(const QImage& source, const QRect& area, QRgb colour) {
-  QImage out = Copy(source);
-  const QRect r = Inside(out, area);
+  const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect r = Inside(src, area);
+  if (r.isEmpty()) return Copy(src);
+  // One pass: each row copied around the area and filled inside it, so no
+  // pixel is written twice.
+  QImage out = NewPicture(src.size());
+  if (out.isNull()) return out;
   const QRgb fill = qPremultiply(colour);
-  const TPixelRows rows(out);
-  ParallelRows(r.height(), r.width(), [&](int first, int last) {
-    for (int y = r.top() + first; y < r.top() + last; ++y) std::fill(rows[y] + r.left(), rows[y] + r.right() + 1, fill);
+  const TConstRows from(src);
+  const TPixelRows to(out);
+  const int w = src.width();
+  ParallelRows(src.height(), w, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      if (y < r.top() || y > r.bottom()) {
+        std::copy_n(from[y], w, to[y]);
+        continue;
+      }
+      std::copy_n(from[y], r.left(), to[y]);
+      std::fill(to[y] + r.left(), to[y] + r.right() + 1, fill);
+      std::copy(from[y] + r.right() + 1, from[y] + w, to[y] + r.right() + 1);
+    }
   });
   return out;
 }

@@ -862,32 +862,45 @@ QImage AlphaMask(const QImage& source, QPoint offset) {
   return mask;
 }
 
+namespace {
+
+// One row of TintUnder: the tint of each mask level (premultiplied, packed)
+// under each pixel, u * (255 - alpha) / 255 rounded by a shift the compiler
+// vectorises (exact for every product below 255 * 255 + 128).
+PIX_VECTOR_CLONES void TintRow(const uchar* __restrict m, const QRgb* __restrict src, QRgb* __restrict dst, int w,
+                               const std::uint32_t* __restrict lut) {
+  for (int x = 0; x < w; ++x) {
+    const std::uint32_t t = lut[m[x]], s = src[x], keep = 255 - (s >> 24);
+    std::uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t v = ((t >> shift) & 255u) * keep + 127u;
+      pixel |= (((s >> shift) & 255u) + ((v + (v >> 8) + 1u) >> 8)) << shift;
+    }
+    dst[x] = pixel;
+  }
+}
+
+}  // namespace
+
 QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& overSource) {
   const QImage over = Prepared(overSource);
   QImage out = NewPicture(over.size());
+  if (out.isNull()) return out;
   if (!std::isfinite(opacity)) opacity = 0;
   opacity = std::clamp(opacity, 0.0f, 1.0f);
   // The premultiplied tint for every mask level.
-  std::array<std::array<std::uint32_t, 4>, 256> lut{};
+  std::array<std::uint32_t, 256> lut{};
   for (int m = 0; m < 256; ++m) {
     const double a = qAlpha(colour) * double(opacity) * m / 255.0;
     const auto ch = [&](int v) { return std::uint32_t(std::lround(v * a / 255.0)); };
-    lut[std::size_t(m)] = {std::uint32_t(std::lround(a)), ch(qRed(colour)), ch(qGreen(colour)), ch(qBlue(colour))};
+    lut[std::size_t(m)] = qRgba(int(ch(qRed(colour))), int(ch(qGreen(colour))), int(ch(qBlue(colour))),
+                                int(std::lround(a)));
   }
   const int w = over.width(), h = over.height();
+  const TConstRows from(over);
+  const TPixelRows to(out);
   ParallelRows(h, w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const uchar* m = mask.constScanLine(y);
-      const auto* src = reinterpret_cast<const QRgb*>(over.constScanLine(y));
-      auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < w; ++x) {
-        const auto& t = lut[m[x]];
-        const QRgb s = src[x];
-        const std::uint32_t keep = 255 - std::uint32_t(qAlpha(s));
-        const auto mix = [&](int top, std::uint32_t under) { return top + int((under * keep + 127) / 255); };
-        dst[x] = qRgba(mix(qRed(s), t[1]), mix(qGreen(s), t[2]), mix(qBlue(s), t[3]), mix(qAlpha(s), t[0]));
-      }
-    }
+    for (int y = first; y < last; ++y) TintRow(mask.constScanLine(y), from[y], to[y], w, lut.data());
   });
   return out;
 }
