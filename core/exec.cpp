@@ -271,6 +271,7 @@ void TExec::ExecuteProgram() {
 
 void TExec::WaitWhileIdle() {
   IBasicUI& ui = BasicUI();
+  const TUserWait waiting;  // a breakpoint's question: Esc answers it
   while (FStatus != esRun) {
     ui.ProcessMessages();
     if (Ended()) return;

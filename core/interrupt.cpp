@@ -17,6 +17,8 @@ std::atomic<int> gStop{int(TStopKind::None)};
 std::atomic<int> gDepth{0};
 std::thread::id gRunThread;
 bool gPolling = false;
+// The innermost level of the run waits for the user (UI thread only).
+bool gWaiting = false;
 TClock::time_point gLastPoll;
 
 // Marks the halt bytes of the running machines every interval. It lives
@@ -126,8 +128,15 @@ int RunningMachines() { return gDepth.load(std::memory_order_relaxed); }
 
 bool PollingUI() { return gPolling; }
 
+bool ExecutingBasic() { return RunningMachines() > 0 && !gWaiting; }
+
+TUserWait::TUserWait() : FSaved(gWaiting) { gWaiting = true; }
+
+TUserWait::~TUserWait() { gWaiting = FSaved; }
+
 TMachineRun::TMachineRun(std::atomic<std::uint8_t>& halt, std::uint8_t pollBit)
-    : FHalt(halt), FBit(pollBit) {
+    : FHalt(halt), FBit(pollBit), FWaiting(gWaiting) {
+  gWaiting = false;
   if (gDepth.load(std::memory_order_relaxed) == 0) {
     gStop.store(int(TStopKind::None));
     gRunThread = std::this_thread::get_id();
@@ -137,6 +146,7 @@ TMachineRun::TMachineRun(std::atomic<std::uint8_t>& halt, std::uint8_t pollBit)
 }
 
 TMachineRun::~TMachineRun() {
+  gWaiting = FWaiting;
   TWatchdog::Instance().Disarm(&FHalt, FBit);
   if (gDepth.fetch_sub(1, std::memory_order_relaxed) == 1) gStop.store(int(TStopKind::None));
 }

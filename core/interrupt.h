@@ -40,6 +40,24 @@ bool WaitUnlessStopped(qint64 ms);
 int RunningMachines();
 // True while the user interface is being polled: nothing may call BASIC then.
 bool PollingUI();
+// BASIC code is executing: a run is in progress and its innermost level is
+// not waiting for the user (TUserWait). A function called from such a wait
+// executes again.
+bool ExecutingBasic();
+
+// Held while a run waits for the user for as long as the user takes (a
+// modal window, a breakpoint's question): the run is in progress but no
+// BASIC code executes, so the program's windows keep their keys.
+class TUserWait {
+public:
+  TUserWait();
+  ~TUserWait();
+  TUserWait(const TUserWait&) = delete;
+  TUserWait& operator=(const TUserWait&) = delete;
+
+private:
+  bool FSaved;
+};
 
 // One run of a machine (a program or a function call), for its duration.
 // The outermost run of the process starts and ends with no stop request;
@@ -54,4 +72,5 @@ public:
 private:
   std::atomic<std::uint8_t>& FHalt;
   std::uint8_t FBit;
+  bool FWaiting;
 };

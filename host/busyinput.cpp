@@ -6,6 +6,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "core/interrupt.h"
+
 namespace {
 
 // Held events beyond this many are dropped: a program that never processes
@@ -59,10 +61,20 @@ TBusyInput::~TBusyInput() {
   if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
 }
 
-bool TBusyInput::IsStopKey(const QKeyEvent& event) {
+TBusyInput::TStopKey TBusyInput::KeyOf(const QKeyEvent& event) {
+  // X11 reports Ctrl+Pause as the keysym Break, which Qt leaves unnamed.
+  constexpr quint32 kXKBreak = 0xff6b;
   const int key = event.key();
-  return key == Qt::Key_Escape || key == Qt::Key_Cancel ||
-         (key == Qt::Key_Pause && (event.modifiers() & Qt::ControlModifier));
+  if (key == Qt::Key_Escape) return TStopKey::Escape;
+  if (key == Qt::Key_Pause || key == Qt::Key_Cancel || event.nativeVirtualKey() == kXKBreak)
+    return TStopKey::Break;
+  return TStopKey::None;
+}
+
+TBusyInput::TStopKey TBusyInput::StopKeyOf(const QKeyEvent& event) {
+  const TStopKey kind = KeyOf(event);
+  if (event.key() == Qt::Key_Pause && !(event.modifiers() & Qt::ControlModifier)) return TStopKey::None;
+  return kind;
 }
 
 bool TBusyInput::InMainWindow(const QObject* target) const {
@@ -84,21 +96,46 @@ void TBusyInput::Poll() {
     if (target) QCoreApplication::postEvent(target, event.release());
 }
 
+bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
+  const bool press = event.type() == QEvent::KeyPress;
+  if (FTaken != TStopKey::None && KeyOf(event) == FTaken) {
+    // The rest of a stop key press that was taken: it reaches nobody, even
+    // when the run has ended by then. Its release ends it (X11 repeats a
+    // held key as release/press pairs marked as repeats, and releases
+    // Pause without Ctrl when Ctrl goes first).
+    if (event.isAutoRepeat()) return true;
+    FTaken = TStopKey::None;
+    if (!press) return true;
+  }
+  const TStopKey kind = StopKeyOf(event);
+  if (kind == TStopKey::None) return false;
+  if (kind == TStopKey::Break) {
+    // Never a program key, whether something runs or not.
+    if (press) {
+      if (FBusy()) FStop();
+      FTaken = kind;
+    }
+    return true;
+  }
+  if (!press || !FBusy()) return false;
+  // Outside the main window Esc belongs to the program while it only waits
+  // for the user.
+  if (!FPolling && !InMainWindow(target) && !ExecutingBasic()) return false;
+  FStop();
+  FTaken = kind;
+  return true;
+}
+
 bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  const bool stopKey = type == QEvent::KeyPress && IsStopKey(*static_cast<QKeyEvent*>(event));
   try {
-    if (!FPolling) {
-      if (!stopKey || !InMainWindow(watched) || !FBusy()) return false;
-      FStop();
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+        TakeStopKey(watched, *static_cast<QKeyEvent*>(event)))
       return true;
-    }
+    if (!FPolling) return false;
     const TInput input = Classify(type);
     if (input == TInput::None) return false;
-    if (InMainWindow(watched)) {
-      if (stopKey) FStop();
-      return true;
-    }
+    if (InMainWindow(watched)) return true;
     if (input == TInput::Held && FHeld.size() < kMaxHeld)
       FHeld.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
     return true;

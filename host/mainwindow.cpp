@@ -386,6 +386,10 @@ void TfrmMain::NextTheme() {
 }
 
 void TfrmMain::ArrangeToolbar() {
+  // Until the window shows, the toolbar has Qt's default width of 100 px,
+  // not its own: arranged then, the buttons would stack in ten rows and the
+  // window would open that much taller. Showing resizes it, which arranges.
+  if (!isVisible()) return;
   const int h = FFlowToolbar->Arrange();
   if (FRectToolbarBackground->height() != h) FRectToolbarBackground->setFixedHeight(h);
 }

@@ -10,10 +10,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QtTest/qtestspontaneevent.h>
+#include <QWindow>
 #include <QCloseEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -31,6 +35,7 @@
 #include "lib/gui/effects/animations/animation.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 
@@ -123,6 +128,9 @@ TEST(HostWindow, StartUpLinesAndStatus) {
   // Find stands between SAVE and RUN, Copy after HELP.
   w->show();
   QCoreApplication::processEvents();
+  // The designed client area, the tool buttons in one row.
+  EXPECT_EQ(w->size(), QSize(900, 600));
+  EXPECT_EQ(w->findChild<QFrame*>("RectToolbarBackground")->height(), 44);
   auto* find = w->findChild<QToolButton*>("btnFindToolbar");
   auto* run = w->findChild<QToolButton*>("btnRun");
   auto* save = w->findChild<QToolButton*>("btnSave");
@@ -892,13 +900,206 @@ TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
   QCoreApplication::processEvents();
   EXPECT_EQ(basic.Count[QEvent::KeyPress], 1);
   EXPECT_TRUE(w->CommandLine()->text().isEmpty());
-  // Outside a poll only the stop key of the main window is taken, and only
-  // while something runs.
+  // Outside a poll, with no BASIC code executing (a modal wait), Esc stops
+  // only from the main window, and only while something runs.
   h.Key(w->CommandLine(), Qt::Key_Escape);
   h.Key(&other, Qt::Key_Escape);
   EXPECT_EQ(stops, 1);
   busy = false;
   h.Key(w->CommandLine(), Qt::Key_Escape);
   EXPECT_EQ(stops, 1);
+  w->hide();
+}
+
+namespace {
+
+// Acts on the event loop from another thread, as a user would while BASIC
+// loops or waits: each step waits until at least `Depth` runs are in
+// progress (the program, a function inside it), a moment more, and then
+// runs on the UI thread. The time from the start of the last step to the
+// end of every run is measured; runs that do not end are stopped by the
+// test after a few seconds, so that a fault fails the test, not hangs it.
+class TUserDuringRun {
+public:
+  struct TStep {
+    int Depth;
+    std::function<void()> Act;
+  };
+
+  explicit TUserDuringRun(std::vector<TStep> steps)
+      : FThread([this, steps = std::move(steps)] { Run(steps); }) {}
+  ~TUserDuringRun() {
+    if (FThread.joinable()) FThread.join();
+  }
+
+  // Milliseconds from the last step to the end of the runs; -1 when the
+  // test had to stop them.
+  qint64 StopMs() {
+    if (FThread.joinable()) FThread.join();
+    return FStopMs;
+  }
+
+private:
+  static bool Until(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return done();
+  }
+
+  void Run(const std::vector<TStep>& steps) {
+    for (const TStep& step : steps) {
+      Until([&] { return RunningMachines() >= step.Depth; }, 30000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+      FStarted = -1;
+      FClock.start();
+      // A step may not return before the run it starts ends (a click).
+      QMetaObject::invokeMethod(
+          qApp, [this, act = step.Act] {
+            FStarted = FClock.elapsed();
+            act();
+          },
+          Qt::QueuedConnection);
+      Until([&] { return FStarted >= 0; }, 30000);
+    }
+    if (Until([] { return RunningMachines() == 0; }, 3000)) {
+      FStopMs = FClock.elapsed() - FStarted;
+      return;
+    }
+    RequestStop();
+    Until([] { return RunningMachines() == 0; }, 30000);
+  }
+
+  QElapsedTimer FClock;
+  std::atomic<qint64> FStarted{-1};
+  qint64 FStopMs = -1;
+  std::thread FThread;
+};
+
+QWidget* ProgramWidget(TfrmMain* w, const char* name) {
+  int index = -1;
+  const THandle h = w->Basic()->GetGlobalPtr(QStringLiteral("@") + QLatin1String(name), index);
+  TGuiObject* o = ResolveHandle<TGuiObject>(h, kGuiObjectKind);
+  return o ? o->Widget() : nullptr;
+}
+
+using TPress = void (*)(QWindow*);
+void PressEscape(QWindow* w) { QTest::keyClick(w, Qt::Key_Escape); }
+void PressCtrlBreak(QWindow* w) { QTest::keyClick(w, Qt::Key_Pause, Qt::ControlModifier); }
+// As X11 reports Ctrl+Pause: the keysym Break with no Qt key, and the
+// release of Pause after Ctrl's.
+void PressX11CtrlBreak(QWindow* w) {
+  QKeyEvent press(QEvent::KeyPress, 0, Qt::ControlModifier, 0x7f, 0xff6b, 0x4);
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Pause, Qt::NoModifier, 0x7f, 0xff13, 0);
+  for (QKeyEvent* e : {&press, &release}) {
+    // From the platform, as QTest sends its own keys.
+    QSpontaneKeyEvent::setSpontaneous(e);
+    qApp->notify(w, e);
+  }
+}
+
+// A program window with a key function and a button whose click function
+// loops for good; `rest` shows the window and goes on.
+QStringList LoopingProgram(const QStringList& rest) {
+  return QStringList{"FUNCTION Key(f#, k, c$, s$)", "PRINTLN \"key \"; k", "ENDFUNCTION",
+                     "FUNCTION Spin(b#)", "WHILE 1 = 1", "WEND", "ENDFUNCTION",
+                     "w# = form#(\"Program\", 300, 200)", "x# = form_onkeydown#(w#, \"Key\")",
+                     "b# = button#(w#, \"Go\", 10, 10, 80, 30)", "x# = button_onclick#(b#, \"Spin\")"} +
+         rest;
+}
+
+}  // namespace
+
+TEST(HostWindow, StopKeyReachesTheRunFromEveryWindow) {
+  // Keys go to the window as the platform delivers them: to the window
+  // first, then to its focused widget.
+  enum TWhere { Program, Host };
+  struct TCase {
+    const char* Name;
+    QStringList Rest;
+    bool Click;  // the user clicks the looping button first
+    TWhere Where;
+    TPress Press;
+  };
+  const QStringList shown = {"x = form_show(w#)"};
+  const QStringList modal = {"PRINTLN \"result \"; form_showmodal(w#)"};
+  const TCase cases[] = {
+      {"click function loops, Esc", shown, true, Program, PressEscape},
+      {"click function loops, Ctrl+Break", shown, true, Program, PressCtrlBreak},
+      {"click function loops, Ctrl+Break from X11", shown, true, Program, PressX11CtrlBreak},
+      {"main program loops", shown + QStringList{"WHILE 1 = 1", "WEND"}, false, Program, PressEscape},
+      {"main program loops processing messages",
+       shown + QStringList{"WHILE 1 = 1", "processmessages()", "WEND"}, false, Program, PressEscape},
+      {"pause, Ctrl+Break", shown + QStringList{"x = pause(60000)"}, false, Program, PressCtrlBreak},
+      {"modal window's click function loops", modal, true, Program, PressEscape},
+      {"modal wait, Ctrl+Break", modal, false, Program, PressCtrlBreak},
+      {"modal wait, Esc in the main window", modal, false, Host, PressEscape},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->show();
+    w->Program() = LoopingProgram(c.Rest);
+    const bool afterRun = c.Rest == shown;  // the program ends; its window lives on
+    const auto press = [&] {
+      c.Press(c.Where == Host ? w->windowHandle() : ProgramWidget(w, "w")->windowHandle());
+    };
+    const auto click = [&] { QTest::mouseClick(ProgramWidget(w, "b"), Qt::LeftButton); };
+    QStringList out;
+    qint64 ms = -1;
+    if (afterRun) {
+      EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+      TUserDuringRun user({{1, press}});
+      click();
+      ms = user.StopMs();
+      out = h.Lines();
+    } else {
+      std::vector<TUserDuringRun::TStep> steps;
+      if (c.Click) steps.push_back({1, click});
+      steps.push_back({c.Click ? 2 : 1, press});
+      TUserDuringRun user(steps);
+      out = h.Type("RUN");
+      ms = user.StopMs();
+    }
+    EXPECT_GE(ms, 0) << "the key did not stop the run";
+    EXPECT_LE(ms, 500);
+    EXPECT_EQ(out.mid(out.size() - 3), QStringList({"Program stopped."}) + kReady);
+    // The stop key never reaches the program (Ctrl does: 17).
+    EXPECT_FALSE(out.contains("key 27") || out.contains("key 19")) << out.join('|').toStdString();
+    EXPECT_FALSE(w->EngineBusy());
+    w->hide();
+  }
+}
+
+TEST(HostWindow, EscInAProgramWindowWaitingForTheUserIsTheProgramsKey) {
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{"FUNCTION Key(f#, k, c$, s$)", "PRINTLN \"key \"; k",
+                             "IF k = 27 THEN", "x# = form_modalresult#(f#, 7)", "ENDIF", "ENDFUNCTION",
+                             "FUNCTION Up(f#, k, c$, s$)", "PRINTLN \"up \"; k", "ENDFUNCTION",
+                             "w# = form#(\"Program\", 300, 200)", "x# = form_onkeydown#(w#, \"Key\")",
+                             "PRINTLN \"result \"; form_showmodal(w#)",
+                             "x# = form_onkeyup#(w#, \"Up\")", "x = form_show(w#)"};
+  QWindow* window = nullptr;
+  // In the modal wait the run is in progress but no BASIC code executes.
+  TUserDuringRun user({{1, [&] {
+                          window = ProgramWidget(w, "w")->windowHandle();
+                          QTest::keyClick(window, Qt::Key_Escape);
+                        }}});
+  EXPECT_EQ(h.Type("RUN"),
+            QStringList({"> RUN", "key 27", "result 7", "", "Program completed."}) + kReady);
+  user.StopMs();
+  ASSERT_NE(window, nullptr);
+  // After the run the same; Ctrl+Break is never the program's.
+  const qsizetype before = h.Lines().size();
+  PressEscape(window);
+  PressCtrlBreak(window);
+  PressX11CtrlBreak(window);
+  QTest::sendKeyEvent(QTest::Click, window, Qt::Key_Cancel, QString(), Qt::NoModifier);
+  // Only Esc and Ctrl (17) come through.
+  EXPECT_EQ(h.Lines().mid(before - 1), QStringList({"key 27", "up 27", "key 17", "up 17", ""}));
+  EXPECT_FALSE(w->EngineBusy());
   w->hide();
 }

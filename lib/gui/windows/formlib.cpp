@@ -416,6 +416,7 @@ int TBasForm::ShowModal() {
   Show();
   ++FModalDepth;
   const int closes = FCloseCount;
+  const TUserWait waiting;  // the program's keys stay its own meanwhile
   // Ends when the window closes, hides or goes, when a modal result is
   // set, or when the program is asked to stop.
   while (THandleTable::ResolveAny(self) && W().isVisible() && ModalResult() == 0 && FCloseCount == closes && !stopped())
