@@ -13,13 +13,16 @@ all: build
 deps:
 	@./scripts/install-deps.sh
 
+# The Release tree has no unit tests: `make run` builds only the desktop
+# and what it loads, `make bench` only the runner, the desktop and bench/.
 $(RELEASE_DIR)/build.ninja:
-	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVIK_TESTS=ON
+	@cmake -S . -B $(RELEASE_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DTOVIK_TESTS=OFF
 
 build: deps $(RELEASE_DIR)/build.ninja
 	@cmake --build $(RELEASE_DIR) -j $(JOBS)
 
-run: build
+run: deps $(RELEASE_DIR)/build.ninja
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target tovik
 	@$(RELEASE_DIR)/bin/tovik
 
 $(TEST_DIR)/build.ninja:
@@ -35,7 +38,8 @@ fuzz:
 	@./scripts/install-deps.sh --fuzz
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) ./scripts/fuzz.sh
 
-bench: build
+bench: deps $(RELEASE_DIR)/build.ninja
+	@cmake --build $(RELEASE_DIR) -j $(JOBS) --target basic-run tovik bench/all
 	@./bench/run.sh $(RELEASE_DIR)/bin/basic-run
 
 clean:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# make bench: BASIC programs against Lua 5.4 and yabasic, GUI programs
-# against PyQt6, then the dispatch micro-benchmark, the effect filters
-# when they are built and an animated effect against PyQt6.
+# make bench: start-up, then BASIC programs against Lua 5.4 and yabasic and
+# GUI programs against PyQt6 (bench/run.py), then the dispatch
+# micro-benchmark, the effect filters when they are built and an animated
+# effect against PyQt6.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$1

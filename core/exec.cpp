@@ -3,6 +3,9 @@
 
 #include "core/exec.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <limits>
 #include <new>
 
@@ -91,9 +94,41 @@ QString ExecCellText(const TAsmData& cell, TExprKind kind) {
   }
 }
 
+void* TExec::operator new(std::size_t size) {
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void TExec::operator delete(void* p, std::size_t size) { munmap(p, size); }
+
+namespace {
+
+// Ends the cells of `cells` that lie on pages in memory: the others are
+// still the zero pages they started as, whose cells hold nothing.
+void EndTouchedCells(TAsmData* cells, std::size_t count) {
+  const std::uintptr_t page = std::uintptr_t(sysconf(_SC_PAGESIZE));
+  const std::uintptr_t from = reinterpret_cast<std::uintptr_t>(cells) & ~(page - 1);
+  const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(cells + count);
+  std::vector<unsigned char> resident((to - from + page - 1) / page);
+  const bool known = mincore(reinterpret_cast<void*>(from), to - from, resident.data()) == 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(cells + i);
+    if (!known || (resident[(at - from) / page] & 1) ||
+        (resident[(at + sizeof(TAsmData) - 1 - from) / page] & 1))
+      cells[i].~TAsmData();
+  }
+}
+
+}  // namespace
+
 TExec::TExec() : FAlive(std::make_shared<TExec*>(this)) { Clear(); }
 
-TExec::~TExec() { FAlive.reset(); }
+TExec::~TExec() {
+  FAlive.reset();
+  EndTouchedCells(FStack, kStackCells);
+  EndTouchedCells(FAux, kStackCells);
+}
 
 void TExec::Clear() {
   for (TAsmData& c : FHeap) c = TAsmData();

@@ -6,7 +6,9 @@
 // instruction sequences one handler that runs the whole sequence (see
 // exec_fused.cpp); the loop without a progress hook runs those. Globals, the stack and the
 // auxiliary stack are fixed arrays inside the object (about 1.3 MB): create
-// the machine on the heap (TExec::Create).
+// the machine on the heap (TExec::Create). Its memory comes zero-filled from
+// the system and the stacks are not constructed: an all-zero cell is an
+// empty one, so a short program costs only the pages it touches.
 
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,9 @@ public:
   TExec(const TExec&) = delete;
   TExec& operator=(const TExec&) = delete;
   static std::unique_ptr<TExec> Create() { return std::make_unique<TExec>(); }
+  // Fresh zero pages for every machine (the stacks rely on them).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* p, std::size_t size);
 
   // Loads compiled lines. Unknown first tokens are reported and run as
   // no-ops. A variable address outside the memories, a jump or call target
@@ -246,10 +251,16 @@ private:
 
 
   TAsmData FHeap[kHeapCells];
-  TAsmData FStack[kStackCells];
-  std::uint8_t FTypes[kStackCells] = {};
-  TAsmData FAux[kStackCells];
-  std::uint8_t FAuxTypes[kStackCells] = {};
+  // Not constructed: zero bytes from operator new (see above); the
+  // destructor ends the cells on the pages that were used.
+  union {
+    TAsmData FStack[kStackCells];
+  };
+  std::uint8_t FTypes[kStackCells];
+  union {
+    TAsmData FAux[kStackCells];
+  };
+  std::uint8_t FAuxTypes[kStackCells];
 };
 
 inline bool TExec::Push(const TAsmData& cell, TExprKind kind) {

@@ -8,6 +8,8 @@
 #include <QStringView>
 #include <cstdint>
 #include <span>
+#include <unordered_map>
+#include <vector>
 
 // Opaque handle id held by BASIC; 0 is nil (see handles.h).
 using THandle = std::uint64_t;
@@ -47,6 +49,16 @@ struct TLinkFunction {
   bool FarCall = true;           // true: built-in; false: user function
   TBindFunction Entry = nullptr; // built-in to call
   int EntryIndex = 0;            // user function: index of the line heading it
+  int Order = 0;                 // 1, 2, ... in the order of Add; 0 for Set
+};
+
+// Built-ins whose keys live in static data, added to a table a run at a
+// time without an insertion per key (the extension's, lib/extension_keys.h).
+struct TStaticKeys {
+  int Count;
+  QString (*Key)(int i);
+  TBindFunction (*Entry)(int i);
+  int (*IndexOf)(QStringView key);  // -1 when absent
 };
 
 // Dictionary from signature key to entry; keys compare exactly.
@@ -55,26 +67,44 @@ public:
   // Throws EBasicError("Duplicates not allowed") for a key already present.
   void Add(const QString& key, const TLinkFunction& entry);
   void Add(const QString& key, TBindFunction fn) { Add(key, TLinkFunction{true, fn, 0}); }
-  // Replaces or inserts without the duplicate check (compiler use).
-  void Set(const QString& key, const TLinkFunction& entry) { FItems.insert(key, entry); }
+  // Adds keys first .. first + count - 1 of `keys` as built-ins, in their
+  // order, as Add would one by one, without reading each key: a run added
+  // twice throws, and so does a later Add of one of its keys, but the keys
+  // added before are not compared with it (for the extension's keys
+  // tovik-keygen does that when it builds them). A table takes its static
+  // keys from one source.
+  void AddStatic(const TStaticKeys& keys, int first, int count);
+  // Replaces or inserts without the duplicate check (compiler use); a
+  // replaced entry keeps its place in KeysInOrder.
+  void Set(const QString& key, const TLinkFunction& entry);
+  // Room for `count` entries, before adding many.
+  void Reserve(int count) { FItems.reserve(count); }
 
   const TLinkFunction* Find(const QString& key) const {
     auto it = FItems.constFind(key);
-    return it == FItems.constEnd() ? nullptr : &it.value();
+    return it != FItems.constEnd() ? &it.value() : FRuns.empty() ? nullptr : FindStatic(key);
   }
-  bool Contains(const QString& key) const { return FItems.contains(key); }
-  int Count() const { return int(FItems.size()); }
-  void Clear() {
-    FItems.clear();
-    FOrder.clear();
-  }
-  // The keys Add entered, in the order it entered them.
-  const QStringList& KeysInOrder() const { return FOrder; }
+  bool Contains(const QString& key) const { return Find(key) != nullptr; }
+  int Count() const { return int(FItems.size()) + FStaticCount; }
+  void Clear();
+  // The keys Add and AddStatic entered, in the order they entered them.
+  QStringList KeysInOrder() const;
+  // The entries added one by one (without the static runs).
   const QHash<QString, TLinkFunction>& Items() const { return FItems; }
 
 private:
+  struct TRun {
+    int First, Count, Order;
+  };
+  const TLinkFunction* FindStatic(QStringView key) const;
+
   QHash<QString, TLinkFunction> FItems;
-  QStringList FOrder;
+  int FAdded = 0;
+  const TStaticKeys* FStatic = nullptr;
+  std::vector<TRun> FRuns;
+  int FStaticCount = 0;
+  // Entries of static keys, made as they are first looked up or Set.
+  mutable std::unordered_map<int, TLinkFunction> FStaticEntries;
 };
 
 // One built-in as a registration routine lists it.

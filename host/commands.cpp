@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/extension.h"
 #include "core/interrupt.h"
 #include "core/names.h"
 #include "core/registry.h"
@@ -15,8 +16,6 @@
 #include "host/mainwindow.h"
 #include "host/textformat.h"
 #include "host/translations.h"
-#include "lib/gui/effects/animations/animation.h"
-#include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
 
@@ -179,7 +178,7 @@ void TfrmMain::StopRun() {
   }
   // Animations likewise: a frame function that loops would run again at the
   // next frame.
-  aniclock::HaltAll();
+  ExtensionHaltAnimations();
 }
 
 void TfrmMain::RefuseBusy() { PrintLine(Tr("ProgramBusy")); }
@@ -195,7 +194,7 @@ bool TfrmMain::InitBASICEngine() {
 
 void TfrmMain::FreeProgramWorld() {
   FreeAllTimers();
-  FreeAllForms();
+  ExtensionFreeAllForms();
   if (FBasic) {
     auto old = std::move(FBasic);  // the field is cleared before the engine goes
     old.reset();

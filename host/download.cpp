@@ -6,6 +6,7 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include "core/extension.h"
 #include "host/translations.h"
 #include "lib/net/curlclient.h"
 
@@ -44,10 +45,11 @@ bool DownloadFile(const QString& url, const QString& target, const TDownloadOpti
   request.maxBodyBytes = options.MaxBytes;
   request.onData = [&file](QByteArrayView data) { return file.write(data.data(), data.size()) == data.size(); };
   if (abort) request.abortRequested = [abort] { return abort->load(); };
-  TCurlSession session;
+  // libcurl lives in the extension, loaded here only when a download runs.
   TCurlResponse response;
   QString error;
-  if (!session.Perform(request, response, error) || response.status != 200 || !file.flush()) return false;
+  if (!Extension().HttpPerform(request, response, error) || response.status != 200 || !file.flush())
+    return false;
   // The rename fails when the target appeared meanwhile, so a file the user
   // made is kept; the temporary file then goes away with `file`.
   if (!file.rename(target)) return false;
@@ -72,7 +74,6 @@ TRequiredFilesDownload::~TRequiredFilesDownload() {
 void TRequiredFilesDownload::Start() {
   if (FServer.isEmpty() || FWorker.joinable()) return;
   if (QFileInfo::exists(FTranslationsPath) && QFileInfo::exists(FExamplesPath)) return;
-  CurlGlobalInit();
   FWorker = std::thread([this] { Run(); });
 }
 

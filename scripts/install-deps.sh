@@ -11,7 +11,7 @@ packages=(
   libgif-dev qt6-image-formats-plugins
   libgtest-dev googletest
   python3 zip unzip locales
-  lua5.4 yabasic imagemagick python3-pyqt6
+  lua5.4 yabasic imagemagick python3-pyqt6 time
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -1,15 +1,13 @@
 #include "lib/runtime/strlib.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLocale>
-#include <QMimeData>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
 
+#include "core/extension.h"
 #include "core/textencoding.h"
 #include "core/formatsettings.h"
 #include "core/names.h"
@@ -472,16 +470,10 @@ TAsmData SaveText(TArgs a) {
   return Txt(a[2].s);
 }
 
-QClipboard* Clipboard() {
-  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
-                                                                     : nullptr;
-}
-
+// The clipboard belongs to the GUI application: the extension serves it.
 TAsmData CopyText(TArgs a) {
   try {
-    QClipboard* cb = Clipboard();
-    if (!cb) return Fail(errClipboard);
-    cb->setText(a[0].s);
+    if (!Extension().SetClipboardText(a[0].s)) return Fail(errClipboard);
     return Txt(a[0].s);
   } catch (...) {
     return Fail(errClipboard);
@@ -490,12 +482,13 @@ TAsmData CopyText(TArgs a) {
 
 TAsmData PasteText(TArgs) {
   try {
-    QClipboard* cb = Clipboard();
-    if (!cb) return Fail(errClipboard);
-    const QMimeData* md = cb->mimeData();
-    if (!md || md->formats().isEmpty()) return Txt({});
-    if (!md->hasText()) return Fail(errClipboard);
-    return Txt(md->text());
+    QString text;
+    switch (Extension().ReadClipboard(text)) {
+      case TClipboardRead::Text: return Txt(std::move(text));
+      case TClipboardRead::Empty: return Txt({});
+      case TClipboardRead::Failed: break;
+    }
+    return Fail(errClipboard);
   } catch (...) {
     return Fail(errClipboard);
   }

@@ -1,6 +1,5 @@
 #include "lib/runtime/syslib.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/extension.h"
 #include "core/fileio.h"
 #include "core/names.h"
 #include "core/numtext.h"
@@ -262,14 +262,15 @@ QString IoErrorText(int err, bool creating) {
 }
 
 TAsmData SysParamCount(TArgs) {
-  if (!QCoreApplication::instance()) return Num(0);
-  return Num(double(QCoreApplication::arguments().size() - 1));
+  const QStringList args = ProcessArguments();
+  return Num(args.isEmpty() ? 0.0 : double(args.size() - 1));
 }
 TAsmData SysParamStr(TArgs a) {
-  if (!QCoreApplication::instance()) return Text(QString());
+  const QStringList args = ProcessArguments();
+  if (args.isEmpty()) return Text(QString());
   const std::int32_t n = TruncToInt32(a[0].n);
-  if (n == 0) return Text(QCoreApplication::applicationFilePath());
-  return Text(QCoreApplication::arguments().value(n));
+  if (n == 0) return Text(ProcessFilePath());
+  return Text(args.value(n));
 }
 
 template <int (*Op)(const char*), bool Creating>
@@ -379,8 +380,8 @@ TAsmData SysPublicPath(TArgs) {
   return Text(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation).value(1));
 }
 TAsmData SysLibraryPath(TArgs) {
-  if (!QCoreApplication::instance()) return Text(QString());
-  return Text(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+  const QString dir = ProcessDirPath();
+  return Text(dir.isEmpty() ? QString() : dir + QLatin1Char('/'));
 }
 TAsmData SysDocuments(TArgs) { return Text(DocumentsFolder()); }
 TAsmData SysDownloads(TArgs) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/errors.h"
+#include "core/extension.h"
 #include "core/numtext.h"
 #include "core/ui.h"
 
@@ -87,6 +88,7 @@ void FreeTimer(TBasTimer* t) {
 }  // namespace
 
 TBasTimer::TBasTimer() {
+  RequireEventLoop();
   FTimer.setInterval(1000);
   QObject::connect(&FTimer, &QTimer::timeout, &FTimer, [this] { HandleTimer(); });
 }

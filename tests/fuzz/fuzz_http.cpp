@@ -12,7 +12,7 @@
 
 #include "core/value.h"
 #include "lib/data/httplib.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 #include "tests/fuzz/fuzz_sandbox.h"
 #include "tests/fuzz/fuzz_server.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -16,30 +16,41 @@
 // programs run offscreen unless QT_QPA_PLATFORM says otherwise.
 // --keys prints every registered built-in key, one a line, in registration
 // order. --test-family also registers the GUI frame's test families.
-#include <QApplication>
+//
+// A program that reaches no GUI built-in and no timer runs without an
+// application object and without the GUI libraries: they load with the
+// extension when first needed (core/extension.h).
+#include <dlfcn.h>
+
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
-#include <QTextStream>
 #include <cstdio>
 #include <exception>
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/extension.h"
 #include "core/registry.h"
 #include "core/ui.h"
-#include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
-#include "tests/tools/gui_test_family.h"
 
 namespace {
 
+// Plain stdio: QFile's machinery costs a short run more than the reading.
 bool ReadUtf8(const QString& path, QString& text) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray bytes = f.readAll();
+  std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+  if (!f) return false;
+  QByteArray bytes;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, qsizetype(n));
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) return false;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   text = QString::fromUtf8(bytes);
   return true;
@@ -58,7 +69,7 @@ void DrainEvents(THeadlessUI& ui, double seconds) {
   QElapsedTimer clock;
   clock.start();
   const qint64 bound = qint64(seconds * 1000);
-  while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers() || GuiActivityPending()) &&
+  while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers() || ExtensionActivityPending()) &&
          clock.elapsed() < bound) {
     if (ui.HasPendingAnswers()) {
       ui.ProcessMessages();
@@ -71,16 +82,46 @@ void DrainEvents(THeadlessUI& ui, double seconds) {
   }
 }
 
+using TRegisterTestFamilies = void (*)(TFunctionTable&, TBasicEngine*, TLineList*);
+
 void Register(TFunctionTable& table, TBasicEngine* engine, TLineList* console, bool testFamily) {
+  if (!testFamily) {
+    RegisterAllLibraries(table, engine, console);
+    return;
+  }
+  // The test families stand on the extension: it is loaded first.
+  Extension();
+  void* module = LoadBesideBase("libtovik-guitest.so");
+  auto registerTests =
+      reinterpret_cast<TRegisterTestFamilies>(dlsym(module, "tovik_register_test_families"));
+  if (!registerTests) throw EBasicError(QStringLiteral("libtovik-guitest.so has no test families"));
   RegisterAllLibraries(table, engine, console);
-  if (testFamily) RegisterGuiTestFamilies(table, engine, console);
+  registerTests(table, engine, console);
 }
+
+int Run(int argc, char* argv[]);
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
+  // No setlocale() here, unlike QCoreApplication: nothing before the
+  // application object uses the C library's locale, and "time-ms" keeps
+  // its decimal point.
+  SetProcessArguments(argc, argv);
+  int status = 2;
+  try {
+    status = Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "basic-run: %s\n", qPrintable(ExceptionMessage(e)));
+  }
+  ExtensionShutdown();
+  return status;
+}
+
+namespace {
+
+int Run(int argc, char* argv[]) {
   QString program, inputFile;
   bool reportTime = false, dumpAsm = false, dumpInt = false, listKeys = false, testFamily = false;
   double waitSeconds = 60;
@@ -101,7 +142,7 @@ int main(int argc, char* argv[]) {
     TLineList console;
     Register(engine.Functions(), &engine, &console, testFamily);
     for (const QString& key : engine.Functions().KeysInOrder()) std::printf("%s\n", qPrintable(key));
-    FreeAllForms();
+    ExtensionFreeAllForms();
     return 0;
   }
   if (program.isEmpty()) {
@@ -135,7 +176,7 @@ int main(int argc, char* argv[]) {
   TLineList console;
   bool failed = false;
   QElapsedTimer clock;
-  qint64 elapsedMs = 0;
+  double elapsedMs = 0;
   {
     TBasicEngine engine;
     engine.SetScriptTimeOut(0);
@@ -167,16 +208,19 @@ int main(int argc, char* argv[]) {
         failed = true;
       }
       if (!engine.Machine().ErrorMessage().isEmpty()) failed = true;
-      elapsedMs = clock.elapsed();
+      elapsedMs = double(clock.nsecsElapsed()) / 1e6;
       DrainEvents(ui, waitSeconds);
     }
     FreeAllTimers();
-    FreeAllForms();
+    ExtensionFreeAllForms();
     delete GarbageCollector;
     GarbageCollector = nullptr;
   }
   SetBasicUI(nullptr);
   WriteLines(console);
-  if (reportTime) std::fprintf(stderr, "time-ms: %lld\n", static_cast<long long>(elapsedMs));
+  // Not printf's %f: a GUI program's application object sets the C locale.
+  if (reportTime) std::fprintf(stderr, "time-ms: %s\n", qPrintable(QString::number(elapsedMs, 'f', 3)));
   return failed ? 1 : 0;
 }
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -97,6 +98,68 @@ TEST(FunctionTable, KeysAndDuplicates) {
     EXPECT_EQ(KeyArgLetters(QString::fromLatin1(c.key)).toStdString(), c.args) << c.key;
     EXPECT_EQ(KeyResultLetter(QString::fromLatin1(c.key)).toStdString(), c.result) << c.key;
   }
+}
+
+TEST(FunctionTable, OrderOfAddSurvivesSet) {
+  TFunctionTable t;
+  auto fn = [](TArgs) { return TAsmData{}; };
+  for (const char* key : {"c@", "a@", "b@"}) t.Add(QString::fromLatin1(key), +fn);
+  t.Set(QStringLiteral("user@n"), TLinkFunction{false, nullptr, 7});  // a user function: not listed
+  t.Set(QStringLiteral("a@"), TLinkFunction{false, nullptr, 3});      // replaced in place
+  EXPECT_EQ(t.KeysInOrder(), QStringList({"c@", "a@", "b@"}));
+  EXPECT_FALSE(t.Find(QStringLiteral("a@"))->FarCall);
+  EXPECT_EQ(t.Count(), 4);
+}
+
+namespace {
+// Three static keys, "s0@" .. "s2@", whose entries return their number.
+template <int I>
+TAsmData StaticEntry(TArgs) { return TAsmData::Number(I); }
+const TStaticKeys kThreeKeys{
+    3, [](int i) { return QStringLiteral("s%1@").arg(i); },
+    [](int i) -> TBindFunction { return i == 0 ? StaticEntry<0> : i == 1 ? StaticEntry<1> : StaticEntry<2>; },
+    [](QStringView key) {
+      for (int i = 0; i < 3; ++i)
+        if (key == QStringLiteral("s%1@").arg(i)) return i;
+      return -1;
+    }};
+}  // namespace
+
+TEST(FunctionTable, StaticRunsTakeTheirPlaceAmongAddedKeys) {
+  TFunctionTable t;
+  auto fn = [](TArgs) { return TAsmData{}; };
+  t.Add(QStringLiteral("a@"), +fn);
+  t.AddStatic(kThreeKeys, 1, 2);  // s1@, s2@
+  t.Add(QStringLiteral("b@"), +fn);
+  t.AddStatic(kThreeKeys, 0, 1);  // s0@
+  EXPECT_EQ(t.KeysInOrder(), QStringList({"a@", "s1@", "s2@", "b@", "s0@"}));
+  EXPECT_EQ(t.Count(), 5);
+  ASSERT_NE(t.Find(QStringLiteral("s2@")), nullptr);
+  EXPECT_EQ(t.Find(QStringLiteral("s2@"))->Entry({}).n, 2);
+  EXPECT_TRUE(t.Find(QStringLiteral("s2@"))->FarCall);
+
+  // A key of a run added again, and a run added twice.
+  EXPECT_THROW(t.Add(QStringLiteral("s1@"), +fn), EBasicError);
+  EXPECT_THROW(t.AddStatic(kThreeKeys, 2, 1), EBasicError);
+
+  // A copy (the compiler's) takes a user function and replaces a static
+  // entry without touching the original.
+  TFunctionTable copy = t;
+  copy.Set(QStringLiteral("s1@"), TLinkFunction{false, nullptr, 9});
+  copy.Set(QStringLiteral("f@n"), TLinkFunction{false, nullptr, 4});
+  EXPECT_EQ(copy.Find(QStringLiteral("s1@"))->EntryIndex, 9);
+  EXPECT_TRUE(t.Find(QStringLiteral("s1@"))->FarCall);
+  EXPECT_EQ(copy.KeysInOrder(), t.KeysInOrder());
+  EXPECT_EQ(copy.Count(), 6);
+  EXPECT_EQ(t.Find(QStringLiteral("s9@")), nullptr);
+}
+
+// The machine's stacks start as zero pages without constructors: that only
+// works while a cell of zero bytes is an empty cell.
+TEST(ValueCell, ZeroBytesAreAnEmptyCell) {
+  const TAsmData cell;
+  const unsigned char zeros[sizeof(TAsmData)] = {};
+  EXPECT_EQ(std::memcmp(&cell, zeros, sizeof(TAsmData)), 0);
 }
 
 namespace {

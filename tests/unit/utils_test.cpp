@@ -23,7 +23,7 @@
 #include "core/formatsettings.h"
 #include "core/utils.h"
 #include "fake_http_server.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 #include "test_files.h"
 
 TEST(Utils, HashesAndLineOfIndex) {

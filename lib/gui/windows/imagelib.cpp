@@ -6,7 +6,7 @@
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/properties.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 
 const THandleKind kImageKind{"image", &kImageControlKind};
 

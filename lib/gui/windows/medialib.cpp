@@ -16,7 +16,7 @@
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/windows/picture.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 
 // A player belongs to no kind of GUI object: nothing takes it as a parent.
 const THandleKind kMediaPlayerKind{"media player"};

@@ -2,7 +2,7 @@
 // Picture files of the GUI families: read by content and suffix, written in
 // the format the suffix names (GIF through giflib, since Qt reads GIF but
 // cannot write it), the file replaced atomically. Web pictures come through
-// lib/runtime/webload.h. Also the pure placement of a picture in a box by
+// lib/net/webload.h. Also the pure placement of a picture in a box by
 // wrap mode, which image controls draw with.
 
 #include <QImage>

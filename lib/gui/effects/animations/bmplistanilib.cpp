@@ -7,7 +7,7 @@
 #include "lib/gui/effects/animations/anivalues.h"
 #include "lib/gui/frame/bitmap.h"
 #include "lib/gui/windows/picture.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 
 const THandleKind kBitmapListAnimationKind{"bmplistani", &kAnimationKind};
 

@@ -7,7 +7,7 @@
 #include "lib/gui/frame/properties.h"
 #include "lib/gui/effects/pixels.h"
 #include "lib/gui/windows/picture.h"
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 
 namespace {
 

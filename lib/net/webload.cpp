@@ -1,4 +1,4 @@
-#include "lib/runtime/webload.h"
+#include "lib/net/webload.h"
 
 #include <QStringDecoder>
 

@@ -1,0 +1,1 @@
+PRINTLN "Hello, world"

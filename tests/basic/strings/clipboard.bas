@@ -1,0 +1,2 @@
+' The clipboard in a run without windows: the extension serves it.
+PRINTLN copytext$("clip ☺"); "|"; pastetext$(); "|"; strerror()
