@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cmath>
 #include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -117,18 +118,28 @@ TEST(EffectFilters, PassesAndSamplingAgreeWithTheirDefinitions) {
       ASSERT_EQ(h.pixel(x, y), qRgba(mean(sum[0]), mean(sum[1]), mean(sum[2]), mean(sum[3]))) << x << "," << y;
     }
   // A quarter pixel right and down: 9/16, 3/16, 3/16, 1/16 of four pixels,
-  // the ones outside the picture transparent.
-  const QImage moved = pix::Remap(img, [](int y, QPointF* p) {
-    for (int x = 0; x < 11; ++x) p[x] = QPointF(x + 0.75, y + 0.75);
-  });
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 11; ++x) {
-      const auto at = [&](int px, int py, int (*ch)(QRgb)) { return px < 11 && py < 7 ? ch(img.pixel(px, py)) : 0; };
-      const auto mix = [&](int (*ch)(QRgb)) {
-        return (at(x, y, ch) * 9 + at(x + 1, y, ch) * 3 + at(x, y + 1, ch) * 3 + at(x + 1, y + 1, ch) + 8) / 16;
-      };
-      ASSERT_EQ(moved.pixel(x, y), qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha))) << x << "," << y;
-    }
+  // the ones outside the picture transparent, or the nearest edge pixel.
+  for (const pix::TOutside outside : {pix::TOutside::Transparent, pix::TOutside::Edge}) {
+    const QImage moved = pix::Remap(
+        img,
+        [](int y, QPointF* p) {
+          for (int x = 0; x < 11; ++x) p[x] = QPointF(x + 0.75, y + 0.75);
+        },
+        1, outside);
+    const bool edge = outside == pix::TOutside::Edge;
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 11; ++x) {
+        const auto at = [&](int px, int py, int (*ch)(QRgb)) {
+          if (edge) return ch(img.pixel(std::min(px, 10), std::min(py, 6)));
+          return px < 11 && py < 7 ? ch(img.pixel(px, py)) : 0;
+        };
+        const auto mix = [&](int (*ch)(QRgb)) {
+          return (at(x, y, ch) * 9 + at(x + 1, y, ch) * 3 + at(x, y + 1, ch) * 3 + at(x + 1, y + 1, ch) + 8) / 16;
+        };
+        ASSERT_EQ(moved.pixel(x, y), qRgba(mix(qRed), mix(qGreen), mix(qBlue), mix(qAlpha)))
+            << x << "," << y << (edge ? " edge" : " transparent");
+      }
+  }
 }
 
 // Every family left at values that change nothing gives the picture back,
@@ -254,16 +265,20 @@ TEST(EffectFilters, MagnifyingAndPinching) {
 // ---- ripple, swirl, banded swirl, wave, wrap
 
 TEST(EffectFilters, RipplesAndSwirls) {
-  // A swirl turning a point 5/21 from the centre by a quarter turn
-  // (strength pi / 2 / (5/21)): right of the centre shows below it, below
-  // shows left of it, the centre stays.
-  const QImage marks = Dots(21, 21, {{10, 15, kRed}, {5, 10, kGreen}, {10, 10, kBlue}});
-  const QImage swirled = Apply("swirl", marks, {{"SpiralStrength", kPi * 21 / 10}, {"AspectRatio", 1}});
-  ExpectPixels(swirled, {{15, 10, kRed}, {10, 15, kGreen}, {10, 10, kBlue}}, "swirl");
-  // Banded: 2.1 bands turn by sin(pi 2.1 d) strengths, a quarter turn at
-  // 5/21, none at 10/21.
-  const QImage banded = Apply("bswirl", With(marks, {{20, 10, kWhite}}), {{"Bands", 2.1}, {"Strength", kPi / 2}});
-  ExpectPixels(banded, {{15, 10, kRed}, {10, 15, kGreen}, {20, 10, kWhite}}, "bswirl");
+  // The swirl twists within the circle that fits the parent (radius 10.5
+  // pixels here), by strength (1 - d / radius)^2: a point 5 pixels from the
+  // centre turns a quarter at strength pi/2 (21/11)^2. Right of the centre
+  // shows below it, below shows left of it; the centre and the corners
+  // stay.
+  const QImage marks = Dots(21, 21, {{10, 15, kRed}, {5, 10, kGreen}, {10, 10, kBlue}, {0, 0, kWhite}});
+  const QImage swirled = Apply("swirl", marks, {{"SpiralStrength", kPi / 2 * (21.0 / 11) * (21.0 / 11)}});
+  ExpectPixels(swirled, {{15, 10, kRed}, {10, 15, kGreen}, {10, 10, kBlue}, {0, 0, kWhite}}, "swirl");
+  // Banded: 1.05 bands turn by strength (1 - t^2)^2 sin(pi 1.05 t), t the
+  // distance over the radius: a quarter turn at 5 pixels (t = 10/21), none
+  // beyond the radius (the corner).
+  const double band = (1 - 100.0 / 441) * (1 - 100.0 / 441);
+  const QImage banded = Apply("bswirl", With(marks, {{20, 20, kWhite}}), {{"Bands", 1.05}, {"Strength", kPi / 2 / band}});
+  ExpectPixels(banded, {{15, 10, kRed}, {10, 15, kGreen}, {20, 20, kWhite}}, "bswirl");
   // A ripple of frequency 0 and phase pi/2 pushes out by a tenth of the
   // amplitude times (1 - d)^2: pixel 15 shows the ramp at 16.72.
   const QImage ramp = Ramp(21, 21, 12);
@@ -285,7 +300,8 @@ TEST(EffectFilters, WavesAndWraps) {
   // puts the crest on row 0; row 8 is a quarter wave on, row 16 a trough.
   const QImage ramp = Ramp(24, 17, 10);
   const QImage wave = Apply("wave", ramp, {{"WaveSize", 32}, {"Time", kPi / 2 - kPi / 32}});
-  ExpectPixels(wave, {{10, 0, Grey(60)}, {2, 0, kNone}, {10, 8, Grey(100)}, {10, 16, Grey(140)}}, "wave");
+  // Pixel 2 of row 0 would show -2: the edge pixel repeats.
+  ExpectPixels(wave, {{10, 0, Grey(60)}, {2, 0, Grey(0)}, {10, 8, Grey(100)}, {10, 16, Grey(140)}}, "wave");
   // The left curve at the middle: each row squeezed into the right half,
   // two pixels into one.
   QImage pairs = Fill(8, 2, 0);
@@ -295,6 +311,52 @@ TEST(EffectFilters, WavesAndWraps) {
   const QImage wrapped = Apply(
       "wrap", pairs, {{"LeftStart", 0.5}, {"LeftControl1", 0.5}, {"LeftControl2", 0.5}, {"LeftEnd", 0.5}});
   ExpectPixels(wrapped, {{3, 0, kNone}, {4, 0, kRed}, {5, 0, kGreen}, {6, 1, kBlue}, {7, 1, kWhite}}, "wrap");
+}
+
+// A picture no user would pick: a distortion that leaves holes in an opaque
+// picture or throws its corners about. Wherever a sample falls outside the
+// picture it takes the nearest edge pixel; the swirls twist only inside the
+// circle (or ellipse) that fits the parent, so the corners stay.
+TEST(EffectFilters, DistortionsKeepAnOpaquePictureWhole) {
+  QImage img = Fill(48, 30, 0);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 48; ++x) img.setPixel(x, y, qRgba(x * 5, y * 8, (x / 4 + y / 4) % 2 ? 255 : 40, 255));
+  struct TCase {
+    const char* Prefix;
+    TValues Values;
+    bool KeepsCorners = false;  // a swirl about the middle
+  };
+  const TCase cases[] = {
+      {"swirl", {{"SpiralStrength", 4}}, true},
+      {"swirl", {{"SpiralStrength", -10}}, true},
+      {"swirl", {{"SpiralStrength", 10}, {"Center.X", 0.2}, {"Center.Y", 0.7}}},
+      {"bswirl", {}, true},
+      {"bswirl", {{"Strength", 70}, {"Bands", 20}}, true},
+      {"bswirl", {{"Strength", -5}, {"AspectRatio", 0.5}, {"Center.X", 0}, {"Center.Y", 0}}},
+      {"pinch", {}},
+      {"pinch", {{"Radius", 1}, {"Strength", 20}}},
+      {"magnify", {}},
+      {"magnify", {{"Magnification", 5}, {"Radius", 0.3}, {"Center.X", 0}, {"Center.Y", 1}}},
+      {"smag", {{"Magnification", 5}, {"InnerRadius", 0.3}, {"OuterRadius", 0.6}, {"Center.X", 1}, {"Center.Y", 1}}},
+      {"ripple", {}},
+      {"ripple", {{"Amplitude", 1}, {"Frequency", 100}}},
+      {"ripple", {{"Amplitude", 1}, {"Frequency", 5}, {"Phase", 20}, {"Center.X", 0}, {"Center.Y", 0}}},
+      {"wave", {}},
+      {"wave", {{"WaveSize", 256}, {"Time", 1}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.Prefix << " " << (c.Values.empty() ? "new" : c.Values.front().first) << " "
+                                      << (c.Values.empty() ? 0.0 : c.Values.front().second));
+    const QImage out = Apply(c.Prefix, img, c.Values);
+    int holes = 0;
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 48; ++x) holes += qAlpha(out.pixel(x, y)) != 255;
+    EXPECT_EQ(holes, 0);
+    if (c.KeepsCorners) {
+      for (const QPoint corner : {QPoint(0, 0), QPoint(1, 1), QPoint(47, 0), QPoint(0, 29), QPoint(46, 28)})
+        EXPECT_EQ(out.pixel(corner), img.pixel(corner)) << "moves the corner " << corner.x() << "," << corner.y();
+    }
+  }
 }
 
 // ---- box, directional, Gaussian and radial blur
@@ -320,6 +382,21 @@ TEST(EffectFilters, Blurs) {
                {{1, 2, Grey(64, 64)}, {2, 2, Grey(128, 128)}, {3, 2, Grey(64, 64)}, {2, 1, kNone}}, "dirblur 0");
   ExpectPixels(Apply("dirblur", small, {{"Angle", 90}}),
                {{2, 1, Grey(64, 64)}, {2, 2, Grey(128, 128)}, {2, 3, Grey(64, 64)}, {1, 2, kNone}}, "dirblur 90");
+  // The blur's softness: at 0.4 (a new blur) a dark line two pixels wide on
+  // white stays nearly black, at 1 it is clearly softened but still plainly
+  // there, at 3 it has all but gone; each blurs more than the one before.
+  QImage paper = Fill(41, 81, kWhite);
+  for (int y = 0; y < 81; ++y)
+    for (int x = 19; x < 21; ++x) paper.setPixel(x, y, 0xFF000000u);
+  int previous = -1;
+  for (const auto& [softness, lo, hi] : {std::tuple{0.4, 0, 100}, std::tuple{1.0, 100, 180}, std::tuple{3.0, 200, 250}}) {
+    const int level = qRed(Apply("blur", paper, {{"Softness", softness}}).pixel(19, 40));
+    EXPECT_GE(level, lo) << "softness " << softness;
+    EXPECT_LE(level, hi) << "softness " << softness;
+    EXPECT_GT(level, previous) << "softness " << softness;
+    previous = level;
+  }
+
   // Radial: along rays, so a line through the centre stays a line where
   // the zoom keeps within it (the rows beside it see it only through the
   // sampling's half pixel); a dot smears along its ray.

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <atomic>
 #include <cmath>
 #include <functional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <numbers>
 
 #include "lib/gui/effects/colourpixels.h"
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/stylepixels.h"
+#include "lib/gui/effects/transitions/transitionframe.h"
 #include "lib/gui/frame/bitmap.h"
 #include "tests/unit/gui_harness.h"
 
@@ -126,6 +132,11 @@ TEST(ColourFilters, FillAndBlendWorkOnTheObjectsRectangle) {
       EXPECT_EQ(Hex(filled.pixel(x, y)), Hex(x == 1 || x == 2 ? qRgba(128, 0, 0, 128) : Grey(10))) << x << "," << y;
   // A rectangle reaching past the picture is cut.
   EXPECT_EQ(pix::FillFilter(img, QRect(-5, -5, 20, 20), 0xFF0000FFu).pixel(3, 1), 0xFF0000FFu);
+  // Rows above the rectangle and columns either side keep the picture.
+  const QImage lower = pix::FillFilter(Flat(3, 2, Grey(10)), QRect(1, 1, 1, 1), 0xFF0000FFu);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 3; ++x)
+      EXPECT_EQ(Hex(lower.pixel(x, y)), Hex(x == 1 && y == 1 ? 0xFF0000FFu : Grey(10))) << x << "," << y;
 
   // Source over: a half-transparent blue target over opaque red.
   const QImage red = Flat(2, 1, qRgba(255, 0, 0, 255));
@@ -298,30 +309,87 @@ TEST(StyleFilters, SketchesAreWhitePaperWhereThePictureIsFlat) {
   EXPECT_EQ(Hex(sketch.pixel(3, 2)), Hex(Grey(255)));
 }
 
-// Every registered filter, with its new-effect values, gives on many threads
-// what it gives on one, and keeps a transparent picture's size.
+// Every registered filter and transition, with its new-effect values, gives
+// on many threads what it gives on one, and keeps a picture's size. The
+// picture is large enough for the pool to share it out.
 TEST(EffectFilters, BandsOfRowsGiveWhatOnePieceGives) {
-  QImage big(640, 400, QImage::Format_ARGB32_Premultiplied);
+  QImage big(1000, 560, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < big.height(); ++y)
     for (int x = 0; x < big.width(); ++x) big.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, (x * y) % 256, 128 + x % 128)));
+  const QImage target = big.mirrored(true, false);
   TFunctionTable table;
   RegisterAllLibraries(table, nullptr, nullptr);  // every family's unit exists from here
   TEffectContext where;
-  where.Size = QSizeF(600, 360);
+  where.Size = QSizeF(960, 520);
   where.Origin = QPoint(20, 20);
+  const auto both = [](const std::function<QImage()>& run) {
+    pix::SetThreadLimit(1);
+    const QImage one = run();
+    pix::SetThreadLimit(0);
+    return std::pair{one, run()};
+  };
   int tried = 0;
   for (const TEffectUnit* unit : EffectUnits()) {
     if (!unit->Def.Filter) continue;
     const TEffectValues values = unit->CreationValues();
-    pix::SetThreadLimit(1);
-    const QImage one = unit->Def.Filter(big, values, where);
-    pix::SetThreadLimit(0);
-    const QImage many = unit->Def.Filter(big, values, where);
+    const auto [one, many] = both([&] { return unit->Def.Filter(big, values, where); });
     EXPECT_EQ(one, many) << unit->Def.Prefix;
     EXPECT_EQ(many.size(), big.size()) << unit->Def.Prefix;
     ++tried;
   }
   EXPECT_GE(tried, 22);
+  const QImage placed = trans::PlaceTarget(target, big.size(), trans::ObjectRect(where));
+  for (const TTransitionUnit* unit : TransitionUnits()) {
+    if (!unit->Def.Blend) continue;
+    const TEffectValues values = unit->Effects.CreationValues();
+    const auto [one, many] = both([&] { return unit->Def.Blend(big, placed, 0.4, values, where); });
+    EXPECT_EQ(one, many) << unit->Def.Prefix;
+  }
+}
+
+// The pool: every row once, however the rows are shared out; a failure in a
+// band reaches the caller; work shared out from inside a band runs in place.
+TEST(EffectFilters, PoolRunsEveryRowOnceAndPassesFailuresOn) {
+  constexpr int kRows = 997, kWidth = 4096;  // four million pixels: shared out
+  std::vector<std::atomic<int>> seen(kRows);
+  for (int round = 0; round < 3; ++round)
+    pix::ParallelRows(kRows, kWidth, [&](int first, int last) {
+      for (int y = first; y < last; ++y) ++seen[std::size_t(y)];
+    });
+  for (int y = 0; y < kRows; ++y) ASSERT_EQ(seen[std::size_t(y)].load(), 3) << y;
+  EXPECT_THROW(pix::ParallelRows(kRows, kWidth,
+                                 [](int first, int) {
+                                   if (first > 0) throw std::runtime_error("band");
+                                 }),
+               std::runtime_error);
+  std::atomic<int> inner{0};
+  pix::ParallelRows(kRows, kWidth, [&](int first, int last) {
+    pix::ParallelRows(last - first, kWidth, [&](int a, int b) { inner += b - a; });
+  });
+  EXPECT_EQ(inner.load(), kRows);
+  // A small picture stays on the calling thread.
+  std::thread::id where;
+  pix::ParallelRows(100, 100, [&](int, int) { where = std::this_thread::get_id(); });
+  EXPECT_EQ(where, std::this_thread::get_id());
+}
+
+// A freed picture's memory serves the next picture of the same size.
+TEST(EffectFilters, PicturesReuseTheMemoryOfFreedOnes) {
+  const uchar* first = nullptr;
+  {
+    QImage a = pix::NewPicture(QSize(333, 77));
+    ASSERT_FALSE(a.isNull());
+    a.fill(0xFF102030u);
+    first = a.constBits();
+    const QImage copy = pix::Copy(a);
+    EXPECT_EQ(copy, a);
+    EXPECT_NE(copy.constBits(), first);
+  }
+  // The last freed is taken first.
+  const QImage b = pix::NewPicture(QSize(333, 77));
+  EXPECT_EQ(b.constBits(), first);
+  EXPECT_EQ(b.bytesPerLine(), 333 * 4);
+  EXPECT_EQ(pix::NewPicture(QSize(5, 3), QImage::Format_Alpha8).bytesPerLine(), 8);  // whole 32-bit words
 }
 
 class BlendTarget : public guitest::TGuiFixture {

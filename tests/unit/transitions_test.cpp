@@ -461,12 +461,12 @@ TEST(TransitionBlends, WiggleMovesWholeRowsSideways) {
 
 TEST(TransitionBlends, RippleMovesPointsAlongTheirWayFromTheMiddle) {
   // 25 x 25, the middle at (12.5, 12.5); half way, waves 25 / 6 long move a
-  // point by 25 / 25 times sin(2 pi (d / length - 1)). Pixel 17 of the middle
-  // row (d = 5) moves out by 0.951 to 18.451: 243 of 256 toward pixel 18,
-  // (170 * 13 + 180 * 243) / 256 = 179.49: 179.
+  // point by 0.75 (25 / 6) / 2 pi = 0.497 times sin(2 pi (d / length - 1)).
+  // Pixel 17 of the middle row (d = 5) moves out by 0.473 to 17.973: 121 of
+  // 256 toward pixel 18, (170 * 135 + 180 * 121) / 256 = 174.7: 175.
   const QImage ramp = Ramp(25, 25, 10);
   const QImage out = rippletrans::Blend(ramp, ramp, 0.5, {}, Whole(ramp));
-  EXPECT_EQ(qRed(Raw(out, 17, 12)), 179);
+  EXPECT_EQ(qRed(Raw(out, 17, 12)), 175);
   EXPECT_EQ(Raw(out, 12, 12), Raw(ramp, 12, 12));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -21,14 +22,20 @@ QRect Inside(const QImage& img, const QRect& area) { return area.intersected(img
 }  // namespace
 
 QImage ColorKeyFilter(const QImage& src, QRgb key, double tolerance) {
-  // |c * 255 / a - k| <= t * 255 without the division: |c * 255 - k * a| <= t * 255 * a.
+  // |c * 255 / a - k| <= t * 255 without the division: |c * 255 - k * a| <=
+  // t * 255 * a, whose left side is a whole number: at most the floor of
+  // the right, one per alpha. The left is at most 255 * 255.
   const double t = std::max(0.0, Finite(tolerance)) * 255;
-  const int kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
+  std::array<std::int32_t, 256> limit{};
+  for (int a = 0; a < 256; ++a) limit[std::size_t(a)] = std::int32_t(std::floor(std::min(t * a, 70000.0)));
+  const std::int32_t kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
   return MapPixels(src, [=](QRgb p) -> QRgb {
-    const int a = qAlpha(p);
-    const double limit = t * a;
-    const auto near = [&](int c, int k) { return std::abs(c * 255 - k * a) <= limit; };
-    return near(qRed(p), kr) && near(qGreen(p), kg) && near(qBlue(p), kb) ? 0 : p;
+    const std::int32_t a = std::int32_t(p >> 24), l = limit[std::size_t(a)];
+    const auto near = [&](std::int32_t c, std::int32_t k) { return std::abs(c * 255 - k * a) <= l; };
+    // Without short cuts, so the compiler can vectorise it.
+    const bool keyed = near(std::int32_t((p >> 16) & 255), kr) & near(std::int32_t((p >> 8) & 255), kg) &
+                       near(std::int32_t(p & 255), kb);
+    return keyed ? 0 : p;
   });
 }
 
@@ -57,10 +64,11 @@ QImage HueFilter(const QImage& src, double hue) {
 }
 
 QImage InvertFilter(const QImage& src) {
-  // Premultiplied: c' = a - c, exact.
+  // Premultiplied: c' = a - c, exact; c <= a, so the three subtractions in
+  // one word borrow nothing from each other.
   return MapPixels(src, [](QRgb p) {
-    const int a = qAlpha(p);
-    return qRgba(a - qRed(p), a - qGreen(p), a - qBlue(p), a);
+    const QRgb a = p >> 24;
+    return (p & 0xFF000000u) | (a * 0x010101u - (p & 0x00FFFFFFu));
   });
 }
 
@@ -74,35 +82,67 @@ QImage SepiaFilter(const QImage& src, double amount) {
 }
 
 QImage FillRgbFilter(const QImage& src, QRgb colour) {
-  const QRgb rgb = colour & 0x00FFFFFFu;
-  return MapPixels(src, [rgb](QRgb p) { return qPremultiply(rgb | (p & 0xFF000000u)); });
+  // Each channel c * a / 255 rounded, as qPremultiply does, in arithmetic
+  // the compiler vectorises (a table of 256 would be a gather a pixel).
+  const std::uint32_t r = qRed(colour), g = qGreen(colour), b = qBlue(colour);
+  return MapPixels(src, [=](QRgb p) {
+    const std::uint32_t a = p >> 24;
+    const auto ch = [a](std::uint32_t c) {
+      const std::uint32_t t = c * a;
+      return (t + (t >> 8) + 128) >> 8;
+    };
+    return (a << 24) | (ch(r) << 16) | (ch(g) << 8) | ch(b);
+  });
 }
 
 QImage FillFilter(const QImage& source, const QRect& area, QRgb colour) {
-  QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  const QRect r = Inside(out, area);
+  const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QRect r = Inside(src, area);
+  if (r.isEmpty()) return Copy(src);
+  // One pass: each row copied around the area and filled inside it, so no
+  // pixel is written twice.
+  QImage out = NewPicture(src.size());
+  if (out.isNull()) return out;
   const QRgb fill = qPremultiply(colour);
-  const TPixelRows rows(out);
-  ParallelRows(r.height(), r.width(), [&](int first, int last) {
-    for (int y = r.top() + first; y < r.top() + last; ++y) std::fill(rows[y] + r.left(), rows[y] + r.right() + 1, fill);
+  const TConstRows from(src);
+  const TPixelRows to(out);
+  const int w = src.width();
+  ParallelRows(src.height(), w, [&](int first, int last) {
+    for (int y = first; y < last; ++y) {
+      if (y < r.top() || y > r.bottom()) {
+        std::copy_n(from[y], w, to[y]);
+        continue;
+      }
+      std::copy_n(from[y], r.left(), to[y]);
+      std::fill(to[y] + r.left(), to[y] + r.right() + 1, fill);
+      std::copy(from[y] + r.right() + 1, from[y] + w, to[y] + r.right() + 1);
+    }
   });
   return out;
 }
 
 QImage MaskToAlphaFilter(const QImage& src) {
-  // Alpha becomes the grey g; the colour c / a is kept, so c' = c * g / a.
-  return MapPixels(src, [](QRgb p) -> QRgb {
-    const int a = qAlpha(p);
-    if (a == 0) return 0;
-    const int g = Luma(p);
-    const auto ch = [&](int c) { return (c * g + a / 2) / a; };
-    return qRgba(ch(qRed(p)), ch(qGreen(p)), ch(qBlue(p)), g);
+  // Alpha becomes the grey g; the colour c / a is kept, so c' = c * g / a,
+  // rounded: n / a with n = c g + a / 2 below 2^16, by a multiply with 1 / a
+  // in single precision. Exact: the product is off by under 2^-14, a
+  // quotient that is no whole number lies at least 1 / 255 below the next,
+  // and the 2^-10 added lifts a whole one that came out a hair low.
+  std::array<float, 256> inverse{};
+  for (int a = 1; a < 256; ++a) inverse[std::size_t(a)] = 1.0f / float(a);
+  return MapPixels(src, [inverse](QRgb p) -> QRgb {
+    const std::uint32_t a = p >> 24;
+    const std::uint32_t g = a == 0 ? 0 : std::uint32_t(Luma(p));
+    const float inv = inverse[a];
+    const auto ch = [&](std::uint32_t c) {
+      return std::uint32_t(float(c * g + a / 2) * inv + 0.0009765625f);
+    };
+    return (g << 24) | (ch((p >> 16) & 255) << 16) | (ch((p >> 8) & 255) << 8) | ch(p & 255);
   });
 }
 
 QImage NormalBlendFilter(const QImage& source, const QImage& target, const QRect& area) {
-  QImage out = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (target.isNull() || area.isEmpty()) return out;
+  if (target.isNull() || area.isEmpty()) return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = Copy(source);
   QPainter p(&out);
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   if (target.size() == area.size()) p.drawImage(area.topLeft(), target);

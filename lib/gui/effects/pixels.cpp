@@ -1,9 +1,14 @@
 #include "lib/gui/effects/pixels.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cmath>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <system_error>
@@ -13,14 +18,21 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace pix {
 
 namespace {
 
-// Below this many pixels a picture is worked on in one piece: starting
-// threads would cost more than it saves.
-constexpr long kParallelPixels = 1L << 16;
+// Below this much work (pixels, or samples) a picture is worked on in one
+// piece on the calling thread: waking threads would cost more CPU time than
+// it saves (a window-sized picture under an animated effect stays on one).
+constexpr long kParallelPixels = 1L << 19;
+// The least work of a band once the pool shares a picture out: more bands
+// than threads even out threads that run late on a busy machine.
+constexpr long kBandPixels = 1L << 16;
 
 std::atomic<int> gThreadLimit{0};
 
@@ -131,26 +143,53 @@ void ColumnStep(std::uint8_t* __restrict out, std::uint32_t* __restrict sum, con
   }
 }
 
-// The columns [x0, x1) of one vertical pass, row by row so memory is read
-// in order.
-template <int B>
-void BoxColumns(const QImage& src, QImage& dst, int x0, int x1, int r, const TDivider& div) {
-  const int h = src.height();
-  const int n = (x1 - x0) * B;
+// One vertical pass over `n` bytes of columns (the band's), row by row so
+// memory is read in order, from rows `srcStride` apart to rows `dstStride`
+// apart.
+void BoxColumns(const std::uint8_t* src, qsizetype srcStride, std::uint8_t* dst, qsizetype dstStride, int h, int n,
+                int r, const TDivider& div) {
   std::vector<std::uint32_t> sums(std::size_t(n), 0);
   std::uint32_t* sum = sums.data();
-  auto row = [&](int y) { return src.constScanLine(y) + x0 * B; };
+  auto row = [&](int y) { return src + qsizetype(y) * srcStride; };
   for (int y = 0; y <= std::min(r, h - 1); ++y) {
     const std::uint8_t* in = row(y);
     for (int i = 0; i < n; ++i) sum[i] += in[i];
   }
   for (int y = 0; y < h; ++y) {
-    std::uint8_t* out = dst.scanLine(y) + x0 * B;
+    std::uint8_t* out = dst + qsizetype(y) * dstStride;
     const bool enter = y + r + 1 < h, leave = y - r >= 0;
     if (enter && leave) ColumnStep<true, true>(out, sum, row(y + r + 1), row(y - r), n, div);
     else if (enter) ColumnStep<true, false>(out, sum, row(y + r + 1), nullptr, n, div);
     else if (leave) ColumnStep<false, true>(out, sum, nullptr, row(y - r), n, div);
     else ColumnStep<false, false>(out, sum, nullptr, nullptr, n, div);
+  }
+}
+
+// Vertical passes of the given radii over the columns [x0, x1) of src into
+// dst: the passes between run in buffers of the band's own, which stay in
+// its core's cache, not in whole pictures.
+void VerticalPasses(const QImage& src, QImage& dst, int x0, int x1, const std::vector<int>& radii,
+                    const std::vector<TDivider>& divs) {
+  const int bpp = BytesPerPixel(src), h = src.height(), n = (x1 - x0) * bpp;
+  thread_local std::vector<std::uint8_t> band[2];
+  const std::uint8_t* from = src.constBits() + x0 * bpp;
+  qsizetype fromStride = src.bytesPerLine();
+  for (std::size_t p = 0; p < radii.size(); ++p) {
+    const bool last = p + 1 == radii.size();
+    std::uint8_t* to;
+    qsizetype toStride;
+    if (last) {
+      to = dst.bits() + x0 * bpp;
+      toStride = dst.bytesPerLine();
+    } else {
+      std::vector<std::uint8_t>& buffer = band[p % 2];
+      buffer.resize(std::size_t(n) * std::size_t(h));
+      to = buffer.data();
+      toStride = n;
+    }
+    BoxColumns(from, fromStride, to, toStride, h, n, radii[p], divs[p]);
+    from = to;
+    fromStride = toStride;
   }
 }
 
@@ -171,116 +210,582 @@ void HorizontalBlur(const QImage& src, QImage& dst, const std::vector<int>& radi
 struct TSource {
   explicit TSource(const QImage& img)
       : Bits(img.constBits()), Stride(img.bytesPerLine()), W(img.width()), H(img.height()) {}
-  QRgb At(int x, int y) const {
-    QRgb p;
-    std::memcpy(&p, Bits + y * Stride + x * 4, 4);
-    return p;
-  }
+  const std::uint8_t* Row(int y) const { return Bits + qsizetype(y) * Stride; }
   const std::uint8_t* Bits;
   qsizetype Stride;
   int W, H;
 };
 
-// A pixel's four channels in two 64-bit words, one channel in each 32-bit
-// half (blue and red, green and alpha), so a weight multiplies two
-// channels at once without carries: 255 * 65536 * 16 taps < 2^32.
-inline void AddWeighted(QRgb p, std::uint64_t weight, std::uint64_t acc[2]) {
-  acc[0] += ((p & 0xFFu) | (std::uint64_t(p & 0xFF0000u) << 16)) * weight;
-  acc[1] += (((p >> 8) & 0xFFu) | (std::uint64_t(p >> 24) << 32)) * weight;
+// A point as the sampler takes it: in 1/256 of a pixel from the first
+// pixel's centre, so x0 = X >> 8 and the weight of x0 + 1 is X & 255.
+constexpr std::int32_t kNothing = INT32_MIN;  // samples nothing
+
+// Bilinear weights of four pixels, each channel's sum weighted to 65536 in
+// all: (256 - wx)(256 - wy) for the first and so on. Exact in integers:
+// along x each product stays below 2^16, and the sum down y below 2^24.
+#if defined(__SSE2__)
+using TSum = __m128i;  // blue, green, red, alpha
+inline TSum SumZero() { return _mm_setzero_si128(); }
+inline TSum SumAdd(TSum a, TSum b) { return _mm_add_epi32(a, b); }
+// p0 and p1 side by side in `top`, p2 and p3 in `bottom`.
+inline TSum Bilinear(std::uint64_t top, std::uint64_t bottom, std::uint32_t wx, std::uint32_t wy) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(top)), zero);
+  const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi64_si128(std::int64_t(bottom)), zero);
+  // (256 - w) in the four lanes of the first pixel, w in the second's.
+  const __m128i wxs = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wx)), _mm_set1_epi16(short(wx)));
+  __m128i ha = _mm_mullo_epi16(a, wxs), hb = _mm_mullo_epi16(b, wxs);
+  ha = _mm_add_epi16(ha, _mm_srli_si128(ha, 8));
+  hb = _mm_add_epi16(hb, _mm_srli_si128(hb, 8));
+  const __m128i h = _mm_unpacklo_epi64(ha, hb);
+  const __m128i wys = _mm_unpacklo_epi64(_mm_set1_epi16(short(256 - wy)), _mm_set1_epi16(short(wy)));
+  const __m128i lo = _mm_mullo_epi16(h, wys), hi = _mm_mulhi_epu16(h, wys);
+  return _mm_add_epi32(_mm_unpacklo_epi16(lo, hi), _mm_unpackhi_epi16(lo, hi));
+}
+inline QRgb SumPixel(TSum s, std::uint32_t half, int shift) {
+  __m128i q = _mm_srl_epi32(_mm_add_epi32(s, _mm_set1_epi32(int(half))), _mm_cvtsi32_si128(shift));
+  q = _mm_packs_epi32(q, q);
+  return QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+}
+#else
+struct TSum {
+  std::uint32_t C[4];
+};
+inline TSum SumZero() { return {}; }
+inline TSum SumAdd(TSum a, TSum b) {
+  for (int c = 0; c < 4; ++c) a.C[c] += b.C[c];
+  return a;
+}
+inline TSum Bilinear(std::uint64_t top, std::uint64_t bottom, std::uint32_t wx, std::uint32_t wy) {
+  TSum s;
+  for (int c = 0; c < 4; ++c) {
+    const auto ch = [&](std::uint64_t two, int k) { return std::uint32_t(two >> (32 * k + 8 * c)) & 255; };
+    s.C[c] = (ch(top, 0) * (256 - wx) + ch(top, 1) * wx) * (256 - wy) + (ch(bottom, 0) * (256 - wx) + ch(bottom, 1) * wx) * wy;
+  }
+  return s;
+}
+inline QRgb SumPixel(TSum s, std::uint32_t half, int shift) {
+  QRgb p = 0;
+  for (int c = 0; c < 4; ++c) p |= ((s.C[c] + half) >> shift) << (8 * c);
+  return p;
+}
+#endif
+
+inline std::uint64_t Two(const std::uint8_t* p) {
+  std::uint64_t v;
+  std::memcpy(&v, p, 8);
+  return v;
 }
 
-// Adds the bilinear sample of `src` at (x, y) (pixel centres at .5), each
-// channel weighted to a total of 65536, to acc.
-inline void AddSample(const TSource& src, double x, double y, std::uint64_t acc[2]) {
-  // In 1/256 of a pixel from the first pixel's centre; what lies a whole
-  // pixel or more outside (and NaN) adds nothing.
-  const double fx = x * 256.0 - 128.0, fy = y * 256.0 - 128.0;
-  if (!(fx > -256.0 && fx < 256.0 * src.W && fy > -256.0 && fy < 256.0 * src.H)) return;
-  // Rounded to the nearest 256th; above -256 a shifted truncation is the
-  // floor, without a call into the maths library.
-  const int ix = int(fx + 256.5) - 256, iy = int(fy + 256.5) - 256;
-  const int x0 = ix >> 8, y0 = iy >> 8;
-  const std::uint32_t wx = std::uint32_t(ix & 255), wy = std::uint32_t(iy & 255);
-  const std::uint32_t weight[4] = {(256 - wx) * (256 - wy), wx * (256 - wy), (256 - wx) * wy, wx * wy};
-  if (x0 >= 0 && y0 >= 0 && x0 + 1 < src.W && y0 + 1 < src.H) {
-    AddWeighted(src.At(x0, y0), weight[0], acc);
-    AddWeighted(src.At(x0 + 1, y0), weight[1], acc);
-    AddWeighted(src.At(x0, y0 + 1), weight[2], acc);
-    AddWeighted(src.At(x0 + 1, y0 + 1), weight[3], acc);
-    return;
+// The points of a row within the picture's pixel centres, as the pairs of
+// pixels they are read from and the weights of the second pixel of each
+// pair (0 to 256) across and down: on the last column or row the weight of
+// a next pixel would be 0, so the pair before it is read with all weight on
+// its second pixel. A point that is not a number gets weight kNoPoint.
+constexpr std::int32_t kNoPoint = 512;
+
+PIX_VECTOR_CLONES void EdgePairs(const QPointF* __restrict points, int n, int w, int h, std::int32_t* __restrict x0,
+                                 std::int32_t* __restrict y0, std::int32_t* __restrict wx,
+                                 std::int32_t* __restrict wy) {
+  const double right = w - 0.5, bottom = h - 0.5;
+  // Written without branches, so the compiler vectorises it.
+  for (int i = 0; i < n; ++i) {
+    double x = points[i].x(), y = points[i].y();
+    const std::int32_t none = std::int32_t(x != x) | std::int32_t(y != y);
+    x = x != x ? 0.5 : x;
+    y = y != y ? 0.5 : y;
+    x = std::min(std::max(x, 0.5), right);
+    y = std::min(std::max(y, 0.5), bottom);
+    // In 1/256 of a pixel from the first centre, rounded; at least 0, so
+    // truncation is the floor.
+    const std::int32_t fx = std::int32_t(x * 256.0 - 127.5), fy = std::int32_t(y * 256.0 - 127.5);
+    const std::int32_t lastX = std::int32_t((fx >> 8) >= w - 1), lastY = std::int32_t((fy >> 8) >= h - 1);
+    x0[i] = (fx >> 8) - lastX;
+    y0[i] = (fy >> 8) - lastY;
+    wx[i] = none ? kNoPoint : (fx & 255) + (lastX << 8);
+    wy[i] = (fy & 255) + (lastY << 8);
   }
-  const int px[4] = {x0, x0 + 1, x0, x0 + 1}, py[4] = {y0, y0, y0 + 1, y0 + 1};
-  for (int i = 0; i < 4; ++i)
-    if (weight[i] != 0 && px[i] >= 0 && px[i] < src.W && py[i] >= 0 && py[i] < src.H)
-      AddWeighted(src.At(px[i], py[i]), weight[i], acc);
+}
+
+#if defined(__x86_64__)
+// A row of the edge road on AVX2 with FMA: a pixel's two pairs in single
+// precision, weighted and summed with every product and sum a whole number
+// below 2^24, so as exact as the integer road.
+__attribute__((target("avx2,fma"))) void EdgeRowAvx2(const std::uint8_t* bits, qsizetype stride,
+                                                      const std::int32_t* x0, const std::int32_t* y0,
+                                                      const std::int32_t* wx, const std::int32_t* wy, int w, int taps,
+                                                      std::uint32_t half, int shift, QRgb* out) {
+  const __m128i rounding = _mm_set1_epi32(int(half)), count = _mm_cvtsi32_si128(shift);
+  for (int x = 0, i = 0; x < w; ++x) {
+    __m128i acc = _mm_setzero_si128();
+    for (int t = 0; t < taps; ++t, ++i) {
+      if (wx[i] == kNoPoint) continue;
+      const std::uint8_t* top = bits + qsizetype(y0[i]) * stride + qsizetype(x0[i]) * 4;
+      const __m256 a = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top))));
+      const __m256 b =
+          _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(top + stride))));
+      const float fx = float(wx[i]), fy = float(wy[i]), gx = 256.0f - fx, gy = 256.0f - fy;
+      const __m256 wa = _mm256_set_m128(_mm_set1_ps(fx * gy), _mm_set1_ps(gx * gy));
+      const __m256 wb = _mm256_set_m128(_mm_set1_ps(fx * fy), _mm_set1_ps(gx * fy));
+      const __m256 sum = _mm256_fmadd_ps(b, wb, _mm256_mul_ps(a, wa));
+      acc = _mm_add_epi32(acc, _mm_cvttps_epi32(_mm_add_ps(_mm256_castps256_ps128(sum), _mm256_extractf128_ps(sum, 1))));
+    }
+    __m128i q = _mm_srl_epi32(_mm_add_epi32(acc, rounding), count);
+    q = _mm_packs_epi32(q, q);
+    out[x] = QRgb(_mm_cvtsi128_si32(_mm_packus_epi16(q, q)));
+  }
+}
+
+const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+constexpr bool kAvx2 = false;
+#endif
+
+// One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
+inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {
+  const std::uint8_t* top = src.Row(fy >> 8) + (fx >> 8) * 4;
+  return Bilinear(Two(top), Two(top + src.Stride), std::uint32_t(fx & 255), std::uint32_t(fy & 255));
+}
+
+// One sample anywhere: what lies outside the picture is transparent.
+inline TSum Anywhere(const TSource& src, std::int32_t fx, std::int32_t fy) {
+  if (fx == kNothing) return SumZero();
+  const int x0 = fx >> 8, y0 = fy >> 8;
+  if (x0 >= 0 && y0 >= 0 && x0 + 1 < src.W && y0 + 1 < src.H) return Inside(src, fx, fy);
+  const auto at = [&](int x, int y) -> std::uint64_t {
+    if (x < 0 || y < 0 || x >= src.W || y >= src.H) return 0;
+    std::uint32_t p;
+    std::memcpy(&p, src.Row(y) + x * 4, 4);
+    return p;
+  };
+  return Bilinear(at(x0, y0) | at(x0 + 1, y0) << 32, at(x0, y0 + 1) | at(x0 + 1, y0 + 1) << 32,
+                  std::uint32_t(fx & 255), std::uint32_t(fy & 255));
+}
+
+// The points of a row to 1/256 of a pixel, rounded; kNothing for a point a
+// whole pixel or more outside, or not a number.
+void ToFixed(const QPointF* points, std::size_t n, std::int32_t* fx, std::int32_t* fy, const TSource& src) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const double ax = points[i].x() * 256.0 - 128.0, ay = points[i].y() * 256.0 - 128.0;
+    if (!(ax > -256.0 && ax < 256.0 * src.W && ay > -256.0 && ay < 256.0 * src.H)) {
+      fx[i] = fy[i] = kNothing;
+      continue;
+    }
+    // Above -256 a shifted truncation is the floor.
+    fx[i] = std::int32_t(ax + 256.5) - 256;
+    fy[i] = std::int32_t(ay + 256.5) - 256;
+  }
 }
 
 }  // namespace
 
-QImage Remap(const QImage& source, const TRowMap& map, int taps) {
+QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outside) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   // A power of two, so the mean is a shift.
   int shift = 16;
   while (shift < 20 && (1 << (shift - 15)) <= taps) ++shift;
   taps = 1 << (shift - 16);
-  QImage dst(src.size(), src.format());
+  QImage dst = NewPicture(src.size(), src.format());
+  if (src.isNull() || dst.isNull()) return dst;
   const int w = src.width();
   const std::uint32_t half = std::uint32_t(1) << (shift - 1);
   const TSource from(src);
-  ParallelRows(src.height(), w * taps, [&](int first, int last) {
-    std::vector<QPointF> points(std::size_t(w * taps));
+  // A picture one pixel wide or high has no pairs to read: the general road
+  // (which reads what lies outside as transparent, the same here).
+  const bool edge = outside == TOutside::Edge && src.width() > 1 && src.height() > 1;
+  const int n = w * taps;
+  const qsizetype outStride = dst.bytesPerLine();
+  std::uint8_t* const outBits = dst.bits();
+  ParallelRows(src.height(), n, [&](int first, int last) {
+    const TSource local = from;  // in registers, not read through the closure
+    const auto count = static_cast<std::size_t>(n);
+    std::vector<QPointF> points(count);
+    std::vector<std::int32_t> a(count), b(count), c(edge ? count : 0), d(edge ? count : 0);
     for (int y = first; y < last; ++y) {
       map(y, points.data());
-      auto* out = reinterpret_cast<QRgb*>(dst.scanLine(y));
-      const QPointF* pt = points.data();
+      QRgb* __restrict out = reinterpret_cast<QRgb*>(outBits + qsizetype(y) * outStride);
+      if (edge) {
+        EdgePairs(points.data(), n, local.W, local.H, a.data(), b.data(), c.data(), d.data());
+        const std::int32_t *x0 = a.data(), *y0 = b.data(), *wx = c.data(), *wy = d.data();
+#if defined(__x86_64__)
+        if (kAvx2) {
+          EdgeRowAvx2(local.Bits, local.Stride, x0, y0, wx, wy, w, taps, half, shift, out);
+          continue;
+        }
+#endif
+        for (int x = 0, i = 0; x < w; ++x) {
+          TSum acc = SumZero();
+          for (int t = 0; t < taps; ++t, ++i) {
+            if (wx[i] == kNoPoint) continue;
+            const std::uint8_t* top = local.Row(y0[i]) + x0[i] * 4;
+            acc = SumAdd(acc, Bilinear(Two(top), Two(top + local.Stride), std::uint32_t(wx[i]), std::uint32_t(wy[i])));
+          }
+          out[x] = SumPixel(acc, half, shift);
+        }
+        continue;
+      }
+      ToFixed(points.data(), std::size_t(n), a.data(), b.data(), local);
+      const std::int32_t *px = a.data(), *py = b.data();
       for (int x = 0; x < w; ++x) {
-        std::uint64_t acc[2] = {};
-        for (int t = 0; t < taps; ++t, ++pt) AddSample(from, pt->x(), pt->y(), acc);
-        const auto mean = [&](std::uint64_t lane) { return int((std::uint32_t(lane) + half) >> shift); };
-        out[x] = qRgba(mean(acc[0] >> 32), mean(acc[1]), mean(acc[0]), mean(acc[1] >> 32));
+        TSum acc = SumZero();
+        for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(local, *px, *py));
+        out[x] = SumPixel(acc, half, shift);
       }
     }
   });
   return dst;
 }
 
+namespace {
+
+// The columns a row of one scaled tap of ZoomBlur reads: source pixel
+// centres cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], as
+// the pair's first column from `left` and the weight of its second (0 to
+// 256, as EdgePairs gives them).
+PIX_VECTOR_CLONES void ZoomColumns(int left, int right, double cx, double z, std::int32_t* __restrict x0,
+                                   std::int32_t* __restrict wx, int n) {
+  const double lo = left + 0.5, hi = right + 0.5;
+  for (int i = 0; i < n; ++i) {
+    const double x = std::min(std::max(cx + (left + i + 0.5 - cx) * z, lo), hi);
+    const std::int32_t f = std::int32_t((x - left) * 256.0 - 127.5);
+    const std::int32_t last = std::int32_t((f >> 8) >= right - left);
+    x0[i] = (f >> 8) - last;
+    wx[i] = (f & 255) + (last << 8);
+  }
+}
+
+// Two rows blended down with weight wy on the second, each channel a whole
+// number below 2^16 in single precision.
+PIX_VECTOR_CLONES void BlendDown(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, float wy,
+                                 float* __restrict out, int count) {
+  const float gy = 256.0f - wy;
+  for (int i = 0; i < count; ++i) out[i] = float(top[i]) * gy + float(bottom[i]) * wy;
+}
+
+// A row of one tap across: each pixel's pair of blended columns weighted
+// (a whole number below 2^24: exact) and added to `acc`.
+void ZoomAcross(const float* blend, const std::int32_t* x0, const std::int32_t* wx, std::int32_t* acc, int n) {
+  for (int i = 0; i < n; ++i) {
+    const float fx = float(wx[i]), gx = 256.0f - fx;
+    const float* a = blend + x0[i] * 4;
+#if defined(__SSE2__)
+    const __m128 s =
+        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(gx)), _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(fx)));
+    auto* sum = reinterpret_cast<__m128i*>(acc + i * 4);
+    _mm_storeu_si128(sum, _mm_add_epi32(_mm_loadu_si128(sum), _mm_cvttps_epi32(s)));
+#else
+    for (int k = 0; k < 4; ++k) acc[i * 4 + k] += std::int32_t(a[k] * gx + a[k + 4] * fx);
+#endif
+  }
+}
+
+}  // namespace
+
+QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double spread, double reach) {
+  QImage current = Prepared(source);
+  area &= current.rect();
+  if (!(spread > 0) || area.isEmpty() || current.format() != QImage::Format_ARGB32_Premultiplied) return current;
+  const int rounds = reach > 1 ? std::min(10, int(std::ceil(std::log2(2 * reach) - 1e-6))) : 1;
+  const int n = area.width();
+  double step = 1;
+  for (int j = 1; j <= rounds; ++j) {
+    step /= 2;
+    const double in = std::exp(-spread * step), taps[2] = {in, 1 / in};
+    QImage next = area == current.rect() ? NewPicture(current.size()) : Copy(current);
+    if (next.isNull()) return current;
+    const TConstRows from(current);
+    const TPixelRows to(next);
+    ParallelRows(area.height(), 2 * n, [&](int first, int last) {
+      // One column more than the area, a copy of its last, which weight 0
+      // reads where the area is one pixel wide.
+      std::vector<float> blend(std::size_t(n + 1) * 4);
+      std::vector<std::int32_t> acc(std::size_t(n) * 4), x0(std::size_t(n) * 2), wx(std::size_t(n) * 2);
+      for (int t = 0; t < 2; ++t)
+        ZoomColumns(area.left(), area.right(), cx, taps[t], x0.data() + t * n, wx.data() + t * n, n);
+      for (int y = area.top() + first; y < area.top() + last; ++y) {
+        std::fill(acc.begin(), acc.end(), 0);
+        for (int t = 0; t < 2; ++t) {
+          double sy = cy + (y + 0.5 - cy) * taps[t];
+          sy = std::min(std::max(sy, area.top() + 0.5), area.bottom() + 0.5);
+          const std::int32_t f = std::int32_t((sy - area.top()) * 256.0 - 127.5);
+          std::int32_t y0 = f >> 8, wy = f & 255;
+          if (y0 >= area.height() - 1) y0 -= 1, wy += 256;
+          // A single row blends with itself.
+          const int row = area.top() + std::max(0, y0), below = area.height() > 1 ? row + 1 : row;
+          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left()),
+                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left()),
+                    float(area.height() > 1 ? wy : 0), blend.data(), n * 4);
+          std::copy_n(blend.data() + (n - 1) * 4, 4, blend.data() + n * 4);
+          ZoomAcross(blend.data(), x0.data() + t * n, wx.data() + t * n, acc.data(), n);
+        }
+        // The mean of the two taps, each weighted to 65536: (sum + 2^16) >> 17.
+        auto* out = reinterpret_cast<std::uint8_t*>(to[y] + area.left());
+        for (int i = 0; i < n * 4; ++i) out[i] = std::uint8_t((std::uint32_t(acc[std::size_t(i)]) + 65536u) >> 17);
+      }
+    });
+    current = next;
+  }
+  return current;
+}
+
+namespace {
+
+// The CPUs this process may run on (taskset, cgroup cpusets), not the
+// machine's: more threads than that only queue for the same CPUs.
+int UsableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// One set of worker threads for the whole process, started the first time a
+// picture is large enough to share out and kept waiting for the next one.
+// A job is a body over bands of rows; the caller works on bands too, and
+// the workers take the bands one by one from a counter, so a slow thread
+// holds up no one.
+class TPool {
+public:
+  static TPool& Get() {
+    static TPool pool;
+    return pool;
+  }
+  int Threads() const { return int(FWorkers.size()) + 1; }
+
+  // Runs band(b) for every b in [0, bands) and returns when all are done
+  // and no worker holds the job any more; false (nothing run) when the pool
+  // is busy with another thread's job.
+  bool Run(int bands, const std::function<void(int)>& band) {
+    std::unique_lock<std::mutex> busy(FBusy, std::try_to_lock);
+    if (!busy.owns_lock()) return false;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FBand = &band;
+      FBands = bands;
+      FNext.store(0, std::memory_order_relaxed);
+      FPending = bands;
+      ++FGeneration;
+    }
+    FWake.notify_all();
+    tInPool = true;
+    const int done = Work(band, bands);
+    tInPool = false;
+    std::unique_lock<std::mutex> lock(FLock);
+    FPending -= done;
+    FDone.wait(lock, [&] { return FPending == 0 && FActive == 0; });
+    FBand = nullptr;
+    return true;
+  }
+
+  ~TPool() {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FStop = true;
+    }
+    FWake.notify_all();
+    for (std::thread& t : FWorkers) t.join();
+  }
+
+private:
+  TPool() {
+    const int cpus = UsableCpus();
+    try {
+      for (int i = 1; i < cpus; ++i) FWorkers.emplace_back([this] { Loop(); });
+    } catch (const std::system_error&) {
+      // Fewer threads than CPUs: the caller and those started do the work.
+    }
+  }
+
+  // Takes bands until none is left; how many it ran.
+  int Work(const std::function<void(int)>& band, int bands) {
+    int done = 0;
+    for (int b = FNext.fetch_add(1, std::memory_order_relaxed); b < bands;
+         b = FNext.fetch_add(1, std::memory_order_relaxed)) {
+      band(b);
+      ++done;
+    }
+    return done;
+  }
+
+  void Loop() {
+    tInPool = true;
+    std::uint64_t seen = 0;
+    for (;;) {
+      const std::function<void(int)>* band;
+      int bands;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWake.wait(lock, [&] { return FStop || (FGeneration != seen && FBand); });
+        if (FStop) return;
+        seen = FGeneration;
+        band = FBand;
+        bands = FBands;
+        ++FActive;  // the caller waits for this worker to let go of the job
+      }
+      const int done = Work(*band, bands);
+      std::lock_guard<std::mutex> lock(FLock);
+      FPending -= done;
+      --FActive;
+      if (FPending == 0 && FActive == 0) FDone.notify_all();
+    }
+  }
+
+public:
+  // Set on the pool's own threads: a body that shares out work again runs
+  // it in place.
+  static thread_local bool tInPool;
+
+private:
+  std::vector<std::thread> FWorkers;
+  std::mutex FBusy;  // one job at a time
+  std::mutex FLock;
+  std::condition_variable FWake, FDone;
+  const std::function<void(int)>* FBand = nullptr;
+  int FBands = 0;
+  int FPending = 0;  // bands not yet finished
+  int FActive = 0;   // workers inside the job
+  std::atomic<int> FNext{0};
+  std::uint64_t FGeneration = 0;
+  bool FStop = false;
+};
+
+thread_local bool TPool::tInPool = false;
+
+}  // namespace
 
 void ParallelRows(int rows, int width, const std::function<void(int, int)>& body) {
   if (rows <= 0) return;
   const long pixels = long(rows) * std::max(1, width);
-  int cores = int(std::max(1u, std::thread::hardware_concurrency()));
-  if (const int limit = gThreadLimit.load(); limit > 0) cores = std::min(cores, limit);
-  const int bands = std::min({cores, rows, int(pixels / kParallelPixels) + 1});
-  if (bands <= 1) {
-    body(0, rows);
-    return;
-  }
-  const int per = (rows + bands - 1) / bands;
-  // A failure in a band reaches the caller, never the thread's end.
-  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
-  auto band = [&](int b) {
-    try {
-      body(b * per, std::min(rows, (b + 1) * per));
-    } catch (...) {
-      failures[std::size_t(b)] = std::current_exception();
+  // Small pictures never start the pool.
+  int bands = pixels < kParallelPixels ? 1 : int(std::min<long>(rows, pixels / kBandPixels));
+  if (const int limit = gThreadLimit.load(); limit > 0) bands = std::min(bands, limit);
+  if (bands > 1 && !TPool::tInPool) {
+    TPool& pool = TPool::Get();
+    // A few bands per thread, so one slow thread holds up little.
+    bands = std::min(bands, pool.Threads() == 1 ? 1 : 4 * pool.Threads());
+    if (const int limit = gThreadLimit.load(); limit > 0) bands = std::min(bands, limit);
+    if (bands > 1) {
+      const int per = (rows + bands - 1) / bands;
+      bands = (rows + per - 1) / per;
+      // A failure in a band reaches the caller, never a worker's end.
+      std::vector<std::exception_ptr> failures(static_cast<std::size_t>(bands));
+      const std::function<void(int)> band = [&](int b) {
+        try {
+          body(b * per, std::min(rows, (b + 1) * per));
+        } catch (...) {
+          failures[std::size_t(b)] = std::current_exception();
+        }
+      };
+      if (pool.Run(bands, band)) {
+        for (const std::exception_ptr& e : failures)
+          if (e) std::rethrow_exception(e);
+        return;
+      }
     }
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(std::size_t(bands - 1));
-  int b = 1;
-  try {
-    for (; b < bands && b * per < rows; ++b) workers.emplace_back(band, b);
-  } catch (const std::system_error&) {
-    // No thread to be had: the rest runs here.
-    for (int rest = b; rest < bands && rest * per < rows; ++rest) band(rest);
   }
-  band(0);
-  for (std::thread& t : workers) t.join();
-  for (const std::exception_ptr& e : failures)
-    if (e) std::rethrow_exception(e);
+  body(0, rows);
+}
+
+namespace {
+
+// Freed picture buffers kept for the next picture of the same size: at
+// most a few, newest first. Never destroyed, so a picture that outlives
+// static destruction can still hand its buffer back.
+class TRecycler {
+public:
+  static TRecycler& Get() {
+    static auto* recycler = new TRecycler;
+    return *recycler;
+  }
+
+  // A buffer of `bytes`, 64-byte aligned, with room before it for its size.
+  std::uint8_t* Take(std::size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      for (auto it = FFree.begin(); it != FFree.end(); ++it)
+        if (Size(*it) == bytes) {
+          std::uint8_t* data = *it;
+          FFree.erase(it);
+          FKept -= bytes;
+          return data;
+        }
+    }
+    void* block = std::aligned_alloc(kHead, kHead + ((bytes + kHead - 1) / kHead) * kHead);
+    if (!block) return nullptr;
+    auto* data = static_cast<std::uint8_t*>(block) + kHead;
+    std::memcpy(static_cast<std::uint8_t*>(block), &bytes, sizeof bytes);
+    return data;
+  }
+
+  void Give(std::uint8_t* data) {
+    std::vector<std::uint8_t*> drop;
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FFree.insert(FFree.begin(), data);
+      FKept += Size(data);
+      while (FFree.size() > kMostBuffers || FKept > kMostBytes) {
+        drop.push_back(FFree.back());
+        FKept -= Size(FFree.back());
+        FFree.pop_back();
+      }
+    }
+    for (std::uint8_t* d : drop) std::free(d - kHead);
+  }
+
+  static void Release(void* data) { Get().Give(static_cast<std::uint8_t*>(data)); }
+
+private:
+  static constexpr std::size_t kHead = 64;
+  // A filter's pictures at full HD: enough for a transition's few at once.
+  static constexpr std::size_t kMostBuffers = 8, kMostBytes = std::size_t(160) << 20;
+  static std::size_t Size(const std::uint8_t* data) {
+    std::size_t bytes;
+    std::memcpy(&bytes, data - kHead, sizeof bytes);
+    return bytes;
+  }
+  std::mutex FLock;
+  std::vector<std::uint8_t*> FFree;
+  std::size_t FKept = 0;
+};
+
+}  // namespace
+
+QImage NewPicture(QSize size, QImage::Format format) {
+  if (size.isEmpty()) return QImage(size, format);
+  const int depth = format == QImage::Format_Alpha8 ? 1 : 4;
+  if (format != QImage::Format_Alpha8 && format != QImage::Format_ARGB32_Premultiplied &&
+      format != QImage::Format_ARGB32 && format != QImage::Format_RGB32)
+    return QImage(size, format);
+  // Rows of whole 32-bit words, as QImage keeps them.
+  const qsizetype stride = ((qsizetype(size.width()) * depth + 3) / 4) * 4;
+  if (stride > (qsizetype(1) << 40) / std::max(1, size.height())) return QImage();
+  std::uint8_t* data = TRecycler::Get().Take(std::size_t(stride) * std::size_t(size.height()));
+  if (!data) return QImage();
+  return QImage(data, size.width(), size.height(), stride, format, &TRecycler::Release, data);
+}
+
+std::shared_ptr<std::uint8_t[]> ScratchBytes(std::size_t bytes) {
+  std::uint8_t* data = TRecycler::Get().Take(std::max<std::size_t>(bytes, 1));
+  if (!data) return nullptr;
+  return std::shared_ptr<std::uint8_t[]>(data, [](std::uint8_t* d) { TRecycler::Release(d); });
+}
+
+QImage Copy(const QImage& source) {
+  const QImage src = Prepared(source);
+  QImage out = NewPicture(src.size(), src.format());
+  if (out.isNull() || src.isNull()) return out;
+  if (out.bytesPerLine() == src.bytesPerLine()) {
+    std::memcpy(out.bits(), src.constBits(), std::size_t(src.sizeInBytes()));
+  } else {
+    const std::size_t row = std::size_t(src.width()) * std::size_t(src.depth() / 8);
+    for (int y = 0; y < src.height(); ++y) std::memcpy(out.scanLine(y), src.constScanLine(y), row);
+  }
+  return out;
 }
 
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
+
+int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
 
 std::array<int, 3> GaussBoxes(double sigma) {
   if (!(sigma > 0)) return {0, 0, 0};
@@ -303,7 +808,7 @@ int BlurReach(double sigma) {
 QImage BoxPassH(const QImage& source, int r) {
   const QImage src = Prepared(source);
   if (r <= 0 || src.isNull()) return src;
-  QImage dst(src.size(), src.format());
+  QImage dst = NewPicture(src.size(), src.format());
   HorizontalBlur(src, dst, {r});
   return dst;
 }
@@ -311,13 +816,11 @@ QImage BoxPassH(const QImage& source, int r) {
 QImage BoxPassV(const QImage& source, int r) {
   const QImage src = Prepared(source);
   if (r <= 0 || src.isNull()) return src;
-  QImage dst(src.size(), src.format());
-  const int bpp = BytesPerPixel(src);
-  const TDivider div(std::uint32_t(2 * r + 1));
-  ParallelRows(src.width(), src.height(), [&](int first, int last) {
-    if (bpp == 1) BoxColumns<1>(src, dst, first, last, r, div);
-    else BoxColumns<4>(src, dst, first, last, r, div);
-  });
+  QImage dst = NewPicture(src.size(), src.format());
+  const std::vector<int> radii{r};
+  const std::vector<TDivider> divs{TDivider(std::uint32_t(2 * r + 1))};
+  dst.bits();  // not detached by the bands at once
+  ParallelRows(src.width(), src.height(), [&](int first, int last) { VerticalPasses(src, dst, first, last, radii, divs); });
   return dst;
 }
 
@@ -329,25 +832,21 @@ QImage GaussianBlur(const QImage& src, double sigma) {
   if (radii.empty() || img.isNull()) return img;
   // The passes of a direction run in one go per band of rows or columns, so
   // each band stays in its core's cache.
-  QImage across(img.size(), img.format());
+  QImage across = NewPicture(img.size(), img.format());
   HorizontalBlur(img, across, radii);
   std::vector<TDivider> divs;
   for (int r : radii) divs.emplace_back(std::uint32_t(2 * r + 1));
-  std::vector<QImage> steps{across};
-  for (std::size_t p = 0; p < radii.size(); ++p) steps.emplace_back(img.size(), img.format());
-  const int bpp = BytesPerPixel(img);
+  QImage out = NewPicture(img.size(), img.format());
+  out.bits();
   ParallelRows(img.width(), img.height(), [&](int first, int last) {
-    for (std::size_t p = 0; p < radii.size(); ++p) {
-      if (bpp == 1) BoxColumns<1>(steps[p], steps[p + 1], first, last, radii[p], divs[p]);
-      else BoxColumns<4>(steps[p], steps[p + 1], first, last, radii[p], divs[p]);
-    }
+    VerticalPasses(across, out, first, last, radii, divs);
   });
-  return steps.back();
+  return out;
 }
 
 QImage AlphaMask(const QImage& source, QPoint offset) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage mask(src.size(), QImage::Format_Alpha8);
+  QImage mask = NewPicture(src.size(), QImage::Format_Alpha8);
   mask.fill(0);
   const int w = src.width(), h = src.height();
   ParallelRows(h, w, [&](int first, int last) {
@@ -363,32 +862,45 @@ QImage AlphaMask(const QImage& source, QPoint offset) {
   return mask;
 }
 
+namespace {
+
+// One row of TintUnder: the tint of each mask level (premultiplied, packed)
+// under each pixel, u * (255 - alpha) / 255 rounded by a shift the compiler
+// vectorises (exact for every product below 255 * 255 + 128).
+PIX_VECTOR_CLONES void TintRow(const uchar* __restrict m, const QRgb* __restrict src, QRgb* __restrict dst, int w,
+                               const std::uint32_t* __restrict lut) {
+  for (int x = 0; x < w; ++x) {
+    const std::uint32_t t = lut[m[x]], s = src[x], keep = 255 - (s >> 24);
+    std::uint32_t pixel = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+      const std::uint32_t v = ((t >> shift) & 255u) * keep + 127u;
+      pixel |= (((s >> shift) & 255u) + ((v + (v >> 8) + 1u) >> 8)) << shift;
+    }
+    dst[x] = pixel;
+  }
+}
+
+}  // namespace
+
 QImage TintUnder(const QImage& mask, QRgb colour, float opacity, const QImage& overSource) {
   const QImage over = Prepared(overSource);
-  QImage out(over.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out = NewPicture(over.size());
+  if (out.isNull()) return out;
   if (!std::isfinite(opacity)) opacity = 0;
   opacity = std::clamp(opacity, 0.0f, 1.0f);
   // The premultiplied tint for every mask level.
-  std::array<std::array<std::uint32_t, 4>, 256> lut{};
+  std::array<std::uint32_t, 256> lut{};
   for (int m = 0; m < 256; ++m) {
     const double a = qAlpha(colour) * double(opacity) * m / 255.0;
     const auto ch = [&](int v) { return std::uint32_t(std::lround(v * a / 255.0)); };
-    lut[std::size_t(m)] = {std::uint32_t(std::lround(a)), ch(qRed(colour)), ch(qGreen(colour)), ch(qBlue(colour))};
+    lut[std::size_t(m)] = qRgba(int(ch(qRed(colour))), int(ch(qGreen(colour))), int(ch(qBlue(colour))),
+                                int(std::lround(a)));
   }
   const int w = over.width(), h = over.height();
+  const TConstRows from(over);
+  const TPixelRows to(out);
   ParallelRows(h, w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      const uchar* m = mask.constScanLine(y);
-      const auto* src = reinterpret_cast<const QRgb*>(over.constScanLine(y));
-      auto* dst = reinterpret_cast<QRgb*>(out.scanLine(y));
-      for (int x = 0; x < w; ++x) {
-        const auto& t = lut[m[x]];
-        const QRgb s = src[x];
-        const std::uint32_t keep = 255 - std::uint32_t(qAlpha(s));
-        const auto mix = [&](int top, std::uint32_t under) { return top + int((under * keep + 127) / 255); };
-        dst[x] = qRgba(mix(qRed(s), t[1]), mix(qGreen(s), t[2]), mix(qBlue(s), t[3]), mix(qAlpha(s), t[0]));
-      }
-    }
+    for (int y = first; y < last; ++y) TintRow(mask.constScanLine(y), from[y], to[y], w, lut.data());
   });
   return out;
 }
@@ -397,7 +909,7 @@ QImage ReplicateEdges(const QImage& source, int pad) {
   const QImage src = Prepared(source);
   if (pad <= 0 || src.isNull()) return src;
   const int w = src.width(), h = src.height(), bpp = BytesPerPixel(src);
-  QImage out(w + 2 * pad, h + 2 * pad, src.format());
+  QImage out = NewPicture(QSize(w + 2 * pad, h + 2 * pad), src.format());
   ParallelRows(out.height(), out.width(), [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const uchar* in = src.constScanLine(std::clamp(y - pad, 0, h - 1));
@@ -416,43 +928,59 @@ QImage EdgeBlur(const QImage& src, double sigma) {
   return GaussianBlur(ReplicateEdges(src, pad), sigma).copy(pad, pad, src.width(), src.height());
 }
 
-int Luma(QRgb p) {
-  // 0.299, 0.587 and 0.114 in 16-bit fixed point; the three sum to 65536.
-  return int((19595u * std::uint32_t(qRed(p)) + 38470u * std::uint32_t(qGreen(p)) +
-              7471u * std::uint32_t(qBlue(p)) + 32768u) >> 16);
-}
-
 QImage LumaPlane(const QImage& source, int ground) {
   const QImage src = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage plane(src.size(), QImage::Format_Alpha8);
+  QImage plane = NewPicture(src.size(), QImage::Format_Alpha8);
   ground = std::clamp(ground, 0, 255);
-  ParallelRows(src.height(), src.width(), [&](int first, int last) {
+  ParallelRows(src.height(), src.width(), [&, w = src.width()](int first, int last) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
       uchar* out = plane.scanLine(y);
-      for (int x = 0; x < src.width(); ++x) out[x] = uchar(Luma(in[x]) + ((255 - qAlpha(in[x])) * ground + 127) / 255);
+      for (int x = 0; x < w; ++x) out[x] = uchar(Luma(in[x]) + ((255 - qAlpha(in[x])) * ground + 127) / 255);
     }
   });
   return plane;
 }
 
-QImage ColorMatrixFilter(const QImage& src, const TColorMatrix& m) {
+namespace {
+
+// One row through the matrix, k the three rows of (r, g, b, alpha)
+// coefficients in 16-bit fixed point.
+PIX_VECTOR_CLONES void MatrixRow(const QRgb* __restrict in, QRgb* __restrict out,
+                                                                  int n, const std::int32_t* __restrict k) {
+  for (int x = 0; x < n; ++x) {
+    const QRgb p = in[x];
+    const std::int32_t r = std::int32_t((p >> 16) & 255), g = std::int32_t((p >> 8) & 255), b = std::int32_t(p & 255),
+                       a = std::int32_t(p >> 24);
+    const auto channel = [&](int i) {
+      const std::int32_t v = (k[i] * r + k[i + 1] * g + k[i + 2] * b + k[i + 3] * a + 32768) >> 16;
+      return std::uint32_t(v < 0 ? 0 : v > a ? a : v);
+    };
+    out[x] = (std::uint32_t(a) << 24) | (channel(0) << 16) | (channel(4) << 8) | channel(8);
+  }
+}
+
+}  // namespace
+
+QImage ColorMatrixFilter(const QImage& source, const TColorMatrix& m) {
   // 16-bit fixed point: |coefficient| <= 8 keeps every sum inside 32 bits.
   const auto fixed = [](double v) {
     return std::int32_t(std::lround(std::clamp(std::isnan(v) ? 0.0 : v, -8.0, 8.0) * 65536));
   };
-  std::array<std::array<std::int32_t, 4>, 3> k{};
+  std::array<std::int32_t, 12> k{};
   for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) k[i][j] = fixed(m.M[i][j]);
-    k[i][3] = fixed(m.Offset[i]);
+    for (std::size_t j = 0; j < 3; ++j) k[i * 4 + j] = fixed(m.M[i][j]);
+    k[i * 4 + 3] = fixed(m.Offset[i]);
   }
-  return MapPixels(src, [&k](QRgb p) {
-    const std::int32_t r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
-    const auto channel = [&](const std::array<std::int32_t, 4>& row) {
-      return std::clamp((row[0] * r + row[1] * g + row[2] * b + row[3] * a + 32768) >> 16, 0, a);
-    };
-    return qRgba(channel(k[0]), channel(k[1]), channel(k[2]), a);
+  const QImage src = Prepared(source);
+  QImage out = NewPicture(src.size());
+  if (out.isNull() || src.format() != QImage::Format_ARGB32_Premultiplied) return out;
+  const TConstRows from(src);
+  const TPixelRows to(out);
+  ParallelRows(src.height(), src.width(), [&, w = src.width()](int first, int last) {
+    for (int y = first; y < last; ++y) MatrixRow(from[y], to[y], w, k.data());
   });
+  return out;
 }
 
 TColorMatrix GreyMatrix() {
@@ -477,10 +1005,10 @@ QImage GlowFilter(const QImage& src, double sigma, QRgb colour, float opacity) {
   // The spread alpha at twice its strength: at the edge of an opaque shape
   // the glow starts at full strength instead of half.
   QImage mask = GaussianBlur(AlphaMask(src), sigma);
-  ParallelRows(mask.height(), mask.width(), [&](int first, int last) {
+  ParallelRows(mask.height(), mask.width(), [&, w = mask.width()](int first, int last) {
     for (int y = first; y < last; ++y) {
       uchar* m = mask.scanLine(y);
-      for (int x = 0; x < mask.width(); ++x) m[x] = uchar(std::min(255, 2 * m[x]));
+      for (int x = 0; x < w; ++x) m[x] = uchar(std::min(255, 2 * m[x]));
     }
   });
   return TintUnder(mask, colour, opacity, src);

@@ -68,7 +68,7 @@ QImage EmbossFilter(const QImage& source, double amount, int distance) {
 QImage PaperSketchFilter(const QImage& source, double brush) {
   const QImage src = Premultiplied(source);
   const QImage grey = LumaPlane(src, 255);
-  QImage negative(grey.size(), QImage::Format_Alpha8);
+  QImage negative = NewPicture(grey.size(), QImage::Format_Alpha8);
   for (int y = 0; y < grey.height(); ++y) {
     const uchar* in = grey.constScanLine(y);
     uchar* out = negative.scanLine(y);
@@ -106,7 +106,7 @@ QImage PencilStrokeFilter(const QImage& source, int reach) {
 }
 
 QImage PixelateFilter(const QImage& source, const QRect& area, double blocks) {
-  QImage out = Premultiplied(source);
+  QImage out = Copy(source);
   const QRect r = area.intersected(out.rect());
   const double step = std::isfinite(blocks) && blocks > 0 ? area.width() / blocks : 0;
   if (r.isEmpty() || step <= 1) return out;  // a block per pixel or less: nothing changes
@@ -143,7 +143,7 @@ QImage SharpenFilter(const QImage& source, double amount, int radius) {
   const QImage src = Premultiplied(source);
   const int w = src.width(), h = src.height(), r = std::clamp(radius, 1, 100);
   const float k = float(Finite(amount));
-  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+  QImage out = NewPicture(src.size());
   const TPixelRows rows(out);
   const auto line = [&](int y) { return reinterpret_cast<const QRgb*>(src.constScanLine(std::clamp(y, 0, h - 1))); };
   // Exact sums over the square, edges repeated: per band, the sums down each
@@ -202,7 +202,7 @@ QImage ToonFilter(const QImage& src, double levels) {
 }
 
 QImage BandsFilter(const QImage& source, const QRect& area, double density, double intensity) {
-  QImage out = Premultiplied(source);
+  QImage out = Copy(source);
   const QRect r = area.intersected(out.rect());
   if (r.isEmpty()) return out;
   const double k = Finite(density), strength = Finite(intensity);
@@ -227,7 +227,7 @@ QImage BandsFilter(const QImage& source, const QRect& area, double density, doub
 
 QImage TilerFilter(const QImage& source, const QRect& area, double hTiles, double vTiles, double hOffset,
                    double vOffset) {
-  QImage out = Premultiplied(source);
+  QImage out = Copy(source);
   const QRect r = area.intersected(out.rect());
   if (r.isEmpty()) return out;
   // Up to a tile per pixel; more tiles than pixels would only alias.

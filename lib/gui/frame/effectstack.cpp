@@ -48,7 +48,14 @@ void TEffectStack::Erase(QWidget* widget) const {
 }
 
 void TEffectStack::Changed() {
-  updateBoundingRect();
+  // A new bounding rectangle repaints what lies around the widget as well:
+  // only when the effects' reach changed, not for every new value of an
+  // animated amount.
+  const qreal pad = PixelPadding();
+  if (pad != FPadding) {
+    FPadding = pad;
+    updateBoundingRect();
+  }
   update();
 }
 
@@ -58,8 +65,12 @@ int TEffectStack::Padding() const {
   return pad;
 }
 
+qreal TEffectStack::PixelPadding() const {
+  return std::ceil(Padding() * (FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0));
+}
+
 QRectF TEffectStack::boundingRectFor(const QRectF& rect) const {
-  const qreal pad = std::ceil(Padding() * (FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0));
+  const qreal pad = PixelPadding();
   return rect.adjusted(-pad, -pad, pad, pad);
 }
 

@@ -51,6 +51,9 @@ protected:
 
 private:
   int Padding() const;
+  // The padding in the widget's pixels.
+  qreal PixelPadding() const;
   TGuiObject* FOwner;
+  qreal FPadding = -1;  // what the bounding rectangle was last worked out for
   QRect FDrawn;  // in the widget's coordinates
 };

@@ -32,7 +32,7 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const double lx = std::cos(a) * gain, ly = std::sin(a) * gain;
   const int w = src.width(), h = src.height();
   const auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= w || y >= h ? 0 : int(height.constScanLine(y)[x]); };
-  QImage out(src.size(), src.format());
+  QImage out = pix::NewPicture(src.size());
   pix::ParallelRows(h, w, [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));

@@ -9,8 +9,13 @@ namespace {
 
 enum { kSoftness };
 
-// Softness 1 blurs with a deviation of eight pixels.
-double Sigma(const TEffectValues& v, qreal scale) { return v[kSoftness] * 8.0 * scale; }
+// The deviation in pixels grows a little faster than the softness: 0.4 (a
+// new blur) softens by 0.7 pixels, 1 blurs clearly but gently by 2 (a line
+// two pixels wide still shows), 3 heavily by 8.4.
+double Sigma(const TEffectValues& v, qreal scale) {
+  const double s = v[kSoftness];
+  return (1.6 + 0.4 * s) * s * scale;
+}
 
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
   return pix::BlurFilter(picture, Sigma(v, where.Scale));

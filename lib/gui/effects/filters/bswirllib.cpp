@@ -1,5 +1,6 @@
 #include "lib/gui/effects/filters/bswirllib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -9,15 +10,24 @@ namespace {
 
 enum { kCenterX, kCenterY, kBands, kStrength, kAspect };
 
-// Rings about the centre turned one way and the other: a point at distance
-// d (in units of the parent's height) turns by strength sin(pi bands d)
-// radians, so `bands` rings fit in distance 1 and each turns against its
-// neighbours, smoothly, with the centre at rest.
+// Rings in the ellipse that fits the parent about the centre (a circle when
+// the aspect is the parent's width over its height), turned one way and the
+// other: a point at t of the way out turns by strength sin(pi bands t)
+// radians, so `bands` rings fit in the ellipse and each turns against its
+// neighbours, smoothly, with the centre at rest. Toward the rim the turns
+// fade to nothing, so the rim leaves no seam and outside it (the corners
+// among it) the picture stays where it is.
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
-  const double bands = v[kBands], k = v[kStrength];
-  if (bands == 0 || k == 0) return picture;
-  return distort::AboutCentre(picture, where, v[kCenterX], v[kCenterY], v[kAspect], [&](double d) {
-    return distort::TStep{1, k * std::sin(std::numbers::pi * bands * d)};
+  const double bands = v[kBands], k = v[kStrength], aspect = v[kAspect];
+  if (bands == 0 || k == 0 || !(aspect > 0)) return picture;
+  // Distances are in parent heights with x stretched by the aspect: the
+  // ellipse reaches the nearer pair of the parent's sides.
+  const double radius = 0.5 * std::min(1.0, aspect);
+  return distort::AboutCentre(picture, where, v[kCenterX], v[kCenterY], aspect, [&](double d) {
+    const double t = d / radius;
+    if (t >= 1) return distort::TStep{};
+    const double fade = (1 - t * t) * (1 - t * t);
+    return distort::TStep{1, k * fade * std::sin(std::numbers::pi * bands * t)};
   });
 }
 

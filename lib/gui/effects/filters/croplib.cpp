@@ -17,7 +17,7 @@ enum { kLeftTopX, kLeftTopY, kRightBottomX, kRightBottomY };
 // A left-top point right of or below the right-bottom one keeps nothing.
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
   const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage out(src.size(), src.format());
+  QImage out = pix::NewPicture(src.size());
   out.fill(0);
   // The first pixel whose centre lies at or after an edge, within [0, n].
   const auto from = [&](double edge, double origin, int n) {

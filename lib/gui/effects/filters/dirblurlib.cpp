@@ -16,9 +16,10 @@ double Reach(const TEffectValues& v, qreal scale) { return v[kAmount] * 10 * sca
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
   const double reach = Reach(v, where.Scale), a = v[kAngle] * std::numbers::pi / 180;
   const double ux = std::cos(a) * reach, uy = std::sin(a) * reach;
+  const int width = picture.width();
   return distort::HalvingBlur(picture, reach, [&](double step, int y, QPointF* out) {
     const double dx = ux * step, dy = uy * step, py = y + 0.5;
-    for (int x = 0; x < picture.width(); ++x) {
+    for (int x = 0; x < width; ++x) {
       *out++ = QPointF(x + 0.5 - dx, py - dy);
       *out++ = QPointF(x + 0.5 + dx, py + dy);
     }

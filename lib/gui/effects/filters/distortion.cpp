@@ -17,23 +17,28 @@ QVector<TEffectKey> CentreKeys(int x, int y, TSetRule rule, double lo, double hi
 
 namespace {
 
-// Multiplies the colour of every pixel by its light (alpha kept).
-void Light(QImage& picture, const std::vector<float>& light) {
-  const int w = picture.width();
-  pix::ParallelRows(picture.height(), w, [&](int first, int last) {
-    for (int y = first; y < last; ++y) {
-      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      const float* l = light.data() + std::size_t(y) * std::size_t(w);
-      for (int x = 0; x < w; ++x) {
-        if (l[x] == 1) continue;
-        const int a = qAlpha(row[x]);
-        const auto c = [&](int v) { return std::clamp(int(std::lround(v * double(l[x]))), 0, a); };
-        row[x] = qRgba(c(qRed(row[x])), c(qGreen(row[x])), c(qBlue(row[x])), a);
-      }
-    }
-  });
+// One row of Light(), in a loop the compiler vectorises.
+PIX_VECTOR_CLONES void LightRow(QRgb* __restrict row, const float* __restrict light, int n) {
+  for (int x = 0; x < n; ++x) {
+    const QRgb p = row[x];
+    const std::int32_t a = std::int32_t(p >> 24);
+    const float l = light[x];
+    const auto c = [&](int shift) {
+      const std::int32_t v = std::int32_t(float((p >> shift) & 255) * l + 0.5f);
+      return std::uint32_t(std::min(std::max(v, 0), a)) << shift;
+    };
+    row[x] = (p & 0xFF000000u) | c(16) | c(8) | c(0);
+  }
 }
 
+// Multiplies the colour of every pixel by its light (alpha kept).
+void Light(QImage& picture, const float* light) {
+  const int w = picture.width();
+  const pix::TPixelRows rows(picture);
+  pix::ParallelRows(picture.height(), w, [&](int first, int last) {
+    for (int y = first; y < last; ++y) LightRow(rows[y], light + std::size_t(y) * std::size_t(w), w);
+  });
+}
 
 }  // namespace
 
@@ -52,49 +57,89 @@ TCentreMap::TCentreMap(QSize size, const TEffectContext& where, double cx, doubl
   // The table's spacing, a sixteenth of a pixel's distance, widened for a
   // centre far outside the picture so the table stays small.
   FSpacing = std::max(1 / (16 * FH), far / (1 << 18));
-  FTable.resize(std::size_t(far / FSpacing) + 2);
-  for (std::size_t i = 0; i < FTable.size(); ++i) {
+  const std::size_t entries = std::size_t(far / FSpacing) + 2;
+  FC.resize(entries);
+  FS.resize(entries);
+  FLight.resize(entries);
+  for (std::size_t i = 0; i < entries; ++i) {
     const TStep s = step(double(i) * FSpacing);
-    FTable[i] = {s.Scale * std::cos(s.Turn), s.Scale * std::sin(s.Turn), s.Light};
+    FC[i] = s.Scale * std::cos(s.Turn);
+    FS[i] = s.Scale * std::sin(s.Turn);
+    FLight[i] = float(s.Light);
   }
 }
 
 QPointF TCentreMap::From(double px, double py, float* light) const {
   const double qx = (px - FOx) / FW * FAspect, qy = (py - FOy) / FH;
-  const double f = std::min(std::sqrt(qx * qx + qy * qy) / FSpacing, double(FTable.size() - 1));
-  const std::size_t i = std::min(std::size_t(f), FTable.size() - 2);
+  const double f = std::min(std::sqrt(qx * qx + qy * qy) / FSpacing, double(FC.size() - 1));
+  const std::size_t i = std::min(std::size_t(f), FC.size() - 2);
   const double t = f - double(i);
-  const TStepMatrix &a = FTable[i], &b = FTable[i + 1];
-  const double c = a.C + (b.C - a.C) * t, n = a.S + (b.S - a.S) * t;
-  if (light) *light = float(a.Light + (b.Light - a.Light) * t);
+  const double c = FC[i] + (FC[i + 1] - FC[i]) * t, n = FS[i] + (FS[i + 1] - FS[i]) * t;
+  if (light) *light = FLight[i] + (FLight[i + 1] - FLight[i]) * float(t);
   return {FOx + (qx * c - qy * n) / FAspect * FW, FOy + (qx * n + qy * c) * FH};
+}
+
+namespace {
+
+// The row loop of TCentreMap::Row on plain values.
+PIX_VECTOR_CLONES void CentreRow(double qy, double firstX, int n, double kx, double invSpacing, double last,
+                                 const double* __restrict c, const double* __restrict s,
+                                 const float* __restrict lights, double ox, double oy, double backX, double backY,
+                                 double* __restrict out, float* __restrict light) {
+  for (int k = 0; k < n; ++k) {
+    const double qx = (firstX + k) * kx;
+    const double f = std::min(std::sqrt(qx * qx + qy * qy) * invSpacing, last);
+    const std::int32_t i = std::min(std::int32_t(f), std::int32_t(last) - 1);
+    const double t = f - double(i);
+    const double cc = c[i] + (c[i + 1] - c[i]) * t, nn = s[i] + (s[i + 1] - s[i]) * t;
+    out[2 * k] = ox + (qx * cc - qy * nn) * backX;
+    out[2 * k + 1] = oy + (qx * nn + qy * cc) * backY;
+    if (light) light[k] = lights[i] + (lights[i + 1] - lights[i]) * float(t);
+  }
+}
+
+}  // namespace
+
+void TCentreMap::Row(int y, int x0, int x1, QPointF* points, float* lights) const {
+  if (x1 <= x0) return;
+  // QPointF is two doubles, x then y.
+  static_assert(sizeof(QPointF) == 2 * sizeof(double));
+  CentreRow((y + 0.5 - FOy) / FH, x0 + 0.5 - FOx, x1 - x0, FAspect / FW, 1 / FSpacing, double(FC.size() - 1),
+            FC.data(), FS.data(), FLight.data(), FOx, FOy, FW / FAspect, FH, reinterpret_cast<double*>(points),
+            lights);
 }
 
 QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
                    const std::function<TStep(double)>& step, bool lit) {
   const TCentreMap map(picture.size(), where, cx, cy, aspect, step);
   if (!map.Moves()) return picture;
-  std::vector<float> light(lit ? std::size_t(picture.width()) * std::size_t(picture.height()) : 0);
+  const int width = picture.width();
+  const std::shared_ptr<float[]> light =
+      lit ? pix::Scratch<float>(std::size_t(width) * std::size_t(picture.height())) : nullptr;
   QImage out = pix::Remap(picture, [&](int y, QPointF* points) {
-    float* l = lit ? light.data() + std::size_t(y) * std::size_t(picture.width()) : nullptr;
-    for (int x = 0; x < picture.width(); ++x) points[x] = map.From(x + 0.5, y + 0.5, l ? l + x : nullptr);
+    map.Row(y, 0, width, points, light ? light.get() + std::size_t(y) * std::size_t(width) : nullptr);
   });
-  if (lit) Light(out, light);
+  if (light) Light(out, light.get());
   return out;
 }
 
 QImage ByMatrix(const QImage& picture, const QTransform& m) {
   constexpr double kNowhere = std::numeric_limits<double>::quiet_NaN();
-  return pix::Remap(picture, [&](int y, QPointF* out) {
-    const double py = y + 0.5;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double px = x + 0.5;
-      const double w = m.m13() * px + m.m23() * py + m.m33();
-      out[x] = w > 1e-12 ? QPointF((m.m11() * px + m.m21() * py + m.m31()) / w,
-                                   (m.m12() * px + m.m22() * py + m.m32()) / w)
-                         : QPointF(kNowhere, kNowhere);
-    }
-  });
+  // A picture turned or shrunk shows what lies around it: transparency.
+  const int width = picture.width();
+  return pix::Remap(
+      picture,
+      [&](int y, QPointF* out) {
+        const double py = y + 0.5;
+        for (int x = 0; x < width; ++x) {
+          const double px = x + 0.5;
+          const double w = m.m13() * px + m.m23() * py + m.m33();
+          out[x] = w > 1e-12 ? QPointF((m.m11() * px + m.m21() * py + m.m31()) / w,
+                                       (m.m12() * px + m.m22() * py + m.m32()) / w)
+                             : QPointF(kNowhere, kNowhere);
+        }
+      },
+      1, pix::TOutside::Transparent);
 }
 
 QImage HalvingBlur(const QImage& picture, double reach, const TPairMap& pair) {

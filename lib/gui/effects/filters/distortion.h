@@ -45,18 +45,20 @@ public:
   TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
              const std::function<TStep(double d)>& step);
   // False when the parent or the aspect is empty: nothing moves.
-  bool Moves() const { return !FTable.empty(); }
+  bool Moves() const { return !FC.empty(); }
   // The point the pixel centre (px, py) takes its colour from; its light
   // goes to `light` when asked for.
   QPointF From(double px, double py, float* light = nullptr) const;
+  // The same for the pixel centres x0 + 0.5 .. x1 - 0.5 of row y, into
+  // points (and lights, where not null), in a loop the compiler vectorises.
+  void Row(int y, int x0, int x1, QPointF* points, float* lights = nullptr) const;
 
 private:
-  // A step as the matrix it applies: scale times the turn, and the light.
-  struct TStepMatrix {
-    double C = 1, S = 0, Light = 1;
-  };
   double FOx = 0, FOy = 0, FW = 1, FH = 1, FAspect = 1, FSpacing = 1;
-  std::vector<TStepMatrix> FTable;
+  // Each step as the matrix it applies, scale times the turn (cosine and
+  // sine parts), and its light, at every FSpacing of distance.
+  std::vector<double> FC, FS;
+  std::vector<float> FLight;
 };
 
 // Remaps the picture about the centre (cx, cy), given relative to the

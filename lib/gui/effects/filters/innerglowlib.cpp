@@ -22,7 +22,7 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const double sigma = Sigma(v, where.Scale);
   const int margin = pix::BlurReach(sigma) + 1, w = src.width(), h = src.height();
-  QImage clear(w + 2 * margin, h + 2 * margin, QImage::Format_Alpha8);
+  QImage clear = pix::NewPicture(QSize(w + 2 * margin, h + 2 * margin), QImage::Format_Alpha8);
   clear.fill(255);
   for (int y = 0; y < h; ++y) {
     const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
@@ -32,7 +32,7 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const QImage spread = pix::GaussianBlur(clear, sigma);
   const QRgb colour = QRgb(std::uint32_t(v[kColor]));
   const double strength = qAlpha(colour) / 255.0 * v[kOpacity] / 255.0;
-  QImage out(src.size(), src.format());
+  QImage out = pix::NewPicture(src.size());
   pix::ParallelRows(h, w, [&](int first, int last) {
     for (int y = first; y < last; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));

@@ -20,14 +20,7 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const double cx = r.left() + v[kCenterX] * r.width(), cy = r.top() + v[kCenterY] * r.height();
   // The farthest corner sets how many rounds the blur takes.
   const double far = std::hypot(std::max(cx, picture.width() - cx), std::max(cy, picture.height() - cy));
-  return distort::HalvingBlur(picture, far * spread, [&](double step, int y, QPointF* out) {
-    const double in = std::exp(-spread * step), outward = 1 / in, dy = y + 0.5 - cy;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double dx = x + 0.5 - cx;
-      *out++ = QPointF(cx + dx * in, cy + dy * in);
-      *out++ = QPointF(cx + dx * outward, cy + dy * outward);
-    }
-  });
+  return pix::ZoomBlur(picture, picture.rect(), cx, cy, spread, far * spread);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContex
   const double gap = std::round(v[kOffset] * where.Scale);
   if (rows <= 0 || bottom + gap >= src.height()) return src;
   const int start = bottom + int(gap);
-  QImage out = src;
+  QImage out = pix::Copy(src);
   for (int k = 0; k < rows; ++k) {
     const int y = start + k, from = bottom - 1 - k;
     if (y < 0 || y >= src.height() || from < 0 || from >= src.height()) continue;

@@ -1,6 +1,7 @@
 #include "lib/gui/effects/filters/wraplib.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "lib/gui/effects/filters/distortion.h"
@@ -17,22 +18,27 @@ double Bezier(const TEffectValues& v, int first, double t) {
 
 // Each row of the parent is stretched between the two curves, given as
 // fractions of its width from top (t = 0) to bottom (t = 1): the left edge
-// moves to the left curve and the right edge to the right one. Rows above
-// and below the parent follow its first and last row; a row whose curves
-// meet or cross is not drawn.
+// moves to the left curve and the right edge to the right one, and beside
+// the curves the picture shows what lies around it. Curves that cross draw
+// the row mirrored; where they meet the row is not drawn. Rows above and
+// below the parent follow its first and last row.
 QImage Filter(const QImage& picture, const TEffectValues& v, const TEffectContext& where) {
   const QRectF r = distort::ParentRect(where);
   if (!(r.width() > 0 && r.height() > 0)) return picture;
-  return pix::Remap(picture, [&](int y, QPointF* out) {
-    const double t = std::clamp((y + 0.5 - r.top()) / r.height(), 0.0, 1.0);
-    const double left = Bezier(v, kLeftStart, t), right = Bezier(v, kRightStart, t);
-    const double span = right - left;
-    for (int x = 0; x < picture.width(); ++x) {
-      const double u = ((x + 0.5 - r.left()) / r.width() - left) / span;
-      out[x] = span > 1e-6 ? QPointF(r.left() + u * r.width(), y + 0.5)
-                           : QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
-    }
-  });
+  const int width = picture.width();
+  return pix::Remap(
+      picture,
+      [&](int y, QPointF* out) {
+        const double t = std::clamp((y + 0.5 - r.top()) / r.height(), 0.0, 1.0);
+        const double left = Bezier(v, kLeftStart, t), right = Bezier(v, kRightStart, t);
+        const double span = right - left;
+        for (int x = 0; x < width; ++x) {
+          const double u = ((x + 0.5 - r.left()) / r.width() - left) / span;
+          out[x] = std::abs(span) > 1e-6 ? QPointF(r.left() + u * r.width(), y + 0.5)
+                                         : QPointF(std::numeric_limits<double>::quiet_NaN(), 0);
+        }
+      },
+      1, pix::TOutside::Transparent);
 }
 
 }  // namespace

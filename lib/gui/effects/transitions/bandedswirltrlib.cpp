@@ -9,18 +9,23 @@ using namespace bandedswirltr;
 
 // Every ring around Center (in fractions of the object's size) turns by
 // Strength radians times the sine of its distance, Frequency periods to
-// the shorter side, times the amount: the picture turns further as the
+// the shorter side, times the amount; beyond the first period the turn
+// shrinks with the distance so that no ring moves further along itself than
+// the first one does (Strength periods at most), and the rings stay rings
+// instead of breaking into noise. The picture turns further as the
 // progress grows, the target, turned back the same way, comes to rest, and
 // the two blend by the progress.
 QImage bandedswirltr::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                             const TEffectContext& where) {
   const trans::TBox box(where);
   const double strength = v[kStrength], frequency = 2 * std::numbers::pi * v[kFrequency] / box.Unit;
+  const double period = v[kFrequency] > 0 ? box.Unit / v[kFrequency] : 0;
   auto twist = [&](double amount) -> trans::TMove {
     const double most = amount * strength;
     if (most == 0) return {};
     return trans::AboutCentre(box, where, picture.size(), v[kCenterX], v[kCenterY], [&](double d) {
-      return distort::TStep{.Turn = most * std::sin(frequency * d)};
+      const double near = d > period ? period / d : 1;
+      return distort::TStep{.Turn = most * near * std::sin(frequency * d)};
     });
   };
   return trans::MovedMix(picture, target, progress, where, twist(progress), twist(progress - 1));

@@ -13,8 +13,8 @@ using namespace bloodtrans;
 // and at the end every column has run off.
 QImage bloodtrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                          const TEffectContext& where) {
-  const QImage src = trans::Writable(picture);
-  QImage out = src.copy();
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = trans::Writable(src);
   const QImage t = trans::Fitted(target, out, where);
   const trans::TBox box(where);
   const QRect rect = box.Rect;

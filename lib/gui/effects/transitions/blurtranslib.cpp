@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/transitions/moves.h"
 
 namespace {
@@ -14,23 +15,8 @@ constexpr double kSpread = 0.125;
 // mean of the points between e^-spread and e^spread times as far, kept
 // inside the box; outside it the picture stays as it is.
 QImage Zoomed(const QImage& picture, const trans::TBox& box, double spread) {
-  if (!(spread > 0)) return picture;
-  const QRect rect = box.Rect & picture.rect();
   const double far = std::hypot(box.Width, box.Height) / 2;
-  return distort::HalvingBlur(picture, far * spread, [&](double step, int y, QPointF* out) {
-    const double in = std::exp(-spread * step), outward = 1 / in, py = y + 0.5, dy = py - box.CentreY;
-    const bool row = y >= rect.top() && y <= rect.bottom();
-    for (int x = 0; x < picture.width(); ++x) {
-      const double px = x + 0.5, dx = px - box.CentreX;
-      if (!row || x < rect.left() || x > rect.right()) {
-        *out++ = QPointF(px, py);
-        *out++ = QPointF(px, py);
-        continue;
-      }
-      *out++ = box.Inside(box.CentreX + dx * in, box.CentreY + dy * in);
-      *out++ = box.Inside(box.CentreX + dx * outward, box.CentreY + dy * outward);
-    }
-  });
+  return pix::ZoomBlur(picture, box.Rect, box.CentreX, box.CentreY, spread, far * spread);
 }
 
 }  // namespace

@@ -26,10 +26,8 @@ TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, doub
                                                          [&](double d) { return step(d * height); });
   if (!map->Moves()) return {};
   return {[&box, map](int y, int x0, int x1, QPointF* points) {
-    for (int x = x0; x < x1; ++x) {
-      const QPointF p = map->From(x + 0.5, y + 0.5);
-      *points++ = box.Inside(p.x(), p.y());
-    }
+    map->Row(y, x0, x1, points);
+    for (int x = x0; x < x1; ++x, ++points) *points = box.Inside(points->x(), points->y());
   }};
 }
 
@@ -51,7 +49,7 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
   const QRect rect = ObjectRect(where);
   const std::uint32_t w = Weight(progress);
   // At the ends only one of the two is seen: the other is left alone.
-  QImage out = (w == 256 ? picture : change(picture, false)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = w == 256 ? pix::Copy(picture) : change(picture, false).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   if (w == 0) return out;
   MixInside(out, change(Fitted(target, out, where), true), w, rect);
   return out;

@@ -6,13 +6,15 @@
 #include "lib/gui/effects/transitions/moves.h"
 
 // Rings run out from the object's middle: every point moves toward or away
-// from it by up to a twenty-fifth of the shorter side, most half way, in waves
-// a sixth of the shorter side long that travel two lengths out as the
-// progress runs; both pictures move alike and blend by the progress.
+// from it in waves a sixth of the shorter side long that travel two
+// lengths out as the progress runs, most half way, by up to 3/4 of a
+// length over 2 pi: the steepest a wave can be without folding, which would
+// smear a thin line into a blot. Both pictures move alike and blend by the
+// progress.
 QImage rippletrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues&,
                           const TEffectContext& where) {
   const trans::TBox box(where);
-  const double height = box.Unit / 25 * trans::Bump(progress), length = box.Unit / 6;
+  const double length = box.Unit / 6, height = 0.75 * length / (2 * std::numbers::pi) * trans::Bump(progress);
   if (height == 0) return trans::MovedMix(picture, target, progress, where, {}, {});
   // A point d out moves by the wave there, so its distance is scaled by
   // 1 + wave / d.

@@ -1,5 +1,6 @@
 #include "lib/gui/effects/transitions/saturatranslib.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "lib/gui/effects/transitions/moves.h"
@@ -26,8 +27,11 @@ QImage saturatrans::Blend(const QImage& picture, const QImage& target, double pr
       const std::uint32_t a = p >> 24;
       const double r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
       const double grey = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+      // Rounded half up, as lround does for what is not negative; what is
+      // is held at 0 anyway.
       auto push = [&](double c) {
-        return std::uint32_t(std::clamp<long>(std::lround(grey + (c - grey) * saturation), 0, long(a)));
+        const double v = std::clamp(grey + (c - grey) * saturation, -1.0, double(a));
+        return std::uint32_t(std::max(0, int(v + 0.5)));
       };
       row[x] = (a << 24) | (push(r) << 16) | (push(g) << 8) | push(b);
     }

@@ -21,8 +21,8 @@ int Shift(double amount, double progress, int size) {
 // it has moved away the target shows.
 QImage slidetrans::Blend(const QImage& picture, const QImage& target, double progress, const TEffectValues& v,
                          const TEffectContext& where) {
-  const QImage src = trans::Writable(picture);
-  QImage out = src.copy();
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = trans::Writable(src);
   const QImage t = trans::Fitted(target, out, where);
   const QRect rect = trans::ObjectRect(where);
   const int dx = Shift(v[kAmountX], progress, rect.width()), dy = Shift(v[kAmountY], progress, rect.height());

@@ -29,8 +29,8 @@ std::uint32_t Darker(std::uint32_t p, std::uint32_t keep) {
 // the fold by Deep (0 to 100).
 QImage swipetrans::Blend(const QImage& picture, const QImage& target, double, const TEffectValues& v,
                          const TEffectContext& where) {
-  const QImage src = trans::Writable(picture);
-  QImage out = src.copy();
+  const QImage src = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out = trans::Writable(src);
   const QImage t = trans::Fitted(target, out, where);
   const QRect rect = trans::ObjectRect(where);
   const double scale = where.Scale > 0 ? where.Scale : 1;

@@ -266,7 +266,7 @@ QRect ObjectRect(const TEffectContext& where) {
 }
 
 QImage PlaceTarget(const QImage& target, QSize size, QRect rect) {
-  QImage out(size, QImage::Format_ARGB32_Premultiplied);
+  QImage out = pix::NewPicture(size);
   if (out.isNull()) return out;
   out.fill(0);
   if (target.isNull() || rect.isEmpty()) return out;
@@ -292,11 +292,7 @@ void MixInside(QImage& into, const QImage& over, std::uint32_t w, QRect rect) {
   });
 }
 
-QImage Writable(const QImage& picture) {
-  QImage out = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  out.bits();  // detached here, not by the bands writing rows at once
-  return out;
-}
+QImage Writable(const QImage& picture) { return pix::Copy(picture); }
 
 QImage Fitted(const QImage& target, const QImage& picture, const TEffectContext& where) {
   if (target.size() == picture.size() && target.format() == QImage::Format_ARGB32_Premultiplied) return target;

@@ -1,0 +1,15 @@
+' Sepia's amount animated at 60 Hz over a 600x400 picture (sepia.png in
+' the current folder), back and forth, until the runner stops waiting.
+w# = form#("sepia", 640, 440)
+i# = image#(w#, 20, 20, 600, 400)
+x# = image_load#(i#, "sepia.png")
+e# = sepia#(i#)
+a# = floatani#(e#)
+x# = floatani_propertyname#(a#, "Amount")
+x# = floatani_startvalue#(a#, 0)
+x# = floatani_stopvalue#(a#, 1)
+x# = floatani_duration#(a#, 1)
+x# = floatani_autoreverse#(a#, 1)
+x# = floatani_loop#(a#, 1)
+x = form_show(w#)
+x = floatani_start(a#)
