@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -307,6 +309,65 @@ TEST(StyleFilters, SketchesAreWhitePaperWhereThePictureIsFlat) {
   const QImage sketch = pix::PaperSketchFilter(step, 1);
   EXPECT_EQ(Hex(sketch.pixel(1, 2)), Hex(Grey(0)));
   EXPECT_EQ(Hex(sketch.pixel(3, 2)), Hex(Grey(255)));
+}
+
+// One round of a zoom blur by plain sums: each pixel of the area the mean of
+// its two points e^(-+s) times as far from (cx, cy), each sampled bilinearly
+// to 1/256 of a pixel within the area.
+QImage ZoomRound(const QImage& src, QRect area, double cx, double cy, double s) {
+  QImage out = src.copy();
+  const auto fixed = [](double v, int first, int last) {
+    v = std::clamp(v, first + 0.5, last + 0.5);
+    const int f = int((v - first) * 256.0 - 127.5);
+    return std::pair{first + (f >> 8), f & 255};
+  };
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      std::int64_t sum[4] = {};
+      for (const double z : {std::exp(-s), std::exp(s)}) {
+        const auto [x0, wx] = fixed(cx + (x + 0.5 - cx) * z, area.left(), area.right());
+        const auto [y0, wy] = fixed(cy + (y + 0.5 - cy) * z, area.top(), area.bottom());
+        const int x1 = std::min(x0 + 1, area.right()), y1 = std::min(y0 + 1, area.bottom());
+        for (int c = 0; c < 4; ++c) {
+          const auto at = [&](int px, int py) { return std::int64_t((src.pixel(px, py) >> (8 * c)) & 255); };
+          sum[c] += (at(x0, y0) * (256 - wx) + at(x1, y0) * wx) * (256 - wy) +
+                    (at(x0, y1) * (256 - wx) + at(x1, y1) * wx) * wy;
+        }
+      }
+      QRgb p = 0;
+      for (int c = 0; c < 4; ++c) p |= QRgb((sum[c] + 65536) >> 17) << (8 * c);
+      out.setPixel(x, y, p);
+    }
+  return out;
+}
+
+// The zoom blur's rounds give exactly what plain sums give: areas at odd
+// places and of odd sizes (one pixel wide or high too), centres inside and
+// outside them, with all channels, alpha too, varying.
+TEST(EffectFilters, ZoomBlurRoundsAreExactMeansOfTwoPoints) {
+  QImage pic(37, 23, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < pic.height(); ++y)
+    for (int x = 0; x < pic.width(); ++x)
+      pic.setPixel(x, y, qPremultiply(qRgba((x * 71 + y * 13) % 256, (x * y * 7) % 256, (x * 29 ^ y * 57) % 256,
+                                            (x + y) % 3 ? 255 : (x * 37 + y * 11) % 256)));
+  struct TCase {
+    QRect Area;
+    double Cx, Cy, Spread, Reach;
+    int Rounds;  // of the reach
+  };
+  for (const TCase& c : {TCase{pic.rect(), 18.5, 11.5, 0.3, 0.5, 1}, TCase{pic.rect(), 3, 20, 0.2, 3, 3},
+                         TCase{QRect(5, 3, 27, 17), 20.2, 9.7, 0.25, 7.9, 4}, TCase{QRect(9, 2, 1, 19), 9.5, 40, 0.4, 2, 2},
+                         TCase{QRect(0, 7, 37, 1), -10, 7.5, 0.4, 2, 2}, TCase{QRect(36, 22, 1, 1), 0, 0, 0.5, 1, 1}}) {
+    QImage expected = pic;
+    double step = 1;
+    for (int j = 0; j < c.Rounds; ++j) expected = ZoomRound(expected, c.Area, c.Cx, c.Cy, c.Spread * (step /= 2));
+    const QImage got = pix::ZoomBlur(pic, c.Area, c.Cx, c.Cy, c.Spread, c.Reach);
+    for (int y = 0; y < pic.height(); ++y)
+      for (int x = 0; x < pic.width(); ++x)
+        ASSERT_EQ(Hex(got.pixel(x, y)), Hex(expected.pixel(x, y)))
+            << x << "," << y << " in " << c.Area.x() << "," << c.Area.y() << " " << c.Area.width() << "x"
+            << c.Area.height();
+  }
 }
 
 // Every registered filter and transition, with its new-effect values, gives

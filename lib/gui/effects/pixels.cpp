@@ -438,45 +438,170 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
 
 namespace {
 
-// The columns a row of one scaled tap of ZoomBlur reads: source pixel
-// centres cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], as
-// the pair's first column from `left` and the weight of its second (0 to
-// 256, as EdgePairs gives them).
+// ZoomBlur works in whole numbers, each tap of a round as two steps. Down:
+// a row blended from its two source rows, top (256 - wy) + bottom wy, which
+// stays below 2^16 and is kept less 2^15 as a signed 16-bit value. Across:
+// a pixel's pair of blended columns, (256 - wx) a + wx b, one multiply-add
+// of 16-bit pairs; the bias comes out as 2^23 a tap, as the two weights
+// always sum to 256. The mean of the two taps, each weighted to 65536, is
+// then (sum + 2^16) >> 17.
+constexpr std::int32_t kZoomRound = (2 << 23) + (1 << 16);
+
+// The columns a row of one scaled tap reads: source pixel centres
+// cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], as the
+// pair's first column from `left` and the weights (256 - wx) | wx << 16.
+// The last column pairs with a copy of itself at weight 0.
 PIX_VECTOR_CLONES void ZoomColumns(int left, int right, double cx, double z, std::int32_t* __restrict x0,
-                                   std::int32_t* __restrict wx, int n) {
+                                   std::uint32_t* __restrict weights, int n) {
   const double lo = left + 0.5, hi = right + 0.5;
   for (int i = 0; i < n; ++i) {
     const double x = std::min(std::max(cx + (left + i + 0.5 - cx) * z, lo), hi);
+    // At least 0, so truncation is the floor.
     const std::int32_t f = std::int32_t((x - left) * 256.0 - 127.5);
-    const std::int32_t last = std::int32_t((f >> 8) >= right - left);
-    x0[i] = (f >> 8) - last;
-    wx[i] = (f & 255) + (last << 8);
+    x0[i] = f >> 8;
+    weights[i] = std::uint32_t(256 - (f & 255)) | std::uint32_t(f & 255) << 16;
   }
 }
 
-// Two rows blended down with weight wy on the second, each channel a whole
-// number below 2^16 in single precision.
-PIX_VECTOR_CLONES void BlendDown(const std::uint8_t* __restrict top, const std::uint8_t* __restrict bottom, float wy,
-                                 float* __restrict out, int count) {
-  const float gy = 256.0f - wy;
-  for (int i = 0; i < count; ++i) out[i] = float(top[i]) * gy + float(bottom[i]) * wy;
+// `count` channels of two rows blended down with weight wy on the second,
+// less 2^15.
+void BlendDownScalar(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out, int count) {
+  for (int i = 0; i < count; ++i)
+    out[i] = std::int16_t(std::uint16_t((top[i] * (256 - wy) + bottom[i] * wy) ^ 0x8000));
 }
 
-// A row of one tap across: each pixel's pair of blended columns weighted
-// (a whole number below 2^24: exact) and added to `acc`.
-void ZoomAcross(const float* blend, const std::int32_t* x0, const std::int32_t* wx, std::int32_t* acc, int n) {
-  for (int i = 0; i < n; ++i) {
-    const float fx = float(wx[i]), gx = 256.0f - fx;
-    const float* a = blend + x0[i] * 4;
+// Across for pixels [from, n): each the two taps' pairs of blended columns
+// weighted, the mean rounded.
+void ZoomAcrossScalar(const std::int16_t* const* blend, const std::int32_t* const* x0,
+                      const std::uint32_t* const* weights, std::uint8_t* out, int from, int n) {
+  for (int i = from; i < n; ++i) {
+    std::int32_t sum[4] = {kZoomRound, kZoomRound, kZoomRound, kZoomRound};
+    for (int t = 0; t < 2; ++t) {
+      const std::int16_t* a = blend[t] + x0[t][i] * 4;
+      const std::int32_t g = std::int32_t(weights[t][i] & 0xFFFF), f = std::int32_t(weights[t][i] >> 16);
+      for (int c = 0; c < 4; ++c) sum[c] += a[c] * g + a[c + 4] * f;
+    }
+    for (int c = 0; c < 4; ++c) out[i * 4 + c] = std::uint8_t(sum[c] >> 17);
+  }
+}
+
 #if defined(__SSE2__)
-    const __m128 s =
-        _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(gx)), _mm_mul_ps(_mm_loadu_ps(a + 4), _mm_set1_ps(fx)));
-    auto* sum = reinterpret_cast<__m128i*>(acc + i * 4);
-    _mm_storeu_si128(sum, _mm_add_epi32(_mm_loadu_si128(sum), _mm_cvttps_epi32(s)));
-#else
-    for (int k = 0; k < 4; ++k) acc[i * 4 + k] += std::int32_t(a[k] * gx + a[k + 4] * fx);
-#endif
+void BlendDownSse2(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out, int count) {
+  const __m128i zero = _mm_setzero_si128(), g = _mm_set1_epi16(short(256 - wy)), f = _mm_set1_epi16(short(wy)),
+                bias = _mm_set1_epi16(short(0x8000));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i));
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(a, zero), g),
+                                     _mm_mullo_epi16(_mm_unpacklo_epi8(b, zero), f));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(a, zero), g),
+                                     _mm_mullo_epi16(_mm_unpackhi_epi8(b, zero), f));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_xor_si128(lo, bias));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_xor_si128(hi, bias));
   }
+  BlendDownScalar(top + i, bottom + i, wy, out + i, count - i);
+}
+
+// A pixel's pair of blended columns, each channel's two side by side, times
+// the pair of weights.
+inline __m128i PairTimes(const std::int16_t* a, std::uint32_t weights) {
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a));
+  return _mm_madd_epi16(_mm_unpacklo_epi16(p, _mm_srli_si128(p, 8)), _mm_set1_epi32(int(weights)));
+}
+
+void ZoomAcrossSse2(const std::int16_t* const* blend, const std::int32_t* const* x0,
+                    const std::uint32_t* const* weights, std::uint8_t* out, int n) {
+  const __m128i round = _mm_set1_epi32(kZoomRound);
+  for (int i = 0; i < n; ++i) {
+    __m128i sum = _mm_add_epi32(round, PairTimes(blend[0] + x0[0][i] * 4, weights[0][i]));
+    sum = _mm_srai_epi32(_mm_add_epi32(sum, PairTimes(blend[1] + x0[1][i] * 4, weights[1][i])), 17);
+    sum = _mm_packs_epi32(sum, sum);
+    const std::int32_t p = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
+    std::memcpy(out + i * 4, &p, 4);
+  }
+}
+#endif
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void BlendDownAvx2(const std::uint8_t* top, const std::uint8_t* bottom, int wy,
+                                                    std::int16_t* out, int count) {
+  const __m256i g = _mm256_set1_epi16(short(256 - wy)), f = _mm256_set1_epi16(short(wy)),
+                bias = _mm256_set1_epi16(short(0x8000));
+  int i = 0;
+  for (; i + 16 <= count; i += 16) {
+    const __m256i a = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(top + i)));
+    const __m256i b = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + i)));
+    const __m256i v = _mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_xor_si256(v, bias));
+  }
+  BlendDownScalar(top + i, bottom + i, wy, out + i, count - i);
+}
+
+// Two pixels' pairs (pixels i and i + 1 of a tap) times their weights, one
+// pixel to a lane.
+__attribute__((target("avx2"))) inline __m256i PairsTimes2(const std::int16_t* blend, const std::int32_t* x0,
+                                                            const std::uint32_t* weights, int i) {
+  const __m256i p = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + x0[i] * 4))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + x0[i + 1] * 4)), 1);
+  const __m256i w = _mm256_permutevar8x32_epi32(
+      _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i))),
+      _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
+  return _mm256_madd_epi16(_mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8)), w);
+}
+
+// Pixels i and i + 1 of both taps: their means, one pixel to a lane.
+__attribute__((target("avx2"))) inline __m256i ZoomPixels2(const std::int16_t* const* blend,
+                                                            const std::int32_t* const* x0,
+                                                            const std::uint32_t* const* weights, int i) {
+  const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(kZoomRound),
+                                                        PairsTimes2(blend[0], x0[0], weights[0], i)),
+                                       PairsTimes2(blend[1], x0[1], weights[1], i));
+  return _mm256_srai_epi32(sum, 17);
+}
+
+__attribute__((target("avx2"))) void ZoomAcrossAvx2(const std::int16_t* const* blend, const std::int32_t* const* x0,
+                                                     const std::uint32_t* const* weights, std::uint8_t* out, int n) {
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    // Lanes (i, i + 1) and (i + 2, i + 3) packed to bytes: i, i + 2 in the
+    // low lane, i + 1, i + 3 in the high one.
+    const __m256i words =
+        _mm256_packs_epi32(ZoomPixels2(blend, x0, weights, i), ZoomPixels2(blend, x0, weights, i + 2));
+    const __m256i bytes = _mm256_packus_epi16(words, words);
+    const __m128i four = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), four);
+  }
+  ZoomAcrossScalar(blend, x0, weights, out, i, n);
+}
+
+const bool kZoomAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kZoomAvx2 = false;
+#endif
+
+void BlendDown(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out, int count) {
+#if defined(__x86_64__)
+  if (kZoomAvx2) return BlendDownAvx2(top, bottom, wy, out, count);
+#endif
+#if defined(__SSE2__)
+  BlendDownSse2(top, bottom, wy, out, count);
+#else
+  BlendDownScalar(top, bottom, wy, out, count);
+#endif
+}
+
+void ZoomAcross(const std::int16_t* const* blend, const std::int32_t* const* x0, const std::uint32_t* const* weights,
+                std::uint8_t* out, int n) {
+#if defined(__x86_64__)
+  if (kZoomAvx2) return ZoomAcrossAvx2(blend, x0, weights, out, n);
+#endif
+#if defined(__SSE2__)
+  ZoomAcrossSse2(blend, x0, weights, out, n);
+#else
+  ZoomAcrossScalar(blend, x0, weights, out, 0, n);
+#endif
 }
 
 }  // namespace
@@ -486,7 +611,7 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
   area &= current.rect();
   if (!(spread > 0) || area.isEmpty() || current.format() != QImage::Format_ARGB32_Premultiplied) return current;
   const int rounds = reach > 1 ? std::min(10, int(std::ceil(std::log2(2 * reach) - 1e-6))) : 1;
-  const int n = area.width();
+  const int n = area.width(), h = area.height();
   double step = 1;
   for (int j = 1; j <= rounds; ++j) {
     step /= 2;
@@ -495,32 +620,41 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
     if (next.isNull()) return current;
     const TConstRows from(current);
     const TPixelRows to(next);
-    ParallelRows(area.height(), 2 * n, [&](int first, int last) {
-      // One column more than the area, a copy of its last, which weight 0
-      // reads where the area is one pixel wide.
-      std::vector<float> blend(std::size_t(n + 1) * 4);
-      std::vector<std::int32_t> acc(std::size_t(n) * 4), x0(std::size_t(n) * 2), wx(std::size_t(n) * 2);
-      for (int t = 0; t < 2; ++t)
-        ZoomColumns(area.left(), area.right(), cx, taps[t], x0.data() + t * n, wx.data() + t * n, n);
-      for (int y = area.top() + first; y < area.top() + last; ++y) {
-        std::fill(acc.begin(), acc.end(), 0);
+    ParallelRows(h, 2 * n, [&](int first, int last) {
+      // Each tap's blended row has one column more than the area, a copy of
+      // its last, which the last column's pair reads at weight 0.
+      std::vector<std::int16_t> blendRows(std::size_t(n + 1) * 8);
+      std::vector<std::int32_t> columns(std::size_t(n) * 2);
+      std::vector<std::uint32_t> weightRows(std::size_t(n) * 2);
+      const std::int16_t* blend[2];
+      const std::int32_t* x0[2];
+      const std::uint32_t* weights[2];
+      int lo[2], hi[2];
+      for (int t = 0; t < 2; ++t) {
+        std::int32_t* x = columns.data() + t * n;
+        std::uint32_t* w = weightRows.data() + t * n;
+        ZoomColumns(area.left(), area.right(), cx, taps[t], x, w, n);
+        blend[t] = blendRows.data() + std::size_t(t) * std::size_t(n + 1) * 4;
+        x0[t] = x;
+        weights[t] = w;
+        // The columns the tap reads, in order as the scale keeps them.
+        lo[t] = x[0];
+        hi[t] = std::min(x[n - 1] + 1, n - 1);
+      }
+      for (int y = first; y < last; ++y) {
         for (int t = 0; t < 2; ++t) {
-          double sy = cy + (y + 0.5 - cy) * taps[t];
+          double sy = cy + (area.top() + y + 0.5 - cy) * taps[t];
           sy = std::min(std::max(sy, area.top() + 0.5), area.bottom() + 0.5);
           const std::int32_t f = std::int32_t((sy - area.top()) * 256.0 - 127.5);
-          std::int32_t y0 = f >> 8, wy = f & 255;
-          if (y0 >= area.height() - 1) y0 -= 1, wy += 256;
-          // A single row blends with itself.
-          const int row = area.top() + std::max(0, y0), below = area.height() > 1 ? row + 1 : row;
-          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left()),
-                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left()),
-                    float(area.height() > 1 ? wy : 0), blend.data(), n * 4);
-          std::copy_n(blend.data() + (n - 1) * 4, 4, blend.data() + n * 4);
-          ZoomAcross(blend.data(), x0.data() + t * n, wx.data() + t * n, acc.data(), n);
+          // The last row pairs with itself at weight 0.
+          const int row = area.top() + (f >> 8), below = std::min(row + 1, area.bottom());
+          auto* b = const_cast<std::int16_t*>(blend[t]);
+          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left() + lo[t]),
+                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left() + lo[t]), f & 255, b + lo[t] * 4,
+                    (hi[t] - lo[t] + 1) * 4);
+          std::copy_n(b + (n - 1) * 4, 4, b + n * 4);
         }
-        // The mean of the two taps, each weighted to 65536: (sum + 2^16) >> 17.
-        auto* out = reinterpret_cast<std::uint8_t*>(to[y] + area.left());
-        for (int i = 0; i < n * 4; ++i) out[i] = std::uint8_t((std::uint32_t(acc[std::size_t(i)]) + 65536u) >> 17);
+        ZoomAcross(blend, x0, weights, reinterpret_cast<std::uint8_t*>(to[area.top() + y] + area.left()), n);
       }
     });
     current = next;
