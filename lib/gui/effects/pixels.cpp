@@ -447,10 +447,25 @@ namespace {
 // then (sum + 2^16) >> 17.
 constexpr std::int32_t kZoomRound = (2 << 23) + (1 << 16);
 
+// The columns a round's two taps read, the same for every row: for each
+// pixel of the area the first column of its pair (from the area's left)
+// and the weights (256 - wx) | wx << 16, and the span of columns each tap
+// reads. For AVX2 also the weights of each four pixels i..i+3 as two
+// vectors, (i, i + 2) and (i + 1, i + 3), and whether in both taps their
+// pairs start at consecutive columns, so one load of four pixels reads
+// them all.
+struct TZoomColumns {
+  TZoomColumns(int left, int right, double cx, const double* scales, bool lanes);
+  int N;
+  std::vector<std::int32_t> X0[2];
+  std::vector<std::uint32_t> Weights[2];
+  int Lo[2], Hi[2];
+  std::vector<std::int32_t> Lanes[2];
+  std::vector<std::uint8_t> Run;
+};
+
 // The columns a row of one scaled tap reads: source pixel centres
-// cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], as the
-// pair's first column from `left` and the weights (256 - wx) | wx << 16.
-// The last column pairs with a copy of itself at weight 0.
+// cx + (x + 0.5 - cx) z, held within [left + 0.5, right + 0.5], from `left`.
 PIX_VECTOR_CLONES void ZoomColumns(int left, int right, double cx, double z, std::int32_t* __restrict x0,
                                    std::uint32_t* __restrict weights, int n) {
   const double lo = left + 0.5, hi = right + 0.5;
@@ -463,6 +478,33 @@ PIX_VECTOR_CLONES void ZoomColumns(int left, int right, double cx, double z, std
   }
 }
 
+TZoomColumns::TZoomColumns(int left, int right, double cx, const double* scales, bool lanes) : N(right - left + 1) {
+  const auto n = std::size_t(N);
+  for (int t = 0; t < 2; ++t) {
+    X0[t].resize(n);
+    Weights[t].resize(n);
+    ZoomColumns(left, right, cx, scales[t], X0[t].data(), Weights[t].data(), N);
+    // The scale keeps the columns in order.
+    Lo[t] = X0[t][0];
+    Hi[t] = std::min(X0[t][n - 1] + 1, N - 1);
+    if (!lanes) continue;
+    Lanes[t].resize(n / 4 * 16);
+    for (std::size_t g = 0; g + 4 <= n; g += 4)
+      for (std::size_t k = 0; k < 4; ++k) {
+        Lanes[t][g * 4 + k] = std::int32_t(Weights[t][g]);
+        Lanes[t][g * 4 + 4 + k] = std::int32_t(Weights[t][g + 2]);
+        Lanes[t][g * 4 + 8 + k] = std::int32_t(Weights[t][g + 1]);
+        Lanes[t][g * 4 + 12 + k] = std::int32_t(Weights[t][g + 3]);
+      }
+  }
+  if (!lanes) return;
+  // The columns never go back, so a span of 3 over four is a run of steps
+  // of 1.
+  Run.resize(n / 4);
+  for (std::size_t g = 0; g + 4 <= n; g += 4)
+    Run[g / 4] = X0[0][g + 3] - X0[0][g] == 3 && X0[1][g + 3] - X0[1][g] == 3;
+}
+
 // `count` channels of two rows blended down with weight wy on the second,
 // less 2^15.
 void BlendDownScalar(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out, int count) {
@@ -470,15 +512,15 @@ void BlendDownScalar(const std::uint8_t* top, const std::uint8_t* bottom, int wy
     out[i] = std::int16_t(std::uint16_t((top[i] * (256 - wy) + bottom[i] * wy) ^ 0x8000));
 }
 
-// Across for pixels [from, n): each the two taps' pairs of blended columns
-// weighted, the mean rounded.
-void ZoomAcrossScalar(const std::int16_t* const* blend, const std::int32_t* const* x0,
-                      const std::uint32_t* const* weights, std::uint8_t* out, int from, int n) {
-  for (int i = from; i < n; ++i) {
+// Across for pixels [from, n): each the two taps' pairs of blended rows'
+// columns weighted, the mean rounded.
+void ZoomAcrossScalar(const TZoomColumns& columns, const std::int16_t* const* blend, std::uint8_t* out, int from) {
+  for (int i = from; i < columns.N; ++i) {
     std::int32_t sum[4] = {kZoomRound, kZoomRound, kZoomRound, kZoomRound};
     for (int t = 0; t < 2; ++t) {
-      const std::int16_t* a = blend[t] + x0[t][i] * 4;
-      const std::int32_t g = std::int32_t(weights[t][i] & 0xFFFF), f = std::int32_t(weights[t][i] >> 16);
+      const std::int16_t* a = blend[t] + columns.X0[t][std::size_t(i)] * 4;
+      const std::uint32_t w = columns.Weights[t][std::size_t(i)];
+      const std::int32_t g = std::int32_t(w & 0xFFFF), f = std::int32_t(w >> 16);
       for (int c = 0; c < 4; ++c) sum[c] += a[c] * g + a[c + 4] * f;
     }
     for (int c = 0; c < 4; ++c) out[i * 4 + c] = std::uint8_t(sum[c] >> 17);
@@ -510,12 +552,14 @@ inline __m128i PairTimes(const std::int16_t* a, std::uint32_t weights) {
   return _mm_madd_epi16(_mm_unpacklo_epi16(p, _mm_srli_si128(p, 8)), _mm_set1_epi32(int(weights)));
 }
 
-void ZoomAcrossSse2(const std::int16_t* const* blend, const std::int32_t* const* x0,
-                    const std::uint32_t* const* weights, std::uint8_t* out, int n) {
+void ZoomAcrossSse2(const TZoomColumns& columns, const std::int16_t* const* blend, std::uint8_t* out) {
   const __m128i round = _mm_set1_epi32(kZoomRound);
-  for (int i = 0; i < n; ++i) {
-    __m128i sum = _mm_add_epi32(round, PairTimes(blend[0] + x0[0][i] * 4, weights[0][i]));
-    sum = _mm_srai_epi32(_mm_add_epi32(sum, PairTimes(blend[1] + x0[1][i] * 4, weights[1][i])), 17);
+  const std::int16_t *b0 = blend[0], *b1 = blend[1];
+  const std::int32_t *x0 = columns.X0[0].data(), *x1 = columns.X0[1].data();
+  const std::uint32_t *w0 = columns.Weights[0].data(), *w1 = columns.Weights[1].data();
+  for (int i = 0; i < columns.N; ++i) {
+    __m128i sum = _mm_add_epi32(_mm_add_epi32(round, PairTimes(b0 + x0[i] * 4, w0[i])), PairTimes(b1 + x1[i] * 4, w1[i]));
+    sum = _mm_srai_epi32(sum, 17);
     sum = _mm_packs_epi32(sum, sum);
     const std::int32_t p = _mm_cvtsi128_si32(_mm_packus_epi16(sum, sum));
     std::memcpy(out + i * 4, &p, 4);
@@ -538,42 +582,60 @@ __attribute__((target("avx2"))) void BlendDownAvx2(const std::uint8_t* top, cons
   BlendDownScalar(top + i, bottom + i, wy, out + i, count - i);
 }
 
-// Two pixels' pairs (pixels i and i + 1 of a tap) times their weights, one
-// pixel to a lane.
-__attribute__((target("avx2"))) inline __m256i PairsTimes2(const std::int16_t* blend, const std::int32_t* x0,
-                                                            const std::uint32_t* weights, int i) {
-  const __m256i p = _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + x0[i] * 4))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(blend + x0[i + 1] * 4)), 1);
-  const __m256i w = _mm256_permutevar8x32_epi32(
-      _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(weights + i))),
-      _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1));
-  return _mm256_madd_epi16(_mm256_unpacklo_epi16(p, _mm256_srli_si256(p, 8)), w);
+// The pairs of four pixels whose pairs start at consecutive columns from
+// `a`: pixels x..x+3 and x+1..x+4 side by side give (i, i + 2) and
+// (i + 1, i + 3), one pixel to a lane.
+__attribute__((target("avx2"))) inline void PairsRun(const std::int16_t* a, __m256i& p02, __m256i& p13) {
+  const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a));
+  const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + 4));
+  p02 = _mm256_unpacklo_epi16(first, second);
+  p13 = _mm256_unpackhi_epi16(first, second);
 }
 
-// Pixels i and i + 1 of both taps: their means, one pixel to a lane.
-__attribute__((target("avx2"))) inline __m256i ZoomPixels2(const std::int16_t* const* blend,
-                                                            const std::int32_t* const* x0,
-                                                            const std::uint32_t* const* weights, int i) {
-  const __m256i sum = _mm256_add_epi32(_mm256_add_epi32(_mm256_set1_epi32(kZoomRound),
-                                                        PairsTimes2(blend[0], x0[0], weights[0], i)),
-                                       PairsTimes2(blend[1], x0[1], weights[1], i));
-  return _mm256_srai_epi32(sum, 17);
+// The same for any four pixels, each pair loaded on its own.
+__attribute__((target("avx2"))) inline void PairsApart(const std::int16_t* blend, const std::int32_t* x,
+                                                        __m256i& p02, __m256i& p13) {
+  const __m256i a = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(blend + x[2] * 4),
+                                        reinterpret_cast<const __m128i*>(blend + x[0] * 4));
+  const __m256i b = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(blend + x[3] * 4),
+                                        reinterpret_cast<const __m128i*>(blend + x[1] * 4));
+  p02 = _mm256_unpacklo_epi16(a, _mm256_srli_si256(a, 8));
+  p13 = _mm256_unpacklo_epi16(b, _mm256_srli_si256(b, 8));
 }
 
-__attribute__((target("avx2"))) void ZoomAcrossAvx2(const std::int16_t* const* blend, const std::int32_t* const* x0,
-                                                     const std::uint32_t* const* weights, std::uint8_t* out, int n) {
+__attribute__((target("avx2"))) void ZoomAcrossAvx2(const TZoomColumns& columns, const std::int16_t* const* blend,
+                                                     std::uint8_t* __restrict out) {
+  // In locals: the stores through bytes would make the compiler read them
+  // again for every pixel.
+  const std::int16_t *const b0 = blend[0], *const b1 = blend[1];
+  const std::int32_t *const x0 = columns.X0[0].data(), *const x1 = columns.X0[1].data();
+  const auto* const w0 = reinterpret_cast<const __m256i*>(columns.Lanes[0].data());
+  const auto* const w1 = reinterpret_cast<const __m256i*>(columns.Lanes[1].data());
+  const std::uint8_t* const run = columns.Run.data();
+  const __m256i round = _mm256_set1_epi32(kZoomRound);
+  const int n = columns.N;
   int i = 0;
-  for (; i + 4 <= n; i += 4) {
-    // Lanes (i, i + 1) and (i + 2, i + 3) packed to bytes: i, i + 2 in the
-    // low lane, i + 1, i + 3 in the high one.
-    const __m256i words =
-        _mm256_packs_epi32(ZoomPixels2(blend, x0, weights, i), ZoomPixels2(blend, x0, weights, i + 2));
-    const __m256i bytes = _mm256_packus_epi16(words, words);
-    const __m128i four = _mm_unpacklo_epi32(_mm256_castsi256_si128(bytes), _mm256_extracti128_si256(bytes, 1));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), four);
+  for (int g = 0; i + 4 <= n; i += 4, ++g) {
+    __m256i a02, a13, b02, b13;
+    if (run[g]) {
+      PairsRun(b0 + x0[i] * 4, a02, a13);
+      PairsRun(b1 + x1[i] * 4, b02, b13);
+    } else {
+      PairsApart(b0, x0 + i, a02, a13);
+      PairsApart(b1, x1 + i, b02, b13);
+    }
+    const __m256i s02 = _mm256_add_epi32(_mm256_add_epi32(round, _mm256_madd_epi16(a02, _mm256_loadu_si256(w0 + 2 * g))),
+                                         _mm256_madd_epi16(b02, _mm256_loadu_si256(w1 + 2 * g)));
+    const __m256i s13 =
+        _mm256_add_epi32(_mm256_add_epi32(round, _mm256_madd_epi16(a13, _mm256_loadu_si256(w0 + 2 * g + 1))),
+                         _mm256_madd_epi16(b13, _mm256_loadu_si256(w1 + 2 * g + 1)));
+    // Words of pixels i, i + 1 in the low lane and i + 2, i + 3 in the
+    // high one, then bytes: the low 8 of each lane in order.
+    const __m256i words = _mm256_packs_epi32(_mm256_srai_epi32(s02, 17), _mm256_srai_epi32(s13, 17));
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0xD8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i * 4), _mm256_castsi256_si128(bytes));
   }
-  ZoomAcrossScalar(blend, x0, weights, out, i, n);
+  ZoomAcrossScalar(columns, blend, out, i);
 }
 
 const bool kZoomAvx2 = __builtin_cpu_supports("avx2");
@@ -592,15 +654,14 @@ void BlendDown(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std:
 #endif
 }
 
-void ZoomAcross(const std::int16_t* const* blend, const std::int32_t* const* x0, const std::uint32_t* const* weights,
-                std::uint8_t* out, int n) {
+void ZoomAcross(const TZoomColumns& columns, const std::int16_t* const* blend, std::uint8_t* out) {
 #if defined(__x86_64__)
-  if (kZoomAvx2) return ZoomAcrossAvx2(blend, x0, weights, out, n);
+  if (kZoomAvx2) return ZoomAcrossAvx2(columns, blend, out);
 #endif
 #if defined(__SSE2__)
-  ZoomAcrossSse2(blend, x0, weights, out, n);
+  ZoomAcrossSse2(columns, blend, out);
 #else
-  ZoomAcrossScalar(blend, x0, weights, out, 0, n);
+  ZoomAcrossScalar(columns, blend, out, 0);
 #endif
 }
 
@@ -615,46 +676,31 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
   double step = 1;
   for (int j = 1; j <= rounds; ++j) {
     step /= 2;
-    const double in = std::exp(-spread * step), taps[2] = {in, 1 / in};
+    const double in = std::exp(-spread * step), scales[2] = {in, 1 / in};
     QImage next = area == current.rect() ? NewPicture(current.size()) : Copy(current);
     if (next.isNull()) return current;
+    const TZoomColumns columns(area.left(), area.right(), cx, scales, kZoomAvx2);
     const TConstRows from(current);
     const TPixelRows to(next);
     ParallelRows(h, 2 * n, [&](int first, int last) {
       // Each tap's blended row has one column more than the area, a copy of
       // its last, which the last column's pair reads at weight 0.
       std::vector<std::int16_t> blendRows(std::size_t(n + 1) * 8);
-      std::vector<std::int32_t> columns(std::size_t(n) * 2);
-      std::vector<std::uint32_t> weightRows(std::size_t(n) * 2);
-      const std::int16_t* blend[2];
-      const std::int32_t* x0[2];
-      const std::uint32_t* weights[2];
-      int lo[2], hi[2];
-      for (int t = 0; t < 2; ++t) {
-        std::int32_t* x = columns.data() + t * n;
-        std::uint32_t* w = weightRows.data() + t * n;
-        ZoomColumns(area.left(), area.right(), cx, taps[t], x, w, n);
-        blend[t] = blendRows.data() + std::size_t(t) * std::size_t(n + 1) * 4;
-        x0[t] = x;
-        weights[t] = w;
-        // The columns the tap reads, in order as the scale keeps them.
-        lo[t] = x[0];
-        hi[t] = std::min(x[n - 1] + 1, n - 1);
-      }
+      std::int16_t* const blend[2] = {blendRows.data(), blendRows.data() + std::size_t(n + 1) * 4};
       for (int y = first; y < last; ++y) {
         for (int t = 0; t < 2; ++t) {
-          double sy = cy + (area.top() + y + 0.5 - cy) * taps[t];
+          double sy = cy + (area.top() + y + 0.5 - cy) * scales[t];
           sy = std::min(std::max(sy, area.top() + 0.5), area.bottom() + 0.5);
           const std::int32_t f = std::int32_t((sy - area.top()) * 256.0 - 127.5);
           // The last row pairs with itself at weight 0.
           const int row = area.top() + (f >> 8), below = std::min(row + 1, area.bottom());
-          auto* b = const_cast<std::int16_t*>(blend[t]);
-          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left() + lo[t]),
-                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left() + lo[t]), f & 255, b + lo[t] * 4,
-                    (hi[t] - lo[t] + 1) * 4);
-          std::copy_n(b + (n - 1) * 4, 4, b + n * 4);
+          const int lo = columns.Lo[t];
+          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left() + lo),
+                    reinterpret_cast<const std::uint8_t*>(from[below] + area.left() + lo), f & 255,
+                    blend[t] + lo * 4, (columns.Hi[t] - lo + 1) * 4);
+          std::copy_n(blend[t] + (n - 1) * 4, 4, blend[t] + n * 4);
         }
-        ZoomAcross(blend, x0, weights, reinterpret_cast<std::uint8_t*>(to[area.top() + y] + area.left()), n);
+        ZoomAcross(columns, blend, reinterpret_cast<std::uint8_t*>(to[area.top() + y] + area.left()));
       }
     });
     current = next;
