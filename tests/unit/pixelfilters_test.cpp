@@ -341,9 +341,10 @@ QImage ZoomRound(const QImage& src, QRect area, double cx, double cy, double s) 
   return out;
 }
 
-// The zoom blur's rounds give exactly what plain sums give: areas at odd
-// places and of odd sizes (one pixel wide or high too), centres inside and
-// outside them, with all channels, alpha too, varying.
+// The zoom blur's rounds give exactly what plain sums give, with the wide
+// vector loops and the baseline ones: areas at odd places and of odd sizes
+// (one pixel wide or high too), centres inside and outside them, with all
+// channels, alpha too, varying.
 TEST(EffectFilters, ZoomBlurRoundsAreExactMeansOfTwoPoints) {
   QImage pic(37, 23, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < pic.height(); ++y)
@@ -361,12 +362,16 @@ TEST(EffectFilters, ZoomBlurRoundsAreExactMeansOfTwoPoints) {
     QImage expected = pic;
     double step = 1;
     for (int j = 0; j < c.Rounds; ++j) expected = ZoomRound(expected, c.Area, c.Cx, c.Cy, c.Spread * (step /= 2));
-    const QImage got = pix::ZoomBlur(pic, c.Area, c.Cx, c.Cy, c.Spread, c.Reach);
-    for (int y = 0; y < pic.height(); ++y)
-      for (int x = 0; x < pic.width(); ++x)
-        ASSERT_EQ(Hex(got.pixel(x, y)), Hex(expected.pixel(x, y)))
-            << x << "," << y << " in " << c.Area.x() << "," << c.Area.y() << " " << c.Area.width() << "x"
-            << c.Area.height();
+    for (const bool wide : {true, false}) {
+      pix::UseWideVectors(wide);
+      const QImage got = pix::ZoomBlur(pic, c.Area, c.Cx, c.Cy, c.Spread, c.Reach);
+      pix::UseWideVectors(true);
+      for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x)
+          ASSERT_EQ(Hex(got.pixel(x, y)), Hex(expected.pixel(x, y)))
+              << x << "," << y << " in " << c.Area.x() << "," << c.Area.y() << " " << c.Area.width() << "x"
+              << c.Area.height() << (wide ? " wide" : " baseline");
+    }
   }
 }
 

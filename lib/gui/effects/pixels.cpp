@@ -638,14 +638,16 @@ __attribute__((target("avx2"))) void ZoomAcrossAvx2(const TZoomColumns& columns,
   ZoomAcrossScalar(columns, blend, out, i);
 }
 
-const bool kZoomAvx2 = __builtin_cpu_supports("avx2");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
 #else
-constexpr bool kZoomAvx2 = false;
+constexpr bool kHasAvx2 = false;
 #endif
+std::atomic<bool> gWideVectors{kHasAvx2};
 
-void BlendDown(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out, int count) {
+void BlendDown(bool wide, const std::uint8_t* top, const std::uint8_t* bottom, int wy, std::int16_t* out,
+               int count) {
 #if defined(__x86_64__)
-  if (kZoomAvx2) return BlendDownAvx2(top, bottom, wy, out, count);
+  if (wide) return BlendDownAvx2(top, bottom, wy, out, count);
 #endif
 #if defined(__SSE2__)
   BlendDownSse2(top, bottom, wy, out, count);
@@ -654,9 +656,9 @@ void BlendDown(const std::uint8_t* top, const std::uint8_t* bottom, int wy, std:
 #endif
 }
 
-void ZoomAcross(const TZoomColumns& columns, const std::int16_t* const* blend, std::uint8_t* out) {
+void ZoomAcross(bool wide, const TZoomColumns& columns, const std::int16_t* const* blend, std::uint8_t* out) {
 #if defined(__x86_64__)
-  if (kZoomAvx2) return ZoomAcrossAvx2(columns, blend, out);
+  if (wide) return ZoomAcrossAvx2(columns, blend, out);
 #endif
 #if defined(__SSE2__)
   ZoomAcrossSse2(columns, blend, out);
@@ -673,13 +675,14 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
   if (!(spread > 0) || area.isEmpty() || current.format() != QImage::Format_ARGB32_Premultiplied) return current;
   const int rounds = reach > 1 ? std::min(10, int(std::ceil(std::log2(2 * reach) - 1e-6))) : 1;
   const int n = area.width(), h = area.height();
+  const bool wide = gWideVectors.load(std::memory_order_relaxed);
   double step = 1;
   for (int j = 1; j <= rounds; ++j) {
     step /= 2;
     const double in = std::exp(-spread * step), scales[2] = {in, 1 / in};
     QImage next = area == current.rect() ? NewPicture(current.size()) : Copy(current);
     if (next.isNull()) return current;
-    const TZoomColumns columns(area.left(), area.right(), cx, scales, kZoomAvx2);
+    const TZoomColumns columns(area.left(), area.right(), cx, scales, wide);
     const TConstRows from(current);
     const TPixelRows to(next);
     ParallelRows(h, 2 * n, [&](int first, int last) {
@@ -695,12 +698,12 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
           // The last row pairs with itself at weight 0.
           const int row = area.top() + (f >> 8), below = std::min(row + 1, area.bottom());
           const int lo = columns.Lo[t];
-          BlendDown(reinterpret_cast<const std::uint8_t*>(from[row] + area.left() + lo),
+          BlendDown(wide, reinterpret_cast<const std::uint8_t*>(from[row] + area.left() + lo),
                     reinterpret_cast<const std::uint8_t*>(from[below] + area.left() + lo), f & 255,
                     blend[t] + lo * 4, (columns.Hi[t] - lo + 1) * 4);
           std::copy_n(blend[t] + (n - 1) * 4, 4, blend[t] + n * 4);
         }
-        ZoomAcross(columns, blend, reinterpret_cast<std::uint8_t*>(to[area.top() + y] + area.left()));
+        ZoomAcross(wide, columns, blend, reinterpret_cast<std::uint8_t*>(to[area.top() + y] + area.left()));
       }
     });
     current = next;
@@ -964,6 +967,8 @@ QImage Copy(const QImage& source) {
 }
 
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
+
+void UseWideVectors(bool wide) { gWideVectors = wide && kHasAvx2; }
 
 int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
 

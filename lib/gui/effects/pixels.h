@@ -27,6 +27,10 @@ void ParallelRows(int rows, int width, const std::function<void(int first, int l
 void SetThreadLimit(int threads);
 // The threads that share out work: the pool's and the caller's.
 int PoolThreads();
+// Whether the zoom blur's hand-written loops may use AVX2 where the
+// processor has it (the default), or keep to the baseline ones (for tests
+// of those on a processor that has it).
+void UseWideVectors(bool wide);
 
 // A new picture of `size` (contents undefined) whose memory is that of a
 // picture freed a moment ago where one of the same size was: the first
