@@ -479,7 +479,9 @@ TEST(EffectFilters, ZoomBlurRoundsAreExactMeansOfTwoPoints) {
   };
   for (const TCase& c : {TCase{pic.rect(), 18.5, 11.5, 0.3, 0.5, 1}, TCase{pic.rect(), 3, 20, 0.2, 3, 3},
                          TCase{QRect(5, 3, 27, 17), 20.2, 9.7, 0.25, 7.9, 4}, TCase{QRect(9, 2, 1, 19), 9.5, 40, 0.4, 2, 2},
-                         TCase{QRect(0, 7, 37, 1), -10, 7.5, 0.4, 2, 2}, TCase{QRect(36, 22, 1, 1), 0, 0, 0.5, 1, 1}}) {
+                         TCase{QRect(0, 7, 37, 1), -10, 7.5, 0.4, 2, 2}, TCase{QRect(36, 22, 1, 1), 0, 0, 0.5, 1, 1},
+                         // Steps of two columns, which stop at the edge.
+                         TCase{pic.rect(), 12.3, 8.1, 0.6, 1, 1}}) {
     QImage expected = pic;
     double step = 1;
     for (int j = 0; j < c.Rounds; ++j) expected = ZoomRound(expected, c.Area, c.Cx, c.Cy, c.Spread * (step /= 2));

@@ -500,11 +500,11 @@ TZoomColumns::TZoomColumns(int left, int right, double cx, const double* scales,
       }
   }
   if (!lanes) return;
-  // The columns never go back, so a span of 3 over four is a run of steps
-  // of 1.
+  // Steps of 1 only: where the columns reach the area's edge they stop, so
+  // steps of 2 and of 0 may add up to the same span.
+  const auto run = [](const std::int32_t* x) { return x[1] - x[0] == 1 && x[2] - x[1] == 1 && x[3] - x[2] == 1; };
   Run.resize(n / 4);
-  for (std::size_t g = 0; g + 4 <= n; g += 4)
-    Run[g / 4] = X0[0][g + 3] - X0[0][g] == 3 && X0[1][g + 3] - X0[1][g] == 3;
+  for (std::size_t g = 0; g + 4 <= n; g += 4) Run[g / 4] = run(&X0[0][g]) && run(&X0[1][g]);
 }
 
 // `count` channels of two rows blended down with weight wy on the second,
