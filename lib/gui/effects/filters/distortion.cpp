@@ -5,6 +5,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace distort {
 
 QRectF ParentRect(const TEffectContext& where) {
@@ -81,12 +85,11 @@ QPointF TCentreMap::From(double px, double py, float* light) const {
 
 namespace {
 
-// The row loop of TCentreMap::Row on plain values.
-PIX_VECTOR_CLONES void CentreRow(double qy, double firstX, int n, double kx, double invSpacing, double last,
-                                 const double* __restrict c, const double* __restrict s,
-                                 const float* __restrict lights, double ox, double oy, double backX, double backY,
-                                 double* __restrict out, float* __restrict light) {
-  for (int k = 0; k < n; ++k) {
+// The row loop of TCentreMap::Row on plain values, for the pixels [k0, n).
+void CentreRow(double qy, double firstX, int k0, int n, double kx, double invSpacing, double last,
+               const double* __restrict c, const double* __restrict s, const float* __restrict lights, double ox,
+               double oy, double backX, double backY, double* __restrict out, float* __restrict light) {
+  for (int k = k0; k < n; ++k) {
     const double qx = (firstX + k) * kx;
     const double f = std::min(std::sqrt(qx * qx + qy * qy) * invSpacing, last);
     const std::int32_t i = std::min(std::int32_t(f), std::int32_t(last) - 1);
@@ -98,15 +101,75 @@ PIX_VECTOR_CLONES void CentreRow(double qy, double firstX, int n, double kx, dou
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+const bool kAvx2 = __builtin_cpu_supports("avx2");
+
+// Two neighbouring entries of a table for four pixels: table[i] and
+// table[i + 1] for each i of `at`, as two vectors.
+__attribute__((target("avx2"))) inline void Neighbours(const double* table, const std::int32_t* at, __m256d& first,
+                                                        __m256d& second) {
+  const __m256d a = _mm256_setr_m128d(_mm_loadu_pd(table + at[0]), _mm_loadu_pd(table + at[2]));
+  const __m256d b = _mm256_setr_m128d(_mm_loadu_pd(table + at[1]), _mm_loadu_pd(table + at[3]));
+  first = _mm256_unpacklo_pd(a, b);
+  second = _mm256_unpackhi_pd(a, b);
+}
+
+// CentreRow without lights, four pixels at a time: the same operations in
+// the same order (no fused multiply-add is enabled here), so the same
+// points to the last bit.
+__attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int n, double kx, double invSpacing,
+                                                    double last, const double* c, const double* s, double ox,
+                                                    double oy, double backX, double backY, double* out) {
+  const __m256d vqy = _mm256_set1_pd(qy), qy2 = _mm256_set1_pd(qy * qy), vkx = _mm256_set1_pd(kx);
+  const __m256d vinv = _mm256_set1_pd(invSpacing), vlast = _mm256_set1_pd(last);
+  const __m128i lastEntry = _mm_set1_epi32(std::int32_t(last) - 1);
+  int k = 0;
+  for (; k + 4 <= n; k += 4) {
+    const __m256d qx = _mm256_mul_pd(
+        _mm256_add_pd(_mm256_set1_pd(firstX), _mm256_setr_pd(double(k), double(k + 1), double(k + 2), double(k + 3))),
+        vkx);
+    const __m256d f = _mm256_min_pd(
+        _mm256_mul_pd(_mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(qx, qx), qy2)), vinv), vlast);
+    const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(f), lastEntry);
+    const __m256d t = _mm256_sub_pd(f, _mm256_cvtepi32_pd(i));
+    alignas(16) std::int32_t at[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
+    __m256d c0, c1, s0, s1;
+    Neighbours(c, at, c0, c1);
+    Neighbours(s, at, s0, s1);
+    const __m256d cc = _mm256_add_pd(c0, _mm256_mul_pd(_mm256_sub_pd(c1, c0), t));
+    const __m256d nn = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_sub_pd(s1, s0), t));
+    const __m256d x = _mm256_add_pd(
+        _mm256_set1_pd(ox), _mm256_mul_pd(_mm256_sub_pd(_mm256_mul_pd(qx, cc), _mm256_mul_pd(vqy, nn)),
+                                          _mm256_set1_pd(backX)));
+    const __m256d y = _mm256_add_pd(
+        _mm256_set1_pd(oy), _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(qx, nn), _mm256_mul_pd(vqy, cc)),
+                                          _mm256_set1_pd(backY)));
+    const __m256d lo = _mm256_unpacklo_pd(x, y), hi = _mm256_unpackhi_pd(x, y);
+    _mm256_storeu_pd(out + 2 * k, _mm256_permute2f128_pd(lo, hi, 0x20));
+    _mm256_storeu_pd(out + 2 * k + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
+  }
+  CentreRow(qy, firstX, k, n, kx, invSpacing, last, c, s, nullptr, ox, oy, backX, backY, out, nullptr);
+}
+#else
+constexpr bool kAvx2 = false;
+#endif
+
 }  // namespace
 
 void TCentreMap::Row(int y, int x0, int x1, QPointF* points, float* lights) const {
   if (x1 <= x0) return;
   // QPointF is two doubles, x then y.
   static_assert(sizeof(QPointF) == 2 * sizeof(double));
-  CentreRow((y + 0.5 - FOy) / FH, x0 + 0.5 - FOx, x1 - x0, FAspect / FW, 1 / FSpacing, double(FC.size() - 1),
-            FC.data(), FS.data(), FLight.data(), FOx, FOy, FW / FAspect, FH, reinterpret_cast<double*>(points),
-            lights);
+  const double qy = (y + 0.5 - FOy) / FH, firstX = x0 + 0.5 - FOx, kx = FAspect / FW, last = double(FC.size() - 1);
+  auto* out = reinterpret_cast<double*>(points);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (kAvx2 && !lights)
+    return CentreRowAvx2(qy, firstX, x1 - x0, kx, 1 / FSpacing, last, FC.data(), FS.data(), FOx, FOy, FW / FAspect,
+                         FH, out);
+#endif
+  CentreRow(qy, firstX, 0, x1 - x0, kx, 1 / FSpacing, last, FC.data(), FS.data(), FLight.data(), FOx, FOy,
+            FW / FAspect, FH, out, lights);
 }
 
 QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/gui/effects/filters/distortion.h"
+#include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
 
 namespace trans {
@@ -38,7 +39,7 @@ struct TBox {
 // Where each pixel takes its colour from: fills `points` for the pixels
 // [x0, x1) of row y, in picture pixels with pixel centres at .5. An empty
 // move moves nothing.
-using TMove = std::function<void(int y, int x0, int x1, QPointF* points)>;
+using TMove = pix::TSpanMap;
 
 // A move that samples each pixel centre (x, y) at from(x, y), kept inside
 // the box. The box must outlive the move.
@@ -60,10 +61,6 @@ TMove Through(const TBox& box, F from) {
 TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
                   const std::function<distort::TStep(double d)>& step);
 
-// The picture sampled through `move` (pix::Remap) inside `rect`, as it is
-// outside.
-QImage Moved(const QImage& picture, QRect rect, const TMove& move);
-
 // The blend of two changed pictures: change(image, false) gives the picture
 // as it shows at the progress, change(image, true) the target; the two mix
 // by the progress. At the ends only the one seen is changed.
@@ -71,7 +68,7 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
                   const std::function<QImage(const QImage& image, bool isTarget)>& change);
 
 // The distortions' blend: the picture moved by `forPicture` and the target
-// by `forTarget`, mixed by the progress. Give no move at an amount of 0, so
+// by `forTarget`, mixed by the progress, in one pass (pix::RemapMix). Give no move at an amount of 0, so
 // the picture comes back exactly at 0 and the target at 1.
 QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
                 const TMove& forPicture, const TMove& forTarget);
@@ -108,8 +105,18 @@ class TCreases {
 public:
   TCreases(const TBox& box, double seed);
   QPointF operator()(double x, double y) const;
+  // A move by the creases: each pixel centre p, turned about the box's
+  // centre by the angle whose cosine and sine are cs and sn when `turned`,
+  // plus the shift at p times `reach`, kept inside the box. The points are
+  // those operator() gives, worked out a cell at a time, in loops the
+  // compiler vectorises. The box and the creases must outlive the move.
+  TMove Move(const TBox& box, double reach, bool turned = false, double cs = 1, double sn = 0) const;
 
 private:
+  // The cell of the grid column the pixel centre x lies in, and where.
+  double Across(double x) const;
+  int Column(double gx) const { return std::min(int(gx), FColumns - 2); }
+
   double FLeft, FTop, FPerPixel, FShiftX, FShiftY;
   int FColumns, FRows;
   std::vector<QPointF> FCorners;  // row by row
