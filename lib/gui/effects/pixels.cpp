@@ -339,6 +339,7 @@ __attribute__((target("avx2,fma"))) void EdgeRowAvx2(const std::uint8_t* bits, q
 const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 
 #define PIX_AVX2 __attribute__((target("avx2")))
+#define PIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
 // The eight-wide road of one-tap sampling: eight pixels at once, their
 // four pixels each gathered, their channels weighted in 16-bit lanes, in
@@ -361,16 +362,16 @@ struct TEight {
   __m256i Even, Odd;
 };
 
-PIX_AVX2 inline TEight Split(__m256i p) {
+PIX_AVX2_INLINE TEight Split(__m256i p) {
   return {_mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(p, 8)};
 }
 
-PIX_AVX2 inline __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
+PIX_AVX2_INLINE __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
 
 // a (256 - w) + b w in 16-bit lanes for a and b up to 255 and w up to 256,
 // as 256 a + (b - a) w: exact however the product wraps, as the sum is
 // below 2^16.
-PIX_AVX2 inline __m256i Weigh(__m256i a, __m256i b, __m256i w) {
+PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i w) {
   return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
 }
 
@@ -378,7 +379,7 @@ PIX_AVX2 inline __m256i Weigh(__m256i a, __m256i b, __m256i w) {
 // down each column first (below 2^16), then across, the columns' high and
 // low bytes apart, so every sum stays in 16 bits: (256 H + L + 2^15) >> 16
 // is (H + (L >> 8) + 128) >> 8, which stays below 256 as the mean does.
-PIX_AVX2 inline __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
+PIX_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
   const __m256i c0 = Weigh(p00, p10, wy), c1 = Weigh(p01, p11, wy);
   const __m256i low = _mm256_set1_epi16(255);
   const __m256i h = Weigh(_mm256_srli_epi16(c0, 8), _mm256_srli_epi16(c1, 8), wx);
@@ -389,14 +390,14 @@ PIX_AVX2 inline __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256
 
 // Four coordinates within the pixel centres [0.5, far], in 1/256 of a pixel
 // from the first centre, as EdgePairs rounds them (not a number: 0.5).
-PIX_AVX2 inline __m128i Fixed(__m256d v, double far) {
+PIX_AVX2_INLINE __m128i Fixed(__m256d v, double far) {
   v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(0.5)), _mm256_set1_pd(far));
   return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(256.0)), _mm256_set1_pd(127.5)));
 }
 
 // The first pixels of the pairs and the weights of the second (each in both
 // 16-bit halves) for eight coordinates, as EdgePairs gives them.
-PIX_AVX2 inline void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& weight) {
+PIX_AVX2_INLINE void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& weight) {
   const __m256i whole = _mm256_srai_epi32(f, 8);
   const __m256i last = _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(lastPair));
   first = _mm256_add_epi32(whole, last);
@@ -406,7 +407,7 @@ PIX_AVX2 inline void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& wei
 }
 
 // Two pixels side by side from each of two places, as one vector.
-PIX_AVX2 inline __m128i TwoPairs(const int* p, const int* q) {
+PIX_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
   std::int64_t second;
   std::memcpy(&second, q, 8);
   return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), second, 1);
@@ -414,7 +415,7 @@ PIX_AVX2 inline __m128i TwoPairs(const int* p, const int* q) {
 
 // The pixels at `at` (eight offsets from `bits`) and those after them, as
 // two vectors of eight: loaded in pairs, which costs less than gathers.
-PIX_AVX2 inline void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
+PIX_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
   const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(TwoPairs(bits + at[0], bits + at[1]), TwoPairs(bits + at[4], bits + at[5])));
   const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(TwoPairs(bits + at[2], bits + at[3]), TwoPairs(bits + at[6], bits + at[7])));
   first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -422,7 +423,7 @@ PIX_AVX2 inline void Pairs8(const int* bits, const std::int32_t* at, __m256i& fi
 }
 
 // Eight points (x, y pairs from `points`), sampled.
-PIX_AVX2 inline TEight Sample8(const TWideSource& s, const double* points) {
+PIX_AVX2_INLINE TEight Sample8(const TWideSource& s, const double* points) {
   const __m256d v0 = _mm256_loadu_pd(points), v1 = _mm256_loadu_pd(points + 4);
   const __m256d v2 = _mm256_loadu_pd(points + 8), v3 = _mm256_loadu_pd(points + 12);
   // The points in the order 0, 2, 1, 3 and 4, 6, 5, 7, put back below.
@@ -442,9 +443,8 @@ PIX_AVX2 inline TEight Sample8(const TWideSource& s, const double* points) {
   const TEight a = Split(p00), b = Split(p01), c = Split(p10), d = Split(p11);
   TEight out{Bilinear16(a.Even, b.Even, c.Even, d.Even, wx, wy), Bilinear16(a.Odd, b.Odd, c.Odd, d.Odd, wx, wy)};
   // A point that is not a number samples nothing.
-  const int lost = _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(xa, xa, _CMP_UNORD_Q), _mm256_cmp_pd(ya, ya, _CMP_UNORD_Q))) |
-                   _mm256_movemask_pd(_mm256_or_pd(_mm256_cmp_pd(xb, xb, _CMP_UNORD_Q), _mm256_cmp_pd(yb, yb, _CMP_UNORD_Q)))
-                       << 4;
+  const int lost = _mm256_movemask_pd(_mm256_cmp_pd(xa, ya, _CMP_UNORD_Q)) |
+                   _mm256_movemask_pd(_mm256_cmp_pd(xb, yb, _CMP_UNORD_Q)) << 4;
   if (lost) {
     alignas(32) std::int32_t keep[8];
     for (int k = 0; k < 8; ++k) keep[(k & 4) | (k & 1) << 1 | (k & 2) >> 1] = lost & (1 << k) ? 0 : -1;
@@ -457,19 +457,19 @@ PIX_AVX2 inline TEight Sample8(const TWideSource& s, const double* points) {
 
 // Eight pixels of a span: sampled at their points, or the pixels themselves
 // where there are no points.
-PIX_AVX2 inline TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
+PIX_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
   if (points) return Sample8(s, reinterpret_cast<const double*>(points + k));
   return Split(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k)));
 }
 
 // Mix() on eight pixels' lanes.
-PIX_AVX2 inline __m256i Mix16(__m256i a, __m256i b, __m256i keep, __m256i take) {
+PIX_AVX2_INLINE __m256i Mix16(__m256i a, __m256i b, __m256i keep, __m256i take) {
   const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, take));
   return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
 // Eight pixels of MixSpan.
-PIX_AVX2 inline __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
+PIX_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
                                const QPointF* pb, const QRgb* rb, int k, std::uint32_t w) {
   if (w == 0) return Join(Span8(a, pa, ra, k));
   if (w == 256) return Join(Span8(b, pb, rb, k));

@@ -62,23 +62,24 @@ TCentreMap::TCentreMap(QSize size, const TEffectContext& where, double cx, doubl
   // centre far outside the picture so the table stays small.
   FSpacing = std::max(1 / (16 * FH), far / (1 << 18));
   const std::size_t entries = std::size_t(far / FSpacing) + 2;
-  FC.resize(entries);
-  FS.resize(entries);
+  FTurns.resize(2 * entries);
   FLight.resize(entries);
   for (std::size_t i = 0; i < entries; ++i) {
     const TStep s = step(double(i) * FSpacing);
-    FC[i] = s.Scale * std::cos(s.Turn);
-    FS[i] = s.Scale * std::sin(s.Turn);
+    FTurns[2 * i] = s.Scale * std::cos(s.Turn);
+    FTurns[2 * i + 1] = s.Scale * std::sin(s.Turn);
     FLight[i] = float(s.Light);
   }
 }
 
 QPointF TCentreMap::From(double px, double py, float* light) const {
   const double qx = (px - FOx) / FW * FAspect, qy = (py - FOy) / FH;
-  const double f = std::min(std::sqrt(qx * qx + qy * qy) / FSpacing, double(FC.size() - 1));
-  const std::size_t i = std::min(std::size_t(f), FC.size() - 2);
+  const std::size_t entries = FTurns.size() / 2;
+  const double f = std::min(std::sqrt(qx * qx + qy * qy) / FSpacing, double(entries - 1));
+  const std::size_t i = std::min(std::size_t(f), entries - 2);
   const double t = f - double(i);
-  const double c = FC[i] + (FC[i + 1] - FC[i]) * t, n = FS[i] + (FS[i + 1] - FS[i]) * t;
+  const double* a = FTurns.data() + 2 * i;
+  const double c = a[0] + (a[2] - a[0]) * t, n = a[1] + (a[3] - a[1]) * t;
   if (light) *light = FLight[i] + (FLight[i + 1] - FLight[i]) * float(t);
   return {FOx + (qx * c - qy * n) / FAspect * FW, FOy + (qx * n + qy * c) * FH};
 }
@@ -87,14 +88,15 @@ namespace {
 
 // The row loop of TCentreMap::Row on plain values, for the pixels [k0, n).
 void CentreRow(double qy, double firstX, int k0, int n, double kx, double invSpacing, double last,
-               const double* __restrict c, const double* __restrict s, const float* __restrict lights, double ox,
-               double oy, double backX, double backY, double* __restrict out, float* __restrict light) {
+               const double* __restrict turns, const float* __restrict lights, double ox, double oy, double backX,
+               double backY, double* __restrict out, float* __restrict light) {
   for (int k = k0; k < n; ++k) {
     const double qx = (firstX + k) * kx;
     const double f = std::min(std::sqrt(qx * qx + qy * qy) * invSpacing, last);
     const std::int32_t i = std::min(std::int32_t(f), std::int32_t(last) - 1);
     const double t = f - double(i);
-    const double cc = c[i] + (c[i + 1] - c[i]) * t, nn = s[i] + (s[i + 1] - s[i]) * t;
+    const double* a = turns + 2 * i;
+    const double cc = a[0] + (a[2] - a[0]) * t, nn = a[1] + (a[3] - a[1]) * t;
     out[2 * k] = ox + (qx * cc - qy * nn) * backX;
     out[2 * k + 1] = oy + (qx * nn + qy * cc) * backY;
     if (light) light[k] = lights[i] + (lights[i + 1] - lights[i]) * float(t);
@@ -104,22 +106,29 @@ void CentreRow(double qy, double firstX, int k0, int n, double kx, double invSpa
 #if defined(__x86_64__) && defined(__GNUC__)
 const bool kAvx2 = __builtin_cpu_supports("avx2");
 
-// Two neighbouring entries of a table for four pixels: table[i] and
-// table[i + 1] for each i of `at`, as two vectors.
-__attribute__((target("avx2"))) inline void Neighbours(const double* table, const std::int32_t* at, __m256d& first,
-                                                        __m256d& second) {
-  const __m256d a = _mm256_setr_m128d(_mm_loadu_pd(table + at[0]), _mm_loadu_pd(table + at[2]));
-  const __m256d b = _mm256_setr_m128d(_mm_loadu_pd(table + at[1]), _mm_loadu_pd(table + at[3]));
-  first = _mm256_unpacklo_pd(a, b);
-  second = _mm256_unpackhi_pd(a, b);
+// The two neighbouring steps of four pixels, from `at` in a table of
+// (cosine, sine) pairs: the cosine parts of the first and of the second
+// steps and the sine parts, each as a vector of four.
+__attribute__((target("avx2"), always_inline)) inline void Steps(const double* turns, const std::int32_t* at,
+                                                                  __m256d& c0, __m256d& c1, __m256d& s0,
+                                                                  __m256d& s1) {
+  const __m256d p0 = _mm256_loadu_pd(turns + 2 * at[0]), p1 = _mm256_loadu_pd(turns + 2 * at[1]);
+  const __m256d p2 = _mm256_loadu_pd(turns + 2 * at[2]), p3 = _mm256_loadu_pd(turns + 2 * at[3]);
+  const __m256d ca = _mm256_unpacklo_pd(p0, p1), sa = _mm256_unpackhi_pd(p0, p1);
+  const __m256d cb = _mm256_unpacklo_pd(p2, p3), sb = _mm256_unpackhi_pd(p2, p3);
+  c0 = _mm256_permute2f128_pd(ca, cb, 0x20);
+  c1 = _mm256_permute2f128_pd(ca, cb, 0x31);
+  s0 = _mm256_permute2f128_pd(sa, sb, 0x20);
+  s1 = _mm256_permute2f128_pd(sa, sb, 0x31);
 }
 
-// CentreRow without lights, four pixels at a time: the same operations in
+// CentreRow four pixels at a time: the same operations in
 // the same order (no fused multiply-add is enabled here), so the same
 // points to the last bit.
 __attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int n, double kx, double invSpacing,
-                                                    double last, const double* c, const double* s, double ox,
-                                                    double oy, double backX, double backY, double* out) {
+                                                    double last, const double* turns, const float* lights, double ox,
+                                                    double oy, double backX, double backY, double* out,
+                                                    float* light) {
   const __m256d vqy = _mm256_set1_pd(qy), qy2 = _mm256_set1_pd(qy * qy), vkx = _mm256_set1_pd(kx);
   const __m256d vinv = _mm256_set1_pd(invSpacing), vlast = _mm256_set1_pd(last);
   const __m128i lastEntry = _mm_set1_epi32(std::int32_t(last) - 1);
@@ -135,8 +144,7 @@ __attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int
     alignas(16) std::int32_t at[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(at), i);
     __m256d c0, c1, s0, s1;
-    Neighbours(c, at, c0, c1);
-    Neighbours(s, at, s0, s1);
+    Steps(turns, at, c0, c1, s0, s1);
     const __m256d cc = _mm256_add_pd(c0, _mm256_mul_pd(_mm256_sub_pd(c1, c0), t));
     const __m256d nn = _mm256_add_pd(s0, _mm256_mul_pd(_mm256_sub_pd(s1, s0), t));
     const __m256d x = _mm256_add_pd(
@@ -145,11 +153,16 @@ __attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int
     const __m256d y = _mm256_add_pd(
         _mm256_set1_pd(oy), _mm256_mul_pd(_mm256_add_pd(_mm256_mul_pd(qx, nn), _mm256_mul_pd(vqy, cc)),
                                           _mm256_set1_pd(backY)));
+    if (light) {
+      const __m128 l0 = _mm_setr_ps(lights[at[0]], lights[at[1]], lights[at[2]], lights[at[3]]);
+      const __m128 l1 = _mm_setr_ps(lights[at[0] + 1], lights[at[1] + 1], lights[at[2] + 1], lights[at[3] + 1]);
+      _mm_storeu_ps(light + k, _mm_add_ps(l0, _mm_mul_ps(_mm_sub_ps(l1, l0), _mm256_cvtpd_ps(t))));
+    }
     const __m256d lo = _mm256_unpacklo_pd(x, y), hi = _mm256_unpackhi_pd(x, y);
     _mm256_storeu_pd(out + 2 * k, _mm256_permute2f128_pd(lo, hi, 0x20));
     _mm256_storeu_pd(out + 2 * k + 4, _mm256_permute2f128_pd(lo, hi, 0x31));
   }
-  CentreRow(qy, firstX, k, n, kx, invSpacing, last, c, s, nullptr, ox, oy, backX, backY, out, nullptr);
+  CentreRow(qy, firstX, k, n, kx, invSpacing, last, turns, lights, ox, oy, backX, backY, out, light);
 }
 #else
 constexpr bool kAvx2 = false;
@@ -161,15 +174,16 @@ void TCentreMap::Row(int y, int x0, int x1, QPointF* points, float* lights) cons
   if (x1 <= x0) return;
   // QPointF is two doubles, x then y.
   static_assert(sizeof(QPointF) == 2 * sizeof(double));
-  const double qy = (y + 0.5 - FOy) / FH, firstX = x0 + 0.5 - FOx, kx = FAspect / FW, last = double(FC.size() - 1);
+  const double qy = (y + 0.5 - FOy) / FH, firstX = x0 + 0.5 - FOx, kx = FAspect / FW,
+               last = double(FTurns.size() / 2 - 1);
   auto* out = reinterpret_cast<double*>(points);
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kAvx2 && !lights)
-    return CentreRowAvx2(qy, firstX, x1 - x0, kx, 1 / FSpacing, last, FC.data(), FS.data(), FOx, FOy, FW / FAspect,
-                         FH, out);
+  if (kAvx2)
+    return CentreRowAvx2(qy, firstX, x1 - x0, kx, 1 / FSpacing, last, FTurns.data(), FLight.data(), FOx, FOy,
+                         FW / FAspect, FH, out, lights);
 #endif
-  CentreRow(qy, firstX, 0, x1 - x0, kx, 1 / FSpacing, last, FC.data(), FS.data(), FLight.data(), FOx, FOy,
-            FW / FAspect, FH, out, lights);
+  CentreRow(qy, firstX, 0, x1 - x0, kx, 1 / FSpacing, last, FTurns.data(), FLight.data(), FOx, FOy, FW / FAspect,
+            FH, out, lights);
 }
 
 QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,

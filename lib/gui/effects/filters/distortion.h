@@ -45,7 +45,7 @@ public:
   TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
              const std::function<TStep(double d)>& step);
   // False when the parent or the aspect is empty: nothing moves.
-  bool Moves() const { return !FC.empty(); }
+  bool Moves() const { return !FTurns.empty(); }
   // The point the pixel centre (px, py) takes its colour from; its light
   // goes to `light` when asked for.
   QPointF From(double px, double py, float* light = nullptr) const;
@@ -55,9 +55,10 @@ public:
 
 private:
   double FOx = 0, FOy = 0, FW = 1, FH = 1, FAspect = 1, FSpacing = 1;
-  // Each step as the matrix it applies, scale times the turn (cosine and
-  // sine parts), and its light, at every FSpacing of distance.
-  std::vector<double> FC, FS;
+  // Each step as the matrix it applies, scale times the turn (its cosine
+  // and sine parts side by side, so a pixel reads its two steps in one
+  // load), and its light, at every FSpacing of distance.
+  std::vector<double> FTurns;
   std::vector<float> FLight;
 };
 
