@@ -673,9 +673,11 @@ QImage RemapMix(const QImage& firstSource, const QImage& secondSource, QRect rec
   const int width = a.width(), x0 = rect.left(), n = rect.width();
   const TSpanMap* const mapA = w < 256 && fromFirst ? &fromFirst : nullptr;
   const TSpanMap* const mapB = w > 0 && fromSecond ? &fromSecond : nullptr;
+  // One map for both pictures gives both the same points.
+  const bool shared = mapA && mapA == mapB;
   ParallelRows(a.height(), width, [&](int first, int last) {
     const auto count = std::size_t(std::max(n, 0));
-    std::vector<QPointF> pa(mapA ? count : 0), pb(mapB ? count : 0);
+    std::vector<QPointF> pa(mapA ? count : 0), pb(mapB && !shared ? count : 0);
     TEdgeScratch scratch(mapA || mapB ? count : 0);
     std::vector<QRgb> spare(count);
     for (int y = first; y < last; ++y) {
@@ -688,8 +690,8 @@ QImage RemapMix(const QImage& firstSource, const QImage& secondSource, QRect rec
       std::memcpy(row, ra, std::size_t(x0) * sizeof(QRgb));
       std::memcpy(row + x0 + n, ra + x0 + n, std::size_t(width - x0 - n) * sizeof(QRgb));
       if (mapA) (*mapA)(y, x0, x0 + n, pa.data());
-      if (mapB) (*mapB)(y, x0, x0 + n, pb.data());
-      MixSpan(ta, mapA ? pa.data() : nullptr, ra + x0, tb, mapB ? pb.data() : nullptr,
+      if (mapB && !shared) (*mapB)(y, x0, x0 + n, pb.data());
+      MixSpan(ta, mapA ? pa.data() : nullptr, ra + x0, tb, mapB ? (shared ? pa : pb).data() : nullptr,
               reinterpret_cast<const QRgb*>(tb.Row(y)) + x0, n, w, scratch, spare, row + x0);
     }
   });

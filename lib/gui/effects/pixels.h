@@ -163,7 +163,8 @@ using TSpanMap = std::function<void(int y, int x0, int x1, QPointF* points)>;
 // sampled at fromSecond's, w), the same pixels as two Remap calls and a
 // mix give; outside it the first picture as it is. An empty map samples
 // each pixel at its own centre, which is the pixel itself; at w 0 the
-// second picture is not read, at 256 the first is not sampled.
+// second picture is not read, at 256 the first is not sampled. One map
+// given for both (the same object) is asked once a row.
 QImage RemapMix(const QImage& first, const QImage& second, QRect rect, std::uint32_t w, const TSpanMap& fromFirst,
                 const TSpanMap& fromSecond);
 

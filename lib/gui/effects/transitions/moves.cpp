@@ -18,6 +18,22 @@ TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
   Unit = std::min(Width, Height);
 }
 
+namespace {
+
+PIX_VECTOR_CLONES void Clamped(double* __restrict p, int n, double loX, double hiX, double loY, double hiY) {
+  for (int k = 0; k < n; ++k) {
+    const double x = p[2 * k], y = p[2 * k + 1];
+    p[2 * k] = x < loX ? loX : hiX < x ? hiX : x;
+    p[2 * k + 1] = y < loY ? loY : hiY < y ? hiY : y;
+  }
+}
+
+}  // namespace
+
+void TBox::KeepInside(QPointF* points, int n) const {
+  Clamped(reinterpret_cast<double*>(points), n, Left + 0.5, Left + Width - 0.5, Top + 0.5, Top + Height - 0.5);
+}
+
 TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
                   const std::function<distort::TStep(double d)>& step) {
   // The map measures in the parent's heights, across stretched to a circle.
@@ -27,7 +43,7 @@ TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, doub
   if (!map->Moves()) return {};
   return {[&box, map](int y, int x0, int x1, QPointF* points) {
     map->Row(y, x0, x1, points);
-    for (int x = x0; x < x1; ++x, ++points) *points = box.Inside(points->x(), points->y());
+    box.KeepInside(points, x1 - x0);
   }};
 }
 

@@ -34,6 +34,8 @@ struct TBox {
   QPointF Inside(double x, double y) const {
     return {std::clamp(x, Left + 0.5, Left + Width - 0.5), std::clamp(y, Top + 0.5, Top + Height - 0.5)};
   }
+  // Inside() for n points in place, in a loop the compiler vectorises.
+  void KeepInside(QPointF* points, int n) const;
 };
 
 // Where each pixel takes its colour from: fills `points` for the pixels
