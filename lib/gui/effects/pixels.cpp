@@ -422,8 +422,16 @@ PIX_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& fi
   second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
 
-// Eight points (x, y pairs from `points`), sampled.
-PIX_AVX2_INLINE TEight Sample8(const TWideSource& s, const double* points) {
+// Where eight points (x, y pairs) are read: the offsets of their pairs'
+// first pixels, the weights across and down, and a bit for each point that
+// is not a number.
+struct TWhere8 {
+  alignas(32) std::int32_t At[8];
+  __m256i Wx, Wy;
+  int Lost;
+};
+
+PIX_AVX2_INLINE void Where8(const TWideSource& s, const double* points, TWhere8& where) {
   const __m256d v0 = _mm256_loadu_pd(points), v1 = _mm256_loadu_pd(points + 4);
   const __m256d v2 = _mm256_loadu_pd(points + 8), v3 = _mm256_loadu_pd(points + 12);
   // The points in the order 0, 2, 1, 3 and 4, 6, 5, 7, put back below.
@@ -432,22 +440,27 @@ PIX_AVX2_INLINE TEight Sample8(const TWideSource& s, const double* points) {
   const __m256i order = _mm256_setr_epi32(0, 2, 1, 3, 4, 6, 5, 7);
   const __m256i fx = _mm256_permutevar8x32_epi32(_mm256_setr_m128i(Fixed(xa, s.Right), Fixed(xb, s.Right)), order);
   const __m256i fy = _mm256_permutevar8x32_epi32(_mm256_setr_m128i(Fixed(ya, s.Bottom), Fixed(yb, s.Bottom)), order);
-  __m256i x0, y0, wx, wy;
-  Pairs(fx, s.LastPairX, x0, wx);
-  Pairs(fy, s.LastPairY, y0, wy);
-  alignas(32) std::int32_t at[8];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(s.Stride)), x0));
+  __m256i x0, y0;
+  Pairs(fx, s.LastPairX, x0, where.Wx);
+  Pairs(fy, s.LastPairY, y0, where.Wy);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(where.At),
+                     _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(s.Stride)), x0));
+  where.Lost = _mm256_movemask_pd(_mm256_cmp_pd(xa, ya, _CMP_UNORD_Q)) |
+               _mm256_movemask_pd(_mm256_cmp_pd(xb, yb, _CMP_UNORD_Q)) << 4;
+}
+
+// The samples of a picture (`bits`, rows `stride` pixels apart) at eight
+// points; a point that is not a number samples nothing.
+PIX_AVX2_INLINE TEight Read8(const int* bits, int stride, const TWhere8& where) {
   __m256i p00, p01, p10, p11;
-  Pairs8(s.Bits, at, p00, p01);
-  Pairs8(s.Bits + s.Stride, at, p10, p11);
+  Pairs8(bits, where.At, p00, p01);
+  Pairs8(bits + stride, where.At, p10, p11);
   const TEight a = Split(p00), b = Split(p01), c = Split(p10), d = Split(p11);
-  TEight out{Bilinear16(a.Even, b.Even, c.Even, d.Even, wx, wy), Bilinear16(a.Odd, b.Odd, c.Odd, d.Odd, wx, wy)};
-  // A point that is not a number samples nothing.
-  const int lost = _mm256_movemask_pd(_mm256_cmp_pd(xa, ya, _CMP_UNORD_Q)) |
-                   _mm256_movemask_pd(_mm256_cmp_pd(xb, yb, _CMP_UNORD_Q)) << 4;
-  if (lost) {
+  TEight out{Bilinear16(a.Even, b.Even, c.Even, d.Even, where.Wx, where.Wy),
+             Bilinear16(a.Odd, b.Odd, c.Odd, d.Odd, where.Wx, where.Wy)};
+  if (where.Lost) {
     alignas(32) std::int32_t keep[8];
-    for (int k = 0; k < 8; ++k) keep[(k & 4) | (k & 1) << 1 | (k & 2) >> 1] = lost & (1 << k) ? 0 : -1;
+    for (int k = 0; k < 8; ++k) keep[(k & 4) | (k & 1) << 1 | (k & 2) >> 1] = where.Lost & (1 << k) ? 0 : -1;
     const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
     out.Even = _mm256_and_si256(out.Even, mask);
     out.Odd = _mm256_and_si256(out.Odd, mask);
@@ -458,7 +471,11 @@ PIX_AVX2_INLINE TEight Sample8(const TWideSource& s, const double* points) {
 // Eight pixels of a span: sampled at their points, or the pixels themselves
 // where there are no points.
 PIX_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
-  if (points) return Sample8(s, reinterpret_cast<const double*>(points + k));
+  if (points) {
+    TWhere8 where;
+    Where8(s, reinterpret_cast<const double*>(points + k), where);
+    return Read8(s.Bits, s.Stride, where);
+  }
   return Split(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k)));
 }
 
@@ -473,7 +490,17 @@ PIX_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QR
                                const QPointF* pb, const QRgb* rb, int k, std::uint32_t w) {
   if (w == 0) return Join(Span8(a, pa, ra, k));
   if (w == 256) return Join(Span8(b, pb, rb, k));
-  const TEight x = Span8(a, pa, ra, k), y = Span8(b, pb, rb, k);
+  TEight x, y;
+  if (pa && pa == pb && a.Stride == b.Stride) {
+    // The same points in pictures of one size: the same offsets and weights.
+    TWhere8 where;
+    Where8(a, reinterpret_cast<const double*>(pa + k), where);
+    x = Read8(a.Bits, a.Stride, where);
+    y = Read8(b.Bits, b.Stride, where);
+  } else {
+    x = Span8(a, pa, ra, k);
+    y = Span8(b, pb, rb, k);
+  }
   const __m256i keep = _mm256_set1_epi16(short(256 - w)), take = _mm256_set1_epi16(short(w));
   return Join({Mix16(x.Even, y.Even, keep, take), Mix16(x.Odd, y.Odd, keep, take)});
 }
