@@ -368,11 +368,10 @@ PIX_AVX2_INLINE TEight Split(__m256i p) {
 
 PIX_AVX2_INLINE __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
 
-// a (256 - w) + b w in 16-bit lanes for a and b up to 255 and w up to 256,
-// as 256 a + (b - a) w: exact however the product wraps, as the sum is
-// below 2^16.
-PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i w) {
-  return _mm256_add_epi16(_mm256_slli_epi16(a, 8), _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w));
+// a (256 - w) + b w in 16-bit lanes for a and b up to 255 and w up to 256
+// (v is 256 - w): each product and the sum are below 2^16.
+PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i v, __m256i w) {
+  return _mm256_add_epi16(_mm256_mullo_epi16(a, v), _mm256_mullo_epi16(b, w));
 }
 
 // One lane pair of bilinear samples, rounded as SumPixel rounds one tap:
@@ -380,10 +379,11 @@ PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i w) {
 // low bytes apart, so every sum stays in 16 bits: (256 H + L + 2^15) >> 16
 // is (H + (L >> 8) + 128) >> 8, which stays below 256 as the mean does.
 PIX_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
-  const __m256i c0 = Weigh(p00, p10, wy), c1 = Weigh(p01, p11, wy);
+  const __m256i full = _mm256_set1_epi16(256), vx = _mm256_sub_epi16(full, wx), vy = _mm256_sub_epi16(full, wy);
+  const __m256i c0 = Weigh(p00, p10, vy, wy), c1 = Weigh(p01, p11, vy, wy);
   const __m256i low = _mm256_set1_epi16(255);
-  const __m256i h = Weigh(_mm256_srli_epi16(c0, 8), _mm256_srli_epi16(c1, 8), wx);
-  const __m256i l = Weigh(_mm256_and_si256(c0, low), _mm256_and_si256(c1, low), wx);
+  const __m256i h = Weigh(_mm256_srli_epi16(c0, 8), _mm256_srli_epi16(c1, 8), vx, wx);
+  const __m256i l = Weigh(_mm256_and_si256(c0, low), _mm256_and_si256(c1, low), vx, wx);
   return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(h, _mm256_srli_epi16(l, 8)), _mm256_set1_epi16(128)),
                            8);
 }
