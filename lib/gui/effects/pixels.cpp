@@ -341,11 +341,11 @@ const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma
 #define PIX_AVX2 __attribute__((target("avx2")))
 #define PIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// The eight-wide road of one-tap sampling: eight pixels at once, their
-// four pixels each gathered, their channels weighted in 16-bit lanes, in
-// whole numbers throughout, so it gives what the integer road gives. No
-// fused multiply-add is enabled here: the points' arithmetic rounds as the
-// plain code's does.
+// The eight-wide road of one-tap sampling: eight pixels at once, the four
+// pixels around each point loaded in pairs, the channels weighted in 16-bit
+// lanes, in whole numbers throughout, so it gives what the integer road
+// gives. No fused multiply-add is enabled here: the points' arithmetic
+// rounds as the plain code's does.
 
 // A picture as the wide road reads it: in pixels, with the limits of the
 // points and of the pairs' first pixels.
@@ -416,8 +416,12 @@ PIX_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
 // The pixels at `at` (eight offsets from `bits`) and those after them, as
 // two vectors of eight: loaded in pairs, which costs less than gathers.
 PIX_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
-  const __m256 a = _mm256_castsi256_ps(_mm256_setr_m128i(TwoPairs(bits + at[0], bits + at[1]), TwoPairs(bits + at[4], bits + at[5])));
-  const __m256 b = _mm256_castsi256_ps(_mm256_setr_m128i(TwoPairs(bits + at[2], bits + at[3]), TwoPairs(bits + at[6], bits + at[7])));
+  // Points 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: each
+  // half of the shuffles below then holds four points in order.
+  const __m256 a = _mm256_castsi256_ps(
+      _mm256_setr_m128i(TwoPairs(bits + at[0], bits + at[1]), TwoPairs(bits + at[4], bits + at[5])));
+  const __m256 b = _mm256_castsi256_ps(
+      _mm256_setr_m128i(TwoPairs(bits + at[2], bits + at[3]), TwoPairs(bits + at[6], bits + at[7])));
   first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
   second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
 }
@@ -589,7 +593,6 @@ void MixSpan(const TSource& a, const QPointF* pa, const QRgb* ra, const TSource&
   sample(b, pb, rb, spare.data());
   for (int x = 0; x < n; ++x) out[x] = Mix(out[x], spare[std::size_t(x)], w);
 }
-
 
 // One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
 inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {

@@ -64,12 +64,17 @@ TCentreMap::TCentreMap(QSize size, const TEffectContext& where, double cx, doubl
   const std::size_t entries = std::size_t(far / FSpacing) + 2;
   FTurns.resize(2 * entries);
   FLight.resize(entries);
-  for (std::size_t i = 0; i < entries; ++i) {
-    const TStep s = step(double(i) * FSpacing);
-    FTurns[2 * i] = s.Scale * std::cos(s.Turn);
-    FTurns[2 * i + 1] = s.Scale * std::sin(s.Turn);
-    FLight[i] = float(s.Light);
-  }
+  // A step with a power or a turn costs as much as a few dozen pixels, and
+  // there are thousands: shared out like rows of that width.
+  constexpr int kStepCost = 64;
+  pix::ParallelRows(int(entries), kStepCost, [&](int first, int last) {
+    for (std::size_t i = std::size_t(first); i < std::size_t(last); ++i) {
+      const TStep s = step(double(i) * FSpacing);
+      FTurns[2 * i] = s.Scale * std::cos(s.Turn);
+      FTurns[2 * i + 1] = s.Scale * std::sin(s.Turn);
+      FLight[i] = float(s.Light);
+    }
+  });
 }
 
 QPointF TCentreMap::From(double px, double py, float* light) const {

@@ -40,6 +40,8 @@ struct TStep {
 // The steps of a distortion about a centre worked out for a picture of
 // `size`, arguments as AboutCentre's below: where each pixel centre takes
 // its colour from, for remaps that sample their own way (the transitions).
+// The steps are worked out on several threads at once: step() may only
+// read what it captures.
 class TCentreMap {
 public:
   TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
@@ -68,7 +70,8 @@ private:
 // parent's width over its height); step(d) says what happens at distance d.
 // The steps are taken at every sixteenth of a pixel's distance and
 // interpolated between, so a costly step (a power, a turn) is paid a few
-// thousand times, not once a pixel. Lights are applied only when `lit`.
+// thousand times, not once a pixel, on several threads at once (step() may
+// only read what it captures). Lights are applied only when `lit`.
 QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
                    const std::function<TStep(double d)>& step, bool lit = false);
 

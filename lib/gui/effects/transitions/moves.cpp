@@ -20,6 +20,7 @@ TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
 
 namespace {
 
+// TBox::KeepInside on the points' coordinates, x and y in turn.
 PIX_VECTOR_CLONES void Clamped(double* __restrict p, int n, double loX, double hiX, double loY, double hiY) {
   for (int k = 0; k < n; ++k) {
     const double x = p[2 * k], y = p[2 * k + 1];

@@ -1,7 +1,7 @@
 #pragma once
 // What the transitions that move pixels share: the object's box in the
-// picture, sampling a picture at moved points (pix::Remap, kept inside the
-// object; about a centre by distort::TCentreMap), the common blend of a
+// picture, sampling a picture at moved points (pix::RemapMix, kept inside
+// the object; about a centre by distort::TCentreMap), the common blend of a
 // changed picture and a changed target, the amount curves, and seeded
 // noise.
 
@@ -70,8 +70,9 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
                   const std::function<QImage(const QImage& image, bool isTarget)>& change);
 
 // The distortions' blend: the picture moved by `forPicture` and the target
-// by `forTarget`, mixed by the progress, in one pass (pix::RemapMix). Give no move at an amount of 0, so
-// the picture comes back exactly at 0 and the target at 1.
+// by `forTarget`, mixed by the progress, in one pass (pix::RemapMix; one
+// move given for both is worked out once). Give no move at an amount of 0,
+// so the picture comes back exactly at 0 and the target at 1.
 QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
                 const TMove& forPicture, const TMove& forTarget);
 
@@ -115,7 +116,8 @@ public:
   TMove Move(const TBox& box, double reach, bool turned = false, double cs = 1, double sn = 0) const;
 
 private:
-  // The cell of the grid column the pixel centre x lies in, and where.
+  // Where the pixel centre x lies across the grid (a column and the way to
+  // the next), and the column of the cell that holds it.
   double Across(double x) const;
   int Column(double gx) const { return std::min(int(gx), FColumns - 2); }
 
