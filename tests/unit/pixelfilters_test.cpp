@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -17,6 +20,7 @@
 #include "lib/gui/effects/colourpixels.h"
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
+#include "lib/gui/effects/simd.h"
 #include "lib/gui/effects/stylepixels.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
 #include "lib/gui/frame/bitmap.h"
@@ -121,6 +125,125 @@ TEST(ColourFilters, OnePixelTable) {
       {"mask", mask, Grey(128), Grey(64, 128)},                  // 128 * 128 / 255 = 64.25
       {"mask", mask, qRgba(255, 0, 0, 255), qRgba(76, 0, 0, 76)},
       {"mask", mask, Grey(0), 0},
+  });
+}
+
+// Every channel value under every alpha (c <= a) in grey, red, green and
+// blue, then mixed colours, in rows of 1025: vectors and a pixel over,
+// rows starting at every alignment, and a picture large enough to be
+// written past the caches.
+QImage AllPixels() {
+  std::vector<QRgb> pixels;
+  for (int a = 0; a < 256; ++a)
+    for (int c = 0; c <= a; ++c)
+      for (QRgb p : {qRgba(c, c, c, a), qRgba(c, 0, 0, a), qRgba(0, c, 0, a), qRgba(0, 0, c, a)}) pixels.push_back(p);
+  QImage img(1025, 1024, QImage::Format_ARGB32_Premultiplied);
+  std::uint32_t seed = 1;
+  const auto next = [&](int most) {
+    seed = seed * 1664525u + 1013904223u;
+    return int((seed >> 8) % std::uint32_t(most + 1));
+  };
+  for (std::size_t i = 0; i < std::size_t(img.width()) * std::size_t(img.height()); ++i) {
+    QRgb p = 0;
+    if (i < pixels.size()) {
+      p = pixels[i];
+    } else {
+      const int a = next(255);
+      p = qRgba(next(a), next(a), next(a), a);
+    }
+    img.setPixel(int(i % std::size_t(img.width())), int(i / std::size_t(img.width())), p);
+  }
+  return img;
+}
+
+const QRgb* Row(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
+
+// Runs `check` on every build of the pixel kernels the processor can run,
+// down to one pixel at a time.
+void OnEveryVectorLevel(const std::function<void()>& check) {
+  struct TRestore {
+    ~TRestore() { pix::simd::LimitVectors(INT_MAX); }
+  } restore;
+  for (int level = pix::simd::VectorLevel(); level >= 0; --level) {
+    SCOPED_TRACE(testing::Message() << "vector level " << level);
+    pix::simd::LimitVectors(level);
+    check();
+  }
+}
+
+// The matrix in fixed point against double precision: exact, but where
+// the exact value lies within `Near` of a half, where it may round either
+// way (the coefficients are 16-bit, so wider ones have fewer fraction bits).
+TEST(ColourFilters, MatrixAgreesWithDoublePrecision) {
+  struct TCase {
+    const char* What;
+    pix::TColorMatrix M;
+    double Near;
+  };
+  pix::TColorMatrix sepia, contrast, mixed, wide;
+  sepia.M = {{{0.393, 0.769, 0.189}, {0.349, 0.686, 0.168}, {0.272, 0.534, 0.131}}};
+  contrast.M = {{{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}};
+  contrast.Offset = {-0.8, -0.8, -0.8};
+  mixed.M = {{{0.2, -0.7, 1.3}, {0.9, 0.4, -0.25}, {-0.5, 0.61, 0.77}}};
+  mixed.Offset = {0.1, -0.3, 0.45};
+  wide.M = {{{7.9, -8, 0.5}, {-3.3, 2.2, 1.1}, {0.01, 0.02, -0.03}}};
+  wide.Offset = {-2.5, 0.5, 6};
+  const std::vector<TCase> cases{{"grey", pix::GreyMatrix(), 0.07},
+                                 {"sepia", sepia, 0.07},
+                                 {"contrast", contrast, 0.07},
+                                 {"mixed", mixed, 0.07},
+                                 {"wide", wide, 0.26}};
+  const QImage img = AllPixels();
+  OnEveryVectorLevel([&] {
+    for (const TCase& c : cases) {
+      const QImage out = pix::ColorMatrixFilter(img, c.M);
+      ASSERT_EQ(out.size(), img.size());
+      int wrong = 0;
+      for (int y = 0; y < img.height() && wrong < 5; ++y)
+        for (int x = 0; x < img.width() && wrong < 5; ++x) {
+          const QRgb p = Row(img, y)[x], q = Row(out, y)[x];
+          const double in[3] = {double(qRed(p)), double(qGreen(p)), double(qBlue(p))};
+          const int a = qAlpha(p), got[3] = {qRed(q), qGreen(q), qBlue(q)};
+          bool ok = qAlpha(q) == a;
+          for (std::size_t i = 0; i < 3; ++i) {
+            const auto& k = c.M.M[i];
+            const double v = k[0] * in[0] + k[1] * in[1] + k[2] * in[2] + c.M.Offset[i] * a;
+            const int want = std::clamp(int(std::floor(v + 0.5)), 0, a);
+            const bool near = std::abs(v - std::floor(v) - 0.5) < c.Near;
+            ok = ok && (got[i] == want || (near && std::abs(got[i] - want) <= 1));
+          }
+          if (!ok) {
+            ++wrong;
+            ADD_FAILURE() << c.What << " of " << Hex(p) << " at " << x << "," << y << ": " << Hex(q);
+          }
+        }
+    }
+  });
+}
+
+// The vector paths of the mask and the channel curve give what their
+// one-pixel definitions give, for every channel under every alpha.
+TEST(ColourFilters, MaskAndCurveMatchTheirDefinitionsEverywhere) {
+  const QImage img = AllPixels();
+  pix::TCurve curve{};
+  for (std::size_t c = 0; c < curve.size(); ++c) curve[c] = std::uint8_t((c * 167 + 41) % 256);  // no order to lean on
+  OnEveryVectorLevel([&] {
+    const QImage mask = pix::MaskToAlphaFilter(img), curved = pix::ChannelCurve(img, curve);
+    int wrong = 0;
+    for (int y = 0; y < img.height() && wrong < 5; ++y)
+      for (int x = 0; x < img.width() && wrong < 5; ++x) {
+        const QRgb p = Row(img, y)[x], gotMask = Row(mask, y)[x], gotCurve = Row(curved, y)[x];
+        const int a = qAlpha(p), g = a == 0 ? 0 : pix::Luma(p);
+        const auto keep = [&](int c) { return a == 0 ? 0 : (c * g + a / 2) / a; };
+        const QRgb masked = qRgba(keep(qRed(p)), keep(qGreen(p)), keep(qBlue(p)), g);
+        const QRgb u = qUnpremultiply(p);
+        const QRgb mapped = a == 0 ? 0 : qPremultiply(qRgba(curve[qRed(u)], curve[qGreen(u)], curve[qBlue(u)], a));
+        if (gotMask != masked || gotCurve != mapped) {
+          ++wrong;
+          ADD_FAILURE() << Hex(p) << " at " << x << "," << y << ": mask " << Hex(gotMask) << " not " << Hex(masked)
+                        << ", curve " << Hex(gotCurve) << " not " << Hex(mapped);
+        }
+      }
   });
 }
 

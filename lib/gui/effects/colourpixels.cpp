@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "lib/gui/effects/pixels.h"
+#include "lib/gui/effects/simd.h"
 
 namespace pix {
 
@@ -121,24 +122,56 @@ QImage FillFilter(const QImage& source, const QRect& area, QRgb colour) {
   return out;
 }
 
-QImage MaskToAlphaFilter(const QImage& src) {
-  // Alpha becomes the grey g; the colour c / a is kept, so c' = c * g / a,
-  // rounded: n / a with n = c g + a / 2 below 2^16, by a multiply with 1 / a
-  // in single precision. Exact: the product is off by under 2^-14, a
-  // quotient that is no whole number lies at least 1 / 255 below the next,
-  // and the 2^-10 added lifts a whole one that came out a hair low.
-  std::array<float, 256> inverse{};
-  for (int a = 1; a < 256; ++a) inverse[std::size_t(a)] = 1.0f / float(a);
-  return MapPixels(src, [inverse](QRgb p) -> QRgb {
-    const std::uint32_t a = p >> 24;
-    const std::uint32_t g = a == 0 ? 0 : std::uint32_t(Luma(p));
-    const float inv = inverse[a];
-    const auto ch = [&](std::uint32_t c) {
-      return std::uint32_t(float(c * g + a / 2) * inv + 0.0009765625f);
-    };
-    return (g << 24) | (ch((p >> 16) & 255) << 16) | (ch((p >> 8) & 255) << 8) | ch(p & 255);
-  });
-}
+namespace {
+
+// Rows of MaskToAlphaFilter (see simd.h). Alpha becomes the grey g; the
+// colour c / a is kept, so c' = c * g / a, rounded as simd::MulDivide
+// rounds, one pixel at a time the same way.
+struct TMaskKernel {
+  struct TParams {};
+
+  static void Pixels(const QRgb* in, QRgb* out, int from, int to, const TParams&) {
+    for (int x = from; x < to; ++x) {
+      const QRgb p = in[x];
+      const std::uint32_t a = p >> 24;
+      const std::uint32_t g = a == 0 ? 0 : std::uint32_t(Luma(p));
+      const float inv = 1.0f / float(std::max(a, 1u));
+      const auto ch = [&](std::uint32_t c) { return std::uint32_t(float(c * g + a / 2) * inv + simd::kDivideLift); };
+      out[x] = (g << 24) | (ch((p >> 16) & 255) << 16) | (ch((p >> 8) & 255) << 8) | ch(p & 255);
+    }
+  }
+
+#if PIX_SIMD
+  template <class T, bool Stream>
+  [[gnu::always_inline]] static int Vectors(const QRgb* in, QRgb* out, int x, int n, const TParams&) {
+    using V = typename T::V;
+    using F = typename T::F;
+    // Luma's weights on the blue and red halves and the green and alpha
+    // ones; 38470 does not fit a signed 16-bit coefficient, so green
+    // counts as 65536 g - 27066 g.
+    const V low = T::Splat(0x00FF00FFu), word = T::Splat(0xFFFFu), even = T::Splat(7471u | (19595u << 16)),
+            odd = T::Splat(std::uint16_t(-27066)), half = T::Splat(32768u);
+    const F one = T::SplatF(1);
+    for (; x + T::kPixels <= n; x += T::kPixels) {
+      const V p = T::Load(in + x);
+      const V e = T::And(p, low), o = T::Srl16By8(p), a = T::Alpha(p);
+      const V sum = T::Add32(T::Add32(T::Madd(e, even), T::Madd(o, odd)), T::Add32(T::Sll32By(o, 16), half));
+      const V g = T::ZeroWhereZero(T::Srl32By(sum, 16), a);
+      const F gf = T::Float(g), hf = T::Float(T::Srl32By(a, 1));
+      const F inv = T::Div(one, T::Max(T::Float(a), one));
+      const V br = T::Packs32(simd::MulDivide<T>(T::And(e, word), gf, hf, inv),
+                              simd::MulDivide<T>(T::Srl32By(e, 16), gf, hf, inv));
+      const V ga = T::Packs32(simd::MulDivide<T>(T::And(o, word), gf, hf, inv), g);
+      T::template Store<Stream>(out + x, T::Interleave(T::Packus16(br, ga)));
+    }
+    return x;
+  }
+#endif
+};
+
+}  // namespace
+
+QImage MaskToAlphaFilter(const QImage& src) { return simd::MapKernel<TMaskKernel>(src, {}); }
 
 QImage NormalBlendFilter(const QImage& source, const QImage& target, const QRect& area) {
   if (target.isNull() || area.isEmpty()) return source.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -1,5 +1,7 @@
 #include "lib/gui/effects/pixels.h"
 
+#include "lib/gui/effects/simd.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -1075,6 +1077,36 @@ QImage Copy(const QImage& source) {
   return out;
 }
 
+namespace simd {
+
+namespace {
+
+int DetectedLevel() {
+#if PIX_SIMD
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vbmi")) return 3;
+  if (__builtin_cpu_supports("avx2")) return 2;
+  return 1;
+#else
+  return 0;
+#endif
+}
+
+std::atomic<int> gVectorLimit{INT_MAX};
+
+}  // namespace
+
+int VectorLevel() {
+  static const int detected = DetectedLevel();
+  return std::min(detected, gVectorLimit.load(std::memory_order_relaxed));
+}
+
+void LimitVectors(int level) { gVectorLimit = std::max(0, level); }
+
+}  // namespace simd
+
+bool StreamOut(const QImage& img) { return img.sizeInBytes() >= (qsizetype(1) << 22); }
+
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
 
 int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
@@ -1236,43 +1268,96 @@ QImage LumaPlane(const QImage& source, int ground) {
 
 namespace {
 
-// One row through the matrix, k the three rows of (r, g, b, alpha)
-// coefficients in 16-bit fixed point.
-PIX_VECTOR_CLONES void MatrixRow(const QRgb* __restrict in, QRgb* __restrict out,
-                                                                  int n, const std::int32_t* __restrict k) {
-  for (int x = 0; x < n; ++x) {
-    const QRgb p = in[x];
-    const std::int32_t r = std::int32_t((p >> 16) & 255), g = std::int32_t((p >> 8) & 255), b = std::int32_t(p & 255),
-                       a = std::int32_t(p >> 24);
-    const auto channel = [&](int i) {
-      const std::int32_t v = (k[i] * r + k[i + 1] * g + k[i + 2] * b + k[i + 3] * a + 32768) >> 16;
-      return std::uint32_t(v < 0 ? 0 : v > a ? a : v);
-    };
-    out[x] = (std::uint32_t(a) << 24) | (channel(0) << 16) | (channel(4) << 8) | channel(8);
+// The matrix in the form 16-bit multiplies take: K[i] holds the
+// coefficients of result channel i (red, green, blue) for the inputs
+// blue, red, green and alpha (a pixel's blue and red bytes are the even
+// 16-bit halves of its word, green and alpha the odd ones), in fixed point
+// of `Shift` fraction bits: the most that keep every coefficient inside 16
+// bits, 16 for magnitudes below 1/2 down to 11 at 8. The sum is rounded
+// half up, like the scalar form below, so every path gives the same bytes.
+struct TFixedMatrix {
+  std::array<std::array<std::int16_t, 4>, 3> K{};
+  int Shift = 16;
+};
+
+TFixedMatrix FixMatrix(const TColorMatrix& m) {
+  const auto finite = [](double v) { return std::clamp(std::isnan(v) ? 0.0 : v, -8.0, 8.0); };
+  std::array<std::array<double, 4>, 3> k{};
+  double most = 0;
+  for (std::size_t i = 0; i < 3; ++i) {
+    k[i] = {finite(m.M[i][2]), finite(m.M[i][0]), finite(m.M[i][1]), finite(m.Offset[i])};
+    for (double v : k[i]) most = std::max(most, std::abs(v));
   }
+  TFixedMatrix f;
+  while (f.Shift > 11 && std::lround(most * double(1 << f.Shift)) > 32767) --f.Shift;
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 4; ++j) f.K[i][j] = std::int16_t(std::lround(k[i][j] * double(1 << f.Shift)));
+  return f;
 }
+
+// Rows through the matrix (see simd.h).
+struct TMatrixKernel {
+  using TParams = TFixedMatrix;
+
+  static void Pixels(const QRgb* in, QRgb* out, int from, int to, const TFixedMatrix& m) {
+    const std::int32_t half = 1 << (m.Shift - 1);
+    for (int x = from; x < to; ++x) {
+      const QRgb p = in[x];
+      const std::int32_t b = std::int32_t(p & 255), r = std::int32_t((p >> 16) & 255), g = std::int32_t((p >> 8) & 255),
+                         a = std::int32_t(p >> 24);
+      const auto channel = [&](std::size_t i) {
+        const auto& k = m.K[i];
+        const std::int32_t v = (k[0] * b + k[1] * r + k[2] * g + k[3] * a + half) >> m.Shift;
+        return std::uint32_t(std::clamp(v, 0, a));
+      };
+      out[x] = (std::uint32_t(a) << 24) | (channel(0) << 16) | (channel(1) << 8) | channel(2);
+    }
+  }
+
+#if PIX_SIMD
+  template <class T, bool Stream>
+  [[gnu::always_inline]] static int Vectors(const QRgb* in, QRgb* out, int x, int n, const TFixedMatrix& m) {
+    using V = typename T::V;
+    V even[3], odd[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+      even[i] = T::Splat(Pair(m.K[i][0], m.K[i][1]));
+      odd[i] = T::Splat(Pair(m.K[i][2], m.K[i][3]));
+    }
+    const V low = T::Splat(0x00FF00FFu), half = T::Splat(1u << (m.Shift - 1));
+    const __m128i shift = _mm_cvtsi32_si128(m.Shift);
+    for (; x + T::kPixels <= n; x += T::kPixels) {
+      const V p = T::Load(in + x);
+      const V e = T::And(p, low), o = T::Srl16By8(p), a = T::Alpha(p);
+      const V r = Channel<T>(e, o, even[0], odd[0], half, shift);
+      const V g = Channel<T>(e, o, even[1], odd[1], half, shift);
+      const V b = Channel<T>(e, o, even[2], odd[2], half, shift);
+      // Each channel limited to 0..alpha: the signed minimum with alpha
+      // here, the unsigned saturation of the byte pack for the rest.
+      const V aa = T::Packs32(a, a);
+      const V br = T::Min16(T::Packs32(b, r), aa), ga = T::Min16(T::Packs32(g, a), aa);
+      T::template Store<Stream>(out + x, T::Interleave(T::Packus16(br, ga)));
+    }
+    return x;
+  }
+
+ private:
+  static std::uint32_t Pair(std::int16_t lo, std::int16_t hi) {
+    return std::uint32_t(std::uint16_t(lo)) | (std::uint32_t(std::uint16_t(hi)) << 16);
+  }
+  // One result channel of the pixels whose blue and red halves are `e` and
+  // green and alpha `o`: 32-bit sums, rounded and shifted.
+  template <class T>
+  [[gnu::always_inline]] static typename T::V Channel(typename T::V e, typename T::V o, typename T::V even,
+                                                      typename T::V odd, typename T::V half, __m128i shift) {
+    return T::Sra32(T::Add32(T::Add32(T::Madd(e, even), T::Madd(o, odd)), half), shift);
+  }
+#endif
+};
 
 }  // namespace
 
 QImage ColorMatrixFilter(const QImage& source, const TColorMatrix& m) {
-  // 16-bit fixed point: |coefficient| <= 8 keeps every sum inside 32 bits.
-  const auto fixed = [](double v) {
-    return std::int32_t(std::lround(std::clamp(std::isnan(v) ? 0.0 : v, -8.0, 8.0) * 65536));
-  };
-  std::array<std::int32_t, 12> k{};
-  for (std::size_t i = 0; i < 3; ++i) {
-    for (std::size_t j = 0; j < 3; ++j) k[i * 4 + j] = fixed(m.M[i][j]);
-    k[i * 4 + 3] = fixed(m.Offset[i]);
-  }
-  const QImage src = Prepared(source);
-  QImage out = NewPicture(src.size());
-  if (out.isNull() || src.format() != QImage::Format_ARGB32_Premultiplied) return out;
-  const TConstRows from(src);
-  const TPixelRows to(out);
-  ParallelRows(src.height(), src.width(), [&, w = src.width()](int first, int last) {
-    for (int y = first; y < last; ++y) MatrixRow(from[y], to[y], w, k.data());
-  });
-  return out;
+  return simd::MapKernel<TMatrixKernel>(source, FixMatrix(m));
 }
 
 TColorMatrix GreyMatrix() {
@@ -1281,15 +1366,59 @@ TColorMatrix GreyMatrix() {
   return m;
 }
 
-QImage ChannelCurve(const QImage& src, const TCurve& curve) {
-  return MapPixels(src, [&curve](QRgb p) -> QRgb {
-    const int a = qAlpha(p);
-    if (a == 255) return qRgba(curve[qRed(p)], curve[qGreen(p)], curve[qBlue(p)], 255);
-    if (a == 0) return 0;
-    const QRgb u = qUnpremultiply(p);
-    return qPremultiply(qRgba(curve[qRed(u)], curve[qGreen(u)], curve[qBlue(u)], a));
-  });
-}
+namespace {
+
+// Rows of ChannelCurve (see simd.h): with byte lookups, the colour
+// unpremultiplied by simd::MulDivide (as qUnpremultiply does), looked up,
+// and premultiplied again as qPremultiply does, every pixel the same way.
+struct TCurveKernel {
+  using TParams = TCurve;
+
+  static void Pixels(const QRgb* in, QRgb* out, int from, int to, const TCurve& curve) {
+    for (int x = from; x < to; ++x) {
+      const QRgb p = in[x];
+      const int a = qAlpha(p);
+      if (a == 255) {
+        out[x] = qRgba(curve[qRed(p)], curve[qGreen(p)], curve[qBlue(p)], 255);
+      } else if (a == 0) {
+        out[x] = 0;
+      } else {
+        const QRgb u = qUnpremultiply(p);
+        out[x] = qPremultiply(qRgba(curve[qRed(u)], curve[qGreen(u)], curve[qBlue(u)], a));
+      }
+    }
+  }
+
+#if PIX_SIMD
+  template <class T, bool Stream>
+  [[gnu::always_inline]] static int Vectors(const QRgb* in, QRgb* out, int x, int n, const TCurve& curve) {
+    if constexpr (T::kByteLookup) {
+      using V = typename T::V;
+      using F = typename T::F;
+      V table[256 / sizeof(V)];
+      for (std::size_t i = 0; i < std::size(table); ++i) table[i] = T::LoadBytes(curve.data() + i * sizeof(V));
+      const V low = T::Splat(0x00FF00FFu), word = T::Splat(0xFFFFu);
+      const F one = T::SplatF(1), full = T::SplatF(255);
+      for (; x + T::kPixels <= n; x += T::kPixels) {
+        const V p = T::Load(in + x);
+        const V e = T::And(p, low), o = T::Srl16By8(p), a = T::Alpha(p);
+        const F hf = T::Float(T::Srl32By(a, 1)), inv = T::Div(one, T::Max(T::Float(a), one));
+        const V br = T::Packs32(simd::MulDivide<T>(T::And(e, word), full, hf, inv),
+                                simd::MulDivide<T>(T::Srl32By(e, 16), full, hf, inv));
+        const V ga = T::Packs32(simd::MulDivide<T>(T::And(o, word), full, hf, inv), a);
+        const V plain = T::Packus16(br, ga);
+        const V mapped = T::MulRound255(T::Lookup(plain, table), T::SpreadAlpha(plain));
+        T::template Store<Stream>(out + x, T::Interleave(T::KeepAlpha(mapped, plain)));
+      }
+    }
+    return x;
+  }
+#endif
+};
+
+}  // namespace
+
+QImage ChannelCurve(const QImage& src, const TCurve& curve) { return simd::MapKernel<TCurveKernel>(src, curve); }
 
 QImage BlurFilter(const QImage& src, double sigma) { return GaussianBlur(src, sigma); }
 

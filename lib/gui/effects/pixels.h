@@ -37,6 +37,12 @@ QImage NewPicture(QSize size, QImage::Format format = QImage::Format_ARGB32_Prem
 // A writable copy of a picture in such memory, as premultiplied ARGB32
 // (Alpha8 stays Alpha8).
 QImage Copy(const QImage& src);
+// Whether a filter writes a new picture of this size with streaming
+// stores, past the caches: beyond a few megabytes it would not stay in
+// them anyway, and an ordinary store that misses first reads the memory it
+// overwrites. A smaller picture (a window under an animated effect) stays
+// cached for what draws it next.
+bool StreamOut(const QImage& img);
 // Working memory of `count` values (contents undefined) from the same
 // recycled buffers; null when there is no memory.
 template <class T>
@@ -209,7 +215,10 @@ QImage LumaPlane(const QImage& src, int ground = 0);
 // A linear colour map: rgb' = M * rgb + Offset * alpha on premultiplied
 // channels, each result limited to 0..alpha, alpha kept. Being linear, it
 // is the same map of the unpremultiplied colour (with Offset in 0..1
-// units), with no division per pixel.
+// units), with no division per pixel. Coefficients are limited to -8..8
+// and worked with in 16 bits, so a result is the exact one rounded half
+// up, or one off where the exact value lies within 1/16 of a half (1/4
+// for coefficients beyond 2).
 struct TColorMatrix {
   std::array<std::array<double, 3>, 3> M{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   std::array<double, 3> Offset{};
