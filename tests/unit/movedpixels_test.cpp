@@ -1,6 +1,7 @@
-// The fast roads of moving pixels against their plain definitions: the
-// sampler and the one-pass remap and mix, the rows of a map about a centre,
-// and the crumpled-paper move worked out a cell at a time.
+// The fast roads of moving pixels against their plain definitions, on
+// every vector build: the sampler and the one-pass remap and mix, the rows
+// of a map about a centre, and the crumpled-paper move worked out a cell at
+// a time.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "lib/gui/effects/filters/distortion.h"
 #include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/transitions/moves.h"
+#include "tests/unit/vector_levels.h"
 
 namespace {
 
@@ -68,48 +70,52 @@ pix::TSpanMap WildMap(double salt) {
 }
 
 TEST(MovedPixels, OneTapRemapIsTheBilinearSampleOfEachPoint) {
-  // Rows of 8 pixels and more with some over, one band and many.
-  for (const QSize size : {QSize(37, 13), QSize(8, 3), QSize(2, 2), QSize(1030, 530)}) {
-    const QImage img = Speckled(size.width(), size.height(), 5);
-    const QImage out = pix::Remap(img, [&](int y, QPointF* points) {
-      for (int x = 0; x < size.width(); ++x) points[x] = Wild(x, y, 0.3);
-    });
-    for (int y = 0; y < size.height(); ++y)
-      for (int x = 0; x < size.width(); ++x)
-        ASSERT_EQ(Raw(out, x, y), Sampled(img, Wild(x, y, 0.3))) << size.width() << ": " << x << ", " << y;
-  }
+  OnEveryVectorLevel([&] {
+    // Rows of 8 pixels and more with some over, one band and many.
+    for (const QSize size : {QSize(37, 13), QSize(8, 3), QSize(2, 2), QSize(1030, 530)}) {
+      const QImage img = Speckled(size.width(), size.height(), 5);
+      const QImage out = pix::Remap(img, [&](int y, QPointF* points) {
+        for (int x = 0; x < size.width(); ++x) points[x] = Wild(x, y, 0.3);
+      });
+      for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+          ASSERT_EQ(Raw(out, x, y), Sampled(img, Wild(x, y, 0.3))) << size.width() << ": " << x << ", " << y;
+    }
+  });
 }
 
 TEST(MovedPixels, RemapMixIsTwoRemapsAndAMixInsideTheRectangle) {
-  const QImage a = Speckled(37, 13, 1), b = Speckled(37, 13, 2);
-  const pix::TSpanMap first = WildMap(0.3), second = WildMap(-0.45), none;
-  struct TMaps {
-    const char* What;
-    const pix::TSpanMap &First, &Second;
-  };
-  const TMaps maps[] = {{"two maps", first, second},
-                        {"first only", first, none},
-                        {"second only", none, second},
-                        {"one map for both", first, first},
-                        {"no maps", none, none}};
-  const QRect rects[] = {a.rect(), QRect(3, 2, 20, 9), QRect(-5, -3, 13, 40), QRect(30, 4, 1, 1), QRect()};
-  for (const TMaps& m : maps)
-    for (const QRect& rect : rects)
-      for (const std::uint32_t w : {0u, 1u, 128u, 255u, 256u}) {
-        const QImage out = pix::RemapMix(a, b, rect, w, m.First, m.Second);
-        const QRect inside = rect & a.rect();
-        for (int y = 0; y < a.height(); ++y)
-          for (int x = 0; x < a.width(); ++x) {
-            QRgb want = Raw(a, x, y);
-            if (inside.contains(x, y)) {
-              const QRgb pa = m.First ? Sampled(a, Wild(x, y, &m.First == &first ? 0.3 : -0.45)) : want;
-              const QRgb pb = m.Second ? Sampled(b, Wild(x, y, &m.Second == &first ? 0.3 : -0.45)) : Raw(b, x, y);
-              want = pix::Mix(pa, pb, w);
+  OnEveryVectorLevel([&] {
+    const QImage a = Speckled(37, 13, 1), b = Speckled(37, 13, 2);
+    const pix::TSpanMap first = WildMap(0.3), second = WildMap(-0.45), none;
+    struct TMaps {
+      const char* What;
+      const pix::TSpanMap &First, &Second;
+    };
+    const TMaps maps[] = {{"two maps", first, second},
+                          {"first only", first, none},
+                          {"second only", none, second},
+                          {"one map for both", first, first},
+                          {"no maps", none, none}};
+    const QRect rects[] = {a.rect(), QRect(3, 2, 20, 9), QRect(-5, -3, 13, 40), QRect(30, 4, 1, 1), QRect()};
+    for (const TMaps& m : maps)
+      for (const QRect& rect : rects)
+        for (const std::uint32_t w : {0u, 1u, 128u, 255u, 256u}) {
+          const QImage out = pix::RemapMix(a, b, rect, w, m.First, m.Second);
+          const QRect inside = rect & a.rect();
+          for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+              QRgb want = Raw(a, x, y);
+              if (inside.contains(x, y)) {
+                const QRgb pa = m.First ? Sampled(a, Wild(x, y, &m.First == &first ? 0.3 : -0.45)) : want;
+                const QRgb pb = m.Second ? Sampled(b, Wild(x, y, &m.Second == &first ? 0.3 : -0.45)) : Raw(b, x, y);
+                want = pix::Mix(pa, pb, w);
+              }
+              ASSERT_EQ(Raw(out, x, y), want) << m.What << ", weight " << w << ", rect " << rect.x() << "," << rect.y()
+                                              << ": " << x << ", " << y;
             }
-            ASSERT_EQ(Raw(out, x, y), want) << m.What << ", weight " << w << ", rect " << rect.x() << "," << rect.y()
-                                            << ": " << x << ", " << y;
-          }
-      }
+        }
+  });
 }
 
 TEST(MovedPixels, RemapMixOfAOnePixelWidePictureIsThatOfRemap) {
@@ -126,28 +132,30 @@ TEST(MovedPixels, RemapMixOfAOnePixelWidePictureIsThatOfRemap) {
 }
 
 TEST(MovedPixels, CentreMapRowsAreItsPoints) {
-  TEffectContext where;
-  where.Origin = QPoint(3, 2);
-  where.Size = QSizeF(40, 25);
-  const distort::TCentreMap map(QSize(53, 31), where, 0.37, 0.61, 1.6, [](double d) {
-    return distort::TStep{1 + 0.3 * std::sin(9 * d), 2 * std::cos(5 * d), 1 + 0.5 * d};
-  });
-  ASSERT_TRUE(map.Moves());
-  // Spans of every length around the four the rows are worked out by.
-  for (const auto& [x0, x1] : std::vector<std::pair<int, int>>{{0, 53}, {5, 6}, {7, 20}, {11, 14}, {40, 53}})
-    for (int y = 0; y < 31; y += 3) {
-      std::vector<QPointF> points(std::size_t(x1 - x0));
-      std::vector<float> lights(points.size());
-      map.Row(y, x0, x1, points.data(), lights.data());
-      for (int x = x0; x < x1; ++x) {
-        float light = 0;
-        const QPointF p = map.From(x + 0.5, y + 0.5, &light);
-        const std::size_t k = std::size_t(x - x0);
-        ASSERT_NEAR(points[k].x(), p.x(), 1e-9) << x << ", " << y;
-        ASSERT_NEAR(points[k].y(), p.y(), 1e-9) << x << ", " << y;
-        ASSERT_NEAR(lights[k], light, 1e-5) << x << ", " << y;
+  OnEveryVectorLevel([&] {
+    TEffectContext where;
+    where.Origin = QPoint(3, 2);
+    where.Size = QSizeF(40, 25);
+    const distort::TCentreMap map(QSize(53, 31), where, 0.37, 0.61, 1.6, [](double d) {
+      return distort::TStep{1 + 0.3 * std::sin(9 * d), 2 * std::cos(5 * d), 1 + 0.5 * d};
+    });
+    ASSERT_TRUE(map.Moves());
+    // Spans of every length around the four the rows are worked out by.
+    for (const auto& [x0, x1] : std::vector<std::pair<int, int>>{{0, 53}, {5, 6}, {7, 20}, {11, 14}, {40, 53}})
+      for (int y = 0; y < 31; y += 3) {
+        std::vector<QPointF> points(std::size_t(x1 - x0));
+        std::vector<float> lights(points.size());
+        map.Row(y, x0, x1, points.data(), lights.data());
+        for (int x = x0; x < x1; ++x) {
+          float light = 0;
+          const QPointF p = map.From(x + 0.5, y + 0.5, &light);
+          const std::size_t k = std::size_t(x - x0);
+          ASSERT_NEAR(points[k].x(), p.x(), 1e-9) << x << ", " << y;
+          ASSERT_NEAR(points[k].y(), p.y(), 1e-9) << x << ", " << y;
+          ASSERT_NEAR(lights[k], light, 1e-5) << x << ", " << y;
+        }
       }
-    }
+  });
 }
 
 TEST(MovedPixels, CreasedMovesAreTheShiftAtEachPoint) {

@@ -544,7 +544,9 @@ constexpr bool kAvx2 = false;
 // Whether a picture takes the edge road (one pixel wide or high has no
 // pairs) and the wide road (its pixels counted in 32 bits).
 bool EdgeRoad(const TSource& s) { return s.W > 1 && s.H > 1; }
-bool WideRoad(const TSource& s) { return kAvx2 && EdgeRoad(s) && qint64(s.Stride / 4) * (s.H + 1) < INT32_MAX; }
+bool WideRoad(const TSource& s) {
+  return simd::VectorLevel() >= 2 && EdgeRoad(s) && qint64(s.Stride / 4) * (s.H + 1) < INT32_MAX;
+}
 
 // Scratch of a band of rows for the edge road.
 struct TEdgeScratch {

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "lib/gui/effects/simd.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -109,8 +111,6 @@ void CentreRow(double qy, double firstX, int k0, int n, double kx, double invSpa
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-const bool kAvx2 = __builtin_cpu_supports("avx2");
-
 // The two neighbouring steps of four pixels, from `at` in a table of
 // (cosine, sine) pairs: the cosine parts of the first and of the second
 // steps and the sine parts, each as a vector of four.
@@ -169,8 +169,6 @@ __attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int
   }
   CentreRow(qy, firstX, k, n, kx, invSpacing, last, turns, lights, ox, oy, backX, backY, out, light);
 }
-#else
-constexpr bool kAvx2 = false;
 #endif
 
 }  // namespace
@@ -183,7 +181,7 @@ void TCentreMap::Row(int y, int x0, int x1, QPointF* points, float* lights) cons
                last = double(FTurns.size() / 2 - 1);
   auto* out = reinterpret_cast<double*>(points);
 #if defined(__x86_64__) && defined(__GNUC__)
-  if (kAvx2)
+  if (pix::simd::VectorLevel() >= 2)
     return CentreRowAvx2(qy, firstX, x1 - x0, kx, 1 / FSpacing, last, FTurns.data(), FLight.data(), FOx, FOy,
                          FW / FAspect, FH, out, lights);
 #endif
