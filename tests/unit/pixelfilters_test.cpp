@@ -25,6 +25,7 @@
 #include "lib/gui/effects/transitions/transitionframe.h"
 #include "lib/gui/frame/bitmap.h"
 #include "tests/unit/gui_harness.h"
+#include "tests/unit/vector_levels.h"
 
 namespace {
 
@@ -157,19 +158,6 @@ QImage AllPixels() {
 }
 
 const QRgb* Row(const QImage& img, int y) { return reinterpret_cast<const QRgb*>(img.constScanLine(y)); }
-
-// Runs `check` on every build of the pixel kernels the processor can run,
-// down to one pixel at a time.
-void OnEveryVectorLevel(const std::function<void()>& check) {
-  struct TRestore {
-    ~TRestore() { pix::simd::LimitVectors(INT_MAX); }
-  } restore;
-  for (int level = pix::simd::VectorLevel(); level >= 0; --level) {
-    SCOPED_TRACE(testing::Message() << "vector level " << level);
-    pix::simd::LimitVectors(level);
-    check();
-  }
-}
 
 // The matrix in fixed point against double precision: exact, but where
 // the exact value lies within `Near` of a half, where it may round either

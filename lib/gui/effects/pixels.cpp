@@ -339,9 +339,264 @@ __attribute__((target("avx2,fma"))) void EdgeRowAvx2(const std::uint8_t* bits, q
 }
 
 const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+
+#define PIX_AVX2 __attribute__((target("avx2")))
+#define PIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+
+// The eight-wide road of one-tap sampling: eight pixels at once, the four
+// pixels around each point loaded in pairs, the channels weighted in 16-bit
+// lanes, in whole numbers throughout, so it gives what the integer road
+// gives. No fused multiply-add is enabled here: the points' arithmetic
+// rounds as the plain code's does.
+
+// A picture as the wide road reads it: in pixels, with the limits of the
+// points and of the pairs' first pixels.
+struct TWideSource {
+  const int* Bits;
+  int Stride;  // pixels
+  double Right, Bottom;
+  int LastPairX, LastPairY;  // w - 2, h - 2
+};
+
+// Eight pixels as their channels in 16-bit lanes: blue and red in Even,
+// green and alpha in Odd.
+struct TEight {
+  __m256i Even, Odd;
+};
+
+PIX_AVX2_INLINE TEight Split(__m256i p) {
+  return {_mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(p, 8)};
+}
+
+PIX_AVX2_INLINE __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
+
+// a (256 - w) + b w in 16-bit lanes for a and b up to 255 and w up to 256
+// (v is 256 - w): each product and the sum are below 2^16.
+PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i v, __m256i w) {
+  return _mm256_add_epi16(_mm256_mullo_epi16(a, v), _mm256_mullo_epi16(b, w));
+}
+
+// One lane pair of bilinear samples, rounded as SumPixel rounds one tap:
+// down each column first (below 2^16), then across, the columns' high and
+// low bytes apart, so every sum stays in 16 bits: (256 H + L + 2^15) >> 16
+// is (H + (L >> 8) + 128) >> 8, which stays below 256 as the mean does.
+PIX_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
+  const __m256i full = _mm256_set1_epi16(256), vx = _mm256_sub_epi16(full, wx), vy = _mm256_sub_epi16(full, wy);
+  const __m256i c0 = Weigh(p00, p10, vy, wy), c1 = Weigh(p01, p11, vy, wy);
+  const __m256i low = _mm256_set1_epi16(255);
+  const __m256i h = Weigh(_mm256_srli_epi16(c0, 8), _mm256_srli_epi16(c1, 8), vx, wx);
+  const __m256i l = Weigh(_mm256_and_si256(c0, low), _mm256_and_si256(c1, low), vx, wx);
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(h, _mm256_srli_epi16(l, 8)), _mm256_set1_epi16(128)),
+                           8);
+}
+
+// Four coordinates within the pixel centres [0.5, far], in 1/256 of a pixel
+// from the first centre, as EdgePairs rounds them (not a number: 0.5).
+PIX_AVX2_INLINE __m128i Fixed(__m256d v, double far) {
+  v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(0.5)), _mm256_set1_pd(far));
+  return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(256.0)), _mm256_set1_pd(127.5)));
+}
+
+// The first pixels of the pairs and the weights of the second (each in both
+// 16-bit halves) for eight coordinates, as EdgePairs gives them.
+PIX_AVX2_INLINE void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& weight) {
+  const __m256i whole = _mm256_srai_epi32(f, 8);
+  const __m256i last = _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(lastPair));
+  first = _mm256_add_epi32(whole, last);
+  const __m256i w =
+      _mm256_add_epi32(_mm256_and_si256(f, _mm256_set1_epi32(255)), _mm256_and_si256(last, _mm256_set1_epi32(256)));
+  weight = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+}
+
+// Two pixels side by side from each of two places, as one vector.
+PIX_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
+  std::int64_t second;
+  std::memcpy(&second, q, 8);
+  return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), second, 1);
+}
+
+// The pixels at `at` (eight offsets from `bits`) and those after them, as
+// two vectors of eight: loaded in pairs, which costs less than gathers.
+PIX_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
+  // Points 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: each
+  // half of the shuffles below then holds four points in order.
+  const __m256 a = _mm256_castsi256_ps(
+      _mm256_setr_m128i(TwoPairs(bits + at[0], bits + at[1]), TwoPairs(bits + at[4], bits + at[5])));
+  const __m256 b = _mm256_castsi256_ps(
+      _mm256_setr_m128i(TwoPairs(bits + at[2], bits + at[3]), TwoPairs(bits + at[6], bits + at[7])));
+  first = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+  second = _mm256_castps_si256(_mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+}
+
+// Where eight points (x, y pairs) are read: the offsets of their pairs'
+// first pixels, the weights across and down, and a bit for each point that
+// is not a number.
+struct TWhere8 {
+  alignas(32) std::int32_t At[8];
+  __m256i Wx, Wy;
+  int Lost;
+};
+
+PIX_AVX2_INLINE void Where8(const TWideSource& s, const double* points, TWhere8& where) {
+  const __m256d v0 = _mm256_loadu_pd(points), v1 = _mm256_loadu_pd(points + 4);
+  const __m256d v2 = _mm256_loadu_pd(points + 8), v3 = _mm256_loadu_pd(points + 12);
+  // The points in the order 0, 2, 1, 3 and 4, 6, 5, 7, put back below.
+  const __m256d xa = _mm256_unpacklo_pd(v0, v1), ya = _mm256_unpackhi_pd(v0, v1);
+  const __m256d xb = _mm256_unpacklo_pd(v2, v3), yb = _mm256_unpackhi_pd(v2, v3);
+  const __m256i order = _mm256_setr_epi32(0, 2, 1, 3, 4, 6, 5, 7);
+  const __m256i fx = _mm256_permutevar8x32_epi32(_mm256_setr_m128i(Fixed(xa, s.Right), Fixed(xb, s.Right)), order);
+  const __m256i fy = _mm256_permutevar8x32_epi32(_mm256_setr_m128i(Fixed(ya, s.Bottom), Fixed(yb, s.Bottom)), order);
+  __m256i x0, y0;
+  Pairs(fx, s.LastPairX, x0, where.Wx);
+  Pairs(fy, s.LastPairY, y0, where.Wy);
+  _mm256_store_si256(reinterpret_cast<__m256i*>(where.At),
+                     _mm256_add_epi32(_mm256_mullo_epi32(y0, _mm256_set1_epi32(s.Stride)), x0));
+  where.Lost = _mm256_movemask_pd(_mm256_cmp_pd(xa, ya, _CMP_UNORD_Q)) |
+               _mm256_movemask_pd(_mm256_cmp_pd(xb, yb, _CMP_UNORD_Q)) << 4;
+}
+
+// The samples of a picture (`bits`, rows `stride` pixels apart) at eight
+// points; a point that is not a number samples nothing.
+PIX_AVX2_INLINE TEight Read8(const int* bits, int stride, const TWhere8& where) {
+  __m256i p00, p01, p10, p11;
+  Pairs8(bits, where.At, p00, p01);
+  Pairs8(bits + stride, where.At, p10, p11);
+  const TEight a = Split(p00), b = Split(p01), c = Split(p10), d = Split(p11);
+  TEight out{Bilinear16(a.Even, b.Even, c.Even, d.Even, where.Wx, where.Wy),
+             Bilinear16(a.Odd, b.Odd, c.Odd, d.Odd, where.Wx, where.Wy)};
+  if (where.Lost) {
+    alignas(32) std::int32_t keep[8];
+    for (int k = 0; k < 8; ++k) keep[(k & 4) | (k & 1) << 1 | (k & 2) >> 1] = where.Lost & (1 << k) ? 0 : -1;
+    const __m256i mask = _mm256_load_si256(reinterpret_cast<const __m256i*>(keep));
+    out.Even = _mm256_and_si256(out.Even, mask);
+    out.Odd = _mm256_and_si256(out.Odd, mask);
+  }
+  return out;
+}
+
+// Eight pixels of a span: sampled at their points, or the pixels themselves
+// where there are no points.
+PIX_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
+  if (points) {
+    TWhere8 where;
+    Where8(s, reinterpret_cast<const double*>(points + k), where);
+    return Read8(s.Bits, s.Stride, where);
+  }
+  return Split(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + k)));
+}
+
+// Mix() on eight pixels' lanes.
+PIX_AVX2_INLINE __m256i Mix16(__m256i a, __m256i b, __m256i keep, __m256i take) {
+  const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, take));
+  return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// Eight pixels of MixSpan.
+PIX_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
+                               const QPointF* pb, const QRgb* rb, int k, std::uint32_t w) {
+  if (w == 0) return Join(Span8(a, pa, ra, k));
+  if (w == 256) return Join(Span8(b, pb, rb, k));
+  TEight x, y;
+  if (pa && pa == pb && a.Stride == b.Stride) {
+    // The same points in pictures of one size: the same offsets and weights.
+    TWhere8 where;
+    Where8(a, reinterpret_cast<const double*>(pa + k), where);
+    x = Read8(a.Bits, a.Stride, where);
+    y = Read8(b.Bits, b.Stride, where);
+  } else {
+    x = Span8(a, pa, ra, k);
+    y = Span8(b, pb, rb, k);
+  }
+  const __m256i keep = _mm256_set1_epi16(short(256 - w)), take = _mm256_set1_epi16(short(w));
+  return Join({Mix16(x.Even, y.Even, keep, take), Mix16(x.Odd, y.Odd, keep, take)});
+}
+
+// MixSpan on the wide road. The last few pixels go through eight-pixel
+// copies (spare points at the first pixel's centre).
+PIX_AVX2 void MixSpanAvx2(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
+                          const QPointF* pb, const QRgb* rb, int n, std::uint32_t w, QRgb* out) {
+  int k = 0;
+  for (; k + 8 <= n; k += 8)
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), Mixed8(a, pa, ra, b, pb, rb, k, w));
+  if (k == n) return;
+  const int rest = n - k;
+  QPointF qa[8], qb[8];
+  QRgb sa[8] = {}, sb[8] = {}, done[8];
+  for (int i = 0; i < 8; ++i) qa[i] = qb[i] = QPointF(0.5, 0.5);
+  for (int i = 0; i < rest; ++i) {
+    if (pa) qa[i] = pa[k + i];
+    if (pb) qb[i] = pb[k + i];
+    if (ra) sa[i] = ra[k + i];
+    if (rb) sb[i] = rb[k + i];
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(done),
+                      Mixed8(a, pa ? qa : nullptr, sa, b, pb ? qb : nullptr, sb, 0, w));
+  std::memcpy(out + k, done, std::size_t(rest) * sizeof(QRgb));
+}
+
+TWideSource Wide(const TSource& s) {
+  return {reinterpret_cast<const int*>(s.Bits), int(s.Stride / 4), s.W - 0.5, s.H - 0.5, s.W - 2, s.H - 2};
+}
 #else
 constexpr bool kAvx2 = false;
 #endif
+
+// Whether a picture takes the edge road (one pixel wide or high has no
+// pairs) and the wide road (its pixels counted in 32 bits).
+bool EdgeRoad(const TSource& s) { return s.W > 1 && s.H > 1; }
+bool WideRoad(const TSource& s) {
+  return simd::VectorLevel() >= 2 && EdgeRoad(s) && qint64(s.Stride / 4) * (s.H + 1) < INT32_MAX;
+}
+
+// Scratch of a band of rows for the edge road.
+struct TEdgeScratch {
+  explicit TEdgeScratch(std::size_t n) : X0(n), Y0(n), Wx(n), Wy(n) {}
+  std::vector<std::int32_t> X0, Y0, Wx, Wy;
+};
+
+// A row of the edge road: `taps` points a pixel, `w` pixels, into out.
+void EdgeRow(const TSource& src, const QPointF* points, int w, int taps, std::uint32_t half, int shift,
+             TEdgeScratch& s, QRgb* __restrict out) {
+  EdgePairs(points, w * taps, src.W, src.H, s.X0.data(), s.Y0.data(), s.Wx.data(), s.Wy.data());
+  const std::int32_t *x0 = s.X0.data(), *y0 = s.Y0.data(), *wx = s.Wx.data(), *wy = s.Wy.data();
+#if defined(__x86_64__)
+  if (kAvx2) {
+    EdgeRowAvx2(src.Bits, src.Stride, x0, y0, wx, wy, w, taps, half, shift, out);
+    return;
+  }
+#endif
+  for (int x = 0, i = 0; x < w; ++x) {
+    TSum acc = SumZero();
+    for (int t = 0; t < taps; ++t, ++i) {
+      if (wx[i] == kNoPoint) continue;
+      const std::uint8_t* top = src.Row(y0[i]) + x0[i] * 4;
+      acc = SumAdd(acc, Bilinear(Two(top), Two(top + src.Stride), std::uint32_t(wx[i]), std::uint32_t(wy[i])));
+    }
+    out[x] = SumPixel(acc, half, shift);
+  }
+}
+
+// n pixels: Mix(a sampled at pa, b sampled at pb, w), a point list left
+// null standing for the pixels ra (rb) themselves; at w 0 b is not read,
+// at 256 a is not. Both pictures take the edge road.
+void MixSpan(const TSource& a, const QPointF* pa, const QRgb* ra, const TSource& b, const QPointF* pb,
+             const QRgb* rb, int n, std::uint32_t w, TEdgeScratch& s, std::vector<QRgb>& spare, QRgb* out) {
+#if defined(__x86_64__)
+  if (WideRoad(a) && (w == 0 || WideRoad(b))) {
+    MixSpanAvx2(Wide(a), pa, ra, w ? Wide(b) : Wide(a), pb, rb, n, w, out);
+    return;
+  }
+#endif
+  const auto sample = [&](const TSource& src, const QPointF* points, const QRgb* row, QRgb* into) {
+    if (points) EdgeRow(src, points, n, 1, 1u << 15, 16, s, into);
+    else if (row != into) std::memcpy(into, row, std::size_t(n) * sizeof(QRgb));
+  };
+  if (w == 256) return sample(b, pb, rb, out);
+  sample(a, pa, ra, out);
+  if (w == 0) return;
+  sample(b, pb, rb, spare.data());
+  for (int x = 0; x < n; ++x) out[x] = Mix(out[x], spare[std::size_t(x)], w);
+}
 
 // One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
 inline TSum Inside(const TSource& src, std::int32_t fx, std::int32_t fy) {
@@ -394,7 +649,7 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
   const TSource from(src);
   // A picture one pixel wide or high has no pairs to read: the general road
   // (which reads what lies outside as transparent, the same here).
-  const bool edge = outside == TOutside::Edge && src.width() > 1 && src.height() > 1;
+  const bool edge = outside == TOutside::Edge && EdgeRoad(from);
   const int n = w * taps;
   const qsizetype outStride = dst.bytesPerLine();
   std::uint8_t* const outBits = dst.bits();
@@ -402,40 +657,79 @@ QImage Remap(const QImage& source, const TRowMap& map, int taps, TOutside outsid
     const TSource local = from;  // in registers, not read through the closure
     const auto count = static_cast<std::size_t>(n);
     std::vector<QPointF> points(count);
-    std::vector<std::int32_t> a(count), b(count), c(edge ? count : 0), d(edge ? count : 0);
+    TEdgeScratch scratch(count);
+    std::vector<QRgb> spare;
     for (int y = first; y < last; ++y) {
       map(y, points.data());
       QRgb* __restrict out = reinterpret_cast<QRgb*>(outBits + qsizetype(y) * outStride);
-      if (edge) {
-        EdgePairs(points.data(), n, local.W, local.H, a.data(), b.data(), c.data(), d.data());
-        const std::int32_t *x0 = a.data(), *y0 = b.data(), *wx = c.data(), *wy = d.data();
-#if defined(__x86_64__)
-        if (kAvx2) {
-          EdgeRowAvx2(local.Bits, local.Stride, x0, y0, wx, wy, w, taps, half, shift, out);
-          continue;
-        }
-#endif
-        for (int x = 0, i = 0; x < w; ++x) {
+      if (edge && taps == 1) {
+        MixSpan(local, points.data(), nullptr, local, nullptr, nullptr, w, 0, scratch, spare, out);
+      } else if (edge) {
+        EdgeRow(local, points.data(), w, taps, half, shift, scratch, out);
+      } else {
+        ToFixed(points.data(), count, scratch.X0.data(), scratch.Y0.data(), local);
+        const std::int32_t *px = scratch.X0.data(), *py = scratch.Y0.data();
+        for (int x = 0; x < w; ++x) {
           TSum acc = SumZero();
-          for (int t = 0; t < taps; ++t, ++i) {
-            if (wx[i] == kNoPoint) continue;
-            const std::uint8_t* top = local.Row(y0[i]) + x0[i] * 4;
-            acc = SumAdd(acc, Bilinear(Two(top), Two(top + local.Stride), std::uint32_t(wx[i]), std::uint32_t(wy[i])));
-          }
+          for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(local, *px, *py));
           out[x] = SumPixel(acc, half, shift);
         }
-        continue;
-      }
-      ToFixed(points.data(), std::size_t(n), a.data(), b.data(), local);
-      const std::int32_t *px = a.data(), *py = b.data();
-      for (int x = 0; x < w; ++x) {
-        TSum acc = SumZero();
-        for (int t = 0; t < taps; ++t, ++px, ++py) acc = SumAdd(acc, Anywhere(local, *px, *py));
-        out[x] = SumPixel(acc, half, shift);
       }
     }
   });
   return dst;
+}
+
+QImage RemapMix(const QImage& firstSource, const QImage& secondSource, QRect rect, std::uint32_t w,
+                const TSpanMap& fromFirst, const TSpanMap& fromSecond) {
+  const QImage a = firstSource.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  const QImage b = w ? secondSource.convertToFormat(QImage::Format_ARGB32_Premultiplied) : a;
+  rect &= a.rect();
+  const TSource ta(a), tb(b);
+  // A map of a picture one pixel wide or high goes through Remap's general
+  // road, which this pass does not take.
+  const bool moves = (w < 256 && fromFirst) || (w > 0 && fromSecond);
+  if (moves && !rect.isEmpty() && (!EdgeRoad(ta) || !EdgeRoad(tb))) {
+    const auto moved = [&](const QImage& picture, const TSpanMap& map) {
+      if (!map) return picture;
+      return Remap(picture, [&](int y, QPointF* points) {
+        for (int x = 0; x < picture.width(); ++x) points[x] = QPointF(x + 0.5, y + 0.5);
+        if (y >= rect.top() && y <= rect.bottom()) map(y, rect.left(), rect.right() + 1, points + rect.left());
+      });
+    };
+    return RemapMix(moved(a, w < 256 ? fromFirst : TSpanMap()), moved(b, w > 0 ? fromSecond : TSpanMap()), rect, w,
+                    nullptr, nullptr);
+  }
+  if (b.size() != a.size()) return QImage();
+  QImage out = NewPicture(a.size());
+  if (out.isNull() || a.isNull()) return out;
+  const TPixelRows to(out);
+  const int width = a.width(), x0 = rect.left(), n = rect.width();
+  const TSpanMap* const mapA = w < 256 && fromFirst ? &fromFirst : nullptr;
+  const TSpanMap* const mapB = w > 0 && fromSecond ? &fromSecond : nullptr;
+  // One map for both pictures gives both the same points.
+  const bool shared = mapA && mapA == mapB;
+  ParallelRows(a.height(), width, [&](int first, int last) {
+    const auto count = std::size_t(std::max(n, 0));
+    std::vector<QPointF> pa(mapA ? count : 0), pb(mapB && !shared ? count : 0);
+    TEdgeScratch scratch(mapA || mapB ? count : 0);
+    std::vector<QRgb> spare(count);
+    for (int y = first; y < last; ++y) {
+      const QRgb* ra = reinterpret_cast<const QRgb*>(ta.Row(y));
+      QRgb* row = to[y];
+      if (n <= 0 || y < rect.top() || y > rect.bottom()) {
+        std::memcpy(row, ra, std::size_t(width) * sizeof(QRgb));
+        continue;
+      }
+      std::memcpy(row, ra, std::size_t(x0) * sizeof(QRgb));
+      std::memcpy(row + x0 + n, ra + x0 + n, std::size_t(width - x0 - n) * sizeof(QRgb));
+      if (mapA) (*mapA)(y, x0, x0 + n, pa.data());
+      if (mapB && !shared) (*mapB)(y, x0, x0 + n, pb.data());
+      MixSpan(ta, mapA ? pa.data() : nullptr, ra + x0, tb, mapB ? (shared ? pa : pb).data() : nullptr,
+              reinterpret_cast<const QRgb*>(tb.Row(y)) + x0, n, w, scratch, spare, row + x0);
+    }
+  });
+  return out;
 }
 
 namespace {

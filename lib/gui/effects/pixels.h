@@ -150,6 +150,30 @@ enum class TOutside : std::uint8_t {
 using TRowMap = std::function<void(int y, QPointF* points)>;
 QImage Remap(const QImage& src, const TRowMap& map, int taps = 1, TOutside outside = TOutside::Edge);
 
+// Each channel of two premultiplied pixels mixed by `w` of 256:
+// (a * (256 - w) + b * w + 128) / 256, so 0 gives a and 256 gives b.
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
+  const std::uint32_t v = 256 - w;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  const std::uint32_t ag = ((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
+  return rb | (ag << 8);
+}
+
+// Where the pixels [x0, x1) of row y take their colour from: fills
+// `points`, one for each, as a TRowMap does.
+using TSpanMap = std::function<void(int y, int x0, int x1, QPointF* points)>;
+
+// Two pictures of one size each remapped (one tap, the nearest edge pixel
+// outside) and mixed, in one pass that writes the result once: inside
+// `rect` each pixel is Mix(first sampled at fromFirst's point, second
+// sampled at fromSecond's, w), the same pixels as two Remap calls and a
+// mix give; outside it the first picture as it is. An empty map samples
+// each pixel at its own centre, which is the pixel itself; at w 0 the
+// second picture is not read, at 256 the first is not sampled. One map
+// given for both (the same object) is asked once a row.
+QImage RemapMix(const QImage& first, const QImage& second, QRect rect, std::uint32_t w, const TSpanMap& fromFirst,
+                const TSpanMap& fromSecond);
+
 // A zoom blur inside `area` of the picture (the rest stays as it is):
 // each pixel the mean of the points on its ray from (cx, cy) (pixels)
 // between e^-spread and e^spread times as far, sampled bilinearly within

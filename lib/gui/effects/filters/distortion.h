@@ -40,12 +40,14 @@ struct TStep {
 // The steps of a distortion about a centre worked out for a picture of
 // `size`, arguments as AboutCentre's below: where each pixel centre takes
 // its colour from, for remaps that sample their own way (the transitions).
+// The steps are worked out on several threads at once: step() may only
+// read what it captures.
 class TCentreMap {
 public:
   TCentreMap(QSize size, const TEffectContext& where, double cx, double cy, double aspect,
              const std::function<TStep(double d)>& step);
   // False when the parent or the aspect is empty: nothing moves.
-  bool Moves() const { return !FC.empty(); }
+  bool Moves() const { return !FTurns.empty(); }
   // The point the pixel centre (px, py) takes its colour from; its light
   // goes to `light` when asked for.
   QPointF From(double px, double py, float* light = nullptr) const;
@@ -55,9 +57,10 @@ public:
 
 private:
   double FOx = 0, FOy = 0, FW = 1, FH = 1, FAspect = 1, FSpacing = 1;
-  // Each step as the matrix it applies, scale times the turn (cosine and
-  // sine parts), and its light, at every FSpacing of distance.
-  std::vector<double> FC, FS;
+  // Each step as the matrix it applies, scale times the turn (its cosine
+  // and sine parts side by side, so a pixel reads its two steps in one
+  // load), and its light, at every FSpacing of distance.
+  std::vector<double> FTurns;
   std::vector<float> FLight;
 };
 
@@ -67,7 +70,8 @@ private:
 // parent's width over its height); step(d) says what happens at distance d.
 // The steps are taken at every sixteenth of a pixel's distance and
 // interpolated between, so a costly step (a power, a turn) is paid a few
-// thousand times, not once a pixel. Lights are applied only when `lit`.
+// thousand times, not once a pixel, on several threads at once (step() may
+// only read what it captures). Lights are applied only when `lit`.
 QImage AboutCentre(const QImage& picture, const TEffectContext& where, double cx, double cy, double aspect,
                    const std::function<TStep(double d)>& step, bool lit = false);
 

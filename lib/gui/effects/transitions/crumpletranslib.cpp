@@ -14,7 +14,7 @@ QImage crumpletrans::Blend(const QImage& picture, const QImage& target, double p
   auto crumple = [&](double amount) -> trans::TMove {
     if (amount == 0) return {};
     const double reach = 0.2 * box.Unit * amount;
-    return trans::Through(box, [&creases, reach](double x, double y) { return QPointF(x, y) + creases(x, y) * reach; });
+    return creases.Move(box, reach);
   };
   return trans::MovedMix(picture, target, progress, where, crumple(progress), crumple(1 - progress));
 }

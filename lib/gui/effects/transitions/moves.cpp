@@ -18,6 +18,23 @@ TBox::TBox(const TEffectContext& where) : Rect(ObjectRect(where)) {
   Unit = std::min(Width, Height);
 }
 
+namespace {
+
+// TBox::KeepInside on the points' coordinates, x and y in turn.
+PIX_VECTOR_CLONES void Clamped(double* __restrict p, int n, double loX, double hiX, double loY, double hiY) {
+  for (int k = 0; k < n; ++k) {
+    const double x = p[2 * k], y = p[2 * k + 1];
+    p[2 * k] = x < loX ? loX : hiX < x ? hiX : x;
+    p[2 * k + 1] = y < loY ? loY : hiY < y ? hiY : y;
+  }
+}
+
+}  // namespace
+
+void TBox::KeepInside(QPointF* points, int n) const {
+  Clamped(reinterpret_cast<double*>(points), n, Left + 0.5, Left + Width - 0.5, Top + 0.5, Top + Height - 0.5);
+}
+
 TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
                   const std::function<distort::TStep(double d)>& step) {
   // The map measures in the parent's heights, across stretched to a circle.
@@ -27,21 +44,8 @@ TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, doub
   if (!map->Moves()) return {};
   return {[&box, map](int y, int x0, int x1, QPointF* points) {
     map->Row(y, x0, x1, points);
-    for (int x = x0; x < x1; ++x, ++points) *points = box.Inside(points->x(), points->y());
+    box.KeepInside(points, x1 - x0);
   }};
-}
-
-QImage Moved(const QImage& picture, QRect rect, const TMove& move) {
-  if (!move) return picture;
-  rect &= picture.rect();
-  const int w = picture.width();
-  return pix::Remap(picture, [&](int y, QPointF* points) {
-    const bool inside = !rect.isEmpty() && y >= rect.top() && y <= rect.bottom();
-    const int x0 = inside ? rect.left() : w, x1 = inside ? rect.right() + 1 : w;
-    for (int x = 0; x < x0; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
-    for (int x = x1; x < w; ++x) points[x] = QPointF(x + 0.5, y + 0.5);
-    if (inside) move(y, x0, x1, points + x0);
-  });
 }
 
 QImage MixChanged(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
@@ -57,10 +61,9 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
 
 QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
                 const TMove& forPicture, const TMove& forTarget) {
-  const QRect rect = ObjectRect(where);
-  return MixChanged(picture, target, progress, where, [&](const QImage& image, bool isTarget) {
-    return Moved(image, rect, isTarget ? forTarget : forPicture);
-  });
+  const std::uint32_t w = Weight(progress);
+  return pix::RemapMix(picture, w ? Fitted(target, picture, where) : QImage(), ObjectRect(where), w, forPicture,
+                       forTarget);
 }
 
 double Bump(double t) { return t <= 0 || t >= 1 ? 0.0 : std::sin(std::numbers::pi * t); }
@@ -105,15 +108,88 @@ TCreases::TCreases(const TBox& box, double seed)
     }
 }
 
+double TCreases::Across(double x) const { return std::clamp((x - FLeft) * FPerPixel + FShiftX, 0.0, FColumns - 1.0); }
+
 QPointF TCreases::operator()(double x, double y) const {
-  const double gx = std::clamp((x - FLeft) * FPerPixel + FShiftX, 0.0, FColumns - 1.0);
+  const double gx = Across(x);
   const double gy = std::clamp((y - FTop) * FPerPixel + FShiftY, 0.0, FRows - 1.0);
-  const int i = std::min(int(gx), FColumns - 2), j = std::min(int(gy), FRows - 2);
+  const int i = Column(gx), j = std::min(int(gy), FRows - 2);
   const double tx = gx - i, ty = gy - j;
   const QPointF* row = FCorners.data() + std::size_t(j) * std::size_t(FColumns) + i;
   const QPointF top = row[0] + (row[1] - row[0]) * tx;
   const QPointF bottom = row[FColumns] + (row[FColumns + 1] - row[FColumns]) * tx;
   return top + (bottom - top) * ty;
+}
+
+namespace {
+
+// What a run of pixels in one cell of the creases needs: the operations of
+// TCreases::operator() and of the move, with the cell's corners (top, top's
+// step across, bottom, bottom's step) taken out of the loop.
+struct TCreasedRun {
+  double Left, PerPixel, ShiftX, LastX;  // as Across() reads x
+  double Column, Ty;
+  double Ax, Ay, Dx, Dy, Bx, By, Ex, Ey;
+  double Reach, CentreX, CentreY, Cs, Sn;
+  double LoX, HiX, LoY, HiY;  // the box's pixel centres
+};
+
+template <bool Turned>
+PIX_VECTOR_CLONES void CreasedRun(const TCreasedRun r, int x, int n, double py, double* __restrict out) {
+  for (int k = 0; k < n; ++k) {
+    const double px = (x + k) + 0.5;
+    double gx = (px - r.Left) * r.PerPixel + r.ShiftX;
+    gx = gx < 0.0 ? 0.0 : r.LastX < gx ? r.LastX : gx;
+    const double tx = gx - r.Column;
+    const double topX = r.Ax + r.Dx * tx, topY = r.Ay + r.Dy * tx;
+    const double bottomX = r.Bx + r.Ex * tx, bottomY = r.By + r.Ey * tx;
+    const double cx = topX + (bottomX - topX) * r.Ty, cy = topY + (bottomY - topY) * r.Ty;
+    double qx = px, qy = py;
+    if constexpr (Turned) {
+      const double dx = px - r.CentreX, dy = py - r.CentreY;
+      qx = r.CentreX + dx * r.Cs - dy * r.Sn;
+      qy = r.CentreY + dx * r.Sn + dy * r.Cs;
+    }
+    qx = qx + cx * r.Reach;
+    qy = qy + cy * r.Reach;
+    out[2 * k] = qx < r.LoX ? r.LoX : r.HiX < qx ? r.HiX : qx;
+    out[2 * k + 1] = qy < r.LoY ? r.LoY : r.HiY < qy ? r.HiY : qy;
+  }
+}
+
+}  // namespace
+
+TMove TCreases::Move(const TBox& box, double reach, bool turned, double cs, double sn) const {
+  return {[this, &box, reach, turned, cs, sn](int y, int x0, int x1, QPointF* points) {
+    const double py = y + 0.5;
+    const double gy = std::clamp((py - FTop) * FPerPixel + FShiftY, 0.0, FRows - 1.0);
+    const int j = std::min(int(gy), FRows - 2);
+    TCreasedRun r{FLeft, FPerPixel, FShiftX, FColumns - 1.0, 0, gy - j, 0, 0, 0, 0, 0, 0, 0, 0, reach,
+                  box.CentreX, box.CentreY, cs, sn, box.Left + 0.5, box.Left + box.Width - 0.5, box.Top + 0.5,
+                  box.Top + box.Height - 0.5};
+    const auto column = [&](int x) { return Column(Across(x + 0.5)); };
+    for (int x = x0; x < x1;) {
+      // The run of pixels in this cell: the cells grow along the row, and
+      // the run's end, estimated, is settled by the cells themselves.
+      const int i = column(x);
+      int end = x1;
+      if (i < FColumns - 2) {
+        const double reaches = (i + 1 - FShiftX) / FPerPixel + FLeft - 0.5;
+        end = std::clamp(int(std::ceil(std::min(reaches, double(x1)))), x + 1, x1);
+        while (end > x + 1 && column(end - 1) > i) --end;
+        while (end < x1 && column(end) == i) ++end;
+      }
+      const QPointF* row = FCorners.data() + std::size_t(j) * std::size_t(FColumns) + i;
+      const QPointF d = row[1] - row[0], e = row[FColumns + 1] - row[FColumns];
+      r.Column = i;
+      r.Ax = row[0].x(), r.Ay = row[0].y(), r.Dx = d.x(), r.Dy = d.y();
+      r.Bx = row[FColumns].x(), r.By = row[FColumns].y(), r.Ex = e.x(), r.Ey = e.y();
+      auto* out = reinterpret_cast<double*>(points + (x - x0));
+      if (turned) CreasedRun<true>(r, x, end - x, py, out);
+      else CreasedRun<false>(r, x, end - x, py, out);
+      x = end;
+    }
+  }};
 }
 
 }  // namespace trans

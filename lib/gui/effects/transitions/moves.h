@@ -1,7 +1,7 @@
 #pragma once
 // What the transitions that move pixels share: the object's box in the
-// picture, sampling a picture at moved points (pix::Remap, kept inside the
-// object; about a centre by distort::TCentreMap), the common blend of a
+// picture, sampling a picture at moved points (pix::RemapMix, kept inside
+// the object; about a centre by distort::TCentreMap), the common blend of a
 // changed picture and a changed target, the amount curves, and seeded
 // noise.
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lib/gui/effects/filters/distortion.h"
+#include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/transitions/transitionframe.h"
 
 namespace trans {
@@ -33,12 +34,14 @@ struct TBox {
   QPointF Inside(double x, double y) const {
     return {std::clamp(x, Left + 0.5, Left + Width - 0.5), std::clamp(y, Top + 0.5, Top + Height - 0.5)};
   }
+  // Inside() for n points in place, in a loop the compiler vectorises.
+  void KeepInside(QPointF* points, int n) const;
 };
 
 // Where each pixel takes its colour from: fills `points` for the pixels
 // [x0, x1) of row y, in picture pixels with pixel centres at .5. An empty
 // move moves nothing.
-using TMove = std::function<void(int y, int x0, int x1, QPointF* points)>;
+using TMove = pix::TSpanMap;
 
 // A move that samples each pixel centre (x, y) at from(x, y), kept inside
 // the box. The box must outlive the move.
@@ -60,10 +63,6 @@ TMove Through(const TBox& box, F from) {
 TMove AboutCentre(const TBox& box, const TEffectContext& where, QSize size, double cx, double cy,
                   const std::function<distort::TStep(double d)>& step);
 
-// The picture sampled through `move` (pix::Remap) inside `rect`, as it is
-// outside.
-QImage Moved(const QImage& picture, QRect rect, const TMove& move);
-
 // The blend of two changed pictures: change(image, false) gives the picture
 // as it shows at the progress, change(image, true) the target; the two mix
 // by the progress. At the ends only the one seen is changed.
@@ -71,8 +70,9 @@ QImage MixChanged(const QImage& picture, const QImage& target, double progress, 
                   const std::function<QImage(const QImage& image, bool isTarget)>& change);
 
 // The distortions' blend: the picture moved by `forPicture` and the target
-// by `forTarget`, mixed by the progress. Give no move at an amount of 0, so
-// the picture comes back exactly at 0 and the target at 1.
+// by `forTarget`, mixed by the progress, in one pass (pix::RemapMix; one
+// move given for both is worked out once). Give no move at an amount of 0,
+// so the picture comes back exactly at 0 and the target at 1.
 QImage MovedMix(const QImage& picture, const QImage& target, double progress, const TEffectContext& where,
                 const TMove& forPicture, const TMove& forTarget);
 
@@ -108,8 +108,19 @@ class TCreases {
 public:
   TCreases(const TBox& box, double seed);
   QPointF operator()(double x, double y) const;
+  // A move by the creases: each pixel centre p, turned about the box's
+  // centre by the angle whose cosine and sine are cs and sn when `turned`,
+  // plus the shift at p times `reach`, kept inside the box. The points are
+  // those operator() gives, worked out a cell at a time, in loops the
+  // compiler vectorises. The box and the creases must outlive the move.
+  TMove Move(const TBox& box, double reach, bool turned = false, double cs = 1, double sn = 0) const;
 
 private:
+  // Where the pixel centre x lies across the grid (a column and the way to
+  // the next), and the column of the cell that holds it.
+  double Across(double x) const;
+  int Column(double gx) const { return std::min(int(gx), FColumns - 2); }
+
   double FLeft, FTop, FPerPixel, FShiftX, FShiftY;
   int FColumns, FRows;
   std::vector<QPointF> FCorners;  // row by row

@@ -20,11 +20,7 @@ QImage rotcrumpletrans::Blend(const QImage& picture, const QImage& target, doubl
     if (amount == 0) return {};
     const double turn = amount * std::numbers::pi / 2, cs = std::cos(turn), sn = std::sin(turn);
     const double reach = 0.1 * box.Unit * amount;
-    return trans::Through(box, [&box, &creases, cs, sn, reach](double x, double y) {
-      const double dx = x - box.CentreX, dy = y - box.CentreY;
-      return QPointF(box.CentreX + dx * cs - dy * sn, box.CentreY + dx * sn + dy * cs) +
-             creases(x, y) * reach;
-    });
+    return creases.Move(box, reach, true, cs, sn);
   };
   return trans::MovedMix(picture, target, progress, where, crumple(progress), crumple(progress - 1));
 }

@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "lib/gui/effects/filters/effectframe.h"
+#include "lib/gui/effects/pixels.h"
 #include "lib/gui/frame/bitmap.h"
 
 class TTransitionUnit;
@@ -138,14 +139,8 @@ namespace trans {
 QRect ObjectRect(const TEffectContext& where);
 // `target` stretched over `rect` of a transparent picture of `size`.
 QImage PlaceTarget(const QImage& target, QSize size, QRect rect);
-// Each channel of two premultiplied pixels mixed by `w` of 256:
-// (a * (256 - w) + b * w + 128) / 256, so 0 gives a and 256 gives b.
-inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
-  const std::uint32_t v = 256 - w;
-  const std::uint32_t rb = (((a & 0xFF00FFu) * v + (b & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-  const std::uint32_t ag = ((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
-  return rb | (ag << 8);
-}
+// Mix(a, b, w): two premultiplied pixels mixed by w of 256 (pix::Mix).
+using pix::Mix;
 // A weight from 0 to 1 as w of 256 for Mix.
 inline std::uint32_t Weight(double t) {
   return t <= 0 ? 0u : t >= 1 ? 256u : std::uint32_t(t * 256 + 0.5);

@@ -17,6 +17,26 @@ struct TWave {
   double Phase;
 };
 
+// The points of the pixels [x0, x0 + n) of a row before they are kept
+// inside: each column's parts of the three waves (`across`, counted from
+// the object's `left`, part by part `columns` apart) with the row's, the
+// pushes added wave by wave, in a loop the compiler vectorises.
+PIX_VECTOR_CLONES void WaterRow(const double* __restrict across, std::size_t columns, int left, int x0, int n,
+                                double py, const std::array<double, 6> down, const std::array<TWave, 3> waves,
+                                double* __restrict out) {
+  for (int i = 0; i < n; ++i) {
+    const std::size_t c = std::size_t(x0 + i - left);
+    double px = (x0 + i) + 0.5, qy = py;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const double push = across[2 * k * columns + c] * down[2 * k + 1] + across[(2 * k + 1) * columns + c] * down[2 * k];
+      px += waves[k].Dx * push;
+      qy += waves[k].Dy * push;
+    }
+    out[2 * i] = px;
+    out[2 * i + 1] = qy;
+  }
+}
+
 }  // namespace
 
 // Both pictures are seen through moving water: three waves, their
@@ -38,15 +58,16 @@ QImage watertrans::Blend(const QImage& picture, const QImage& target, double pro
                              2 * std::numbers::pi * (trans::Fraction(trans::Hash(i, 2, seed)) + progress)};
   }
   // sin(a + b) = sin a cos b + cos a sin b: the columns' parts worked out
-  // once, the rows' once a row.
+  // once (each part a row of its own), the rows' once a row.
   const std::size_t columns = std::size_t(std::max(0, box.Rect.width()));
-  std::vector<std::array<double, 6>> across(columns);
+  std::vector<double> across(6 * columns);
   for (std::size_t i = 0; i < columns; ++i)
     for (std::size_t k = 0; k < 3; ++k) {
       const double a = (double(i) + 0.5) * waves[k].Dx * waves[k].Frequency;
-      across[i][2 * k] = std::sin(a);
-      across[i][2 * k + 1] = std::cos(a);
+      across[2 * k * columns + i] = std::sin(a);
+      across[(2 * k + 1) * columns + i] = std::cos(a);
     }
+  const int left = box.Rect.left();
   const trans::TMove ripple{[&](int y, int x0, int x1, QPointF* points) {
     const double py = y + 0.5;
     std::array<double, 6> down;
@@ -55,16 +76,8 @@ QImage watertrans::Blend(const QImage& picture, const QImage& target, double pro
       down[2 * k] = height * std::sin(b);
       down[2 * k + 1] = height * std::cos(b);
     }
-    for (int x = x0; x < x1; ++x) {
-      const std::array<double, 6>& a = across[std::size_t(x - box.Rect.left())];
-      double px = x + 0.5, qy = py;
-      for (std::size_t k = 0; k < 3; ++k) {
-        const double push = a[2 * k] * down[2 * k + 1] + a[2 * k + 1] * down[2 * k];
-        px += waves[k].Dx * push;
-        qy += waves[k].Dy * push;
-      }
-      *points++ = box.Inside(px, qy);
-    }
+    WaterRow(across.data(), columns, left, x0, x1 - x0, py, down, waves, reinterpret_cast<double*>(points));
+    box.KeepInside(points, x1 - x0);
   }};
   return trans::MovedMix(picture, target, progress, where, ripple, ripple);
 }
