@@ -339,9 +339,11 @@ __attribute__((target("avx2,fma"))) void EdgeRowAvx2(const std::uint8_t* bits, q
 }
 
 const bool kAvx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+constexpr bool kAvx2 = false;
+#endif
 
-#define PIX_AVX2 __attribute__((target("avx2")))
-#define PIX_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#if PIX_SIMD
 
 // The eight-wide road of one-tap sampling: eight pixels at once, the four
 // pixels around each point loaded in pairs, the channels weighted in 16-bit
@@ -364,15 +366,15 @@ struct TEight {
   __m256i Even, Odd;
 };
 
-PIX_AVX2_INLINE TEight Split(__m256i p) {
+PIX_SIMD_AVX2_INLINE TEight Split(__m256i p) {
   return {_mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF)), _mm256_srli_epi16(p, 8)};
 }
 
-PIX_AVX2_INLINE __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
+PIX_SIMD_AVX2_INLINE __m256i Join(const TEight& e) { return _mm256_or_si256(e.Even, _mm256_slli_epi16(e.Odd, 8)); }
 
 // a (256 - w) + b w in 16-bit lanes for a and b up to 255 and w up to 256
 // (v is 256 - w): each product and the sum are below 2^16.
-PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i v, __m256i w) {
+PIX_SIMD_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i v, __m256i w) {
   return _mm256_add_epi16(_mm256_mullo_epi16(a, v), _mm256_mullo_epi16(b, w));
 }
 
@@ -380,7 +382,7 @@ PIX_AVX2_INLINE __m256i Weigh(__m256i a, __m256i b, __m256i v, __m256i w) {
 // down each column first (below 2^16), then across, the columns' high and
 // low bytes apart, so every sum stays in 16 bits: (256 H + L + 2^15) >> 16
 // is (H + (L >> 8) + 128) >> 8, which stays below 256 as the mean does.
-PIX_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
+PIX_SIMD_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256i p11, __m256i wx, __m256i wy) {
   const __m256i full = _mm256_set1_epi16(256), vx = _mm256_sub_epi16(full, wx), vy = _mm256_sub_epi16(full, wy);
   const __m256i c0 = Weigh(p00, p10, vy, wy), c1 = Weigh(p01, p11, vy, wy);
   const __m256i low = _mm256_set1_epi16(255);
@@ -392,14 +394,14 @@ PIX_AVX2_INLINE __m256i Bilinear16(__m256i p00, __m256i p01, __m256i p10, __m256
 
 // Four coordinates within the pixel centres [0.5, far], in 1/256 of a pixel
 // from the first centre, as EdgePairs rounds them (not a number: 0.5).
-PIX_AVX2_INLINE __m128i Fixed(__m256d v, double far) {
+PIX_SIMD_AVX2_INLINE __m128i Fixed(__m256d v, double far) {
   v = _mm256_min_pd(_mm256_max_pd(v, _mm256_set1_pd(0.5)), _mm256_set1_pd(far));
   return _mm256_cvttpd_epi32(_mm256_sub_pd(_mm256_mul_pd(v, _mm256_set1_pd(256.0)), _mm256_set1_pd(127.5)));
 }
 
 // The first pixels of the pairs and the weights of the second (each in both
 // 16-bit halves) for eight coordinates, as EdgePairs gives them.
-PIX_AVX2_INLINE void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& weight) {
+PIX_SIMD_AVX2_INLINE void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& weight) {
   const __m256i whole = _mm256_srai_epi32(f, 8);
   const __m256i last = _mm256_cmpgt_epi32(whole, _mm256_set1_epi32(lastPair));
   first = _mm256_add_epi32(whole, last);
@@ -409,7 +411,7 @@ PIX_AVX2_INLINE void Pairs(__m256i f, int lastPair, __m256i& first, __m256i& wei
 }
 
 // Two pixels side by side from each of two places, as one vector.
-PIX_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
+PIX_SIMD_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
   std::int64_t second;
   std::memcpy(&second, q, 8);
   return _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), second, 1);
@@ -417,7 +419,7 @@ PIX_AVX2_INLINE __m128i TwoPairs(const int* p, const int* q) {
 
 // The pixels at `at` (eight offsets from `bits`) and those after them, as
 // two vectors of eight: loaded in pairs, which costs less than gathers.
-PIX_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
+PIX_SIMD_AVX2_INLINE void Pairs8(const int* bits, const std::int32_t* at, __m256i& first, __m256i& second) {
   // Points 0, 1 and 4, 5 in one vector, 2, 3 and 6, 7 in the other: each
   // half of the shuffles below then holds four points in order.
   const __m256 a = _mm256_castsi256_ps(
@@ -437,7 +439,7 @@ struct TWhere8 {
   int Lost;
 };
 
-PIX_AVX2_INLINE void Where8(const TWideSource& s, const double* points, TWhere8& where) {
+PIX_SIMD_AVX2_INLINE void Where8(const TWideSource& s, const double* points, TWhere8& where) {
   const __m256d v0 = _mm256_loadu_pd(points), v1 = _mm256_loadu_pd(points + 4);
   const __m256d v2 = _mm256_loadu_pd(points + 8), v3 = _mm256_loadu_pd(points + 12);
   // The points in the order 0, 2, 1, 3 and 4, 6, 5, 7, put back below.
@@ -457,7 +459,7 @@ PIX_AVX2_INLINE void Where8(const TWideSource& s, const double* points, TWhere8&
 
 // The samples of a picture (`bits`, rows `stride` pixels apart) at eight
 // points; a point that is not a number samples nothing.
-PIX_AVX2_INLINE TEight Read8(const int* bits, int stride, const TWhere8& where) {
+PIX_SIMD_AVX2_INLINE TEight Read8(const int* bits, int stride, const TWhere8& where) {
   __m256i p00, p01, p10, p11;
   Pairs8(bits, where.At, p00, p01);
   Pairs8(bits + stride, where.At, p10, p11);
@@ -476,7 +478,7 @@ PIX_AVX2_INLINE TEight Read8(const int* bits, int stride, const TWhere8& where) 
 
 // Eight pixels of a span: sampled at their points, or the pixels themselves
 // where there are no points.
-PIX_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
+PIX_SIMD_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const QRgb* row, int k) {
   if (points) {
     TWhere8 where;
     Where8(s, reinterpret_cast<const double*>(points + k), where);
@@ -486,13 +488,13 @@ PIX_AVX2_INLINE TEight Span8(const TWideSource& s, const QPointF* points, const 
 }
 
 // Mix() on eight pixels' lanes.
-PIX_AVX2_INLINE __m256i Mix16(__m256i a, __m256i b, __m256i keep, __m256i take) {
+PIX_SIMD_AVX2_INLINE __m256i Mix16(__m256i a, __m256i b, __m256i keep, __m256i take) {
   const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, keep), _mm256_mullo_epi16(b, take));
   return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
 }
 
 // Eight pixels of MixSpan.
-PIX_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
+PIX_SIMD_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
                                const QPointF* pb, const QRgb* rb, int k, std::uint32_t w) {
   if (w == 0) return Join(Span8(a, pa, ra, k));
   if (w == 256) return Join(Span8(b, pb, rb, k));
@@ -513,7 +515,7 @@ PIX_AVX2_INLINE __m256i Mixed8(const TWideSource& a, const QPointF* pa, const QR
 
 // MixSpan on the wide road. The last few pixels go through eight-pixel
 // copies (spare points at the first pixel's centre).
-PIX_AVX2 void MixSpanAvx2(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
+PIX_SIMD_AVX2 void MixSpanAvx2(const TWideSource& a, const QPointF* pa, const QRgb* ra, const TWideSource& b,
                           const QPointF* pb, const QRgb* rb, int n, std::uint32_t w, QRgb* out) {
   int k = 0;
   for (; k + 8 <= n; k += 8)
@@ -537,8 +539,6 @@ PIX_AVX2 void MixSpanAvx2(const TWideSource& a, const QPointF* pa, const QRgb* r
 TWideSource Wide(const TSource& s) {
   return {reinterpret_cast<const int*>(s.Bits), int(s.Stride / 4), s.W - 0.5, s.H - 0.5, s.W - 2, s.H - 2};
 }
-#else
-constexpr bool kAvx2 = false;
 #endif
 
 // Whether a picture takes the edge road (one pixel wide or high has no
@@ -581,7 +581,7 @@ void EdgeRow(const TSource& src, const QPointF* points, int w, int taps, std::ui
 // at 256 a is not. Both pictures take the edge road.
 void MixSpan(const TSource& a, const QPointF* pa, const QRgb* ra, const TSource& b, const QPointF* pb,
              const QRgb* rb, int n, std::uint32_t w, TEdgeScratch& s, std::vector<QRgb>& spare, QRgb* out) {
-#if defined(__x86_64__)
+#if PIX_SIMD
   if (WideRoad(a) && (w == 0 || WideRoad(b))) {
     MixSpanAvx2(Wide(a), pa, ra, w ? Wide(b) : Wide(a), pb, rb, n, w, out);
     return;
@@ -595,7 +595,7 @@ void MixSpan(const TSource& a, const QPointF* pa, const QRgb* ra, const TSource&
   sample(a, pa, ra, out);
   if (w == 0) return;
   sample(b, pb, rb, spare.data());
-  for (int x = 0; x < n; ++x) out[x] = Mix(out[x], spare[std::size_t(x)], w);
+  MixRow(out, spare.data(), n, w);
 }
 
 // One sample at (fx, fy) (1/256 of a pixel) whose pair lies inside.
@@ -1278,10 +1278,14 @@ void LimitVectors(int level) { gVectorLimit = std::max(0, level); }
 
 }  // namespace simd
 
+// Rows that do not alias and the count in an argument, so it vectorises.
+PIX_VECTOR_CLONES void MixRow(QRgb* __restrict row, const QRgb* __restrict from, int n, std::uint32_t w) {
+  for (int x = 0; x < n; ++x) row[x] = Mix(row[x], from[x], w);
+}
+
 bool StreamOut(const QImage& img) { return img.sizeInBytes() >= (qsizetype(1) << 22); }
 
 void SetThreadLimit(int threads) { gThreadLimit = std::max(0, threads); }
-
 
 int PoolThreads() { return TPool::tInPool ? 1 : TPool::Get().Threads(); }
 

@@ -158,6 +158,9 @@ inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t w) {
   const std::uint32_t ag = ((((a >> 8) & 0xFF00FFu) * v + ((b >> 8) & 0xFF00FFu) * w + 0x800080u) >> 8) & 0xFF00FFu;
   return rb | (ag << 8);
 }
+// row[x] = Mix(row[x], from[x], w) for n pixels, in a loop the compiler
+// vectorises.
+void MixRow(QRgb* row, const QRgb* from, int n, std::uint32_t w);
 
 // Where the pixels [x0, x1) of row y take their colour from: fills
 // `points`, one for each, as a TRowMap does.

@@ -38,6 +38,7 @@ void LimitVectors(int level);
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #define PIX_SIMD_AVX2 __attribute__((target("avx2")))
+#define PIX_SIMD_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 #define PIX_SIMD_AVX512 __attribute__((target("avx512bw,avx512vbmi")))
 
 namespace pix::simd {

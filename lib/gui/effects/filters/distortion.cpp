@@ -7,9 +7,6 @@
 
 #include "lib/gui/effects/simd.h"
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace distort {
 
@@ -110,11 +107,11 @@ void CentreRow(double qy, double firstX, int k0, int n, double kx, double invSpa
   }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if PIX_SIMD
 // The two neighbouring steps of four pixels, from `at` in a table of
 // (cosine, sine) pairs: the cosine parts of the first and of the second
 // steps and the sine parts, each as a vector of four.
-__attribute__((target("avx2"), always_inline)) inline void Steps(const double* turns, const std::int32_t* at,
+PIX_SIMD_AVX2_INLINE void Steps(const double* turns, const std::int32_t* at,
                                                                   __m256d& c0, __m256d& c1, __m256d& s0,
                                                                   __m256d& s1) {
   const __m256d p0 = _mm256_loadu_pd(turns + 2 * at[0]), p1 = _mm256_loadu_pd(turns + 2 * at[1]);
@@ -130,7 +127,7 @@ __attribute__((target("avx2"), always_inline)) inline void Steps(const double* t
 // CentreRow four pixels at a time: the same operations in
 // the same order (no fused multiply-add is enabled here), so the same
 // points to the last bit.
-__attribute__((target("avx2"))) void CentreRowAvx2(double qy, double firstX, int n, double kx, double invSpacing,
+PIX_SIMD_AVX2 void CentreRowAvx2(double qy, double firstX, int n, double kx, double invSpacing,
                                                     double last, const double* turns, const float* lights, double ox,
                                                     double oy, double backX, double backY, double* out,
                                                     float* light) {
@@ -180,7 +177,7 @@ void TCentreMap::Row(int y, int x0, int x1, QPointF* points, float* lights) cons
   const double qy = (y + 0.5 - FOy) / FH, firstX = x0 + 0.5 - FOx, kx = FAspect / FW,
                last = double(FTurns.size() / 2 - 1);
   auto* out = reinterpret_cast<double*>(points);
-#if defined(__x86_64__) && defined(__GNUC__)
+#if PIX_SIMD
   if (pix::simd::VectorLevel() >= 2)
     return CentreRowAvx2(qy, firstX, x1 - x0, kx, 1 / FSpacing, last, FTurns.data(), FLight.data(), FOx, FOy,
                          FW / FAspect, FH, out, lights);

@@ -283,21 +283,10 @@ QImage PlaceTarget(const QImage& target, QSize size, QRect rect) {
   return out;
 }
 
-namespace {
-
-// A row of MixInside, in a loop of its own that the compiler vectorises
-// (rows that do not alias, the count in an argument).
-PIX_VECTOR_CLONES void MixRow(std::uint32_t* __restrict row, const std::uint32_t* __restrict from, int n,
-                              std::uint32_t w) {
-  for (int x = 0; x < n; ++x) row[x] = Mix(row[x], from[x], w);
-}
-
-}  // namespace
-
 void MixInside(QImage& into, const QImage& over, std::uint32_t w, QRect rect) {
   const pix::TPixelRows to(into);  // detached here, not by the bands writing rows at once
   const pix::TConstRows from(over);
-  ForEachRow(into, rect, [&](int y, int x0, int x1) { MixRow(to[y] + x0, from[y] + x0, x1 - x0, w); });
+  ForEachRow(into, rect, [&](int y, int x0, int x1) { pix::MixRow(to[y] + x0, from[y] + x0, x1 - x0, w); });
 }
 
 QImage Writable(const QImage& picture) { return pix::Copy(picture); }
