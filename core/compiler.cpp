@@ -45,6 +45,7 @@ QString CompResultMessage(TCompResult result) {
     case compTooManyGlobals:
       return QStringLiteral("Too many global variables (at most %1)").arg(kGlobalCells - kReservedGlobals);
     case compJumpIntoFunction: return QStringLiteral("Jump into a function body");
+    case compJumpOutOfFunction: return QStringLiteral("Jump out of a function body");
     case compMalformed: return QStringLiteral("Malformed intermediate code");
   }
   return QString();
@@ -317,12 +318,18 @@ bool TCompiler::RegisterFuncData(const QString& source, QString& Signature, std:
 // --- labels -----------------------------------------------------------------
 
 void TCompiler::ResolveLabels() {
+  // A label's first definition, and the first one inside each function
+  // body: a jump from a body goes to its own body's label, so functions can
+  // each have a label of the same name.
   QHash<int, int> labels;
+  QHash<std::pair<int, int>, int> bodyLabels;
   for (int k = 0; k < Count(); ++k) {
     if (Kind(k) != atkInteger) continue;
     bool ok = false;
     const int label = FirstWord(k).toInt(&ok);
-    if (ok && label > 0 && !labels.contains(label)) labels.insert(label, k);
+    if (!ok || label <= 0) continue;
+    if (!labels.contains(label)) labels.insert(label, k);
+    if (FRegion[k] >= 0 && !bodyLabels.contains({FRegion[k], label})) bodyLabels.insert({FRegion[k], label}, k);
   }
   for (int i = 0; i < Count(); ++i) {
     TAsmToken to;
@@ -334,19 +341,26 @@ void TCompiler::ResolveLabels() {
       default: continue;
     }
     int label = 0;
-    const auto it = IntOperand(i, label) ? labels.constFind(label) : labels.constEnd();
-    if (it == labels.constEnd()) {
+    if (!IntOperand(i, label) || !labels.contains(label)) {
       // Reported on the line after the jump; the scan goes on, so the last
       // missing label sets the position.
       Fail(compLabel, i + 1, i + 1, QStringLiteral("Label not found: ") + Num(i));
       continue;
     }
-    const int target = it.value();
+    const bool jump = to == atkJump || to == atkPopnJump;
+    const auto own = jump && FRegion[i] >= 0 ? bodyLabels.constFind({FRegion[i], label}) : bodyLabels.constEnd();
+    const int target = own != bodyLabels.constEnd() ? own.value() : labels.value(label);
     // Only code of the same body may enter a function body's labels; the
-    // frame would be missing or another function's.
-    if (FRegion[target] >= 0 && FRegion[target] != FRegion[i]) {
-      if (compResult != compOk) continue;
-      return Fail(compJumpIntoFunction, i, i, CompResultMessage(compJumpIntoFunction));
+    // frame would be missing or another function's. A jump may not leave a
+    // body either: its frame would stay on the stack. A subroutine call may,
+    // since the subroutine's RETURN comes back into the body.
+    if (FRegion[target] != FRegion[i]) {
+      const bool into = FRegion[target] >= 0;
+      if (into || jump) {
+        if (compResult != compOk) continue;
+        const TCompResult why = into ? compJumpIntoFunction : compJumpOutOfFunction;
+        return Fail(why, i, i, CompResultMessage(why));
+      }
     }
     MakeLine(i, AsmMnemonic(to) + QLatin1Char(' ') + Num(target), to);
   }

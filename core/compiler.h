@@ -31,6 +31,7 @@ enum TCompResult : std::uint8_t {
   compMispElseIf,
   compTooManyGlobals,    // more globals than the machine's cells
   compJumpIntoFunction,  // a jump or GOSUB into another function's body
+  compJumpOutOfFunction,  // a jump from a function body to a label outside it
   compMalformed,         // intermediate code the parser does not write
 };
 

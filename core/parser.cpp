@@ -294,7 +294,9 @@ void TBasicParser::ParseOn() {
   const TBasToken kind = Cur();
   if (kind != btkGoto && kind != btkGosub && kind != btkCall)
     Fail(QStringLiteral("GOTO, GOSUB or CALL expected"));
-  if (inFunction && kind == btkGoto) Fail(QStringLiteral("GOTO inside a function"));
+  // ON ... GOTO may pick among labels of the same function (the compiler
+  // refuses a target outside it). ON ... GOSUB may not: RETURN inside a
+  // function ends the function, leaving the subroutine's return address.
   if (inFunction && kind == btkGosub) Fail(QStringLiteral("GOSUB inside a function"));
   Emit(kind == btkGoto ? u"POPSTORE @0" : u"PUSHAUX");
   const char16_t* selector = kind == btkGoto ? u"PUSH @0" : u"PUSHAUXTOS";

@@ -410,8 +410,9 @@ TEST(Compiler, CallOperandNotALiteralFailsOnlyAtRun) {
   EXPECT_EQ(c->lines[1].Str, QStringLiteral("ERR \"Syntax error in CALL\""));
 }
 
-// Jumps may enter a function body only from that same body.
-TEST(Compiler, JumpsIntoFunctionBodiesAreRefused) {
+// Jumps may enter or leave a function body only within that same body;
+// a subroutine call may leave it, since it comes back.
+TEST(Compiler, JumpsAcrossFunctionBodiesAreRefused) {
   const QString function = QStringLiteral(
       ",\nFUNCTION f@\n* 0  3 4 5 *\n,\n10\n%1\nENDFUNCTION\n"
       ",\nFUNCTION g@\n* 0  3 4 5 *\n,\n%2\nENDFUNCTION\n,\n20\n,\n%3\nEND");
@@ -422,6 +423,10 @@ TEST(Compiler, JumpsIntoFunctionBodiesAreRefused) {
       {"", "", "CALL 10", compJumpIntoFunction, 6},
       {"", "PUSH @0\nONGOTO 10", "", compJumpIntoFunction, 4},
       {"PUSH @0\nONGOSUB 20", "", "", compOk, 0},  // a body may call a main subroutine
+      {"PUSH @0\nONGOTO 10", "", "", compOk, 0},
+      {"PUSH @0\nONGOTO 20", "", "", compJumpOutOfFunction, 2},
+      {"", "JUMP 20", "", compJumpOutOfFunction, 4},
+      {"", "10\nPUSH @0\nONGOTO 10", "", compOk, 0},  // g's own 10, not f's
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.inF) + "|" + k.inG + "|" + k.inMain);

@@ -316,7 +316,6 @@ TEST(Parser, LabelsAndJumps) {
       {"ON x GOSUB 10,", "Label expected", 1},
       {"FUNCTION f(x)\nGOTO 10\nENDFUNCTION", "GOTO inside a function", 2},
       {"FUNCTION f(x)\nGOSUB 10\nENDFUNCTION", "GOSUB inside a function", 2},
-      {"FUNCTION f(x)\nON x GOTO 10\nENDFUNCTION", "GOTO inside a function", 2},
       {"FUNCTION f(x)\nON x GOSUB 10\nENDFUNCTION", "GOSUB inside a function", 2},
       // Only IF, ELSE IF, labels and THEN-jumps let THEN or a label follow.
       {"x = 1 THEN 100", "Syntax error", 1},
@@ -328,8 +327,9 @@ TEST(Parser, LabelsAndJumps) {
       {"x = 1\n#", "Invalid instruction: \"#\"", 2},
       {"LOCAL x", "Invalid instruction: \"LOCAL\"", 1},
   });
-  // ON ... CALL inside a function is allowed.
+  // ON ... CALL and ON ... GOTO inside a function are allowed.
   EXPECT_EQ(Parse("FUNCTION f(x)\nON x CALL g\nENDFUNCTION").rc, 0);
+  EXPECT_EQ(Parse("FUNCTION f(x)\nON x GOTO 10\n10 RETURN 1\nENDFUNCTION").rc, 0);
 }
 
 TEST(Parser, IfBlocks) {
