@@ -1,6 +1,7 @@
 #include "core/extension.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,6 +30,43 @@ QString BaseFolder() {
   return self.absolutePath();
 }
 
+// Why the shared object at `path` cannot be loaded safely, or empty. The
+// loader maps its segments without checking them against the file's size;
+// touching a page past the end of a cut-short file is then a SIGBUS, so the
+// file must hold everything its own headers promise. Other faults (not an
+// ELF file, another machine) are left to dlopen's own messages.
+QString SharedObjectFault(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return QString();  // dlopen says why
+  const quint64 size = quint64(file.size());
+  Elf64_Ehdr head{};
+  if (file.read(reinterpret_cast<char*>(&head), sizeof head) != qint64(sizeof head) ||
+      std::memcmp(head.e_ident, ELFMAG, SELFMAG) != 0 || head.e_ident[EI_CLASS] != ELFCLASS64)
+    return QString();
+  const auto cutShort = [&](quint64 needed) {
+    return QStringLiteral("the file is cut short (%1 bytes, its headers need %2)").arg(size).arg(needed);
+  };
+  const auto tableEnd = [](quint64 offset, quint64 count, quint64 entry) {
+    return count == 0 ? 0 : offset + count * entry;
+  };
+  if (head.e_phentsize != sizeof(Elf64_Phdr) || head.e_phnum == 0 || head.e_phnum == PN_XNUM)
+    return QStringLiteral("its program headers are damaged");
+  const quint64 programHeadersEnd = tableEnd(head.e_phoff, head.e_phnum, head.e_phentsize);
+  if (head.e_phoff > size || programHeadersEnd > size) return cutShort(programHeadersEnd);
+  const quint64 sectionHeadersEnd = tableEnd(head.e_shoff, head.e_shnum, head.e_shentsize);
+  if (head.e_shoff > size || sectionHeadersEnd > size) return cutShort(sectionHeadersEnd);
+  if (!file.seek(qint64(head.e_phoff))) return QStringLiteral("its program headers cannot be read");
+  for (int i = 0; i < head.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    if (file.read(reinterpret_cast<char*>(&segment), sizeof segment) != qint64(sizeof segment))
+      return QStringLiteral("its program headers cannot be read");
+    if (segment.p_type != PT_LOAD && segment.p_type != PT_DYNAMIC) continue;
+    const quint64 end = segment.p_offset + segment.p_filesz;
+    if (segment.p_offset > size || segment.p_filesz > size || end > size) return cutShort(end);
+  }
+  return QString();
+}
+
 }  // namespace
 
 void SetExtension(const TExtensionApi* api) { loaded.store(api); }
@@ -42,11 +80,13 @@ void* LoadBesideBase(const char* fileName) {
   if (folder.isEmpty())
     throw EBasicError(QStringLiteral("Cannot load ") + QLatin1String(fileName) +
                       QStringLiteral(": this program is linked without it"));
-  const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(fileName));
-  void* handle = dlopen(path.constData(), RTLD_LAZY | RTLD_LOCAL);
-  if (!handle)
-    throw EBasicError(QStringLiteral("Cannot load ") + QLatin1String(fileName) + QStringLiteral(": ") +
-                      QString::fromLocal8Bit(dlerror()));
+  const QString path = folder + QLatin1Char('/') + QLatin1String(fileName);
+  const auto fail = [&](const QString& why) {
+    return EBasicError(QStringLiteral("Cannot load ") + QLatin1String(fileName) + QStringLiteral(": ") + why);
+  };
+  if (const QString fault = SharedObjectFault(path); !fault.isEmpty()) throw fail(fault);
+  void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
+  if (!handle) throw fail(QString::fromLocal8Bit(dlerror()));
   return handle;
 }
 
