@@ -100,12 +100,12 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   const bool press = event.type() == QEvent::KeyPress;
   if (FTaken != TStopKey::None && KeyOf(event) == FTaken) {
     // The rest of a stop key press that was taken: it reaches nobody, even
-    // when the run has ended by then. Its release ends it (X11 repeats a
-    // held key as release/press pairs marked as repeats, and releases
-    // Pause without Ctrl when Ctrl goes first).
-    if (event.isAutoRepeat()) return true;
+    // when the run has ended by then. Its release ends it. X11 repeats a
+    // held key either as release/press pairs marked as repeats or as plain
+    // presses, and releases Pause without Ctrl when Ctrl goes first.
+    if (press || event.isAutoRepeat()) return true;
     FTaken = TStopKey::None;
-    if (!press) return true;
+    return true;
   }
   const TStopKey kind = StopKeyOf(event);
   if (kind == TStopKey::None) return false;
@@ -128,6 +128,9 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
 
 bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  // A release that went to another application never comes: the next press
+  // there is a new one.
+  if (type == QEvent::ApplicationDeactivate) FTaken = TStopKey::None;
   try {
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
         TakeStopKey(watched, *static_cast<QKeyEvent*>(event)))

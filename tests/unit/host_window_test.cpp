@@ -911,6 +911,48 @@ TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
   w->hide();
 }
 
+TEST(HostWindow, AHeldStopKeyIsOnePressUntilItsRelease) {
+  // X delivers a held key's repeats as plain presses, not marked as repeats:
+  // after the first press stopped the run, the rest of the press is the stop
+  // key's too and reaches nobody, even with nothing running any more.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  QWidget other;  // stands for a BASIC window
+  bool busy = true;
+  int stops = 0;
+  TBusyInput input(w, [&] { return busy; }, [&] {
+    ++stops;
+    busy = false;
+  });
+  TEventCounter basic(&other);
+  const auto send = [](QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent e(type, key, mods);
+    QCoreApplication::sendEvent(target, &e);
+  };
+  struct TCase {
+    const char* Name;
+    int Key;
+    Qt::KeyboardModifiers Mods;
+  };
+  for (const TCase& c : {TCase{"Esc", Qt::Key_Escape, Qt::NoModifier},
+                         TCase{"Ctrl+Break", Qt::Key_Pause, Qt::ControlModifier}}) {
+    SCOPED_TRACE(c.Name);
+    busy = true;
+    stops = 0;
+    basic.Count.clear();
+    send(w->CommandLine(), QEvent::KeyPress, c.Key, c.Mods);
+    EXPECT_EQ(stops, 1);
+    for (int i = 0; i < 3; ++i) send(&other, QEvent::KeyPress, c.Key, c.Mods);
+    send(&other, QEvent::KeyRelease, c.Key, c.Mods);
+    EXPECT_EQ(basic.Count[QEvent::KeyPress], 0);
+    EXPECT_EQ(basic.Count[QEvent::KeyRelease], 0);
+    EXPECT_EQ(stops, 1);
+  }
+  // After the release, Esc is the program's key again while nothing runs.
+  send(&other, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  EXPECT_EQ(basic.Count[QEvent::KeyPress], 1);
+}
+
 namespace {
 
 // Acts on the event loop from another thread, as a user would while BASIC
