@@ -14,6 +14,7 @@
 #include "core/formatsettings.h"
 #include "core/handles.h"
 #include "core/interrupt.h"
+#include "core/leakcheck.h"
 #include "core/numtext.h"
 #include "core/ui.h"
 
@@ -94,13 +95,24 @@ QString ExecCellText(const TAsmData& cell, TExprKind kind) {
   }
 }
 
+// The leak checker scans the heap, the stacks and static data for the
+// blocks still in use, not mappings of our own: a live machine's program,
+// texts and cells would count as lost.
 void* TExec::operator new(std::size_t size) {
   void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
+#ifdef TOVIK_LEAK_CHECKS
+  __lsan_register_root_region(p, size);
+#endif
   return p;
 }
 
-void TExec::operator delete(void* p, std::size_t size) { munmap(p, size); }
+void TExec::operator delete(void* p, std::size_t size) {
+#ifdef TOVIK_LEAK_CHECKS
+  __lsan_unregister_root_region(p, size);
+#endif
+  munmap(p, size);
+}
 
 namespace {
 

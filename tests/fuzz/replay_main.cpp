@@ -1,6 +1,7 @@
 // Replays saved inputs through a fuzz target's entry point: each argument is
-// a file or a folder searched recursively; a missing one is skipped. A crash or sanitizer report ends
-// the run with a failure; otherwise it prints how many inputs ran.
+// a file or a folder searched recursively; a missing one is skipped. A crash
+// or sanitizer report (memory the inputs leaked included) ends the run with
+// a failure; otherwise it prints how many inputs ran.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "core/leakcheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) __attribute__((weak));
@@ -53,6 +56,15 @@ int main(int argc, char* argv[]) {
       ++count;
     }
   }
-  std::printf("%d inputs replayed, %d unreadable\n", count, failed);
+#ifdef TOVIK_LEAK_CHECKS
+  // Memory the inputs left unreachable is a finding, as under libFuzzer
+  // (when the environment turns leak detection on). Checked once, while the
+  // targets' objects kept from input to input still live.
+  if (__lsan_do_recoverable_leak_check()) {
+    std::fprintf(stderr, "the inputs leaked memory\n");
+    ++failed;
+  }
+#endif
+  std::printf("%d inputs replayed, %d failed\n", count, failed);
   return failed ? 1 : 0;
 }
