@@ -100,12 +100,20 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   const bool press = event.type() == QEvent::KeyPress;
   if (FTaken != TStopKey::None && KeyOf(event) == FTaken) {
     // The rest of a stop key press that was taken: it reaches nobody, even
-    // when the run has ended by then. Its release ends it. X11 repeats a
-    // held key either as release/press pairs marked as repeats or as plain
-    // presses, and releases Pause without Ctrl when Ctrl goes first.
-    if (press || event.isAutoRepeat()) return true;
-    FTaken = TStopKey::None;
-    return true;
+    // when the run has ended by then, until its release. X11 repeats a held
+    // key as release/press pairs of one time stamp, which Qt marks as
+    // repeats only when both are queued already, or (with detectable
+    // repeats) as presses alone; it releases Pause without Ctrl when Ctrl
+    // goes first.
+    if (event.isAutoRepeat()) return true;
+    if (!press) {
+      FReleasedAt = event.timestamp();
+      return true;
+    }
+    const bool repeat = !FReleasedAt || (*FReleasedAt != 0 && event.timestamp() == *FReleasedAt);
+    FReleasedAt.reset();
+    if (repeat) return true;
+    FTaken = TStopKey::None;  // a new press
   }
   const TStopKey kind = StopKeyOf(event);
   if (kind == TStopKey::None) return false;
@@ -114,6 +122,7 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
     if (press) {
       if (FBusy()) FStop();
       FTaken = kind;
+      FReleasedAt.reset();
     }
     return true;
   }
@@ -123,6 +132,7 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   if (!FPolling && !InMainWindow(target) && !ExecutingBasic()) return false;
   FStop();
   FTaken = kind;
+  FReleasedAt.reset();
   return true;
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QEvent;
@@ -53,7 +54,10 @@ private:
   std::function<bool()> FBusy;
   std::function<void()> FStop;
   bool FPolling = false;
-  // The stop key whose press was taken, until its release.
+  // The stop key whose press was taken, until its release: until a press
+  // of it that does not come with the release's time stamp.
   TStopKey FTaken = TStopKey::None;
+  // The time stamp of the taken key's last release; none while it is held.
+  std::optional<quint64> FReleasedAt;
   std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };

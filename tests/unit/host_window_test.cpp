@@ -912,9 +912,11 @@ TEST(HostWindow, PollRepaintsAndHoldsOtherWindowsInput) {
 }
 
 TEST(HostWindow, AHeldStopKeyIsOnePressUntilItsRelease) {
-  // X delivers a held key's repeats as plain presses, not marked as repeats:
-  // after the first press stopped the run, the rest of the press is the stop
-  // key's too and reaches nobody, even with nothing running any more.
+  // X repeats a held key as a release and a press of one time stamp, which
+  // Qt marks as repeats only when both are queued already, or as presses
+  // alone: after the first press stopped the run, the rest of the press is
+  // the stop key's too and reaches nobody, even with nothing running any
+  // more. A press after the release is a new one.
   THostFixture h;
   TfrmMain* w = h.Window.get();
   QWidget other;  // stands for a BASIC window
@@ -925,8 +927,9 @@ TEST(HostWindow, AHeldStopKeyIsOnePressUntilItsRelease) {
     busy = false;
   });
   TEventCounter basic(&other);
-  const auto send = [](QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods) {
+  const auto send = [](QWidget* target, QEvent::Type type, int key, Qt::KeyboardModifiers mods, quint64 time) {
     QKeyEvent e(type, key, mods);
+    e.setTimestamp(time);
     QCoreApplication::sendEvent(target, &e);
   };
   struct TCase {
@@ -934,22 +937,29 @@ TEST(HostWindow, AHeldStopKeyIsOnePressUntilItsRelease) {
     int Key;
     Qt::KeyboardModifiers Mods;
   };
+  quint64 time = 1000;
   for (const TCase& c : {TCase{"Esc", Qt::Key_Escape, Qt::NoModifier},
                          TCase{"Ctrl+Break", Qt::Key_Pause, Qt::ControlModifier}}) {
     SCOPED_TRACE(c.Name);
     busy = true;
     stops = 0;
     basic.Count.clear();
-    send(w->CommandLine(), QEvent::KeyPress, c.Key, c.Mods);
+    send(w->CommandLine(), QEvent::KeyPress, c.Key, c.Mods, time);
     EXPECT_EQ(stops, 1);
-    for (int i = 0; i < 3; ++i) send(&other, QEvent::KeyPress, c.Key, c.Mods);
-    send(&other, QEvent::KeyRelease, c.Key, c.Mods);
+    for (int i = 0; i < 3; ++i) {
+      time += 40;
+      send(&other, QEvent::KeyRelease, c.Key, c.Mods, time);
+      send(&other, QEvent::KeyPress, c.Key, c.Mods, time);
+    }
+    for (int i = 0; i < 2; ++i) send(&other, QEvent::KeyPress, c.Key, c.Mods, time += 40);
+    send(&other, QEvent::KeyRelease, c.Key, c.Mods, time += 40);
     EXPECT_EQ(basic.Count[QEvent::KeyPress], 0);
     EXPECT_EQ(basic.Count[QEvent::KeyRelease], 0);
     EXPECT_EQ(stops, 1);
+    time += 500;
   }
-  // After the release, Esc is the program's key again while nothing runs.
-  send(&other, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  // A new press of Esc is the program's key again while nothing runs.
+  send(&other, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, time);
   EXPECT_EQ(basic.Count[QEvent::KeyPress], 1);
 }
 
