@@ -1,7 +1,8 @@
 // Paint sweep: every GUI creator and every numeric setter of the GUI
-// families at the largest values a program can set, plus a few cases with
-// huge texts (path data, labels, memos), each followed by one offscreen
-// render of the program's windows, as a 1080p screen would show them.
+// families at the largest values a program can set, plus cases with huge
+// figures and texts (path data, and every text a control draws), each
+// followed by one offscreen render of the program's windows (and of the
+// open lists of combo boxes), as a 1080p screen would show them.
 // Prints one line per case (the time of the program itself, of the events
 // it left (the longest single pass of the event loop: paints, layouts,
 // animation steps) and of the render) and the worst cases at the end. A measuring
@@ -12,7 +13,9 @@
 // Each case runs in a child process of its own, forked once the application
 // and the engine are made, with a time-out and a memory limit, so a paint
 // that never ends or eats the machine is reported and the sweep goes on.
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
@@ -43,6 +46,7 @@ namespace {
 struct TCase {
   QString Label;
   QString Program;
+  bool OpenLists = false;  // open every combo box's list after the program
 };
 
 struct TResult {
@@ -194,6 +198,34 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
                    p + "m# = memo#(w#, 0, 0, 1900, 3e38)\nx# = memo_text#(m#, mulstring$(\"line\" + chr$(10), 1000000))\n"});
   cases.push_back({QStringLiteral("listbox 100000 items, huge height"),
                    p + "l# = listbox#(w#, 0, 0, 1900, 3e38)\nFOR i = 1 TO 100000\n  x = listbox_add(l#, \"item\")\nNEXT i\n"});
+  // Every text a control draws, set to a long text of many lines and to
+  // one long line; combo boxes are also drawn with their list open.
+  const std::pair<const char*, const char*> kLongTexts[] = {
+      {"1M lines", "t$ = mulstring$(\"abc def\" + chr$(10), 1000000)\n"},
+      {"32M characters on one line", "t$ = mulstring$(\"abc def \", 4194304)\n"}};
+  const std::pair<const char*, const char*> kTextSetters[] = {
+      {"window caption", "x# = form_caption#(w#, t$)\n"},
+      {"button caption", "x# = button_text#(h#, t$)\n"},
+      {"speed button caption", "b# = speedbutton#(w#, 10, 300, 200, 40)\nx# = speedbutton_text#(b#, t$)\n"},
+      {"check box caption", "b# = checkbox#(w#, 10, 300, 200, 40)\nx# = checkbox_text#(b#, t$)\n"},
+      {"radio button caption", "b# = radiobutton#(w#, 10, 300, 200, 40)\nx# = radiobutton_text#(b#, t$)\n"},
+      {"label text", "b# = label#(w#, \"Sweep\", 10, 300, 1900, 700)\nx# = label_text#(b#, t$)\n"},
+      {"list box entry", "b# = listbox#(w#, 10, 300, 1900, 700)\nx = listbox_add(b#, \"short\")\n"
+                         "x = listbox_add(b#, t$)\nx# = listbox_itemindex#(b#, 1)\n"},
+      {"combo box entry", "b# = combobox#(w#, 10, 300, 1900, 30)\nx = combobox_add(b#, \"short\")\n"
+                          "x = combobox_add(b#, t$)\nx# = combobox_itemindex#(b#, 1)\n"},
+      {"grid cell", "b# = stringgrid#(w#, 10, 300, 1900, 700)\nx# = stringgrid_addcolumn#(b#, \"A\", 0, 800)\n"
+                    "x# = stringgrid_rowcount#(b#, 3)\nx# = stringgrid_cell#(b#, 0, 1, t$)\n"},
+      {"grid column header", "b# = stringgrid#(w#, 10, 300, 1900, 700)\nx# = stringgrid_addcolumn#(b#, t$, 0, 800)\n"
+                             "x# = stringgrid_rowcount#(b#, 3)\n"},
+      {"edit box text", "b# = edit#(w#, 10, 300, 1900, 30)\nx# = edit_text#(b#, t$)\n"},
+      {"edit box prompt", "b# = edit#(w#, 10, 300, 1900, 30)\nx# = edit_prompt#(b#, t$)\n"},
+      {"memo text", "b# = memo#(w#, 10, 300, 1900, 700)\nx# = memo_text#(b#, t$)\n"}};
+  for (const auto& [what, setter] : kTextSetters)
+    for (const auto& [size, text] : kLongTexts)
+      cases.push_back({QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(size)),
+                       p + QLatin1String(text) + QLatin1String(setter),
+                       QLatin1String(what).startsWith(QLatin1String("combo"))});
   cases.push_back({QStringLiteral("rectangle animation to a huge rectangle"),
                    p + "b# = button#(w#, 10, 10, 100, 30)\na# = rectani#(b#)\n"
                        "x# = rectani_stopbounds#(a#, -1e9, -1e9, 3e38, 3e38)\nx# = rectani_duration#(a#, 0.2)\n"
@@ -238,8 +270,19 @@ double LongestPass(int ms) {
   run = Ms(t);
   // The paints and layouts the program left, and animations it started.
   events = LongestPass(150);
-  for (TGuiWindow* w : WindowList()) {
-    QWidget* widget = w->Widget();
+  std::vector<QWidget*> shown;
+  for (TGuiWindow* w : WindowList()) shown.push_back(w->Widget());
+  if (c.OpenLists) {
+    for (QWidget* top : std::vector<QWidget*>(shown))
+      for (QComboBox* box : top ? top->findChildren<QComboBox*>() : QList<QComboBox*>()) {
+        t.restart();
+        box->showPopup();
+        events = std::max(events, Ms(t));
+        shown.push_back(box->view()->window());
+      }
+    events = std::max(events, LongestPass(150));
+  }
+  for (QWidget* widget : shown) {
     if (!widget || !widget->isVisible()) continue;
     QImage img(widget->size().boundedTo(QSize(1920, 1080)).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::white);

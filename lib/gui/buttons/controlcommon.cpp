@@ -11,6 +11,7 @@
 #include "core/errors.h"
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/controlrows.h"
+#include "lib/gui/frame/showntext.h"
 
 // ------------------------------------------------------------- the points
 
@@ -131,12 +132,9 @@ TCaptionControl::TCaptionControl(TControlUnit& unit, const TControlPlace& at) : 
 
 void TCaptionControl::SetText(const QString& text) {
   FText = text;
-  if (!text.contains(QLatin1Char('&'))) {
-    ShowText(text);
-    return;
-  }
-  QString shown = text;
-  ShowText(shown.replace(QLatin1Char('&'), QLatin1String("&&")));
+  QString shown = ShownText(text);
+  if (shown.contains(QLatin1Char('&'))) shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+  ShowText(shown);
 }
 
 void TCaptionControl::Unstyle(std::uint8_t member) { FSettings.Styled &= std::uint8_t(~member); }

@@ -174,6 +174,7 @@ class TCaptionControl : public TCommonControl {
 public:
   TCaptionControl(TControlUnit& unit, const TControlPlace& at);
 
+  // The whole caption, as set.
   const QString& Text() const { return FText; }
   void SetText(const QString& text);
   const TCaptionSettings& Settings() const { return FSettings; }
@@ -184,7 +185,8 @@ public:
   void SetFontStyle(std::uint8_t style, bool on);
 
 protected:
-  // Shows the caption on the widget ("&" stays a plain character).
+  // Puts the part of the caption a control draws (ShownText) on the widget,
+  // with "&" as a plain character.
   virtual void ShowText(const QString& text) = 0;
   // Gives the widget the font and text colour of the settings, where the
   // style does not supply them.

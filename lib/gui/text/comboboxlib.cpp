@@ -7,12 +7,12 @@
 #include <QMouseEvent>
 #include <QProxyStyle>
 #include <QSignalBlocker>
-#include <QStringListModel>
 #include <QStyleFactory>
 #include <algorithm>
 
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/controlrows.h"
+#include "lib/gui/frame/showntext.h"
 
 const THandleKind kComboBoxKind{"combobox", &kControlKind};
 
@@ -79,8 +79,9 @@ TBasComboBox::TBasComboBox() : TItemListControl(ComboBoxFamily()) {
   box->setEditable(false);
   box->setStyle(ListPopupStyle());
   // Entries are texts only: a list of strings costs a fraction of Qt's
-  // default model, which makes an item object per entry.
-  box->setModel(new QStringListModel(box));
+  // default model, which makes an item object per entry. The box and its
+  // list draw each entry's shown part.
+  box->setModel(new TShownTextListModel(box));
   SetWidget(box, false);
   SetDropDownCount(FDropDownCount);
   // Only the user's choices come through here: `activated` is not raised
@@ -139,7 +140,7 @@ QComboBox* TBasComboBox::Box() const { return static_cast<QComboBox*>(Widget());
 
 int TBasComboBox::ItemCount() const { return Box() ? Box()->count() : 0; }
 
-QString TBasComboBox::ItemText(int index) const { return Box()->itemText(index); }
+QString TBasComboBox::ItemText(int index) const { return Box()->itemData(index, Qt::EditRole).toString(); }
 
 void TBasComboBox::SetItemText(int index, const QString& text) { Box()->setItemText(index, text); }
 

@@ -2,7 +2,10 @@
 
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <algorithm>
 #include <climits>
+
+#include "lib/gui/frame/showntext.h"
 
 const THandleKind kEditKind{"edit", &kControlKind};
 
@@ -24,6 +27,32 @@ bool Printable(QChar c) { return c.unicode() >= 0x20 && c.unicode() != 0x7F; }
 }  // namespace
 
 // ---------------------------------------------------------------- the widget
+
+TPartLineEdit::TPartLineEdit(QWidget* parent) : QLineEdit(parent) { ApplyLimit(); }
+
+void TPartLineEdit::SetWholeText(const QString& text) {
+  const QString whole = FLimit > 0 && text.size() > FLimit ? text.left(FLimit) : text;
+  const qsizetype shown = ShownLength(whole);
+  FRest = shown < whole.size() ? whole.mid(shown) : QString();
+  // Qt would cut the new part to the old limit (each change of the limit
+  // lays the text out again).
+  if (maxLength() < shown) setMaxLength(INT_MAX);
+  setText(shown < whole.size() ? whole.left(shown) : whole);
+  ApplyLimit();
+}
+
+void TPartLineEdit::SetLimit(int n) {
+  FLimit = n;
+  if (n > 0 && text().size() + FRest.size() > n) SetWholeText(WholeText());
+  else ApplyLimit();
+}
+
+void TPartLineEdit::ApplyLimit() {
+  // Qt's limit is a real one; no limit is the largest. The part held may
+  // grow by what the rest leaves of the limit.
+  const int n = FLimit > 0 ? int(std::max<qsizetype>(FLimit - FRest.size(), 0)) : INT_MAX;
+  if (maxLength() != n) setMaxLength(n);
+}
 
 bool TEditWidget::Refused(const QString& typed) const {
   if (Filter.isEmpty() || typed.isEmpty()) return false;
@@ -56,7 +85,6 @@ void TEditWidget::inputMethodEvent(QInputMethodEvent* e) {
 TBasEdit::TBasEdit() : TTextControl(EditFamily()) {
   auto* box = new TEditWidget;
   SetWidget(box, false);
-  box->setMaxLength(INT_MAX);
   SetLook(Look());
   ApplyTextAlign();
   ApplyInputHints();
@@ -67,9 +95,18 @@ TBasEdit::TBasEdit() : TTextControl(EditFamily()) {
   QObject::connect(box, &QLineEdit::returnPressed, Slots(), [this] { EditFinished(); });
 }
 
+void TBasEdit::ChangeWhole(const std::function<void()>& op) {
+  ProgramEdit([&] {
+    const QString before = Box()->WholeText();
+    op();
+    // Only the rest changed: the widget said nothing.
+    if (Box()->WholeText() != before) TextChangedByWidget();
+  });
+}
+
 void TBasEdit::SetText(const QString& text) {
-  if (text == Box()->text()) return;
-  ProgramEdit([&] { Box()->setText(text); });
+  if (text == Box()->WholeText()) return;
+  ChangeWhole([&] { Box()->SetWholeText(text); });
 }
 
 int TBasEdit::SelStart() const {
@@ -95,9 +132,13 @@ void TBasEdit::CopyToClipboard() {
 
 void TBasEdit::SetMaxLength(int n) {
   FMaxLength = n;
-  // Qt's limit is a real one; no limit is the largest. A lower limit cuts
-  // the text, a change like any other.
-  ProgramEdit([&] { Box()->setMaxLength(n > 0 ? n : INT_MAX); });
+  // A lower limit cuts the text, a change like any other.
+  ChangeWhole([&] { Box()->SetLimit(n); });
+}
+
+void TBasEdit::SetPrompt(const QString& prompt) {
+  FPrompt = prompt;
+  Box()->setPlaceholderText(ShownText(prompt));
 }
 
 void TBasEdit::ApplyTextAlign() { Box()->setAlignment(TextAlign() | Qt::AlignVCenter); }
@@ -145,8 +186,8 @@ using E = TBasEdit;
 void RegisterEditLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console) {
   TGuiRegistrar r(table, EditFamily(), {engine, console});
   textcontrol::HeadRows(r, [] () -> TTextControl* { return new TBasEdit; }, 100, 22);
-  r.Prop(QStringLiteral("_prompt"), TGuiProp<E, QString>{[](E& e) { return e.Box()->placeholderText(); },
-                                                        [](E& e, QString v) { e.Box()->setPlaceholderText(v); }});
+  r.Prop(QStringLiteral("_prompt"), TGuiProp<E, QString>{[](E& e) { return e.Prompt(); },
+                                                        [](E& e, QString v) { e.SetPrompt(v); }});
   r.Prop(QStringLiteral("_maxlength"), TGuiProp<E, int>{[](E& e) { return e.MaxLength(); },
                                                        [](E& e, int v) { e.SetMaxLength(v); }});
   textcontrol::TextLengthRow(r);

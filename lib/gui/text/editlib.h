@@ -12,8 +12,30 @@ class TLineList;
 
 extern const THandleKind kEditKind;
 
-// The widget: a line edit that drops typed characters outside its filter.
-class TEditWidget : public QLineEdit {
+// A line edit for texts of any length. Qt lays out and measures the whole
+// text of a line edit on every change and every paint, so this one holds
+// only the part of a long text that controls draw (ShownLength) and keeps
+// the rest beside it: the user sees and edits the beginning, and the rest
+// follows it unchanged. Positions in the widget are positions in the whole
+// text; a length limit counts the whole text.
+class TPartLineEdit : public QLineEdit {
+public:
+  explicit TPartLineEdit(QWidget* parent = nullptr);
+  QString WholeText() const { return FRest.isEmpty() ? text() : text() + FRest; }
+  // Sets the whole text, cut to the limit.
+  void SetWholeText(const QString& text);
+  // A limit of 0 or less is none; a lower limit cuts the text.
+  void SetLimit(int n);
+
+private:
+  void ApplyLimit();
+
+  QString FRest;
+  int FLimit = 0;
+};
+
+// The edit box's widget: drops typed characters outside its filter.
+class TEditWidget : public TPartLineEdit {
 public:
   QString Filter;  // the characters typing may enter; empty: any
 
@@ -31,7 +53,7 @@ public:
   QString ClassName() const override { return QStringLiteral("TBasEdit"); }
   TEditWidget* Box() const { return static_cast<TEditWidget*>(Widget()); }
 
-  QString AllText() const override { return Box()->text(); }
+  QString AllText() const override { return Box()->WholeText(); }
   // Sets the text, cut to the length limit as typing is.
   void SetText(const QString& text) override;
   int SelStart() const override;
@@ -47,6 +69,9 @@ public:
   // 0 (or less): no limit.
   int MaxLength() const { return FMaxLength; }
   void SetMaxLength(int n);
+  // The whole prompt; the box shows its shown part (ShownText).
+  const QString& Prompt() const { return FPrompt; }
+  void SetPrompt(const QString& prompt);
   bool Password() const { return Box()->echoMode() == QLineEdit::Password; }
   void SetPassword(bool on);
 
@@ -69,7 +94,11 @@ protected:
 
 private:
   void ApplyInputHints();
+  // A change of the whole text by the program: the widget reports changes
+  // of the part it holds only.
+  void ChangeWhole(const std::function<void()>& op);
 
+  QString FPrompt;
   int FMaxLength = 0;
   int FKeyboardType = 0;
   int FReturnKeyType = 0;

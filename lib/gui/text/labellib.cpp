@@ -8,6 +8,7 @@
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/properties.h"
+#include "lib/gui/frame/showntext.h"
 
 const THandleKind kLabelKind{"label", &kControlKind};
 
@@ -138,10 +139,8 @@ TBasLabel::TBasLabel() : TGuiControl(LabelFamily()) {
 
 void TBasLabel::SetText(const QString& text) {
   FText = text;
-  // What a label shows of its text: laying out millions of characters on
-  // every paint (and for its size) would hold the desktop for seconds. The
-  // text itself is kept whole.
-  FShown = text.left(kMaxLabelShown);
+  // The label lays out (and takes its size from) only the part it shows.
+  FShown = ShownText(text);
   FShown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
   Relayout();
 }

@@ -24,10 +24,6 @@ enum class TTextAlign : std::uint8_t { Center = 0, Leading = 1, Trailing = 2 };
 int LabelTextFlags(TTextAlign horz, TTextAlign vert, bool wrap);
 QSizeF LabelTextSize(const QFont& font, const QString& text, bool wrap, qreal width);
 
-// A label draws (and takes its size from) at most this many characters of
-// its text.
-inline constexpr qsizetype kMaxLabelShown = qsizetype(1) << 15;
-
 class TBasLabel : public TGuiControl {
 public:
   // 120 by 17, empty text, the desktop's font family at size 12 in black,
@@ -75,7 +71,7 @@ private:
   void AdjustSize();
   bool Drawable() const;
 
-  QString FText, FShown;  // as set; with every line break as "\n"
+  QString FText, FShown;  // as set; the part shown, with every line break as "\n"
   QString FFamily;
   float FSize = 12;
   TAlphaColor FColor = 0xFF000000;

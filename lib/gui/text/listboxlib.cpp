@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "lib/gui/frame/controlrows.h"
+#include "lib/gui/frame/showntext.h"
 
 const THandleKind kListBoxKind{"listbox", &kControlKind};
 const THandleKind kListBoxItemKind{"listboxitem", &kListItemKind};
@@ -34,6 +35,23 @@ TGuiFamily& ItemFamily() {
 }
 
 const int kChange = 0, kItemClick = 1;
+
+// An entry's display role holds the part of its text the list draws; a
+// longer text is kept whole in this role.
+constexpr int kWholeTextRole = Qt::UserRole;
+
+QString EntryText(const QListWidgetItem* entry) {
+  const QVariant whole = entry->data(kWholeTextRole);
+  return whole.isValid() ? whole.toString() : entry->text();
+}
+
+void SetEntryText(QListWidgetItem* entry, const QString& text) {
+  const QString shown = ShownText(text);
+  // Most entries are drawn whole and never get the role.
+  if (shown.size() != text.size() || entry->data(kWholeTextRole).isValid())
+    entry->setData(kWholeTextRole, shown.size() != text.size() ? QVariant(text) : QVariant());
+  entry->setText(shown);
+}
 
 // Font sizes Qt draws: whole pixels, at least one, at most a thousand.
 int PixelSizeOf(float size) {
@@ -63,10 +81,10 @@ TBasListBoxItem::~TBasListBoxItem() {
 // into one of them is a circle.
 TGuiObject* TBasListBoxItem::Holder() const { return FOwner; }
 
-QString TBasListBoxItem::Text() const { return FItem ? FItem->text() : QString(); }
+QString TBasListBoxItem::Text() const { return FItem ? EntryText(FItem) : QString(); }
 
 void TBasListBoxItem::SetText(const QString& text) {
-  if (FItem) FItem->setText(text);
+  if (FItem) SetEntryText(FItem, text);
 }
 
 bool TBasListBoxItem::IsSelected() const { return FItem && FItem->isSelected(); }
@@ -208,13 +226,15 @@ void TBasListBox::KeepNoneCurrent() {
 
 QListWidgetItem* TBasListBox::Row(int index) const { return List()->item(index); }
 
-QString TBasListBox::ItemText(int index) const { return Row(index)->text(); }
+QString TBasListBox::ItemText(int index) const { return EntryText(Row(index)); }
 
-void TBasListBox::SetItemText(int index, const QString& text) { Row(index)->setText(text); }
+void TBasListBox::SetItemText(int index, const QString& text) { SetEntryText(Row(index), text); }
 
 void TBasListBox::InsertItem(int index, const QString& text) {
   Quietly([&] {
-    List()->insertItem(index, new QListWidgetItem(text));
+    auto* entry = new QListWidgetItem;
+    SetEntryText(entry, text);
+    List()->insertItem(index, entry);
     FItems.insert(index, nullptr);
   });
 }

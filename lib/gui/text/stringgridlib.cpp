@@ -6,7 +6,6 @@
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +21,8 @@
 #include "core/numtext.h"
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/showntext.h"
+#include "lib/gui/text/editlib.h"
 
 const THandleKind kStringGridKind{"stringgrid", &kControlKind};
 const THandleKind kGridColumnKind{"stringgridcolumn", &kUnlistedKind};
@@ -172,13 +173,15 @@ public:
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FRows; }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : FCols; }
+  // What the view draws is each text's shown part; editing takes it whole.
   QVariant data(const QModelIndex& index, int role) const override {
     if (!FGrid || (role != Qt::DisplayRole && role != Qt::EditRole)) return {};
-    return FGrid->Cell(index.column(), index.row());
+    const QString& text = FGrid->Cell(index.column(), index.row());
+    return role == Qt::DisplayRole ? ShownText(text) : text;
   }
   QVariant headerData(int section, Qt::Orientation o, int role) const override {
     if (o == Qt::Horizontal && role == Qt::DisplayRole)
-      return FGrid && FGrid->ValidCol(section) ? FGrid->Column(section).Header : QString();
+      return FGrid && FGrid->ValidCol(section) ? ShownText(FGrid->Column(section).Header) : QString();
     return QAbstractTableModel::headerData(section, o, role);
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
@@ -301,11 +304,11 @@ void TGridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIn
       option->text = ok && std::isfinite(v)
                          ? QString::number(v, 'f', std::clamp(FormatSettings().CurrencyDecimals, 0, 18))
                                .replace(QLatin1Char('.'), FormatSettings().DecimalSeparator)
-                         : text;
+                         : ShownText(text);
       break;
     }
     default:
-      option->text = text;
+      option->text = ShownText(text);
       break;
   }
   if (!option->text.isEmpty()) option->features |= QStyleOptionViewItem::HasDisplay;
@@ -341,7 +344,7 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
   switch (ColumnOf(index)->Type) {
     case TGridColumnType::String:
     case TGridColumnType::Currency: {
-      auto* edit = new QLineEdit(parent);
+      auto* edit = new TPartLineEdit(parent);
       edit->setFrame(false);
       return edit;
     }
@@ -358,7 +361,7 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
     }
     case TGridColumnType::Popup: {
       auto* box = new QComboBox(parent);
-      box->addItems(ColumnOf(index)->Items);
+      box->setModel(new TShownTextListModel(ColumnOf(index)->Items, box));
       return box;
     }
     default:
@@ -370,8 +373,8 @@ void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
   TBasStringGrid* g = Grid();
   if (!g) return;
   const QString& text = g->Model().Cell(index.column(), index.row());
-  if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-    edit->setText(text);
+  if (auto* edit = dynamic_cast<TPartLineEdit*>(editor)) {
+    edit->SetWholeText(text);
   } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
     const QDate d = QDate::fromString(text.trimmed(), Qt::ISODate);
     date->setDate(d.isValid() ? d : QDate::currentDate());
@@ -379,7 +382,7 @@ void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
     const QTime t = QTime::fromString(text.trimmed(), Qt::ISODate);
     time->setTime(t.isValid() ? t : QTime(0, 0));
   } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
-    box->setCurrentIndex(box->findText(text));  // -1 when the text is no item
+    box->setCurrentIndex(box->findData(text, Qt::EditRole));  // -1 when the text is no item
   }
 }
 
@@ -387,10 +390,10 @@ void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QMo
   TBasStringGrid* g = Grid();
   if (!g) return;
   QString text;
-  if (auto* edit = qobject_cast<QLineEdit*>(editor)) text = edit->text();
+  if (auto* edit = dynamic_cast<TPartLineEdit*>(editor)) text = edit->WholeText();
   else if (auto* date = qobject_cast<QDateEdit*>(editor)) text = date->date().toString(Qt::ISODate);
   else if (auto* time = qobject_cast<QTimeEdit*>(editor)) text = time->time().toString(QStringLiteral("HH:mm:ss"));
-  else if (auto* box = qobject_cast<QComboBox*>(editor)) text = box->currentText();
+  else if (auto* box = qobject_cast<QComboBox*>(editor)) text = box->currentData(Qt::EditRole).toString();
   else return;
   g->UserEdited(index.column(), index.row(), text);
 }

@@ -17,6 +17,7 @@
 #include "lib/gui/frame/controlrows.h"
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/properties.h"
+#include "lib/gui/frame/showntext.h"
 
 const THandleKind kFormKind{"form", &kWindowKind};
 
@@ -166,7 +167,7 @@ TBasForm::TBasForm(const QString& caption, int width, int height) : TGuiWindow(F
   QWidget* w = Widget();
   // Closing a program's window never ends the application.
   w->setAttribute(Qt::WA_QuitOnClose, false);
-  w->setWindowTitle(caption);
+  SetCaption(caption);
   ApplyFlags();
   FWidth = ClampSide(width, 0, 0);
   FHeight = ClampSide(height, 0, 0);
@@ -182,8 +183,10 @@ TBasForm::TBasForm(const QString& caption, int width, int height) : TGuiWindow(F
   }
 }
 
-QString TBasForm::Caption() const { return W().windowTitle(); }
-void TBasForm::SetCaption(const QString& text) { W().setWindowTitle(text); }
+void TBasForm::SetCaption(const QString& text) {
+  FCaption = text;
+  W().setWindowTitle(ShownText(text));
+}
 bool TBasForm::Visible() const { return W().isVisible(); }
 bool TBasForm::Active() const { return W().isActiveWindow(); }
 

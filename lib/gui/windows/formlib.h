@@ -74,7 +74,8 @@ public:
   TAlphaColor Fill() const { return FFill; }
   void SetFill(TAlphaColor c);
 
-  QString Caption() const;
+  // The whole caption; the title bar shows its shown part (ShownText).
+  const QString& Caption() const { return FCaption; }
   void SetCaption(const QString& text);
   bool Visible() const;
   bool Active() const;
@@ -133,6 +134,7 @@ private:
   int FFormStyle = fsNormal;
   bool FFullScreen = false, FShowFullScreenIcon = true, FTransparency = false;
   TAlphaColor FFill = 0xFFFFFFFF;
+  QString FCaption;
   bool FFillSet = false;
   bool FShown = false;   // shown once: Position has been applied
   bool FPlaced = false;  // the program placed the window before its first show
