@@ -102,6 +102,22 @@ TEST(PathPixels, FigureReachingPastTheBoundsIsNotCut) {
   EXPECT_EQ(p->Widget()->geometry(), QRect(0, 0, 20, 20));
 }
 
+TEST(PathPixels, WidgetFollowsManyChangesOncePerTurnOfTheEventLoop) {
+  // Points added one by one, the figure reaching past the shape: nothing
+  // measures the figure per point; at the next turn of the event loop the
+  // widget grows once to where the figure reaches.
+  auto p = Path("", TPathWrapMode::Original);
+  RegisterHandle(p.get(), kPathKind);
+  Look(*p, 20, 20, kRed, true, kBlack, false, 1);
+  QWidget* w = p->Widget();
+  ASSERT_EQ(w->geometry(), QRect(0, 0, 20, 20));
+  p->Edit([](TPathData& d) { d.MoveTo({0, 0}); });
+  for (int i = 1; i <= 40; ++i) p->Edit([i](TPathData& d) { d.LineTo({float(i), float(i % 2 * 10)}); });
+  EXPECT_EQ(w->geometry(), QRect(0, 0, 20, 20));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->geometry(), QRect(-20, -20, 60, 60));
+}
+
 TEST(PathPixels, BigFiguresAreDrawnOnceIntoAPicture) {
   // A square of 20,000 points: too many to draw directly each time, drawn
   // into a picture, pixel for pixel as the small figure would be.

@@ -3,7 +3,9 @@
 // text.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <random>
 
 #include "lib/gui/frame/pathdata.h"
 
@@ -236,6 +238,107 @@ TEST(PathBuild, BoundsOfLinesAndCurves) {
   // Points that are not numbers take no part.
   d.MoveTo({std::nanf(""), 100});
   EXPECT_FLOAT_EQ(d.Bounds().Bottom, 7.5f);
+}
+
+// One building step of a random figure, the same on every path given it.
+struct TStep {
+  int Op;
+  float V[6];
+};
+
+void Apply(TPathData& d, const TStep& s) {
+  const float* v = s.V;
+  switch (s.Op) {
+    case 0: d.MoveTo({v[0], v[1]}); break;
+    case 1: d.HLineTo(v[0]); break;
+    case 2: d.VLineTo(v[1]); break;
+    case 3: d.CurveTo({v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}); break;
+    case 4: d.QuadCurveTo({v[0], v[1]}, {v[2], v[3]}); break;
+    case 5: d.ClosePath(); break;
+    case 6: d.AddRectangle(v[0], v[1], v[2], v[3], v[4] / 8, v[5] / 8); break;
+    case 7: d.AddEllipse(v[0], v[1], v[2], v[3]); break;
+    case 8: d.AddArc({v[0], v[1]}, v[2], v[3], v[4] * 3, v[5] * 3); break;
+    case 9: d.ApplyMatrix(TPathMatrix::Translation(v[0], v[1])); break;
+    case 10: d.ApplyMatrix(TPathMatrix::Rotation(v[2] / 50)); break;
+    case 11: d.ApplyMatrix(TPathMatrix::Scaling(v[0] / 50, v[1] / 50)); break;
+    case 12: d.Clear(); break;
+    case 13:
+      d.SetText(QStringLiteral("M %1 %2 A 20 30 15 1 0 %3 %4 t 5 -5 s 1 2 3 4").arg(v[0]).arg(v[1]).arg(v[2]).arg(v[3]));
+      break;
+    default: d.LineTo({v[0], v[1]}); break;
+  }
+}
+
+std::vector<TStep> RandomSteps(unsigned seed, int n) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> op(0, 40), pick(0, 99);
+  std::uniform_real_distribution<float> coord(-100, 100);
+  std::vector<TStep> steps;
+  for (int k = 0; k < n; ++k) {
+    TStep s{op(rng), {}};
+    // Lines most of all; clearing and new text now and then.
+    if ((s.Op == 12 || s.Op == 13) && pick(rng) < 80) s.Op = 14;
+    for (float& v : s.V) {
+      const int p = pick(rng);
+      v = p == 0 ? std::nanf("") : p == 1 ? 3e30f : std::round(coord(rng) * 4) / 4;
+    }
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+std::array<float, 4> Four(const TPathBounds& b) { return {b.Left, b.Top, b.Right, b.Bottom}; }
+
+// The points as bits, so that NaN equals NaN.
+std::vector<std::array<std::uint32_t, 3>> Bits(const TPathData& d) {
+  std::vector<std::array<std::uint32_t, 3>> out;
+  for (const TPathPoint& p : d.Points())
+    out.push_back({std::uint32_t(p.Kind), std::bit_cast<std::uint32_t>(p.X), std::bit_cast<std::uint32_t>(p.Y)});
+  return out;
+}
+
+TEST(PathBuild, BoundsReadAfterEveryStepAreThoseOfTheWholeFigure) {
+  // Read after each step they are kept up as the points come; read once
+  // they are worked out over the whole figure. Both agree to the bit.
+  for (unsigned seed = 1; seed <= 6; ++seed) {
+    const std::vector<TStep> steps = RandomSteps(seed, 150);
+    TPathData kept;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      Apply(kept, steps[k]);
+      TPathData whole;
+      for (std::size_t j = 0; j <= k; ++j) Apply(whole, steps[j]);
+      ASSERT_EQ(Bits(kept), Bits(whole));
+      ASSERT_EQ(Four(kept.Bounds()), Four(whole.Bounds())) << "seed " << seed << ", step " << k;
+    }
+  }
+}
+
+TEST(PathBuild, BoundsWalkEachAddedPointOnce) {
+  // A plot of 100,000 points with its bounds read after each point.
+  TPathData d;
+  d.MoveTo({0, 0});
+  for (int i = 1; i <= 100000; ++i) {
+    d.LineTo({float(i), float(i % 7)});
+    EXPECT_EQ(d.Bounds().Right, float(i));
+  }
+  EXPECT_EQ(d.BoundsWork(), std::size_t(d.Count()));
+  // Every other kind of piece.
+  d.CurveTo({1, -50}, {2, 60}, {3, 0});
+  d.Bounds();
+  d.QuadCurveTo({5, 5}, {6, 6});
+  d.AddArc({0, 0}, 5, 5, 0, 270);
+  d.Bounds();
+  d.ClosePath();
+  d.AddRectangle(0, 0, 5, 5, 1, 1);
+  d.AddEllipse(0, 0, 5, 5);
+  d.Bounds();
+  EXPECT_EQ(d.BoundsWork(), std::size_t(d.Count()));
+  // A transform moves every point: the next read walks them all once more.
+  const std::size_t before = d.BoundsWork();
+  d.ApplyMatrix(TPathMatrix::Scaling(2, 2));
+  EXPECT_EQ(d.Bounds().Right, 200000);
+  d.Bounds();
+  EXPECT_EQ(d.BoundsWork(), before + std::size_t(d.Count()));
 }
 
 TEST(PathFlatten, PolylinesWithinTheTolerance) {

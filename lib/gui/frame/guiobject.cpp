@@ -53,7 +53,8 @@ struct TDepth {
   ~TDepth() { --d; }
 };
 
-// Controls whose widget geometry waits for the end of a paint.
+// Controls whose widget geometry waits for the next turn of the event loop
+// (or the end of a paint).
 QList<THandle>& PendingGeometry() {
   static auto* list = new QList<THandle>;
   return *list;
@@ -486,20 +487,33 @@ QTransform TGuiControl::PaintTransform() const {
 
 static bool Finite(float v) { return std::isfinite(v); }
 
+void TGuiControl::ApplyGeometryLater() {
+  if (!Handle()) {
+    if (!GuiPaintActive()) Place(true);
+    return;
+  }
+  if (FPlacePending) return;
+  QList<THandle>& pending = PendingGeometry();
+  if (pending.isEmpty())
+    QTimer::singleShot(0, [] {
+      const QList<THandle> list = std::exchange(PendingGeometry(), {});
+      for (THandle h : list)
+        if (auto* c = ResolveHandle<TGuiControl>(h, kControlKind)) {
+          c->FPlacePending = false;
+          c->ApplyGeometry();
+        }
+    });
+  pending.append(Handle());
+  FPlacePending = true;
+}
+
 void TGuiControl::Place(bool repaint) {
   QWidget* w = Widget();
   if (!w) return;
   if (GuiPaintActive()) {
     // Applied after the paint, so a paint function that resizes its control
     // does not repaint inside the paint.
-    QList<THandle>& pending = PendingGeometry();
-    if (pending.isEmpty())
-      QTimer::singleShot(0, [] {
-        const QList<THandle> list = std::exchange(PendingGeometry(), {});
-        for (THandle h : list)
-          if (auto* c = ResolveHandle<TGuiControl>(h, kControlKind)) c->ApplyGeometry();
-      });
-    if (!pending.contains(Handle())) pending.append(Handle());
+    ApplyGeometryLater();
     return;
   }
   auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };

@@ -307,6 +307,11 @@ protected:
   // The widget follows the model (deferred while a paint runs), and a
   // painted widget repaints.
   void ApplyGeometry() { Place(true); }
+  // As ApplyGeometry, at the next turn of the event loop: however often it
+  // is asked for before then, the widget is placed and repainted once. A
+  // control without a handle, which nothing could find later, is placed now
+  // (unless a paint runs).
+  void ApplyGeometryLater();
 
 private:
   friend class TPaintedWidget;
@@ -340,6 +345,7 @@ private:
   // (painted objects), and how far of that is the cut.
   QPointF FPaintOffset, FCutShift;
   bool FCut = false;
+  bool FPlacePending = false;  // on the list of controls placed later
 };
 
 // The widget of an object that paints itself: it draws the owner's model

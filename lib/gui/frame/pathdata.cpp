@@ -35,14 +35,15 @@ QPointF Bezier(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double t) {
   return p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) + p3 * (t * t * t);
 }
 
-// Walks the points piece by piece: a move, a line from the previous point,
-// a cubic curve (three points) from the previous point, or a close. A curve
-// cut short (only possible through a bug) walks as lines.
+// Walks the points piece by piece from `first` (which starts a piece): a
+// move, a line from the previous point, a cubic curve (three points) from
+// the previous point, or a close. A curve cut short (only possible through
+// a bug) walks as lines.
 template <class F>
-void Walk(const std::vector<TPathPoint>& pts, F&& f) {
-  QPointF from(0, 0);
+void Walk(const std::vector<TPathPoint>& pts, std::size_t first, F&& f) {
+  QPointF from = first > 0 ? At(pts[first - 1]) : QPointF(0, 0);
   const std::size_t n = pts.size();
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = first; i < n; ++i) {
     const TPathPoint& p = pts[i];
     if (p.Kind == TPathPointKind::CurveTo && i + 2 < n && pts[i + 1].Kind == TPathPointKind::CurveTo &&
         pts[i + 2].Kind == TPathPointKind::CurveTo) {
@@ -55,6 +56,11 @@ void Walk(const std::vector<TPathPoint>& pts, F&& f) {
     f(kind, from, At(p), QPointF(), QPointF());
     from = At(p);
   }
+}
+
+template <class F>
+void Walk(const std::vector<TPathPoint>& pts, F&& f) {
+  Walk(pts, 0, std::forward<F>(f));
 }
 
 }  // namespace
@@ -90,6 +96,16 @@ TPathMatrix TPathMatrix::Rotation(float radians) {
 void TPathData::Add(TPathPointKind kind, QPointF p) {
   if (FPoints.size() >= kMaxPoints) throw EBasicError(QStringLiteral("Path data too large"));
   FPoints.push_back({kind, float(p.x()), float(p.y())});
+}
+
+void TPathData::Clear() {
+  FPoints.clear();
+  Changed();
+}
+
+void TPathData::Changed() const {
+  FSum = {};
+  FSummed = 0;
 }
 
 QPointF TPathData::LastPoint() const { return FPoints.empty() ? QPointF(0, 0) : At(FPoints.back()); }
@@ -166,7 +182,7 @@ void TPathData::AddEllipse(float left, float top, float right, float bottom) {
   ClosePath();
 }
 
-void TPathData::Arc(QPointF c, double rx, double ry, double phi, double theta, double dtheta) {
+void TPathData::Arc(QPointF c, double rx, double ry, double phi, double theta, double dtheta, const QPointF* end) {
   const QPointF rot = CosSin(phi);
   const double cp = rot.x(), sp = rot.y();
   auto point = [&](double a) {
@@ -186,7 +202,7 @@ void TPathData::Arc(QPointF c, double rx, double ry, double phi, double theta, d
   for (int i = 0; i < n; ++i) {
     const double a0 = theta + step * i, a1 = a0 + step;
     const QPointF p0 = point(a0), p1 = point(a1);
-    CurveTo(p0 + tangent(a0) * k, p1 - tangent(a1) * k, p1);
+    CurveTo(p0 + tangent(a0) * k, p1 - tangent(a1) * k, end && i == n - 1 ? *end : p1);
   }
 }
 
@@ -237,9 +253,7 @@ void TPathData::SvgArc(QPointF from, double rx, double ry, double phiDeg, bool l
     LineTo(to);
     return;
   }
-  Arc(centre, rx, ry, phi, theta, dtheta);
-  FPoints.back().X = float(to.x());  // end exactly where the text says
-  FPoints.back().Y = float(to.y());
+  Arc(centre, rx, ry, phi, theta, dtheta, &to);  // ends exactly where the text says
 }
 
 void TPathData::ApplyMatrix(const TPathMatrix& m) {
@@ -248,32 +262,32 @@ void TPathData::ApplyMatrix(const TPathMatrix& m) {
     p.X = float(x * m.M11 + y * m.M21 + m.M31);
     p.Y = float(x * m.M12 + y * m.M22 + m.M32);
   }
+  Changed();
 }
 
 // ----------------------------------------------------------------- bounds
 
 TPathBounds TPathData::Bounds() const {
-  bool any = false;
-  double l = 0, t = 0, r = 0, b = 0;
+  TBoundsSum& s = FSum;
   auto take = [&](QPointF p) {
     if (!Finite(p)) return;
-    if (!any) {
-      l = r = p.x();
-      t = b = p.y();
-      any = true;
+    if (!s.Any) {
+      s.L = s.R = p.x();
+      s.T = s.B = p.y();
+      s.Any = true;
       return;
     }
-    l = std::min(l, p.x());
-    r = std::max(r, p.x());
-    t = std::min(t, p.y());
-    b = std::max(b, p.y());
+    s.L = std::min(s.L, p.x());
+    s.R = std::max(s.R, p.x());
+    s.T = std::min(s.T, p.y());
+    s.B = std::max(s.B, p.y());
   };
   // The extremes of a cubic lie at its ends or where its derivative, a
   // quadratic in t, is zero.
   auto extremes = [&](double p0, double p1, double p2, double p3, auto&& at) {
     const double a = -p0 + 3 * p1 - 3 * p2 + p3, bq = 2 * (p0 - 2 * p1 + p2), c = p1 - p0;
-    auto tryT = [&](double s) {
-      if (s > 0 && s < 1) take(at(s));
+    auto tryT = [&](double t) {
+      if (t > 0 && t < 1) take(at(t));
     };
     if (std::abs(a) < 1e-12) {
       if (std::abs(bq) > 1e-12) tryT(-c / bq);
@@ -285,28 +299,32 @@ TPathBounds TPathData::Bounds() const {
     tryT((-bq + sq) / (2 * a));
     tryT((-bq - sq) / (2 * a));
   };
-  bool started = false;
-  Walk(FPoints, [&](TPathPointKind kind, QPointF from, QPointF p, QPointF c2, QPointF end) {
+  // Only the pieces added since the last call: min and max take the new
+  // points in whatever order, so the sum is the one a walk over the whole
+  // figure gives.
+  Walk(FPoints, FSummed, [&](TPathPointKind kind, QPointF from, QPointF p, QPointF c2, QPointF end) {
     if (kind != TPathPointKind::CurveTo) {
       take(p);
-      started = true;
+      s.Started = true;
       return;
     }
     // A curve at the very start runs from (0, 0), which is no point of
     // the path: only its own points count.
     take(end);
-    if (!started) {
+    if (!s.Started) {
       take(p);
       take(c2);
-      started = true;
+      s.Started = true;
       return;
     }
-    auto at = [&](double s) { return Bezier(from, p, c2, end, s); };
+    auto at = [&](double t) { return Bezier(from, p, c2, end, t); };
     extremes(from.x(), p.x(), c2.x(), end.x(), at);
     extremes(from.y(), p.y(), c2.y(), end.y(), at);
   });
-  if (!any) return {};
-  return {float(l), float(t), float(r), float(b)};
+  FBoundsWork += FPoints.size() - FSummed;
+  FSummed = FPoints.size();
+  if (!s.Any) return {};
+  return {float(s.L), float(s.T), float(s.R), float(s.B)};
 }
 
 // ------------------------------------------------------------ path text
@@ -413,6 +431,7 @@ private:
     for (std::size_t i = Checked; i < pts.size(); ++i)
       if (!std::isfinite(pts[i].X) || !std::isfinite(pts[i].Y)) {
         pts.resize(Checked);
+        D.Changed();
         Fail("Number out of range", CommandAt);
       }
     Checked = pts.size();
@@ -577,7 +596,7 @@ private:
 };
 
 bool TPathData::SetText(QStringView text, QString* error) {
-  FPoints.clear();
+  Clear();
   return TPathReader(*this, text).Read(error);
 }
 

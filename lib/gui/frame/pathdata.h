@@ -60,7 +60,7 @@ public:
   const std::vector<TPathPoint>& Points() const { return FPoints; }
   int Count() const { return int(FPoints.size()); }
   bool IsEmpty() const { return FPoints.empty(); }
-  void Clear() { FPoints.clear(); }
+  void Clear();
 
   // The last point's coordinates ((0, 0) for an empty path): where the next
   // line or curve starts. A close point holds the start of its figure.
@@ -89,7 +89,12 @@ public:
   void AddArc(QPointF centre, float rx, float ry, float startDeg, float sweepDeg);
   void ApplyMatrix(const TPathMatrix& m);
 
+  // Worked out over the points added since the last call only: building a
+  // figure point by point and reading its bounds after each costs constant
+  // time per point. Points changed in place (a transform) are walked again.
   TPathBounds Bounds() const;
+  // The points walked to work out the bounds so far (for tests).
+  std::size_t BoundsWork() const { return FBoundsWork; }
 
   // Replaces the path with the figure of an SVG path-data text. On a bad
   // number or an incomplete command the reading stops there, the points
@@ -119,11 +124,26 @@ public:
 
 private:
   void Add(TPathPointKind kind, QPointF p);
-  void Arc(QPointF centre, double rx, double ry, double phi, double theta, double dtheta);
+  // `end`, when given, replaces the last curve's computed end point.
+  void Arc(QPointF centre, double rx, double ry, double phi, double theta, double dtheta,
+           const QPointF* end = nullptr);
   void SvgArc(QPointF from, double rx, double ry, double phiDeg, bool large, bool sweep, QPointF to);
+  // Points were changed or taken away: the bounds are worked out anew.
+  void Changed() const;
   friend class TPathReader;
 
   std::vector<TPathPoint> FPoints;
+  // The bounds of the first FSummed points, in double, as the walk over
+  // them left them. Every operation appends whole pieces (a curve's three
+  // points at once), so FSummed always ends a piece.
+  struct TBoundsSum {
+    double L = 0, T = 0, R = 0, B = 0;
+    bool Any = false;      // a finite point was taken
+    bool Started = false;  // a piece other than a leading curve was walked
+  };
+  mutable TBoundsSum FSum;
+  mutable std::size_t FSummed = 0;
+  mutable std::size_t FBoundsWork = 0;
 };
 
 // Number text as ToText writes it: the shortest text that reads back to the

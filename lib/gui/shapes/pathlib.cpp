@@ -46,7 +46,9 @@ TBasPath::TBasPath() : TGuiShape(PathFamily()) { SetFillColor(0xFFFFFFFF); }
 
 void TBasPath::FigureChanged() {
   ++FFigureVersion;
-  ShapeChanged();
+  // Measuring how far the figure reaches walks all of it: once per turn of
+  // the event loop, not once per point added.
+  ShapeChangedLater();
 }
 
 bool TBasPath::SetDataText(const QString& text, QString* error) {

@@ -34,8 +34,8 @@ public:
   QString ClassName() const override { return QStringLiteral("TBasPath"); }
 
   const TPathData& Data() const { return FData; }
-  // Every change of the figure goes through here and repaints, also when
-  // the change throws part-way.
+  // Every change of the figure goes through here and repaints (at the next
+  // turn of the event loop), also when the change throws part-way.
   template <class F>
   void Edit(F&& change) {
     struct TRepaint {

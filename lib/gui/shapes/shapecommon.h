@@ -115,6 +115,12 @@ protected:
     ++FLook;
     ApplyGeometry();
   }
+  // As ShapeChanged, for a figure that may change many times in a row
+  // (point by point): the widget follows once per turn of the event loop.
+  void ShapeChangedLater() {
+    ++FLook;
+    ApplyGeometryLater();
+  }
   // Counts the changes of figure, fill and stroke, for what a shape keeps
   // drawn.
   std::uint64_t Look() const { return FLook; }
