@@ -401,6 +401,8 @@ int main(int argc, char** argv) {
               "ratios); %d cpus, %d threads in the pool%s\n",
               gW, gH, rounds, cpus, pix::PoolThreads(),
               magick.Present() ? "" : "; no ImageMagick");
+  std::printf("x copy: a colour filter against a copy on the same threads; im: ImageMagick's operation alone at "
+              "the same threads (- where it has none, or it is lost in reading the picture)\n");
   std::printf("%-16s%9s%9s%9s%9s%9s%9s%9s%9s%9s\n", "effect", "cpus", "1 thread", "x 1thr", "x copy", "x copy1",
               "im", "x im", "im 1thr", "x im1");
   int missed = 0;
