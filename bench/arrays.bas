@@ -1,6 +1,11 @@
 ' Arrays: a sieve over a one-dimensional numeric array, then a matrix
 ' product over two-dimensional ones.
 n = 2000000
+m = 60
+IF environ$("BENCH_SMOKE") <> "" THEN
+  n = 2000
+  m = 6
+ENDIF
 p# = dim#(n)
 count = 0
 FOR i = 2 TO n
@@ -13,7 +18,6 @@ FOR i = 2 TO n
     WEND
   ENDIF
 NEXT
-m = 60
 a# = dim#(m, m)
 b# = dim#(m, m)
 c# = dim#(m, m)

@@ -1,5 +1,6 @@
 -- Arrays: a sieve over a one-dimensional array, then a matrix product.
-local n = 2000000
+local n, m = 2000000, 60
+if os.getenv("BENCH_SMOKE") then n, m = 2000, 6 end
 local p = {}
 for i = 1, n do p[i] = 0 end
 local count = 0
@@ -13,7 +14,6 @@ for i = 2, n do
     end
   end
 end
-local m = 60
 local a, b, c = {}, {}, {}
 for i = 1, m do
   a[i], b[i], c[i] = {}, {}, {}

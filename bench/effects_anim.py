@@ -1,53 +1,80 @@
 #!/usr/bin/env python3
 """An effect's amount animated at 60 Hz (bench/effects/sepia_anim.*): the
 CPU time a second of animation costs in Tovik and in PyQt6, offscreen. Each
-runs for 1 s and for 4 s of animation; the difference of their CPU times over
-the 3 s between is what a second of animation costs, start-up left out.
-Usage: effects_anim.py <basic-run> [python with PyQt6]"""
+round runs each side for a short and a long animation, back to back; the
+difference of their CPU times over the seconds between is what a second of
+animation costs, start-up left out. Times are the medians of the rounds,
+the ratio the median of the rounds' ratios.
+Usage: effects_anim.py <basic-run>"""
+import colorsys
 import os
 import pathlib
 import resource
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
+
+from benchlib import NAN, OFFSCREEN, ROUNDS, SMOKE, finish, median, paired_ratio, problem, pyqt6_python
 
 here = pathlib.Path(__file__).resolve().parent / "effects"
 runner = os.path.abspath(sys.argv[1])
-python = sys.argv[2] if len(sys.argv) > 2 else "/usr/bin/python3"
+SHORT, LONG = (0.1, 0.3) if SMOKE else (1, 4)
+
+
+def write_picture(path, w=600, h=400):
+    """Colour bands and a disc, as a PNG (written here, so the Tovik side
+    needs no peer)."""
+    rows = []
+    for y in range(h):
+        row = bytearray(b"\0")  # no filter
+        for x in range(w):
+            if (x - 300) ** 2 + (y - 200) ** 2 <= 100 ** 2:
+                rgb = (30, 90, 200)
+            else:
+                rgb = tuple(round(c * 255) for c in colorsys.hsv_to_rgb(x // 50 * 30 / 360, 200 / 255, 230 / 255))
+            row += bytes((*rgb, 255))
+        rows.append(bytes(row))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(b"".join(rows))) + chunk(b"IEND", b""))
 
 
 def cpu(cmd, cwd):
-    """CPU seconds (user and system) of a child process run to its end."""
+    """CPU seconds (user and system) of a child process run to its end;
+    NaN when it fails."""
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(cmd, cwd=cwd, capture_output=True, env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    done = subprocess.run(cmd, cwd=cwd, capture_output=True, env=OFFSCREEN)
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if done.returncode != 0:
+        problem(f"effects_anim: {' '.join(cmd)} failed ({done.returncode}): {done.stderr[-200:]!r}")
+        return NAN
     return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
-def per_second(make):
-    """Best of three: CPU seconds a second of animation costs."""
-    best = float("inf")
-    for _ in range(3):
-        best = min(best, (make(4) - make(1)) / 3)
-    return best
+def per_second(command):
+    """CPU seconds a second of animation costs: command(seconds) runs it."""
+    return (cpu(*command(LONG)) - cpu(*command(SHORT))) / (LONG - SHORT)
 
 
+python = pyqt6_python()
+if not python:
+    print("python3 with PyQt6 is not installed: its column is left out")
 with tempfile.TemporaryDirectory() as work:
-    # The picture: colour bands and a disc, drawn by Qt (PyQt6 is needed for
-    # the comparison anyway).
-    draw = ("import sys\nfrom PyQt6.QtGui import QGuiApplication, QImage, QPainter, QColor\n"
-            "app = QGuiApplication(sys.argv)\nimg = QImage(600, 400, QImage.Format.Format_ARGB32)\n"
-            "p = QPainter(img)\nfor i in range(12):\n    p.fillRect(i * 50, 0, 50, 400, QColor.fromHsv(i * 30, 200, 230))\n"
-            "p.setBrush(QColor(30, 90, 200))\np.drawEllipse(200, 100, 200, 200)\np.end()\nimg.save(sys.argv[1])\n")
-    made = subprocess.run([python, "-c", draw, os.path.join(work, "sepia.png")], capture_output=True,
-                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
-    if made.returncode != 0:
-        print("effects_anim: no PyQt6, skipped")
-        sys.exit(0)
+    write_picture(os.path.join(work, "sepia.png"))
     shutil.copy(here / "sepia_anim.bas", work)
-    tovik = per_second(lambda s: cpu([runner, "--wait", str(s), "sepia_anim.bas"], work))
-    pyqt = per_second(lambda s: cpu([python, str(here / "sepia_anim.py"), str(s)], work))
-    print("\nan effect's amount animated at 60 Hz, 600x400 (CPU seconds per second)")
+    tovik, pyqt = [], []
+    for _ in range(ROUNDS):
+        tovik.append(per_second(lambda s: ([runner, "--wait", str(s), "sepia_anim.bas"], work)))
+        if python:
+            pyqt.append(per_second(lambda s: ([python, str(here / "sepia_anim.py"), str(s)], work)))
+    print(f"\nan effect's amount animated at 60 Hz, 600x400 (CPU seconds per second, median of {ROUNDS} rounds)")
     print(f"{'program':<16}{'tovik':>10}{'pyqt6':>10}{'x pyq':>9}")
-    print(f"{'sepia_anim':<16}{tovik:>10.3f}{pyqt:>10.3f}{tovik / pyqt:>9.2f}")
+    print(f"{'sepia_anim':<16}{median(tovik):>10.3f}{median(pyqt):>10.3f}{paired_ratio(tovik, pyqt):>9.2f}")
+finish("effects_anim.py")

@@ -1,22 +1,27 @@
 // One pass of each effect filter over a 1920x1080 picture, with the values
 // a new effect has, and one blend of each transition half way to a second
-// picture. Prints milliseconds per pass (the best of a few rounds):
+// picture, beside a copy of the picture and ImageMagick. Each round times
+// every side of a row back to back; a figure is the median of the rounds'
+// milliseconds per pass, a ratio the median of the rounds' ratios.
 //   cpus      on the first four CPUs the process may use (as taskset -c
 //             would), where the pool of threads shares the work out;
-//   1 cpu     in a child process held to one CPU, where the pool has no
-//             threads to share with;
-//   copy      a plain copy of the picture into a new one, the least any
-//             filter that makes a new picture costs; colour filters are
-//             shown against it ("x copy");
-//   imagemagick  the same work, or its nearest operation, as a whole
-//             ImageMagick process (where it has one).
+//   1 thread  the same pass held to the calling thread;
+//   x copy    a colour filter against a plain copy of the picture into a
+//             new one (the least any filter that makes a new picture
+//             costs) on the same threads: on the cpus, and on one thread;
+//   im        the same work, or its nearest operation, in ImageMagick at
+//             the same thread count: the operation alone, as its own
+//             -bench times the command less the same command without the
+//             operation (reading the picture, writing nothing).
 // A mark after a figure says it misses its goal: "!" a blur, glow,
-// shadow, distortion or transition over one 60 Hz frame (16 ms) on up to
-// four CPUs; "!" a colour filter over twice the copy; "!" the radial blur
-// not five times faster than ImageMagick.
-//   effects-bench             the table
-//   effects-bench --times N [NAME...]  times only, on N CPUs (the child's
-//                             part; names pick passes, for profiling)
+// shadow, distortion or transition over one 60 Hz frame (16 ms) on the
+// cpus; "!" a colour filter over twice the copy; "!" the radial blur not
+// five times faster than ImageMagick.
+//   effects-bench             the table: BENCH_ROUNDS rounds (3); with
+//                             BENCH_SMOKE set one round on a small picture,
+//                             every side once, nothing judged
+//   effects-bench --times N [NAME...]  times only, on N CPUs (names pick
+//                             passes, for profiling)
 //   effects-bench --once NAME  one pass, on every CPU (for callgrind)
 #include <sched.h>
 #include <time.h>
@@ -26,12 +31,16 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
@@ -44,16 +53,20 @@
 
 namespace {
 
-constexpr int kW = 1920, kH = 1080;
 constexpr double kFrameMs = 16;
+const double kNaN = std::nan("");
+
+// The picture's size: full HD, or small for the smoke test.
+int gW = 1920, gH = 1080;
 
 // Opaque and half-transparent shapes on a transparent ground, so glows and
 // shadows have edges to work on.
 QImage Picture() {
-  QImage img(kW, kH, QImage::Format_ARGB32_Premultiplied);
+  QImage img(gW, gH, QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::transparent);
   QPainter p(&img);
   p.setRenderHint(QPainter::Antialiasing);
+  p.scale(gW / 1920.0, gH / 1080.0);
   for (int i = 0; i < 40; ++i) {
     p.setBrush(QColor::fromHsv(i * 9 % 360, 200, 220, i % 3 ? 255 : 128));
     p.setPen(Qt::NoPen);
@@ -68,17 +81,31 @@ double NowMs() {
   return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-// The best of at least five rounds, and of more for a cheap pass (up to
-// about half a second of them), so a busy machine's interruptions drop out.
-double BestMs(const std::function<void()>& pass) {
-  double best = 1e300;
+// Milliseconds per pass over `times` passes in a row.
+double MeanMs(const std::function<void()>& pass, int times) {
   const double start = NowMs();
-  for (int i = 0; i < 5 || (i < 50 && NowMs() - start < 500); ++i) {
-    const double t = NowMs();
-    pass();
-    best = std::min(best, NowMs() - t);
-  }
-  return best;
+  for (int i = 0; i < times; ++i) pass();
+  return (NowMs() - start) / times;
+}
+
+// How many passes make a round's figure: about 40 ms of them, so a cheap
+// pass is not one clock reading.
+int TimesFor(double ms, bool smoke) { return smoke ? 1 : std::clamp(int(40 / std::max(ms, 0.01)), 1, 50); }
+
+double Median(std::vector<double> xs) {
+  std::erase_if(xs, [](double x) { return !std::isfinite(x); });
+  if (xs.empty()) return kNaN;
+  std::sort(xs.begin(), xs.end());
+  const std::size_t n = xs.size();
+  return n % 2 ? xs[n / 2] : (xs[n / 2 - 1] + xs[n / 2]) / 2;
+}
+
+// The median of the rounds' ratios a[r] / b[r].
+double PairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
+  std::vector<double> ratios;
+  for (std::size_t r = 0; r < a.size() && r < b.size(); ++r)
+    if (b[r] > 0) ratios.push_back(a[r] / b[r]);
+  return Median(ratios);
 }
 
 // The first `n` CPUs of those the process may use.
@@ -99,22 +126,48 @@ int Cpus() {
   return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
 }
 
-// ImageMagick on raw RGBA in and out, timed as a whole process; NaN when
-// it is not there.
-double MagickMs(const QString& rawIn, const QStringList& operation) {
-  const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
-  if (convert.isEmpty()) return std::nan("");
-  const QString size = QStringLiteral("%1x%2").arg(kW).arg(kH);
-  QStringList args{QStringLiteral("-size"), size, QStringLiteral("-depth"), QStringLiteral("8"),
-                   QStringLiteral("rgba:") + rawIn};
-  args += operation;
-  args << QStringLiteral("rgba:/dev/null");
-  return BestMs([&] {
+// ImageMagick's own timing. `-bench N` (N of 2 or more: one is a plain run)
+// runs the whole command N times at each thread count from one to the CPUs
+// the process may use and reports iterations per second for each; the
+// command reads raw RGBA pictures and writes nothing (null:). An operation
+// alone costs the command with it less the command without it.
+class TMagick {
+public:
+  explicit TMagick(const QStringList& inputs) : FInputs(inputs) {
+    for (const char* name : {"magick", "convert"})
+      if (FExe.isEmpty()) FExe = QStandardPaths::findExecutable(QString::fromLatin1(name));
+  }
+  bool Present() const { return !FExe.isEmpty(); }
+  QString Failure() const { return FFailure; }
+
+  // Milliseconds per iteration by thread count, for `operation` on the
+  // first `inputs` pictures; empty (and Failure() says why) when it reports
+  // nothing.
+  QMap<int, double> Bench(int inputs, const QStringList& operation, int iterations) {
+    QStringList args{QStringLiteral("-bench"), QString::number(iterations)};
+    for (int i = 0; i < inputs; ++i)
+      args << QStringLiteral("-size") << QStringLiteral("%1x%2").arg(gW).arg(gH) << QStringLiteral("-depth")
+           << QStringLiteral("8") << QStringLiteral("rgba:") + FInputs[i];
+    args += operation;
+    args << QStringLiteral("null:");
     QProcess p;
-    p.start(convert, args);
-    p.waitForFinished(120000);
-  });
-}
+    p.start(FExe, args);
+    p.waitForFinished(-1);
+    static const QRegularExpression line(QStringLiteral(R"(Performance\[(\d+)\]: \d+i ([\d.]+)ips)"));
+    QMap<int, double> ms;
+    for (auto m = line.globalMatch(QString::fromLocal8Bit(p.readAllStandardError())); m.hasNext();) {
+      const QRegularExpressionMatch hit = m.next();
+      if (const double ips = hit.captured(2).toDouble(); ips > 0) ms.insert(hit.captured(1).toInt(), 1000 / ips);
+    }
+    if (ms.isEmpty())
+      FFailure = QStringLiteral("%1 %2: no -bench report (exit %3)").arg(FExe, args.join(QLatin1Char(' '))).arg(p.exitCode());
+    return ms;
+  }
+
+private:
+  QString FExe, FFailure;
+  QStringList FInputs;
+};
 
 void WriteRaw(const QImage& img, const QString& path) {
   const QImage plain = img.convertToFormat(QImage::Format_RGBA8888);
@@ -139,11 +192,11 @@ std::vector<TPass> Passes(const QImage& picture, const QImage& target) {
     const TEffectValues values = unit->CreationValues();
     // The parent inside the picture as the effect stack pads it (at most a
     // quarter of the height each side, so a reflection has room).
-    const QSizeF whole(kW, kH);
+    const QSizeF whole(gW, gH);
     const int padding = unit->Def.SizedPadding ? unit->Def.SizedPadding(values, whole)
                         : unit->Def.Padding    ? unit->Def.Padding(values)
                                                : 0;
-    const int pad = std::min(padding, kH / 4);
+    const int pad = std::min(padding, gH / 4);
     TEffectContext where;
     where.Origin = QPoint(pad, pad);
     where.Size = whole - QSizeF(2 * pad, 2 * pad);
@@ -155,15 +208,15 @@ std::vector<TPass> Passes(const QImage& picture, const QImage& target) {
     TEffectValues values = unit->Effects.CreationValues();
     const QString prefix = QString::fromLatin1(unit->Def.Prefix);
     if (prefix == QLatin1String("swipetrans")) {
-      values[swipetrans::kMouseX] = kW / 2.0;
-      values[swipetrans::kMouseY] = kH / 2.0;
+      values[swipetrans::kMouseX] = gW / 2.0;
+      values[swipetrans::kMouseY] = gH / 2.0;
     }
     if (prefix == QLatin1String("slidetrans")) values[slidetrans::kAmountX] = 1;
     if (prefix == QLatin1String("bandedswirltr"))
       values[bandedswirltr::kCenterX] = values[bandedswirltr::kCenterY] = 0.5;
     if (prefix == QLatin1String("magnifytrans")) values[magnifytrans::kCenterX] = values[magnifytrans::kCenterY] = 0.5;
     TEffectContext where;
-    where.Size = QSizeF(kW, kH);
+    where.Size = QSizeF(gW, gH);
     passes.push_back({prefix, true, [=, &picture, &target] { (void)unit->Def.Blend(picture, target, 0.5, values, where); }});
   }
   return passes;
@@ -185,10 +238,117 @@ bool FrameBound(const QString& prefix, bool transition) {
   return transition || framed.contains(prefix);
 }
 
+// ImageMagick's same work, or its nearest operation, at a new effect's
+// values: the colour and stylising operations, the blur and the shadow
+// (sigma 0.7; sigma 2.4, opacity 60 %, offset 2,2), box, motion and Gaussian
+// blur of one pixel, a rotational blur for the zoom blur (it has none),
+// swirls of 1 and 0.5 radians, implosion for the pinch and explosion for the
+// magnifiers, waves (the wave of size 64 swings by 8), the perspective onto
+// the new effect's corners and the identity affine map (each a bilinear
+// look-up per pixel, as ours: not its default area resampling, which is
+// another, far costlier work), the crop and a flip; a 50 % blend of the
+// second picture for the fade.
+struct TMagickOp {
+  int Inputs;
+  QStringList Operation;
+};
+
+QMap<QString, TMagickOp> MagickOps() {
+  const auto ops = [](const QString& text) { return TMagickOp{1, text.split(QLatin1Char(' '))}; };
+  const QString quad = QStringLiteral("0,0 0,0 %1,0 300,0 %1,%2 350,300 0,%2 0,300").arg(gW).arg(gH);
+  return {
+      {QStringLiteral("invert"), ops(QStringLiteral("-negate"))},
+      {QStringLiteral("monochrome"), ops(QStringLiteral("-colorspace Gray"))},
+      {QStringLiteral("sepia"), ops(QStringLiteral("-sepia-tone 80%"))},
+      {QStringLiteral("hueadjust"), ops(QStringLiteral("-modulate 100,100,150"))},
+      {QStringLiteral("contrast"), ops(QStringLiteral("-brightness-contrast 10x20"))},
+      {QStringLiteral("toon"), ops(QStringLiteral("-posterize 5"))},
+      {QStringLiteral("emboss"), ops(QStringLiteral("-emboss 1"))},
+      {QStringLiteral("sharpen"), ops(QStringLiteral("-sharpen 0x1"))},
+      {QStringLiteral("pixelate"), ops(QStringLiteral("-scale 20x11! -scale %1x%2!").arg(gW).arg(gH))},
+      {QStringLiteral("blur"), ops(QStringLiteral("-blur 0x0.7"))},
+      {QStringLiteral("shadow"),
+       ops(QStringLiteral("( +clone -background black -shadow 60x2.4+2+2 ) +swap -background none -layers merge"))},
+      {QStringLiteral("reflection"), ops(QStringLiteral("-flip"))},
+      {QStringLiteral("magnify"), ops(QStringLiteral("-implode -1"))},
+      {QStringLiteral("ripple"), ops(QStringLiteral("-wave 2x14"))},
+      {QStringLiteral("swirl"), ops(QStringLiteral("-swirl 57"))},
+      {QStringLiteral("wave"), ops(QStringLiteral("-wave 8x64"))},
+      {QStringLiteral("boxblur"), ops(QStringLiteral("-statistic Mean 3x3"))},
+      {QStringLiteral("dirblur"), ops(QStringLiteral("-motion-blur 0x1+0"))},
+      {QStringLiteral("gaussblur"), ops(QStringLiteral("-blur 0x1"))},
+      {QStringLiteral("radblur"), ops(QStringLiteral("-radial-blur 6"))},
+      {QStringLiteral("affine"), ops(QStringLiteral("-filter Point -interpolate Bilinear -distort SRT 0"))},
+      {QStringLiteral("crop"), ops(QStringLiteral("-crop 150x150+0+0"))},
+      {QStringLiteral("persp"), TMagickOp{1, QStringLiteral("-filter Point -interpolate Bilinear -distort Perspective")
+                                                     .split(QLatin1Char(' ')) << quad}},
+      {QStringLiteral("bswirl"), ops(QStringLiteral("-swirl 29"))},
+      {QStringLiteral("pinch"), ops(QStringLiteral("-implode 0.5"))},
+      {QStringLiteral("smag"), ops(QStringLiteral("-implode -0.5"))},
+      {QStringLiteral("fadetrans"), TMagickOp{2, QStringLiteral("-compose blend -define compose:args=50 -composite")
+                                                     .split(QLatin1Char(' '))}},
+  };
+}
+
+// A plain copy of the picture into a new one, in bands on the threads the
+// filters get, into memory a filter's new picture would get.
+void CopyPicture(const QImage& picture) {
+  QImage copy = pix::NewPicture(picture.size(), picture.format());
+  uchar* to = copy.bits();
+  const uchar* from = picture.constBits();
+  const qsizetype stride = picture.bytesPerLine();
+  pix::ParallelRows(picture.height(), picture.width(), [&](int first, int last) {
+    std::memcpy(to + first * stride, from + first * stride, std::size_t(last - first) * std::size_t(stride));
+  });
+}
+
+// A pass's milliseconds in each round, on the pool's threads and held to
+// the calling thread, each figure the mean of a few passes in a row.
+struct TTimes {
+  explicit TTimes(std::function<void()> pass, bool smoke) : Pass(std::move(pass)) {
+    // The first passes warm up the pool and the recycled memory.
+    TimesPool = TimesFor(MeanMs(Pass, 1), smoke);
+    pix::SetThreadLimit(1);
+    TimesOne = TimesFor(MeanMs(Pass, 1), smoke);
+    pix::SetThreadLimit(0);
+  }
+  void Round() {
+    Pool.push_back(MeanMs(Pass, TimesPool));
+    pix::SetThreadLimit(1);
+    One.push_back(MeanMs(Pass, TimesOne));
+    pix::SetThreadLimit(0);
+  }
+  std::function<void()> Pass;
+  int TimesPool, TimesOne;
+  std::vector<double> Pool, One;
+};
+
+// ImageMagick's operation alone at `threads`: NaN where either command
+// has no figure, or the difference is lost in the reading's noise.
+double Alone(const QMap<int, double>& command, const QMap<int, double>& reading, int threads) {
+  if (!command.contains(threads) || !reading.contains(threads)) return kNaN;
+  const double ms = command.value(threads) - reading.value(threads);
+  return ms > 0 ? ms : kNaN;
+}
+
+// A figure right-aligned in `width` with two decimals ("-" for none), then
+// its mark or a space.
+std::string Cell(double v, int width, bool mark = false) {
+  char text[32];
+  if (std::isfinite(v)) std::snprintf(text, sizeof text, "%.2f", v);
+  else std::snprintf(text, sizeof text, "-");
+  std::string cell(text);
+  if (int(cell.size()) < width - 1) cell.insert(0, std::size_t(width - 1) - cell.size(), ' ');
+  return cell + (mark ? "!" : " ");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  const bool smoke = !qEnvironmentVariableIsEmpty("BENCH_SMOKE");
+  if (smoke) gW = 192, gH = 108;
+  const int rounds = smoke ? 1 : std::max(1, qEnvironmentVariableIsEmpty("BENCH_ROUNDS") ? 3 : qEnvironmentVariableIntValue("BENCH_ROUNDS"));
   TFunctionTable table;
   RegisterAllLibraries(table, nullptr, nullptr);
   const QImage picture = Picture();
@@ -205,21 +365,13 @@ int main(int argc, char** argv) {
     QStringList only;
     for (int i = 3; i < argc; ++i) only << QString::fromLocal8Bit(argv[i]);
     for (const TPass& p : passes)
-      if (only.isEmpty() || only.contains(p.Name)) std::printf("%s %.3f\n", qPrintable(p.Name), BestMs(p.Run));
+      if (only.isEmpty() || only.contains(p.Name))
+        std::printf("%s %.3f\n", qPrintable(p.Name), MeanMs(p.Run, TimesFor(MeanMs(p.Run, 1), false)));
     return 0;
   }
 
-  // The one-CPU figures from a child held to one CPU before its pool starts.
-  QMap<QString, double> oneCpu;
-  {
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--times"), QStringLiteral("1")});
-    child.waitForFinished(-1);
-    for (const QByteArray& line : child.readAllStandardOutput().split('\n')) {
-      const QList<QByteArray> f = line.split(' ');
-      if (f.size() == 2) oneCpu.insert(QString::fromLatin1(f[0]), f[1].toDouble());
-    }
-  }
+  // Before the pool starts, so it has a thread for each of these CPUs; the
+  // ImageMagick processes get the same CPUs.
   HoldToCpus(4);
   const int cpus = Cpus();
 
@@ -227,58 +379,32 @@ int main(int argc, char** argv) {
   const QString raw = dir.filePath(QStringLiteral("picture.rgba")), rawTarget = dir.filePath(QStringLiteral("target.rgba"));
   WriteRaw(picture, raw);
   WriteRaw(target, rawTarget);
-  // The same work in ImageMagick, or its nearest operation, at a new
-  // effect's values: the colour and stylising operations, the blur and the
-  // shadow (sigma 0.7; sigma 2.4, opacity 60 %, offset 2,2), box, motion
-  // and Gaussian blur of one pixel, a rotational blur for the zoom blur (it
-  // has none), swirls of 1 and 0.5 radians, implosion for the pinch and
-  // explosion for the magnifiers, waves (the wave of size 64 swings by 8),
-  // the perspective onto the new effect's corners, the identity affine map,
-  // the crop and a flip; a 50 % blend for the fade.
-  const auto ops = [](const char* text) { return QString::fromLatin1(text).split(QLatin1Char(' ')); };
-  const QString quad = QStringLiteral("0,0 0,0 %1,0 300,0 %1,%2 350,300 0,%2 0,300").arg(kW).arg(kH);
-  const QMap<QString, QStringList> magick{
-      {QStringLiteral("invert"), ops("-negate")},
-      {QStringLiteral("monochrome"), ops("-colorspace Gray")},
-      {QStringLiteral("sepia"), ops("-sepia-tone 80%")},
-      {QStringLiteral("hueadjust"), ops("-modulate 100,100,150")},
-      {QStringLiteral("contrast"), ops("-brightness-contrast 10x20")},
-      {QStringLiteral("toon"), ops("-posterize 5")},
-      {QStringLiteral("emboss"), ops("-emboss 1")},
-      {QStringLiteral("sharpen"), ops("-sharpen 0x1")},
-      {QStringLiteral("pixelate"), ops("-scale 20x11! -scale 1920x1080!")},
-      {QStringLiteral("blur"), ops("-blur 0x0.7")},
-      {QStringLiteral("shadow"), ops("( +clone -background black -shadow 60x2.4+2+2 ) +swap -background none -layers merge")},
-      {QStringLiteral("reflection"), ops("-flip")},
-      {QStringLiteral("magnify"), ops("-implode -1")},
-      {QStringLiteral("ripple"), ops("-wave 2x14")},
-      {QStringLiteral("swirl"), ops("-swirl 57")},
-      {QStringLiteral("wave"), ops("-wave 8x64")},
-      {QStringLiteral("boxblur"), ops("-statistic Mean 3x3")},
-      {QStringLiteral("dirblur"), ops("-motion-blur 0x1+0")},
-      {QStringLiteral("gaussblur"), ops("-blur 0x1")},
-      {QStringLiteral("radblur"), ops("-radial-blur 6")},
-      {QStringLiteral("affine"), ops("-distort SRT 0")},
-      {QStringLiteral("crop"), ops("-crop 150x150+0+0")},
-      {QStringLiteral("persp"), QStringList{QStringLiteral("-distort"), QStringLiteral("Perspective"), quad}},
-      {QStringLiteral("bswirl"), ops("-swirl 29")},
-      {QStringLiteral("pinch"), ops("-implode 0.5")},
-      {QStringLiteral("smag"), ops("-implode -0.5")},
-      {QStringLiteral("fadetrans"), QStringList{QStringLiteral("-size"), QStringLiteral("%1x%2").arg(kW).arg(kH),
-                                                QStringLiteral("-depth"), QStringLiteral("8"),
-                                                QStringLiteral("rgba:") + rawTarget, QStringLiteral("-compose"),
-                                                QStringLiteral("blend"), QStringLiteral("-define"),
-                                                QStringLiteral("compose:args=50"), QStringLiteral("-composite")}},
-  };
+  TMagick magick({raw, rawTarget});
+  const QMap<QString, TMagickOp> magickOps = MagickOps();
+  int failures = 0;
+  // ImageMagick's cost of reading one picture and of reading two, by thread
+  // count: the median of a few runs.
+  QMap<int, QMap<int, double>> reading;
+  if (magick.Present())
+    for (int inputs : {1, 2}) {
+      QMap<int, std::vector<double>> runs;
+      for (int i = 0; i < (smoke ? 1 : 3); ++i) {
+        const QMap<int, double> ms = magick.Bench(inputs, {}, smoke ? 2 : 5);
+        failures += ms.isEmpty();
+        for (auto it = ms.begin(); it != ms.end(); ++it) runs[it.key()].push_back(it.value());
+      }
+      for (auto it = runs.begin(); it != runs.end(); ++it) reading[inputs][it.key()] = Median(it.value());
+    }
 
-  const double copyMs = BestMs([&] {
-    QImage copy(picture.size(), picture.format());
-    std::memcpy(copy.bits(), picture.constBits(), std::size_t(picture.sizeInBytes()));
-  });
-  std::printf("effects and transitions, one pass over %dx%d (ms); %d cpus, %d threads in the pool; a copy of the "
-              "picture %.2f ms\n",
-              kW, kH, cpus, pix::PoolThreads(), copyMs);
-  std::printf("%-16s%9s%9s%9s%9s%13s%9s\n", "effect", "cpus", "1 cpu", "x 1cpu", "x copy", "imagemagick", "x im");
+  TTimes copy([&] { CopyPicture(picture); }, smoke);
+  std::printf("effects and transitions over %dx%d: ms per pass, the median of %d rounds (ratios: of the rounds' "
+              "ratios); %d cpus, %d threads in the pool%s\n",
+              gW, gH, rounds, cpus, pix::PoolThreads(),
+              magick.Present() ? "" : "; no ImageMagick");
+  std::printf("x copy: a colour filter against a copy on the same threads; im: ImageMagick's operation alone at "
+              "the same threads (- where it has none, or it is lost in reading the picture)\n");
+  std::printf("%-16s%9s%9s%9s%9s%9s%9s%9s%9s%9s\n", "effect", "cpus", "1 thread", "x 1thr", "x copy", "x copy1",
+              "im", "x im", "im 1thr", "x im1");
   int missed = 0;
   bool transitions = false;
   for (const TPass& p : passes) {
@@ -286,19 +412,41 @@ int main(int argc, char** argv) {
       transitions = true;
       std::printf("%-16s\n", "transitions");
     }
-    const double ms = BestMs(p.Run);
-    const double one = oneCpu.value(p.Name, std::nan(""));
-    const double im = magick.contains(p.Name) ? MagickMs(raw, magick.value(p.Name)) : std::nan("");
+    TTimes ours(p.Run, smoke);
     const bool colour = !p.Transition && Colour(p.Name);
-    const bool late = FrameBound(p.Name, p.Transition) && ms > kFrameMs;
-    const bool heavy = colour && ms > 2 * copyMs;
-    const bool slowRadial = p.Name == QLatin1String("radblur") && !(ms * 5 <= im);
+    const auto op = magickOps.constFind(p.Name);
+    const bool withMagick = magick.Present() && op != magickOps.cend();
+    std::vector<double> magickPool, magickOne;
+    copy.Pool.clear();
+    copy.One.clear();
+    int iterations = 2;
+    for (int r = 0; r < rounds; ++r) {
+      ours.Round();
+      if (colour) copy.Round();
+      if (!withMagick) continue;
+      const QMap<int, double> ms = magick.Bench(op->Inputs, op->Operation, iterations);
+      failures += ms.isEmpty();
+      magickPool.push_back(Alone(ms, reading.value(op->Inputs), cpus));
+      magickOne.push_back(Alone(ms, reading.value(op->Inputs), 1));
+      // Later rounds run enough iterations for about 100 ms at one thread.
+      iterations = std::clamp(int(100 / std::max(ms.value(1, 100.0), 1.0)), 2, 10);
+    }
+    const double ms = Median(ours.Pool), xCopy = PairedRatio(ours.Pool, copy.Pool);
+    const double xMagick = PairedRatio(ours.Pool, magickPool);
+    const bool late = !smoke && FrameBound(p.Name, p.Transition) && ms > kFrameMs;
+    const bool heavy = !smoke && colour && xCopy > 2;
+    const bool slowRadial = !smoke && p.Name == QLatin1String("radblur") && !(xMagick <= 0.2);
     missed += late || heavy || slowRadial;
-    char copyText[16] = "";
-    if (colour) std::snprintf(copyText, sizeof copyText, "%.2f%s", ms / copyMs, heavy ? "!" : "");
-    std::printf("%-16s%8.2f%s%9.2f%9.2f%9s%13.2f%8.2f%s\n", qPrintable(p.Name), ms, late ? "!" : " ", one, one / ms,
-                copyText, im, ms / im, slowRadial ? "!" : "");
+    std::printf("%-16s%s%s%s%s%s%s%s%s%s\n", qPrintable(p.Name), Cell(ms, 9, late).c_str(),
+                Cell(Median(ours.One), 9).c_str(), Cell(PairedRatio(ours.One, ours.Pool), 9).c_str(),
+                Cell(colour ? xCopy : kNaN, 9, heavy).c_str(),
+                Cell(colour ? PairedRatio(ours.One, copy.One) : kNaN, 9).c_str(),
+                Cell(Median(magickPool), 9).c_str(), Cell(xMagick, 9, slowRadial).c_str(),
+                Cell(Median(magickOne), 9).c_str(), Cell(PairedRatio(ours.One, magickOne), 9).c_str());
+    std::fflush(stdout);
   }
-  std::printf("%d of %zu miss their goal\n", missed, passes.size());
-  return 0;
+  if (smoke) std::printf("a smoke run: nothing judged\n");
+  else std::printf("%d of %zu miss their goal\n", missed, passes.size());
+  if (failures) std::fprintf(stderr, "effects-bench: %s\n", qPrintable(magick.Failure()));
+  return smoke && failures ? 1 : 0;
 }

@@ -3,4 +3,6 @@ FUNCTION fib(n)
   IF n < 2 THEN RETURN n
   RETURN fib(n - 1) + fib(n - 2)
 ENDFUNCTION
-PRINTLN fib(30)
+n = 30
+IF environ$("BENCH_SMOKE") <> "" THEN n = 10
+PRINTLN fib(n)

@@ -6,44 +6,53 @@
    then the desktop, tovik, from its start to its first painted frame.
 2. Every bench/*.bas through basic-run beside the same algorithm in Lua 5.4
    (*.lua) and yabasic (*.yab).
-3. Every bench/gui/*.bas beside the same work in PyQt6 (*.py), offscreen.
+3. Every bench/gui/*.bas beside the same work in PyQt6 (*.py), offscreen,
+   and how each side's time grows with ten times the work.
 
 Each program shows two figures, each against the peer's matching one:
-"run" is the work itself (Tovik: compiling and running, as basic-run
---time reports it; PyQt6: after its QApplication exists, as the script
-reports it; Lua and yabasic: the whole process less the same peer's
-one-line program, their start-up), "whole" the whole process from exec to
-exit. Runs are interleaved; each figure is the median of the rounds.
+"whole", the whole process from exec to exit, and "run", the work itself,
+the same span on both sides: for bench/*, the whole process less the same
+tool's one-line program (its start-up); for bench/gui/*, the span the
+program reports ("span-ms: N", the last line of its output), from when its
+application and window exist to the end of its work. Each round runs every
+side back to back; a time is the median of the rounds, a ratio ("x") the
+median of the rounds' ratios.
 
-Usage: run.py <basic-run> [rounds]
+Usage: run.py <basic-run>. BENCH_ROUNDS sets the rounds (3);
 BENCH_BASELINE=<bin folder of an older build> adds its basic-run and tovik
-to the start-up rows, for before and after in one run."""
+to the start-up rows, for before and after in one run; BENCH_SMOKE (the
+smoke test of `make test`) runs every section once on tiny work and judges
+nothing, but fails on a failed run, outputs that differ or a missing
+figure. A peer that is not installed is left out."""
 import os
 import pathlib
 import re
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
+from collections import namedtuple
+
+from benchlib import NAN, OFFSCREEN, ROUNDS, SMOKE, finish, median, paired_ratio, problem, pyqt6_python, ratio
 
 here = pathlib.Path(__file__).resolve().parent
 runner = pathlib.Path(sys.argv[1]).resolve()
-rounds = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-baseline = os.environ.get("BENCH_BASELINE")
-NAN = float("nan")
-
+baseline = None if SMOKE else os.environ.get("BENCH_BASELINE")
 
 # GNU time reports a program's peak memory: the process that runs it must
 # be small, since the memory of the process before exec counts too.
 gnu_time = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
+# One run: whole seconds; the span it reports in seconds (a program's
+# "span-ms" line, the desktop's "first-frame-ms") or NaN; peak RSS in MB
+# or NaN; exit code; standard output less the span line.
+Sample = namedtuple("Sample", "whole span rss rc out")
+
 
 def measure(cmd, env=None, peak_memory=False, timeout=600):
-    """(whole seconds, reported seconds or None, peak RSS in MB or NaN, exit code, stdout).
-    The peak needs GNU time around the program, which adds to the time: ask
-    for one or the other."""
+    """The peak needs GNU time around the program, which adds to the time:
+    ask for one or the other."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.NamedTemporaryFile(mode="r") as peak:
         wrapped = [gnu_time, "-q", "-f", "%M", "-o", peak.name, *cmd] if gnu_time and peak_memory else cmd
@@ -55,42 +64,42 @@ def measure(cmd, env=None, peak_memory=False, timeout=600):
         whole = time.perf_counter() - start
         out.seek(0)
         err.seek(0)
-        stdout = out.read().decode(errors="replace").strip()
-        reported = re.search(r"(?:time|first-frame)-ms: ([\d.]+)", err.read().decode(errors="replace"))
+        stdout = out.read().decode(errors="replace")
+        reported = (re.search(r"^span-ms: ([\d.]+)\s*$", stdout, re.M)
+                    or re.search(r"first-frame-ms: ([\d.]+)", err.read().decode(errors="replace")))
         kb = peak.read().strip().splitlines()
     rss = float(kb[-1]) / 1024.0 if kb and kb[-1].isdigit() else NAN
-    return (whole, float(reported.group(1)) / 1000 if reported else None, rss, rc, stdout)
+    span = float(reported.group(1)) / 1000 if reported else NAN
+    return Sample(whole, span, rss, rc, re.sub(r"^span-ms: .*$", "", stdout, flags=re.M).strip())
 
 
-def median(xs):
-    xs = [x for x in xs if x == x]
-    return statistics.median(xs) if xs else NAN
-
-
-def ratio(a, b):
-    return a / b if b and a == a and b == b else NAN
-
-
-def interleaved(cmds, env=None, n=rounds, label="", peak_memory=False):
-    """Runs each command n times, interleaved; per command the medians of
-    (whole, reported, peak RSS: only with peak_memory, from runs of their
-    own) and the last output."""
-    samples = {k: ([], [], []) for k in cmds}
+def run_rounds(cmds, env=None, n=ROUNDS, label="", peak_memory=False):
+    """Runs the commands n rounds, each round every command back to back;
+    per command its samples, one a round (NaN for a failed run; the peak
+    memory only with peak_memory, from runs of its own)."""
+    samples = {k: [] for k in cmds}
     outputs = {}
     for r in range(n):
         for name, cmd in cmds.items():
-            whole, reported, _, rc, out = measure(cmd, env)
-            rss = measure(cmd, env, True)[2] if peak_memory and r < 5 else NAN
-            if rc != 0:
-                print(f"{label}: {name} failed ({rc}): {out[-200:]}", file=sys.stderr)
-                whole = reported = rss = NAN
-            samples[name][0].append(whole)
-            samples[name][1].append(NAN if reported is None else reported)
-            samples[name][2].append(rss)
-            outputs[name] = out
+            s = measure(cmd, env)
+            if s.rc != 0:
+                problem(f"{label}: {name} failed ({s.rc}): {s.out[-200:]}")
+                s = Sample(NAN, NAN, NAN, s.rc, s.out)
+            rss = measure(cmd, env, True).rss if peak_memory and r < 5 else NAN
+            samples[name].append(s._replace(rss=rss))
+            outputs[name] = s.out
     if len(set(outputs.values())) > 1:
-        print(f"{label}: outputs differ: {outputs}", file=sys.stderr)
-    return {k: tuple(median(s) for s in v) for k, v in samples.items()}, outputs
+        problem(f"{label}: outputs differ: {outputs}")
+    return samples
+
+
+def wholes(samples):
+    """Each round's whole time; none for a peer left out."""
+    return [s.whole for s in samples or []]
+
+
+def spans(samples):
+    return [s.span for s in samples or []]
 
 
 def python311():
@@ -100,18 +109,13 @@ def python311():
     return None
 
 
-def pyqt6_python():
-    """A Python that has PyQt6 (Debian's python3-pyqt6 lives with /usr/bin/python3)."""
-    for exe in ("/usr/bin/python3", sys.executable, shutil.which("python3")):
-        if exe and subprocess.run([exe, "-c", "import PyQt6.QtWidgets"], capture_output=True).returncode == 0:
-            return exe
-    return None
-
-
 lua = shutil.which("lua5.4")
 yabasic = shutil.which("yabasic")
 python = python311()
-offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+pyqt6 = pyqt6_python()
+for name, exe in (("lua5.4", lua), ("yabasic", yabasic), ("python3", python), ("python3 with PyQt6", pyqt6)):
+    if not exe:
+        print(f"{name} is not installed: its columns are left out")
 
 # ---------------------------------------------------------------- start-up
 hello = here / "startup" / "hello"
@@ -121,93 +125,125 @@ if baseline:
 for name, exe, ext in (("lua", lua, ".lua"), ("python", python, ".py"), ("yabasic", yabasic, ".yab")):
     if exe:
         startup_cmds[name] = [exe, str(hello.with_suffix(ext))]
-start, _ = interleaved(startup_cmds, offscreen, max(21, rounds * 7), "start-up", True)
+start = run_rounds(startup_cmds, OFFSCREEN, 1 if SMOKE else max(21, ROUNDS * 7), "start-up", True)
 print("start-up: a one-line program, whole process (median)")
 print(f"{'':<14}{'ms':>9}{'peak MB':>9}{'x lua':>8}{'x python':>10}")
-for name, (whole, _, rss) in start.items():
-    line = f"{name:<14}{whole * 1000:>9.1f}{rss:>9.1f}"
+for name, samples in start.items():
+    line = f"{name:<14}{median(wholes(samples)) * 1000:>9.1f}{median([s.rss for s in samples]):>9.1f}"
     if name.startswith("tovik"):
-        line += f"{ratio(whole, start.get('lua', (NAN,))[0]):>8.2f}{ratio(whole, start.get('python', (NAN,))[0]):>10.2f}"
+        line += (f"{paired_ratio(wholes(samples), wholes(start.get('lua'))):>8.2f}"
+                 f"{paired_ratio(wholes(samples), wholes(start.get('python'))):>10.2f}")
     print(line)
 print("goal: tovik within 3x lua and at or under python; under 15 MB")
 
-
 # The desktop paints on the display when there is one (xvfb-run), else offscreen.
-desktop_env = dict(os.environ) if os.environ.get("DISPLAY") else offscreen
+desktop_env = dict(os.environ) if os.environ.get("DISPLAY") else OFFSCREEN
 desktop_platform = desktop_env.get("QT_QPA_PLATFORM", "xcb")
 
 
 def first_frames(desktops, n):
-    """Per desktop, interleaved: median milliseconds from exec to its first
-    painted frame, and median peak RSS."""
+    """Per desktop, one a round, each round every desktop back to back:
+    milliseconds from exec to its first painted frame, and peak RSS."""
     times = {k: [] for k in desktops}
     peaks = {k: [] for k in desktops}
     for _ in range(n):
         for name, exe in desktops.items():
             env = dict(desktop_env, TOVIK_START_NS=str(time.monotonic_ns()))
-            _, reported, _, rc, _ = measure([str(exe), "--first-frame"], env, timeout=60)
-            times[name].append(reported * 1000 if rc == 0 and reported is not None else NAN)
-            peaks[name].append(measure([str(exe), "--first-frame"], desktop_env, True, 60)[2])
-    return {k: (median(times[k]), median(peaks[k])) for k in desktops}
+            s = measure([str(exe), "--first-frame"], env, timeout=60)
+            if s.rc != 0 or s.span != s.span:
+                problem(f"desktop {name}: no first frame ({s.rc})")
+            times[name].append(s.span * 1000 if s.rc == 0 else NAN)
+            peaks[name].append(measure([str(exe), "--first-frame"], desktop_env, True, 60).rss)
+    return times, peaks
 
 
 desktops = {"tovik": runner.parent / "tovik"}
 if baseline:
     desktops["tovik before"] = pathlib.Path(baseline) / "tovik"
-desktops = {k: v for k, v in desktops.items() if v.exists()}
-frames = first_frames(desktops, max(5, rounds * 2))
-for name, (ms, rss) in frames.items():
-    line = f"desktop {name}: first painted frame {ms:.1f} ms, peak {rss:.1f} MB ({desktop_platform})"
+for name, exe in list(desktops.items()):
+    if not exe.exists():
+        problem(f"desktop {name}: {exe} is not built")
+        del desktops[name]
+frames, peaks = first_frames(desktops, 1 if SMOKE else max(5, ROUNDS * 2))
+for name in frames:
+    line = (f"desktop {name}: first painted frame {median(frames[name]):.1f} ms, "
+            f"peak {median(peaks[name]):.1f} MB ({desktop_platform})")
     if name == "tovik" and "tovik before" in frames:
-        line += f", {ratio(ms, frames['tovik before'][0]):.2f}x before"
+        line += f", {paired_ratio(frames['tovik'], frames['tovik before']):.2f}x before"
     print(line)
 
-# startup cost of each peer, taken out of its "run" figure
-peer_start = {name: start[name][0] for name in ("lua", "yabasic") if name in start}
+# ---------------------------------------------------------------- programs
 
 
-def table(rows, peers):
+def table(rows, peers, run_of):
+    """One line a program: tovik's run and whole, then each peer's and the
+    ratios; run_of(tool, samples) gives the run figure of each round."""
     head = f"{'program':<16}{'run':>9}{'whole':>9}"
     for p in peers:
         head += f" |{p[:7]:>8}{'whole':>8}{'x run':>8}{'x whole':>8}"
     print(head)
     for name, res in rows:
-        t_whole, t_run, _ = res["tovik"]
-        line = f"{name:<16}{t_run:>9.3f}{t_whole:>9.3f}"
+        t_run, t_whole = run_of("tovik", res["tovik"]), wholes(res["tovik"])
+        line = f"{name:<16}{median(t_run):>9.3f}{median(t_whole):>9.3f}"
         for p in peers:
-            p_whole, p_run, _ = res.get(p, (NAN, NAN, NAN))
-            if p_run != p_run:
-                p_run = max(p_whole - peer_start.get(p, NAN), 0.0)
-            line += f" |{p_run:>8.3f}{p_whole:>8.3f}{ratio(t_run, p_run):>8.2f}{ratio(t_whole, p_whole):>8.2f}"
+            p_run, p_whole = (run_of(p, res[p]), wholes(res[p])) if p in res else ([], [])
+            line += (f" |{median(p_run):>8.3f}{median(p_whole):>8.3f}"
+                     f"{paired_ratio(t_run, p_run):>8.2f}{paired_ratio(t_whole, p_whole):>8.2f}")
         print(line)
 
 
 def bench(programs, tovik_args, peers, env=None):
     rows = []
     for bas in programs:
-        cmds = {"tovik": [str(runner), "--time", *tovik_args, str(bas)]}
+        cmds = {"tovik": [str(runner), *tovik_args, str(bas)]}
         for name, ext, exe in peers:
             src = bas.with_suffix(ext)
             if exe and src.exists():
                 cmds[name] = [exe, str(src)]
-        res, _ = interleaved(cmds, env, rounds, bas.name)
-        rows.append((bas.stem, res))
+        rows.append((bas.stem, run_rounds(cmds, env, label=bas.name)))
     return rows
 
 
-print()
-print("seconds; run: the work itself, whole: the whole process")
-table(bench(sorted(here.glob("*.bas")), [], [("lua", ".lua", lua), ("yabasic", ".yab", yabasic)]),
-      ["lua", "yabasic"])
+# The run of a whole-process program: the whole less the same tool's
+# start-up (its one-line program's median).
+startup_of = {name: median(wholes(start[name])) for name in ("tovik", "lua", "yabasic") if name in start}
+
+
+def less_startup(tool, samples):
+    return [w - startup_of.get(tool, NAN) for w in wholes(samples)]
+
 
 print()
-gui = bench(sorted((here / "gui").glob("*.bas")), ["--wait", "0"], [("pyqt6", ".py", pyqt6_python())], offscreen)
-table(gui, ["pyqt6"])
+print("seconds; run: the work itself, the same span on both sides; whole: the whole process")
+print("bench/*: run is the whole less the same tool's one-line program")
+table(bench(sorted(here.glob("*.bas")), [], [("lua", ".lua", lua), ("yabasic", ".yab", yabasic)]),
+      ["lua", "yabasic"], less_startup)
+
+print()
+print("bench/gui/*, offscreen: run is what each program reports, from when its application and window exist")
+
+
+def reported_span(tool, samples):
+    return spans(samples)
+
+
+gui = bench(sorted((here / "gui").glob("*.bas")), ["--wait", "0"], [("pyqt6", ".py", pyqt6)], OFFSCREEN)
+for name, res in gui:
+    for tool, samples in res.items():
+        if any(s.rc == 0 and s.span != s.span for s in samples):
+            problem(f"{name}: {tool} reports no span-ms")
+table(gui, ["pyqt6"], reported_span)
 
 # Growth with the work: a GUI program "<x>_100k" with a twin "<x>_1m" does
 # ten times the work; the time should grow no faster than that.
-gui_best = dict(gui)
-for name, best in gui:
-    if name.endswith("_100k") and name[:-5] + "_1m" in gui_best:
-        big = gui_best[name[:-5] + "_1m"]
-        print(f"{name[:-5]} x10 work: " + ", ".join(f"{k} {big[k] / best[k]:.1f}x time" for k in best if k in big))
+print()
+print("ten times the work: run of <x>_1m against <x>_100k (medians)")
+gui_rows = dict(gui)
+for name, res in gui:
+    twin = name[:-5] + "_1m"
+    if name.endswith("_100k") and twin in gui_rows:
+        big = gui_rows[twin]
+        print(f"{name[:-5]} x10 work: " + ", ".join(
+            f"{k} {ratio(median(spans(big[k])), median(spans(res[k]))):.1f}x time" for k in res if k in big))
+
+finish("run.py")

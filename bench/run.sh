@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # make bench: start-up, then BASIC programs against Lua 5.4 and yabasic and
 # GUI programs against PyQt6 (bench/run.py), then the dispatch
-# micro-benchmark, the effect filters when they are built and an animated
-# effect against PyQt6.
+# micro-benchmark, the effect filters beside ImageMagick and an animated
+# effect against PyQt6. BENCH_ROUNDS sets the rounds (3). With BENCH_SMOKE=1
+# (the bench/smoke test of `make test`) every section runs once on tiny
+# work, nothing judged, and any fault fails it.
+#   run.sh <basic-run>   (vm-dispatch-bench and effects-bench beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$1
-python3 "$here/run.py" "$runner" "${BENCH_ROUNDS:-3}"
-dispatch="$(dirname "$runner")/vm-dispatch-bench"
-if [ -x "$dispatch" ]; then "$dispatch"; fi
-effects="$(dirname "$runner")/effects-bench"
-if [ -x "$effects" ]; then QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$effects"; fi
+bin=$(dirname "$runner")
+export BENCH_ROUNDS=${BENCH_ROUNDS:-3}
+python3 "$here/run.py" "$runner"
+echo
+"$bin/vm-dispatch-bench"
+echo
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} "$bin/effects-bench"
 python3 "$here/effects_anim.py" "$runner"

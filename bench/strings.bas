@@ -1,7 +1,9 @@
 ' String building: lines built by concatenation, compared and measured.
+lines = 20000
+IF environ$("BENCH_SMOKE") <> "" THEN lines = 20
 n = 0
 total = 0
-FOR i = 1 TO 20000
+FOR i = 1 TO lines
   s$ = ""
   FOR j = 1 TO 20
     s$ = s$ + "ab"

@@ -1,5 +1,7 @@
 // Runs hand-written intermediate-code loops on the virtual machine and
-// prints the time and the instructions per second of each.
+// prints the time and the instructions per second of each; exits 1 when a
+// loop ends with a wrong result.
+//   vm-dispatch-bench [ITERATIONS]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <cstdio>
@@ -108,7 +110,8 @@ bool Run(const TWorkload& w, qint64 iterations) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  qint64 scale = 2000000;
+  // BENCH_SMOKE: a thousand iterations, for the smoke test.
+  qint64 scale = qEnvironmentVariableIsEmpty("BENCH_SMOKE") ? 2000000 : 1000;
   if (argc > 1) scale = std::atoll(argv[1]);
   std::printf("VM dispatch (%lld iterations per loop)\n", static_cast<long long>(scale));
   bool ok = Run(kLoop, scale);

@@ -1,11 +1,11 @@
 """The list benchmarks in PyQt6: n entries added one by one to a list box,
 a combo box or a table of two columns on a window, then freed with the
 window, as the BASIC programs of the same names do. Prints the count, then
-the time after the QApplication exists on standard error."""
+the span (span.py)."""
 import sys
-import time
 from PyQt6 import sip
 from PyQt6.QtWidgets import QApplication, QComboBox, QListWidget, QTableWidget, QTableWidgetItem, QWidget
+import span
 
 
 def listbox(w, n):
@@ -38,11 +38,11 @@ def stringgrid(w, n):
 
 def run(fill, n):
     app = QApplication(sys.argv)
-    start = time.perf_counter()
     w = QWidget()
     w.resize(400, 300)
-    count = fill(w, n)
+    span.start()
+    count = fill(w, span.size(n))
     app.processEvents()
     print(count())
     sip.delete(w)
-    print(f"time-ms: {int((time.perf_counter() - start) * 1000)}", file=sys.stderr)
+    span.report()

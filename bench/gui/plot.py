@@ -2,14 +2,14 @@
 one by one with lineTo, then the path shown once on a window, stretched
 into it with a white fill and a black stroke of 1 as a BASIC path shape
 draws by default, as path_lineto_*.bas do. Prints the point count, then the
-time after the QApplication exists on standard error."""
+span (span.py)."""
 import math
 import sys
-import time
 from PyQt6 import sip
 from PyQt6.QtCore import QPointF, QRectF
 from PyQt6.QtGui import QColor, QPainter, QPainterPath, QPen, QTransform
 from PyQt6.QtWidgets import QApplication, QWidget
+import span
 
 
 class Plot(QWidget):
@@ -34,12 +34,12 @@ class Plot(QWidget):
 
 def run(n):
     app = QApplication(sys.argv)
-    start = time.perf_counter()
     w = QWidget()
     w.resize(400, 300)
+    span.start()
     path = QPainterPath()
     path.moveTo(0, 150)
-    for i in range(1, n + 1):
+    for i in range(1, span.size(n) + 1):
         path.lineTo(i, 150 + 100 * math.sin(i / 500))
     plot = Plot(w, path)
     plot.setGeometry(0, 0, 400, 300)
@@ -47,4 +47,4 @@ def run(n):
     app.processEvents()
     print(path.elementCount())
     sip.delete(w)
-    print(f"time-ms: {int((time.perf_counter() - start) * 1000)}", file=sys.stderr)
+    span.report()

@@ -1,0 +1,54 @@
+"""What the bench scripts share: the smoke switch and the number of rounds,
+medians and ratios paired round by round, the Python that has PyQt6, and
+the problems that fail a smoke run."""
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+
+# BENCH_SMOKE: every section once on tiny work (the programs read it too),
+# nothing judged; a failed run, outputs that differ or a missing figure
+# fail it.
+SMOKE = bool(os.environ.get("BENCH_SMOKE"))
+ROUNDS = 1 if SMOKE else max(1, int(os.environ.get("BENCH_ROUNDS") or 3))
+NAN = float("nan")
+OFFSCREEN = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+
+
+def median(xs):
+    xs = [x for x in xs if x == x]
+    return statistics.median(xs) if xs else NAN
+
+
+def ratio(a, b):
+    return a / b if b and a == a and b == b else NAN
+
+
+def paired_ratio(a, b):
+    """The median of the rounds' ratios a[r] / b[r]: each round ran both
+    sides back to back, so a slow moment of the machine weighs on both."""
+    return median([ratio(x, y) for x, y in zip(a or [], b or [])])
+
+
+def pyqt6_python():
+    """A Python that has PyQt6 (Debian's python3-pyqt6 lives with /usr/bin/python3)."""
+    for exe in ("/usr/bin/python3", sys.executable, shutil.which("python3")):
+        if exe and subprocess.run([exe, "-c", "import PyQt6.QtWidgets"], capture_output=True).returncode == 0:
+            return exe
+    return None
+
+
+_problems = []
+
+
+def problem(text):
+    print(text, file=sys.stderr)
+    _problems.append(text)
+
+
+def finish(name):
+    """The end of a script: in a smoke run, exit 1 if there was a problem."""
+    if SMOKE:
+        print(f"{name}: smoke run, {len(_problems)} problem(s)")
+        sys.exit(1 if _problems else 0)
