@@ -20,25 +20,6 @@
 
 namespace {
 
-// Every live object in creation order. An object knows its place, so it
-// leaves in constant time whatever the order objects go in (the entries of
-// long lists go in any order); its slot stays empty until the list is next
-// read or half of it is empty.
-struct TEveryone {
-  QList<TGuiObject*> List;
-  qsizetype Holes = 0;
-};
-
-TEveryone& Everyone() {
-  static auto* all = new TEveryone;
-  return *all;
-}
-
-QList<TGuiObject*>& Detached() {
-  static auto* list = new QList<TGuiObject*>;
-  return *list;
-}
-
 QHash<const QWidget*, TGuiObject*>& WidgetOwners() {
   static auto* owners = new QHash<const QWidget*, TGuiObject*>;
   return *owners;
@@ -85,52 +66,46 @@ bool GuiPaintActive() { return gPaintDepth > 0; }
 
 // ---------------------------------------------------------------- TGuiObject
 
-TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
-  TEveryone& all = Everyone();
-  FPlace = all.List.size();
-  all.List.append(this);
+// Every live object in creation order.
+TGuiObject::TEveryone& TGuiObject::Everyone() {
+  static auto* all = new TEveryone;
+  return *all;
 }
 
-void TGuiObject::CompactAll() {
-  TEveryone& all = Everyone();
-  qsizetype kept = 0;
-  for (TGuiObject* o : std::as_const(all.List))
-    if (o) {
-      o->FPlace = kept;
-      all.List[kept++] = o;
-    }
-  all.List.resize(kept);
-  all.Holes = 0;
+// Objects outside any window, in the order they left one (or were made).
+TGuiObject::TDetached& TGuiObject::Detached() {
+  static auto* list = new TDetached;
+  return *list;
 }
+
+TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) { Everyone().Add(this); }
 
 TGuiObject::~TGuiObject() {
   FDying = true;
   FSilenced = true;
+  FreeChildren();
+  DetachFromParent();
+  Detached().Remove(this);
+  Everyone().Remove(this);
+  DisposeWidget();
+}
+
+void TGuiObject::FreeChildren() {
+  const QWidget* mine = FWidget.data();
   while (!FChildren.isEmpty()) {
     TGuiObject* child = FChildren.takeLast();
     child->FParent = nullptr;
+    // Qt deletes the child's widget with this one's, in one pass.
+    const QWidget* theirs = child->FWidget.data();
+    child->FWidgetGoesWithParent = mine && theirs && mine->isAncestorOf(theirs);
     try {
       FreeHandleObject(child);  // waits when the child's own event runs
     } catch (...) {
     }
   }
-  DetachFromParent();
-  Detached().removeOne(this);
-  TEveryone& all = Everyone();
-  all.List[FPlace] = nullptr;
-  ++all.Holes;
-  while (!all.List.isEmpty() && !all.List.last()) {
-    all.List.removeLast();
-    --all.Holes;
-  }
-  if (all.Holes > all.List.size() / 2) CompactAll();
-  DisposeWidget();
 }
 
-const QList<TGuiObject*>& TGuiObject::AllObjects() {
-  if (Everyone().Holes > 0) CompactAll();
-  return Everyone().List;
-}
+const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone().Items(); }
 
 TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
 
@@ -228,7 +203,7 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   FParent = parent;
   if (parent) {
     parent->FChildren.append(this);
-    Detached().removeOne(this);
+    Detached().Remove(this);
   } else if (!Kind() || !Kind()->IsA(kWindowKind)) {
     KeepDetached(this);
   }
@@ -352,6 +327,8 @@ void TGuiObject::DisposeWidget() {
       stack->Erase(w);
       stack->Forget();
     }
+  // Deleted with the parent's widget, as Qt deletes a tree: in one pass.
+  if (FWidgetGoesWithParent) w = nullptr;
   if (GuiDispatchActive() || GuiPaintActive()) {
     // Qt may still be inside one of this widget's own handlers, the bridge
     // inside its filter.
@@ -796,7 +773,7 @@ void TWindowWidget::resizeEvent(QResizeEvent* e) {
 // ----------------------------------------------------------------- lifetimes
 
 void KeepDetached(TGuiObject* obj) {
-  if (obj && !Detached().contains(obj)) Detached().append(obj);
+  if (obj) TGuiObject::Detached().Add(obj);
 }
 
 void FreeGuiObject(TGuiObject* obj) {
@@ -816,9 +793,7 @@ void FreeAllForms() {
     } catch (...) {
     }
   }
-  QList<TGuiObject*>& detached = Detached();
-  while (!detached.isEmpty()) {
-    TGuiObject* o = detached.takeLast();
+  while (TGuiObject* o = TGuiObject::Detached().TakeLast()) {
     try {
       FreeGuiObject(o);
     } catch (...) {

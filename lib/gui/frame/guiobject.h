@@ -10,7 +10,9 @@
 // goes. Freed while one of its own events runs, it leaves the handle table
 // at once and is deleted once that event has returned; its widget, when an
 // event dispatch is still on the stack, is hidden and deleted by the event
-// loop, so Qt never works on a deleted widget.
+// loop, so Qt never works on a deleted widget. The widgets of the children
+// go with the widget of the object freed: Qt deletes a widget tree in one
+// pass, while a child widget deleted alone searches its parent's list.
 
 #include <QList>
 #include <QPointF>
@@ -26,6 +28,7 @@
 #include "core/handles.h"
 #include "lib/gui/frame/align.h"
 #include "lib/gui/frame/events.h"
+#include "lib/gui/frame/placedlist.h"
 
 class QPainter;
 class TGuiFamily;
@@ -186,15 +189,22 @@ protected:
 private:
   friend class TGuiBridge;
   friend class TGuiControl;
+  friend void KeepDetached(TGuiObject* obj);
+  friend void FreeAllForms();
   void DetachFromParent();
-  // Closes the gaps freed objects left in the list of every object.
-  static void CompactAll();
+  // Frees the children, last first.
+  void FreeChildren();
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
   TGuiFamily* FFamily;
-  qsizetype FPlace = 0;  // in the list of every object
+  qsizetype FPlace = -1;          // in the list of every object
+  qsizetype FDetachedPlace = -1;  // in the list of objects outside any window
+  using TEveryone = TPlacedList<TGuiObject, &TGuiObject::FPlace>;
+  using TDetached = TPlacedList<TGuiObject, &TGuiObject::FDetachedPlace>;
+  static TEveryone& Everyone();
+  static TDetached& Detached();
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;
@@ -203,6 +213,7 @@ private:
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
+  bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
   const QWidget* FWidgetKey = nullptr;
   bool FOwnsInput = false;
   TBoundsF FPadding;
