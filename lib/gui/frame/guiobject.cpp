@@ -20,7 +20,14 @@
 
 namespace {
 
+// The objects of the main widgets, and of the inner widgets that carry an
+// object's input (a scroll area's viewport).
 QHash<const QWidget*, TGuiObject*>& WidgetOwners() {
+  static auto* owners = new QHash<const QWidget*, TGuiObject*>;
+  return *owners;
+}
+
+QHash<const QWidget*, TGuiObject*>& InputWidgets() {
   static auto* owners = new QHash<const QWidget*, TGuiObject*>;
   return *owners;
 }
@@ -108,6 +115,12 @@ void TGuiObject::FreeChildren() {
 const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone().Items(); }
 
 TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
+
+TGuiObject* TGuiObject::OfInputWidget(const QWidget* w) {
+  if (TGuiObject* o = OfWidget(w)) return o;
+  const QHash<const QWidget*, TGuiObject*>& inner = InputWidgets();
+  return inner.isEmpty() ? nullptr : inner.value(w, nullptr);
+}
 
 const QString& TGuiObject::EventName(int index) const {
   static const QString empty;
@@ -300,25 +313,32 @@ void TGuiObject::SetWidget(QWidget* w, bool ownsInput) {
   FWidgetKey = w;
   WidgetOwners().insert(w, this);
   FOwnsInput = ownsInput;
-  FBridge = new TGuiBridge(this);
-  FBridge->Watch(w);
+  w->installEventFilter(&TGuiBridge::Instance());
   PlaceWidget();
   if (FParent) WidgetReparented();
 }
 
 void TGuiObject::AddInputWidget(QWidget* inner) {
-  if (FBridge && inner) FBridge->Watch(inner);
+  if (!FWidgetKey || !inner) return;
+  InputWidgets().insert(inner, this);
+  FInputWidgets.append(inner);
+  inner->installEventFilter(&TGuiBridge::Instance());
 }
 
 void TGuiObject::DisposeWidget() {
-  TGuiBridge* bridge = std::exchange(FBridge, nullptr);
-  if (!bridge) return;
-  bridge->Detach();
-  WidgetOwners().remove(FWidgetKey);
+  if (!FWidgetKey) return;
+  // From here on no input reaches this object (the bridge finds it no
+  // more), whenever the widget goes. A key Qt deleted and reused for a
+  // newer object's widget is that object's.
+  const auto release = [this](QHash<const QWidget*, TGuiObject*>& owners, const QWidget* key) {
+    const auto it = owners.constFind(key);
+    if (it != owners.cend() && it.value() == this) owners.erase(it);
+  };
+  release(WidgetOwners(), std::exchange(FWidgetKey, nullptr));
+  for (const QWidget* inner : std::as_const(FInputWidgets)) release(InputWidgets(), inner);
+  FInputWidgets.clear();
   QWidget* w = FWidget.data();  // null when Qt deleted it with a parent widget
   FWidget = nullptr;
-  if (auto* pw = dynamic_cast<TPaintedWidget*>(w)) pw->Forget();
-  if (auto* ww = dynamic_cast<TWindowWidget*>(w)) ww->Forget();
   // The widget's graphics effect (the effect widget is the main one)
   // outlives this object when the widget is deleted later, and asks its
   // owner for the effects even as it goes.
@@ -328,18 +348,13 @@ void TGuiObject::DisposeWidget() {
       stack->Forget();
     }
   // Deleted with the parent's widget, as Qt deletes a tree: in one pass.
-  if (FWidgetGoesWithParent) w = nullptr;
+  if (FWidgetGoesWithParent || !w) return;
   if (GuiDispatchActive() || GuiPaintActive()) {
-    // Qt may still be inside one of this widget's own handlers, the bridge
-    // inside its filter.
-    if (w) {
-      w->hide();
-      w->deleteLater();
-    }
-    bridge->deleteLater();
+    // Qt may still be inside one of this widget's own handlers.
+    w->hide();
+    w->deleteLater();
   } else {
     delete w;
-    delete bridge;
   }
 }
 
@@ -673,14 +688,15 @@ void TGuiControl::Invalidate() {
 }
 
 void TPaintedWidget::paintEvent(QPaintEvent*) {
-  if (!FOwner) return;
+  auto* owner = static_cast<TGuiControl*>(TGuiObject::OfWidget(this));
+  if (!owner) return;
   TDepth depth(gPaintDepth);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const TGuiControl& o = *FOwner;
+  const TGuiControl& o = *owner;
   p.translate(-o.FPaintOffset - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
-  FOwner->PaintContent(p);
+  owner->PaintContent(p);
 }
 
 // ------------------------------------------------------------------- effects
@@ -720,7 +736,7 @@ QList<TGuiWindow*>& WindowList() {
 }
 
 TGuiWindow::TGuiWindow(TGuiFamily& family) : TGuiObject(family) {
-  SetWidget(new TWindowWidget(this), true);
+  SetWidget(new TWindowWidget, true);
   WindowList().append(this);
 }
 
@@ -742,17 +758,18 @@ void TGuiWindow::WindowResized(QSize oldSize) {
   Fire(TEventId::Resize, in);
 }
 
-TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
-}
+TWindowWidget::TWindowWidget() { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+TGuiWindow* TWindowWidget::Owner() const { return static_cast<TGuiWindow*>(TGuiObject::OfWidget(this)); }
 
 void TWindowWidget::closeEvent(QCloseEvent* e) {
-  if (!FOwner) return;
+  TGuiWindow* owner = Owner();
+  if (!owner) return;
   // The window may be freed by what its close runs: this widget is then
   // deleted by the event loop, not inside its own handler.
   TDepth depth(gDispatchDepth);
   try {
-    if (FOwner->CloseRequested()) e->accept();
+    if (owner->CloseRequested()) e->accept();
     else e->ignore();
   } catch (...) {
     e->ignore();
@@ -761,11 +778,12 @@ void TWindowWidget::closeEvent(QCloseEvent* e) {
 
 void TWindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!FOwner) return;
+  TGuiWindow* owner = Owner();
+  if (!owner) return;
   TDepth depth(gDispatchDepth);
   try {
-    FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
-    if (FOwner) FOwner->ChildAreaChanged();
+    owner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
+    if ((owner = Owner())) owner->ChildAreaChanged();
   } catch (...) {
   }
 }

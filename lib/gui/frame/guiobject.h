@@ -166,8 +166,11 @@ public:
 
   // Every live GUI object in creation order, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
-  // The object whose main widget `w` is; nullptr for any other widget.
+  // The object whose main widget `w` is; nullptr for any other widget, and
+  // once the object is gone.
   static TGuiObject* OfWidget(const QWidget* w);
+  // The object whose input `w` carries: its main widget or an inner one.
+  static TGuiObject* OfInputWidget(const QWidget* w);
 
 protected:
   // Takes ownership of `w` and puts it into the parent's content widget.
@@ -209,16 +212,17 @@ private:
   bool FSilenced = false;
   bool FDying = false;
   bool FMouseOver = false, FFocused = false;
+  bool FPressed = false;  // a left press began on this object
   bool FTabOrdersSet = false;  // a child was given its tab order
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
   bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
   const QWidget* FWidgetKey = nullptr;
+  QList<const QWidget*> FInputWidgets;  // inner widgets whose input is this object's
   bool FOwnsInput = false;
   TBoundsF FPadding;
   unsigned FAlignPass = 0;  // counts the align passes begun over the children
-  TGuiBridge* FBridge = nullptr;
 };
 
 // A control or shape: geometry, margins, align, flags and look in a model of
@@ -362,15 +366,8 @@ private:
 // The widget of an object that paints itself: it draws the owner's model
 // with rotation and scale, and nothing once the owner is gone.
 class TPaintedWidget : public QWidget {
-public:
-  explicit TPaintedWidget(TGuiControl* owner) : FOwner(owner) {}
-  void Forget() { FOwner = nullptr; }
-
 protected:
   void paintEvent(QPaintEvent* e) override;
-
-private:
-  TGuiControl* FOwner;
 };
 
 // A window side is capped so that a stray value cannot ask the window system
@@ -404,18 +401,17 @@ private:
   int FModalResult = 0;
 };
 
-// The widget of a TGuiWindow.
+// The widget of a TGuiWindow; it reaches nothing once the window is gone.
 class TWindowWidget : public QWidget {
 public:
-  explicit TWindowWidget(TGuiWindow* owner);
-  void Forget() { FOwner = nullptr; }
+  TWindowWidget();
 
 protected:
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
 private:
-  TGuiWindow* FOwner;
+  TGuiWindow* Owner() const;
 };
 
 // ---- lifetimes ----
