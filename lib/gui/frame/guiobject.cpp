@@ -242,7 +242,7 @@ void TGuiObject::PlaceWidget() {
 void TGuiObject::RestackChildren() {
   QWidget* host = ContentWidget();
   if (!host) return;
-  for (TGuiObject* c : FChildren)
+  for (TGuiObject* c : std::as_const(FChildren))
     if (c->FWidget && c->FWidget->parentWidget() == host) c->FWidget->raise();
 }
 
@@ -281,7 +281,7 @@ void TGuiObject::Realign(float oldW, float oldH) {
     TAlignItem item;
   };
   QVector<TEntry> entries;
-  for (TGuiObject* c : FChildren) {
+  for (TGuiObject* c : std::as_const(FChildren)) {
     if (!IsControl(c)) continue;
     auto* ctl = static_cast<TGuiControl*>(c);
     if (ctl->Align() == TAlignLayout::None) continue;
@@ -582,7 +582,7 @@ QRect TGuiControl::ChildArea() const {
 
 void TGuiObject::ChildAreaChanged() {
   const QRect area = ChildArea();
-  for (TGuiObject* c : FChildren) {
+  for (TGuiObject* c : std::as_const(FChildren)) {
     if (!IsControl(c)) continue;
     auto* ctl = static_cast<TGuiControl*>(c);
     const QWidget* w = ctl->Widget();
