@@ -201,6 +201,7 @@ void TGuiObject::DetachFromParent() {
   if (!old) return;
   FParent = nullptr;
   old->FChildren.removeOne(this);
+  if (FAligned) --old->FAlignedChildren;
   if (old->FDying) return;
   TEventScope keep(old);  // an event raised by the realign may free it
   if (IsControl(this)) old->Realign();
@@ -216,6 +217,7 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   FParent = parent;
   if (parent) {
     parent->FChildren.append(this);
+    if (FAligned) ++parent->FAlignedChildren;
     Detached().Remove(this);
   } else if (!Kind() || !Kind()->IsA(kWindowKind)) {
     KeepDetached(this);
@@ -274,6 +276,7 @@ void TGuiObject::Realign() {
 }
 
 void TGuiObject::Realign(float oldW, float oldH) {
+  if (FAlignedChildren == 0) return;
   // Snapshot of the aligned children: an event raised while one of them
   // resizes may free any object, this one included.
   struct TEntry {
@@ -413,6 +416,9 @@ void TGuiControl::SetMargins(const TBoundsF& m) {
 
 void TGuiControl::SetAlign(TAlignLayout a) {
   if (a == FAlign) return;
+  const bool aligned = a != TAlignLayout::None;
+  if (TGuiObject* p = Parent()) p->FAlignedChildren += int(aligned) - int(FAligned);
+  FAligned = aligned;
   FAlign = a;
   AlignParent();
 }

@@ -216,6 +216,10 @@ private:
   bool FTabOrdersSet = false;  // a child was given its tab order
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
+  bool FAligned = false;  // a control the align engine places in its parent
+  // How many children are aligned: without one, a child that comes or goes
+  // realigns nothing, and controls freed one by one take linear time.
+  int FAlignedChildren = 0;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
   bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
   const QWidget* FWidgetKey = nullptr;
