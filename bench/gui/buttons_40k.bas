@@ -8,4 +8,5 @@ FOR i = 0 TO n - 1
 NEXT
 PRINTLN button_x(b#)
 x = form_free(w#)
+PRINTLN button_x(b#)
 PRINTLN "span-ms: " + str$(millisecondsbetween(now(), t))
