@@ -212,19 +212,19 @@ private:
   bool FSilenced = false;
   bool FDying = false;
   bool FMouseOver = false, FFocused = false;
-  bool FPressed = false;  // a left press began on this object
+  bool FPressed = false;       // a left press began on this object
   bool FTabOrdersSet = false;  // a child was given its tab order
-  TGuiObject* FParent = nullptr;
-  QList<TGuiObject*> FChildren;
-  bool FAligned = false;  // a control the align engine places in its parent
+  bool FAligned = false;       // a control the align engine places in its parent
+  bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
+  bool FOwnsInput = false;
   // How many children are aligned: without one, a child that comes or goes
   // realigns nothing, and controls freed one by one take linear time.
   int FAlignedChildren = 0;
+  TGuiObject* FParent = nullptr;
+  QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
-  bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
   const QWidget* FWidgetKey = nullptr;
   QList<const QWidget*> FInputWidgets;  // inner widgets whose input is this object's
-  bool FOwnsInput = false;
   TBoundsF FPadding;
   unsigned FAlignPass = 0;  // counts the align passes begun over the children
 };
