@@ -114,7 +114,7 @@ public:
 // A painted control: a filled rectangle in its colour.
 class TTestControl : public TGuiControl {
 public:
-  TTestControl() : TGuiControl(ControlFamily()) { SetWidget(new TPaintedWidget(this), true); }
+  TTestControl() : TGuiControl(ControlFamily()) { SetWidget(new TPaintedWidget, true); }
   QString ClassName() const override { return QStringLiteral("TTestControl"); }
   bool PaintsItself() const override { return true; }
   void PaintContent(QPainter& p) override { p.fillRect(QRectF(0, 0, Width(), Height()), QColor::fromRgba(Color)); }

@@ -439,6 +439,60 @@ TEST_F(GuiInput, WindowResizeRealignsAndZOrderFollowsTheChildList) {
   EXPECT_EQ(WindowList().first()->Children().last(), Object("c"));
 }
 
+// Counts the children Qt takes out of a widget one at a time: each such
+// removal searches the widget's child list, so a tree freed child by child
+// costs the square of its size. A widget deleted with its parent is no such
+// removal.
+class TChildRemovals : public QObject {
+public:
+  explicit TChildRemovals(QWidget* w) { w->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::ChildRemoved) ++Count;
+    return false;
+  }
+};
+
+TEST_F(GuiInput, FreedTreesGoInOnePass) {
+  Run(QStringLiteral(
+      "x = 0\nw# = tstwin#(300, 200)\np# = tst#(w#, 0, 0, 100, 100)\nq# = tst#(p#, 0, 0, 50, 50)\n"
+      "FOR i = 1 TO 40\n  c# = tst#(q#, i, i, 10, 10)\n  d# = tst#(w#, i, 150, 10, 10)\nNEXT\n"
+      "FUNCTION FreePanel()\n  x = tst_free(p#)\nENDFUNCTION\n"
+      "FUNCTION FreeWindow()\n  x = tstwin_free(w#)\nENDFUNCTION\n"));
+  ShowWindows();
+  TChildRemovals window(WidgetOf("w")), panel(WidgetOf("p")), inner(WidgetOf("q"));
+  const THandle c = Global("c"), d = Global("d");
+  // A container freed in a live window: the window lets go of one widget,
+  // the containers inside of none.
+  CallUser(QStringLiteral("freepanel@"));
+  EXPECT_FALSE(THandleTable::IsLive(c));
+  EXPECT_EQ(window.Count, 1);
+  EXPECT_EQ(panel.Count + inner.Count, 0);
+  QPointer<QWidget> last = WidgetOf("d");
+  CallUser(QStringLiteral("freewindow@"));
+  EXPECT_FALSE(THandleTable::IsLive(d));
+  EXPECT_TRUE(last.isNull());
+  EXPECT_EQ(window.Count, 1);
+
+  // Freed by an event of a control inside it: the tree goes once the event
+  // has returned, still in one pass.
+  Run(QStringLiteral("x = 0\nw# = tstwin#(300, 200)\np# = tst#(w#, 0, 0, 100, 100)\n"
+                     "FOR i = 1 TO 40\n  c# = tst#(p#, i, i, 10, 10)\nNEXT\n"
+                     "x# = tst_onclick#(c#, \"FreeMine\")\n"
+                     "FUNCTION FreeMine(o#)\n  x = tstwin_free(w#)\nENDFUNCTION\n"));
+  ShowWindows();
+  TChildRemovals panel2(WidgetOf("p"));
+  QPointer<QWidget> clicked = WidgetOf("c");
+  QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_FALSE(THandleTable::IsLive(Global("w")));
+  EXPECT_FALSE(THandleTable::IsLive(Global("c")));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(clicked.isNull());
+  EXPECT_EQ(panel2.Count, 0);
+}
+
 TEST_F(GuiInput, RebuildFreesWindowsAndSilencesSurvivors) {
   Run(QStringLiteral("w# = tstwin#(300, 200)\nc# = tst#(w#)\n"));
   TGuiObject* c = Object("c");

@@ -23,7 +23,7 @@ const QColor kThumb(0xFF, 0xFF, 0xFF), kThumbBorder(0x80, 0x80, 0x80);
 class TBasSwitch : public TCommonControl {
 public:
   explicit TBasSwitch(const TControlPlace& at) : TCommonControl(SwitchUnit(), at) {
-    auto* w = new TPaintedWidget(this);
+    auto* w = new TPaintedWidget;
     w->setFocusPolicy(Qt::StrongFocus);
     SetWidget(w, true);
   }

@@ -12,17 +12,9 @@
 #include "lib/gui/frame/family.h"
 #include "lib/gui/frame/guiobject.h"
 
-void TGuiBridge::Watch(QWidget* w) {
-  if (!w) return;
-  w->installEventFilter(this);
-  FWatched.append(w);
-}
-
-void TGuiBridge::Detach() {
-  FOwner = nullptr;
-  for (const QPointer<QWidget>& w : FWatched)
-    if (w) w->removeEventFilter(this);
-  FWatched.clear();
+TGuiBridge& TGuiBridge::Instance() {
+  static auto* bridge = new TGuiBridge;  // lives as long as widgets may filter through it
+  return *bridge;
 }
 
 std::uint32_t TGuiBridge::ShiftFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
@@ -60,36 +52,41 @@ TInputInfo TGuiBridge::KeyInput(const QKeyEvent* ke) {
 }
 
 bool TGuiBridge::eventFilter(QObject* watched, QEvent* event) {
-  if (!FOwner || !watched->isWidgetType()) return false;
+  if (!watched->isWidgetType()) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  TGuiObject* o = TGuiObject::OfInputWidget(w);
+  if (!o) return false;
   try {
-    return Handle(static_cast<QWidget*>(watched), event);
+    return Handle(o, w, event);
   } catch (...) {
     return false;  // nothing escapes into Qt's event loop
   }
 }
 
-QPointF TGuiBridge::LocalPos(QWidget* w, QPointF pos) const {
-  QWidget* main = FOwner->Widget();
+QPointF TGuiBridge::LocalPos(const TGuiObject* o, QWidget* w, QPointF pos) {
+  QWidget* main = o->Widget();
   if (main && w != main) pos += QPointF(w->mapTo(main, QPoint(0, 0)));
-  return FOwner->WidgetToLocal(pos);
+  return o->WidgetToLocal(pos);
 }
 
-bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
-  TGuiObject* o = FOwner;
+bool TGuiBridge::Handle(TGuiObject* o, QWidget* w, QEvent* e) {
+  // An object freed by its own event keeps its input widgets until it is
+  // deleted, then lets go of them: `gone` tells, without touching it.
+  const auto gone = [o, w] { return TGuiObject::OfInputWidget(w) != o; };
   if (o->FilterEvent(e)) return true;
-  if (!FOwner) return true;  // freed by the family's own handling
+  if (gone()) return true;  // freed by the family's own handling
   switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-      return Mouse(w, static_cast<QMouseEvent*>(e));
+      return Mouse(o, w, static_cast<QMouseEvent*>(e));
     case QEvent::Enter:
     case QEvent::Leave: {
       if (w != o->Widget()) return false;
       const bool enter = e->type() == QEvent::Enter;
       if (enter && !o->TakesMouse()) return false;
-      if (!o->SetMouseOver(enter) || !FOwner) return true;
+      if (!o->SetMouseOver(enter) || gone()) return true;
       if (o->TakesMouse()) o->Fire(enter ? TEventId::MouseEnter : TEventId::MouseLeave);
       return false;
     }
@@ -98,7 +95,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
       auto* we = static_cast<QWheelEvent*>(e);
       const int index = o->Family().EventIndex(TEventId::MouseWheel);
       if (index < 0 || o->EventName(index).isEmpty()) return false;
-      const QPointF p = LocalPos(w, we->position());
+      const QPointF p = LocalPos(o, w, we->position());
       if (!o->HitsAt(p)) return false;
       TInputInfo in;
       const QPoint d = we->angleDelta();
@@ -124,7 +121,7 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-      if (!o->SetFocused(e->type() == QEvent::FocusIn) || !FOwner) return true;
+      if (!o->SetFocused(e->type() == QEvent::FocusIn) || gone()) return true;
       const TFireResult r = o->Fire(e->type() == QEvent::FocusIn ? TEventId::Enter : TEventId::Exit);
       return !r.Alive;
     }
@@ -145,12 +142,11 @@ bool TGuiBridge::Handle(QWidget* w, QEvent* e) {
   }
 }
 
-bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
-  TGuiObject* o = FOwner;
+bool TGuiBridge::Mouse(TGuiObject* o, QWidget* w, QMouseEvent* me) {
   if (!o->TakesMouse()) return false;  // passes on to the parent
-  const QPointF p = LocalPos(w, me->position());
+  const QPointF p = LocalPos(o, w, me->position());
   // A press that began here keeps the input until its release.
-  if (!FPressed && !o->HitsAt(p)) return false;
+  if (!o->FPressed && !o->HitsAt(p)) return false;
   TInputInfo in;
   in.X = p.x();
   in.Y = p.y();
@@ -160,15 +156,15 @@ bool TGuiBridge::Mouse(QWidget* w, QMouseEvent* me) {
   switch (me->type()) {
     case QEvent::MouseButtonPress:
       if (me->button() == Qt::LeftButton) {
-        FPressed = true;
+        o->FPressed = true;
         if (o->DragMode() == TDragMode::Automatic) guidrag::Press(o, me->globalPosition());
       }
       r = o->Fire(TEventId::MouseDown, in);
       break;
     case QEvent::MouseButtonRelease: {
-      const bool click = FPressed && me->button() == Qt::LeftButton &&
+      const bool click = o->FPressed && me->button() == Qt::LeftButton &&
                          QRect(QPoint(0, 0), w->size()).contains(me->position().toPoint()) && o->HitsAt(p);
-      if (me->button() == Qt::LeftButton) FPressed = false;
+      if (me->button() == Qt::LeftButton) o->FPressed = false;
       r = o->Fire(TEventId::MouseUp, in);
       if (r.Alive && click) r = o->Fire(TEventId::Click);
       break;

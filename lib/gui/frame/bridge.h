@@ -6,8 +6,8 @@
 // key's character, paint rectangles, focus changes.
 
 #include <QObject>
-#include <QList>
-#include <QPointer>
+#include <QPointF>
+#include <cstdint>
 
 class QWidget;
 class QMouseEvent;
@@ -17,10 +17,10 @@ struct TInputInfo;
 
 class TGuiBridge : public QObject {
 public:
-  explicit TGuiBridge(TGuiObject* owner) : FOwner(owner) {}
-  void Watch(QWidget* w);
-  // The owner goes: no more input reaches it.
-  void Detach();
+  // The one adapter, an event filter on the widgets of every GUI object: it
+  // finds the object through the widget, so an object costs Qt no filter
+  // object of its own, and a widget whose object has gone reaches nothing.
+  static TGuiBridge& Instance();
 
   // The shift flags of Qt's modifiers and held buttons.
   static std::uint32_t ShiftFlags(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
@@ -33,11 +33,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  bool Handle(QWidget* w, QEvent* e);
-  bool Mouse(QWidget* w, QMouseEvent* me);
-  QPointF LocalPos(QWidget* w, QPointF pos) const;
-
-  TGuiObject* FOwner;
-  QList<QPointer<QWidget>> FWatched;
-  bool FPressed = false;  // a left press began on this object
+  bool Handle(TGuiObject* o, QWidget* w, QEvent* e);
+  bool Mouse(TGuiObject* o, QWidget* w, QMouseEvent* me);
+  static QPointF LocalPos(const TGuiObject* o, QWidget* w, QPointF pos);
 };

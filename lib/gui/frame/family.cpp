@@ -251,9 +251,10 @@ void TGuiRegistrar::ClearCallbacks() {
 namespace {
 
 // Hands the family's engine and console to a new object and enters it in
-// the handle table; frees it on failure.
-TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const THandleKind& kind,
-                        const std::function<TGuiObject*()>& make) {
+// the handle table; frees it on failure. A template, not a std::function:
+// a creator runs once per object of a window of thousands.
+template <class F>
+TAsmData FinishCreation(TGuiFamily& fam, TGuiCall& c, const THandleKind& kind, const F& make) {
   TGuiObject* made = nullptr;
   try {
     made = make();

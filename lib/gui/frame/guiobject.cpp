@@ -20,26 +20,14 @@
 
 namespace {
 
-// Every live object in creation order. An object knows its place, so it
-// leaves in constant time whatever the order objects go in (the entries of
-// long lists go in any order); its slot stays empty until the list is next
-// read or half of it is empty.
-struct TEveryone {
-  QList<TGuiObject*> List;
-  qsizetype Holes = 0;
-};
-
-TEveryone& Everyone() {
-  static auto* all = new TEveryone;
-  return *all;
-}
-
-QList<TGuiObject*>& Detached() {
-  static auto* list = new QList<TGuiObject*>;
-  return *list;
-}
-
+// The objects of the main widgets, and of the inner widgets that carry an
+// object's input (a scroll area's viewport).
 QHash<const QWidget*, TGuiObject*>& WidgetOwners() {
+  static auto* owners = new QHash<const QWidget*, TGuiObject*>;
+  return *owners;
+}
+
+QHash<const QWidget*, TGuiObject*>& InputWidgets() {
   static auto* owners = new QHash<const QWidget*, TGuiObject*>;
   return *owners;
 }
@@ -85,54 +73,54 @@ bool GuiPaintActive() { return gPaintDepth > 0; }
 
 // ---------------------------------------------------------------- TGuiObject
 
-TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) {
-  TEveryone& all = Everyone();
-  FPlace = all.List.size();
-  all.List.append(this);
+// Every live object in creation order.
+TGuiObject::TEveryone& TGuiObject::Everyone() {
+  static auto* all = new TEveryone;
+  return *all;
 }
 
-void TGuiObject::CompactAll() {
-  TEveryone& all = Everyone();
-  qsizetype kept = 0;
-  for (TGuiObject* o : std::as_const(all.List))
-    if (o) {
-      o->FPlace = kept;
-      all.List[kept++] = o;
-    }
-  all.List.resize(kept);
-  all.Holes = 0;
+// Objects outside any window, in the order they left one (or were made).
+TGuiObject::TDetached& TGuiObject::Detached() {
+  static auto* list = new TDetached;
+  return *list;
 }
+
+TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) { Everyone().Add(this); }
 
 TGuiObject::~TGuiObject() {
   FDying = true;
   FSilenced = true;
+  FreeChildren();
+  DetachFromParent();
+  Detached().Remove(this);
+  Everyone().Remove(this);
+  DisposeWidget();
+}
+
+void TGuiObject::FreeChildren() {
+  const QWidget* mine = FWidget.data();
   while (!FChildren.isEmpty()) {
     TGuiObject* child = FChildren.takeLast();
     child->FParent = nullptr;
+    // Qt deletes the child's widget with this one's, in one pass.
+    const QWidget* theirs = child->FWidget.data();
+    child->FWidgetGoesWithParent = mine && theirs && mine->isAncestorOf(theirs);
     try {
       FreeHandleObject(child);  // waits when the child's own event runs
     } catch (...) {
     }
   }
-  DetachFromParent();
-  Detached().removeOne(this);
-  TEveryone& all = Everyone();
-  all.List[FPlace] = nullptr;
-  ++all.Holes;
-  while (!all.List.isEmpty() && !all.List.last()) {
-    all.List.removeLast();
-    --all.Holes;
-  }
-  if (all.Holes > all.List.size() / 2) CompactAll();
-  DisposeWidget();
 }
 
-const QList<TGuiObject*>& TGuiObject::AllObjects() {
-  if (Everyone().Holes > 0) CompactAll();
-  return Everyone().List;
-}
+const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone().Items(); }
 
 TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
+
+TGuiObject* TGuiObject::OfInputWidget(const QWidget* w) {
+  if (TGuiObject* o = OfWidget(w)) return o;
+  const QHash<const QWidget*, TGuiObject*>& inner = InputWidgets();
+  return inner.isEmpty() ? nullptr : inner.value(w, nullptr);
+}
 
 const QString& TGuiObject::EventName(int index) const {
   static const QString empty;
@@ -213,6 +201,7 @@ void TGuiObject::DetachFromParent() {
   if (!old) return;
   FParent = nullptr;
   old->FChildren.removeOne(this);
+  if (FAligned) --old->FAlignedChildren;
   if (old->FDying) return;
   TEventScope keep(old);  // an event raised by the realign may free it
   if (IsControl(this)) old->Realign();
@@ -228,7 +217,8 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   FParent = parent;
   if (parent) {
     parent->FChildren.append(this);
-    Detached().removeOne(this);
+    if (FAligned) ++parent->FAlignedChildren;
+    Detached().Remove(this);
   } else if (!Kind() || !Kind()->IsA(kWindowKind)) {
     KeepDetached(this);
   }
@@ -254,7 +244,7 @@ void TGuiObject::PlaceWidget() {
 void TGuiObject::RestackChildren() {
   QWidget* host = ContentWidget();
   if (!host) return;
-  for (TGuiObject* c : FChildren)
+  for (TGuiObject* c : std::as_const(FChildren))
     if (c->FWidget && c->FWidget->parentWidget() == host) c->FWidget->raise();
 }
 
@@ -286,6 +276,7 @@ void TGuiObject::Realign() {
 }
 
 void TGuiObject::Realign(float oldW, float oldH) {
+  if (FAlignedChildren == 0) return;
   // Snapshot of the aligned children: an event raised while one of them
   // resizes may free any object, this one included.
   struct TEntry {
@@ -293,7 +284,7 @@ void TGuiObject::Realign(float oldW, float oldH) {
     TAlignItem item;
   };
   QVector<TEntry> entries;
-  for (TGuiObject* c : FChildren) {
+  for (TGuiObject* c : std::as_const(FChildren)) {
     if (!IsControl(c)) continue;
     auto* ctl = static_cast<TGuiControl*>(c);
     if (ctl->Align() == TAlignLayout::None) continue;
@@ -325,25 +316,32 @@ void TGuiObject::SetWidget(QWidget* w, bool ownsInput) {
   FWidgetKey = w;
   WidgetOwners().insert(w, this);
   FOwnsInput = ownsInput;
-  FBridge = new TGuiBridge(this);
-  FBridge->Watch(w);
+  w->installEventFilter(&TGuiBridge::Instance());
   PlaceWidget();
   if (FParent) WidgetReparented();
 }
 
 void TGuiObject::AddInputWidget(QWidget* inner) {
-  if (FBridge && inner) FBridge->Watch(inner);
+  if (!FWidgetKey || !inner) return;
+  InputWidgets().insert(inner, this);
+  FInputWidgets.append(inner);
+  inner->installEventFilter(&TGuiBridge::Instance());
 }
 
 void TGuiObject::DisposeWidget() {
-  TGuiBridge* bridge = std::exchange(FBridge, nullptr);
-  if (!bridge) return;
-  bridge->Detach();
-  WidgetOwners().remove(FWidgetKey);
+  if (!FWidgetKey) return;
+  // From here on no input reaches this object (the bridge finds it no
+  // more), whenever the widget goes. A key Qt deleted and reused for a
+  // newer object's widget is that object's.
+  const auto release = [this](QHash<const QWidget*, TGuiObject*>& owners, const QWidget* key) {
+    const auto it = owners.constFind(key);
+    if (it != owners.cend() && it.value() == this) owners.erase(it);
+  };
+  release(WidgetOwners(), std::exchange(FWidgetKey, nullptr));
+  for (const QWidget* inner : std::as_const(FInputWidgets)) release(InputWidgets(), inner);
+  FInputWidgets.clear();
   QWidget* w = FWidget.data();  // null when Qt deleted it with a parent widget
   FWidget = nullptr;
-  if (auto* pw = dynamic_cast<TPaintedWidget*>(w)) pw->Forget();
-  if (auto* ww = dynamic_cast<TWindowWidget*>(w)) ww->Forget();
   // The widget's graphics effect (the effect widget is the main one)
   // outlives this object when the widget is deleted later, and asks its
   // owner for the effects even as it goes.
@@ -352,17 +350,14 @@ void TGuiObject::DisposeWidget() {
       stack->Erase(w);
       stack->Forget();
     }
+  // Deleted with the parent's widget, as Qt deletes a tree: in one pass.
+  if (FWidgetGoesWithParent || !w) return;
   if (GuiDispatchActive() || GuiPaintActive()) {
-    // Qt may still be inside one of this widget's own handlers, the bridge
-    // inside its filter.
-    if (w) {
-      w->hide();
-      w->deleteLater();
-    }
-    bridge->deleteLater();
+    // Qt may still be inside one of this widget's own handlers.
+    w->hide();
+    w->deleteLater();
   } else {
     delete w;
-    delete bridge;
   }
 }
 
@@ -421,6 +416,9 @@ void TGuiControl::SetMargins(const TBoundsF& m) {
 
 void TGuiControl::SetAlign(TAlignLayout a) {
   if (a == FAlign) return;
+  const bool aligned = a != TAlignLayout::None;
+  if (TGuiObject* p = Parent()) p->FAlignedChildren += int(aligned) - int(FAligned);
+  FAligned = aligned;
   FAlign = a;
   AlignParent();
 }
@@ -590,7 +588,7 @@ QRect TGuiControl::ChildArea() const {
 
 void TGuiObject::ChildAreaChanged() {
   const QRect area = ChildArea();
-  for (TGuiObject* c : FChildren) {
+  for (TGuiObject* c : std::as_const(FChildren)) {
     if (!IsControl(c)) continue;
     auto* ctl = static_cast<TGuiControl*>(c);
     const QWidget* w = ctl->Widget();
@@ -696,14 +694,15 @@ void TGuiControl::Invalidate() {
 }
 
 void TPaintedWidget::paintEvent(QPaintEvent*) {
-  if (!FOwner) return;
+  auto* owner = static_cast<TGuiControl*>(TGuiObject::OfWidget(this));
+  if (!owner) return;
   TDepth depth(gPaintDepth);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
-  const TGuiControl& o = *FOwner;
+  const TGuiControl& o = *owner;
   p.translate(-o.FPaintOffset - QPointF(std::floor(o.FX) - o.FX, std::floor(o.FY) - o.FY));
   p.setTransform(o.PaintTransform(), true);
-  FOwner->PaintContent(p);
+  owner->PaintContent(p);
 }
 
 // ------------------------------------------------------------------- effects
@@ -743,7 +742,7 @@ QList<TGuiWindow*>& WindowList() {
 }
 
 TGuiWindow::TGuiWindow(TGuiFamily& family) : TGuiObject(family) {
-  SetWidget(new TWindowWidget(this), true);
+  SetWidget(new TWindowWidget, true);
   WindowList().append(this);
 }
 
@@ -765,17 +764,18 @@ void TGuiWindow::WindowResized(QSize oldSize) {
   Fire(TEventId::Resize, in);
 }
 
-TWindowWidget::TWindowWidget(TGuiWindow* owner) : FOwner(owner) {
-  setAttribute(Qt::WA_DeleteOnClose, false);
-}
+TWindowWidget::TWindowWidget() { setAttribute(Qt::WA_DeleteOnClose, false); }
+
+TGuiWindow* TWindowWidget::Owner() const { return static_cast<TGuiWindow*>(TGuiObject::OfWidget(this)); }
 
 void TWindowWidget::closeEvent(QCloseEvent* e) {
-  if (!FOwner) return;
+  TGuiWindow* owner = Owner();
+  if (!owner) return;
   // The window may be freed by what its close runs: this widget is then
   // deleted by the event loop, not inside its own handler.
   TDepth depth(gDispatchDepth);
   try {
-    if (FOwner->CloseRequested()) e->accept();
+    if (owner->CloseRequested()) e->accept();
     else e->ignore();
   } catch (...) {
     e->ignore();
@@ -784,11 +784,12 @@ void TWindowWidget::closeEvent(QCloseEvent* e) {
 
 void TWindowWidget::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
-  if (!FOwner) return;
+  TGuiWindow* owner = Owner();
+  if (!owner) return;
   TDepth depth(gDispatchDepth);
   try {
-    FOwner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
-    if (FOwner) FOwner->ChildAreaChanged();
+    owner->WindowResized(e->oldSize().isValid() ? e->oldSize() : e->size());
+    if ((owner = Owner())) owner->ChildAreaChanged();
   } catch (...) {
   }
 }
@@ -796,7 +797,7 @@ void TWindowWidget::resizeEvent(QResizeEvent* e) {
 // ----------------------------------------------------------------- lifetimes
 
 void KeepDetached(TGuiObject* obj) {
-  if (obj && !Detached().contains(obj)) Detached().append(obj);
+  if (obj) TGuiObject::Detached().Add(obj);
 }
 
 void FreeGuiObject(TGuiObject* obj) {
@@ -816,9 +817,7 @@ void FreeAllForms() {
     } catch (...) {
     }
   }
-  QList<TGuiObject*>& detached = Detached();
-  while (!detached.isEmpty()) {
-    TGuiObject* o = detached.takeLast();
+  while (TGuiObject* o = TGuiObject::Detached().TakeLast()) {
     try {
       FreeGuiObject(o);
     } catch (...) {

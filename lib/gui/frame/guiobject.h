@@ -10,7 +10,9 @@
 // goes. Freed while one of its own events runs, it leaves the handle table
 // at once and is deleted once that event has returned; its widget, when an
 // event dispatch is still on the stack, is hidden and deleted by the event
-// loop, so Qt never works on a deleted widget.
+// loop, so Qt never works on a deleted widget. The widgets of the children
+// go with the widget of the object freed: Qt deletes a widget tree in one
+// pass, while a child widget deleted alone searches its parent's list.
 
 #include <QList>
 #include <QPointF>
@@ -26,6 +28,7 @@
 #include "core/handles.h"
 #include "lib/gui/frame/align.h"
 #include "lib/gui/frame/events.h"
+#include "lib/gui/frame/placedlist.h"
 
 class QPainter;
 class TGuiFamily;
@@ -163,8 +166,11 @@ public:
 
   // Every live GUI object in creation order, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
-  // The object whose main widget `w` is; nullptr for any other widget.
+  // The object whose main widget `w` is; nullptr for any other widget, and
+  // once the object is gone.
   static TGuiObject* OfWidget(const QWidget* w);
+  // The object whose input `w` carries: its main widget or an inner one.
+  static TGuiObject* OfInputWidget(const QWidget* w);
 
 protected:
   // Takes ownership of `w` and puts it into the parent's content widget.
@@ -186,28 +192,41 @@ protected:
 private:
   friend class TGuiBridge;
   friend class TGuiControl;
+  friend void KeepDetached(TGuiObject* obj);
+  friend void FreeAllForms();
   void DetachFromParent();
-  // Closes the gaps freed objects left in the list of every object.
-  static void CompactAll();
+  // Frees the children, last first.
+  void FreeChildren();
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
 
   TGuiFamily* FFamily;
-  qsizetype FPlace = 0;  // in the list of every object
+  qsizetype FPlace = -1;          // in the list of every object
+  qsizetype FDetachedPlace = -1;  // in the list of objects outside any window
+  using TEveryone = TPlacedList<TGuiObject, &TGuiObject::FPlace>;
+  using TDetached = TPlacedList<TGuiObject, &TGuiObject::FDetachedPlace>;
+  static TEveryone& Everyone();
+  static TDetached& Detached();
   QVector<QString> FEventNames;
   bool FSilenced = false;
   bool FDying = false;
   bool FMouseOver = false, FFocused = false;
+  bool FPressed = false;       // a left press began on this object
   bool FTabOrdersSet = false;  // a child was given its tab order
+  bool FAligned = false;       // a control the align engine places in its parent
+  bool FWidgetGoesWithParent = false;  // freed with its parent, inside whose widget it lies
+  bool FOwnsInput = false;
+  // How many children are aligned: without one, a child that comes or goes
+  // realigns nothing, and controls freed one by one take linear time.
+  int FAlignedChildren = 0;
   TGuiObject* FParent = nullptr;
   QList<TGuiObject*> FChildren;
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
   const QWidget* FWidgetKey = nullptr;
-  bool FOwnsInput = false;
+  QList<const QWidget*> FInputWidgets;  // inner widgets whose input is this object's
   TBoundsF FPadding;
   unsigned FAlignPass = 0;  // counts the align passes begun over the children
-  TGuiBridge* FBridge = nullptr;
 };
 
 // A control or shape: geometry, margins, align, flags and look in a model of
@@ -351,15 +370,8 @@ private:
 // The widget of an object that paints itself: it draws the owner's model
 // with rotation and scale, and nothing once the owner is gone.
 class TPaintedWidget : public QWidget {
-public:
-  explicit TPaintedWidget(TGuiControl* owner) : FOwner(owner) {}
-  void Forget() { FOwner = nullptr; }
-
 protected:
   void paintEvent(QPaintEvent* e) override;
-
-private:
-  TGuiControl* FOwner;
 };
 
 // A window side is capped so that a stray value cannot ask the window system
@@ -393,18 +405,17 @@ private:
   int FModalResult = 0;
 };
 
-// The widget of a TGuiWindow.
+// The widget of a TGuiWindow; it reaches nothing once the window is gone.
 class TWindowWidget : public QWidget {
 public:
-  explicit TWindowWidget(TGuiWindow* owner);
-  void Forget() { FOwner = nullptr; }
+  TWindowWidget();
 
 protected:
   void closeEvent(QCloseEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
 private:
-  TGuiWindow* FOwner;
+  TGuiWindow* Owner() const;
 };
 
 // ---- lifetimes ----

@@ -60,7 +60,7 @@ QPainterPath RoundedRectPath(const QRectF& r, qreal rx, qreal ry, int corners) {
 // --------------------------------------------------------------- TGuiShape
 
 TGuiShape::TGuiShape(TGuiFamily& family) : TGuiControl(family) {
-  SetWidget(new TPaintedWidget(this), true);
+  SetWidget(new TPaintedWidget, true);
   // Entering and leaving the figure inside the widget are seen only through
   // mouse moves, whether events or triggers watch them.
   Widget()->setMouseTracking(true);

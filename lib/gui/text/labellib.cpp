@@ -130,7 +130,7 @@ QSizeF LabelTextSize(const QFont& font, const QString& text, bool wrap, qreal wi
 }
 
 TBasLabel::TBasLabel() : TGuiControl(LabelFamily()) {
-  SetWidget(new TPaintedWidget(this), true);
+  SetWidget(new TPaintedWidget, true);
   FFamily = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
   SetHitTest(false);
   SetBounds(0, 0, 120, 17);

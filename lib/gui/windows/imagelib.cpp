@@ -88,7 +88,7 @@ void SaveFrom(TBasImage& image, TGuiCall& c) {
 }  // namespace
 
 TBasImage::TBasImage() : TGuiControl(ImageFamily()) {
-  SetWidget(new TPaintedWidget(this), true);
+  SetWidget(new TPaintedWidget, true);
   FBitmap = new TGuiBitmap(this);
   SetBounds(0, 0, 100, 100);
 }

@@ -244,7 +244,7 @@ void TBasMediaPlayer::ForgetEngine() {
 }
 
 TBasMediaPlayerControl::TBasMediaPlayerControl() : TGuiControl(MediaFamily()), FMedia(*this) {
-  SetWidget(new TPaintedWidget(this), true);
+  SetWidget(new TPaintedWidget, true);
   FMedia.ShowFrames([this](const QImage& frame) {
     FFrame = frame;
     Invalidate();

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QSet>
 #include <QTimer>
-#include <QVector>
 #include <utility>
 
 #include "core/errors.h"
@@ -23,18 +22,18 @@ public:
   void Add(TAnimation* a) {
     if (FOn.contains(a)) return;
     FOn.insert(a);
-    FOrder.append(a);
+    FOrder.Add(a);
     if (!FManual) StartTimer();
   }
   void Remove(TAnimation* a) {
     if (!FOn.remove(a)) return;
-    FOrder.removeOne(a);
+    FOrder.Remove(a);
   }
   bool Busy() const { return !FOn.isEmpty(); }
   // Empties the clock; the animations that were on it, in their order.
-  QVector<TAnimation*> TakeAll() {
+  QList<TAnimation*> TakeAll() {
     FOn.clear();
-    return std::exchange(FOrder, {});
+    return FOrder.TakeAll();
   }
 
   void SetManual(bool manual) {
@@ -46,9 +45,9 @@ public:
   void Tick(float seconds) {
     if (FTicking) return;  // a nested message loop inside an event function
     FTicking = true;
-    const QVector<TAnimation*> snapshot = FOrder;
+    const QList<TAnimation*> snapshot = FOrder.Slots();
     for (TAnimation* a : snapshot) {
-      if (!FOn.contains(a)) continue;
+      if (!a || !FOn.contains(a)) continue;
       try {
         a->Tick(seconds);
       } catch (...) {
@@ -77,7 +76,7 @@ private:
   }
 
   QSet<TAnimation*> FOn;
-  QVector<TAnimation*> FOrder;
+  TAnimation::TClockList FOrder;
   QTimer* FTimer = nullptr;
   QElapsedTimer FSince;
   bool FManual = false;

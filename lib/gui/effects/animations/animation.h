@@ -94,6 +94,10 @@ private:
   void Finish();
   bool FEnabled = false;
   QString FName;
+  qsizetype FClockPlace = -1;  // on the clock's list of running animations
+
+public:
+  using TClockList = TPlacedList<TAnimation, &TAnimation::FClockPlace>;
 };
 
 // An animation of one named property of its parent.
