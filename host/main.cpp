@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/mainstack.h"
 #include "host/mainwindow.h"
 
 namespace {
@@ -50,6 +51,7 @@ private:
 
 int main(int argc, char* argv[]) {
   std::int64_t start = MonotonicNs();
+  RaiseMainStackLimit();
   bool firstFrame = false;
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--first-frame") == 0) firstFrame = true;

@@ -33,6 +33,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/extension.h"
+#include "core/mainstack.h"
 #include "core/registry.h"
 #include "core/ui.h"
 #include "lib/registration.h"
@@ -109,6 +110,7 @@ int main(int argc, char* argv[]) {
   // application object uses the C library's locale, and "time-ms" keeps
   // its decimal point.
   SetProcessArguments(argc, argv);
+  RaiseMainStackLimit();
   int status = 2;
   try {
     status = Run(argc, argv);

@@ -250,6 +250,10 @@ void TGuiRegistrar::ClearCallbacks() {
 
 namespace {
 
+// Windows and controls have a widget; list entries, effects, animations
+// and bitmaps have none.
+bool HasWidget(const THandleKind& kind) { return kind.IsA(kUIObjectKind) && !kind.IsA(kListItemKind); }
+
 // Hands the family's engine and console to a new object and enters it in
 // the handle table; frees it on failure. A template, not a std::function:
 // a creator runs once per object of a window of thousands.
@@ -288,7 +292,10 @@ void TGuiRegistrar::Creator(const QString& suffix, TMake make) {
     TGuiObject* parent = fam->CheckParent(a.empty() ? 0 : a[0].p, name);
     if (!parent) return TAsmData();
     TEventScope keep(parent);
-    return FinishCreation(*fam, c, *kind, [&] { return make(c, parent); });
+    return FinishCreation(*fam, c, *kind, [&] {
+      TGuiObject::CheckStackRoom(HasWidget(*kind), parent->Depth() + 1, 0);
+      return make(c, parent);
+    });
   });
 }
 
@@ -299,7 +306,10 @@ void TGuiRegistrar::TopCreator(const QString& suffix, std::function<TGuiObject*(
   AddEntry(suffix, [fam, name, make, kind](TArgs a) {
     TGuiCall c(*fam, name, a);
     if (fam->Clear == TClearRule::OnEntry) fam->ClearError();
-    return FinishCreation(*fam, c, *kind, [&] { return make(c); });
+    return FinishCreation(*fam, c, *kind, [&] {
+      TGuiObject::CheckStackRoom(HasWidget(*kind), 0, 0);
+      return make(c);
+    });
   });
 }
 

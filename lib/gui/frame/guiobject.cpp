@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <QTransform>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "core/errors.h"
+#include "core/mainstack.h"
 #include "core/names.h"
 #include "core/registry.h"
 #include "lib/gui/frame/bridge.h"
@@ -114,6 +116,49 @@ void TGuiObject::FreeChildren() {
 
 const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone().Items(); }
 
+qsizetype TGuiObject::WidgetCount() { return WidgetOwners().size(); }
+
+namespace {
+// What the rest of a run takes of the stack: the engine, Qt's event
+// dispatch, nested event functions, painting one control.
+constexpr std::size_t kStackReserve = std::size_t(2) << 20;
+// Qt's frame per painted sibling is about 300 bytes.
+constexpr std::size_t kStackPerSibling = 1024;
+// A level of nesting takes up to 3.5 KB (Qt's recursions and the frame's
+// own, sanitizer builds included).
+constexpr std::size_t kStackPerLevel = 8192;
+}  // namespace
+
+qsizetype TGuiObject::MaxWidgetCount() {
+  const std::size_t half = MainStackRoom() / 2;
+  return half > kStackReserve ? qsizetype((half - kStackReserve) / kStackPerSibling) : 0;
+}
+
+int TGuiObject::MaxNesting() {
+  return int(std::min<std::size_t>(MainStackRoom() / 2 / kStackPerLevel, INT_MAX));
+}
+
+void TGuiObject::CheckStackRoom(qsizetype count, int depth, int height) {
+  if (count > 0 && WidgetCount() + count > MaxWidgetCount())
+    throw EBasicError(QStringLiteral("Too many controls: the stack can paint at most %1 at once")
+                          .arg(MaxWidgetCount()));
+  if (depth + height > MaxNesting())
+    throw EBasicError(
+        QStringLiteral("Nested too deeply: the stack can paint at most %1 levels").arg(MaxNesting()));
+}
+
+int TGuiObject::Depth() const {
+  int depth = 0;
+  for (const TGuiObject* p = Holder(); p; p = p->Holder()) ++depth;
+  return depth;
+}
+
+int TGuiObject::Height() const {
+  int height = 0;
+  for (const TGuiObject* c : FChildren) height = std::max(height, 1 + c->Height());
+  return height;
+}
+
 TGuiObject* TGuiObject::OfWidget(const QWidget* w) { return WidgetOwners().value(w, nullptr); }
 
 TGuiObject* TGuiObject::OfInputWidget(const QWidget* w) {
@@ -212,6 +257,7 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   if (parent == FParent || parent == this) return;
   if (parent && IsAncestorOf(parent))
     throw EBasicError(QStringLiteral("Cannot create a circular dependency between components"));
+  if (parent) CheckStackRoom(0, parent->Depth() + 1, Height());
   TEventScope keep(this);
   DetachFromParent();
   FParent = parent;

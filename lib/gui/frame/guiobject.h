@@ -166,6 +166,22 @@ public:
 
   // Every live GUI object in creation order, for sweeps at an engine rebuild.
   static const QList<TGuiObject*>& AllObjects();
+  // How many objects have a widget now, and how many may, and how deep
+  // objects may lie inside each other: Qt paints overlapping sibling
+  // widgets by recursion, a stack frame per sibling, and paints, shows and
+  // deletes nested widgets by recursion, as the frame places and frees
+  // nested objects, so the main thread's stack bounds both. Each takes half
+  // of it.
+  static qsizetype WidgetCount();
+  static qsizetype MaxWidgetCount();
+  static int MaxNesting();
+  // Throws when `count` more objects with widgets, or a tree of `height`
+  // levels put `depth` levels deep, would pass those bounds.
+  static void CheckStackRoom(qsizetype count, int depth, int height);
+  // Levels above this object (0 for one without a holder) and below it (0
+  // for one without children).
+  int Depth() const;
+  int Height() const;
   // The object whose main widget `w` is; nullptr for any other widget, and
   // once the object is gone.
   static TGuiObject* OfWidget(const QWidget* w);
