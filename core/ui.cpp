@@ -16,6 +16,14 @@ IBasicUI* current = nullptr;
 IBasicUI& BasicUI() { return current ? *current : DefaultUI(); }
 void SetBasicUI(IBasicUI* ui) { current = ui; }
 
+namespace {
+const QEvent* waitedInput = nullptr;
+}  // namespace
+
+const QEvent* WaitedInput() { return waitedInput; }
+TWaitedInputScope::TWaitedInputScope(const QEvent* event) : FOuter(waitedInput) { waitedInput = event; }
+TWaitedInputScope::~TWaitedInputScope() { waitedInput = FOuter; }
+
 TTimerHooks& TimerHooks() {
   static TTimerHooks hooks;
   return hooks;

@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 
+class QEvent;
+
 class IBasicUI {
 public:
   virtual ~IBasicUI() = default;
@@ -39,6 +41,21 @@ public:
 // The current implementation; THeadlessUI until the host installs its own.
 IBasicUI& BasicUI();
 void SetBasicUI(IBasicUI* ui);  // nullptr restores the headless default
+
+// Input the host held back while BASIC code ran and hands on once it has
+// returned is the user's, though Qt no longer marks it spontaneous: the
+// event being handed on now, nullptr when none.
+const QEvent* WaitedInput();
+class TWaitedInputScope {
+public:
+  explicit TWaitedInputScope(const QEvent* event);
+  ~TWaitedInputScope();
+  TWaitedInputScope(const TWaitedInputScope&) = delete;
+  TWaitedInputScope& operator=(const TWaitedInputScope&) = delete;
+
+private:
+  const QEvent* FOuter;
+};
 
 // Timer pause/resume for BREAKPOINT; the timer unit installs them. Pauses
 // nest: the timers stop at the first PauseAll and run again when the last

@@ -7,12 +7,10 @@
 #include <QWindow>
 
 #include "core/interrupt.h"
+#include "core/registry.h"
+#include "core/ui.h"
 
 namespace {
-
-// Held events beyond this many are dropped: a program that never processes
-// messages must not collect clicks without end.
-constexpr std::size_t kMaxHeld = 256;
 
 enum class TInput { None, Held, Dropped };
 
@@ -52,8 +50,12 @@ TInput Classify(QEvent::Type type) {
 
 }  // namespace
 
-TBusyInput::TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop)
-    : FMain(mainWindow), FBusy(std::move(busy)), FStop(std::move(stop)) {
+TBusyInput::TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop,
+                       std::function<bool()> programRuns)
+    : FMain(mainWindow),
+      FBusy(std::move(busy)),
+      FStop(std::move(stop)),
+      FProgramRuns(programRuns ? std::move(programRuns) : FBusy) {
   if (QCoreApplication* app = QCoreApplication::instance()) app->installEventFilter(this);
 }
 
@@ -89,31 +91,61 @@ void TBusyInput::Poll() {
   FPolling = true;
   QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers | QEventLoop::ExcludeSocketNotifiers);
   FPolling = false;
-  // Held input goes back into the queue for the next message pass.
-  auto held = std::move(FHeld);
-  FHeld.clear();
-  for (auto& [target, event] : held)
-    if (target) QCoreApplication::postEvent(target, event.release());
+  if (!FHeld.empty()) QueueRelease();
+}
+
+bool TBusyInput::HoldsInput() const { return FPolling || (CallbackRunning && ExecutingBasic()); }
+
+void TBusyInput::QueueRelease() {
+  if (FReleaseQueued) return;
+  FReleaseQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FReleaseQueued = false;
+        ReleaseHeld();
+      },
+      Qt::QueuedConnection);
+}
+
+void TBusyInput::ReleaseHeld() {
+  if (FHeld.empty()) return;
+  // Asks again at the next message pass, until the BASIC code returns.
+  if (HoldsInput() || FReleasing) return QueueRelease();
+  // One event at a time, in the order they came: an event function that
+  // one of them starts holds the rest, and what comes meanwhile queues
+  // behind them.
+  FReleasing = true;
+  while (!FHeld.empty() && !HoldsInput()) {
+    auto [target, event] = std::move(FHeld.front());
+    FHeld.pop_front();
+    if (!target) continue;
+    const TWaitedInputScope waited(event.get());
+    QCoreApplication::sendEvent(target, event.get());
+  }
+  FReleasing = false;
+  if (!FHeld.empty()) QueueRelease();
+}
+
+bool TBusyInput::THeldKey::RestOfPress(const QKeyEvent& event) {
+  if (event.isAutoRepeat()) return true;
+  if (event.type() != QEvent::KeyPress) {
+    ReleasedAt = event.timestamp();
+    return true;
+  }
+  const bool repeat = !ReleasedAt || (*ReleasedAt != 0 && event.timestamp() == *ReleasedAt);
+  ReleasedAt.reset();
+  return repeat;
 }
 
 bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   const bool press = event.type() == QEvent::KeyPress;
-  if (FTaken != TStopKey::None && KeyOf(event) == FTaken) {
-    // The rest of a stop key press that was taken: it reaches nobody, even
-    // when the run has ended by then, until its release. X11 repeats a held
-    // key as release/press pairs of one time stamp, which Qt marks as
-    // repeats only when both are queued already, or (with detectable
-    // repeats) as presses alone; it releases Pause without Ctrl when Ctrl
-    // goes first.
-    if (event.isAutoRepeat()) return true;
-    if (!press) {
-      FReleasedAt = event.timestamp();
-      return true;
-    }
-    const bool repeat = !FReleasedAt || (*FReleasedAt != 0 && event.timestamp() == *FReleasedAt);
-    FReleasedAt.reset();
-    if (repeat) return true;
-    FTaken = TStopKey::None;  // a new press
+  if (FPressed.Key != TStopKey::None && KeyOf(event) == FPressed.Key) {
+    // The rest of a taken press reaches nobody, even when the run has ended
+    // by then; the rest of the program's press is the program's, even when
+    // BASIC code runs by then.
+    if (FPressed.RestOfPress(event)) return FPressed.Taken;
+    FPressed = {};  // a new press
   }
   const TStopKey kind = StopKeyOf(event);
   if (kind == TStopKey::None) return false;
@@ -121,37 +153,57 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
     // Never a program key, whether something runs or not.
     if (press) {
       if (FBusy()) FStop();
-      FTaken = kind;
-      FReleasedAt.reset();
+      FPressed = {kind, true, {}};
     }
     return true;
   }
-  if (!press || !FBusy()) return false;
+  if (!press) return false;
   // Outside the main window Esc belongs to the program while it only waits
-  // for the user.
-  if (!FPolling && !InMainWindow(target) && !ExecutingBasic()) return false;
+  // for the user, or while nothing runs.
+  const bool mainWindow = InMainWindow(target);
+  if (!FBusy() || (!FPolling && !mainWindow && !ExecutingBasic())) {
+    if (!mainWindow) FPressed = {kind, false, {}};
+    return false;
+  }
   FStop();
-  FTaken = kind;
-  FReleasedAt.reset();
+  FPressed = {kind, true, {}};
   return true;
+}
+
+void TBusyInput::Hold(QObject* target, const QEvent& event) {
+  if (FHeld.size() >= kMaxHeld) return;
+  FHeld.emplace_back(target, std::unique_ptr<QEvent>(event.clone()));
+  QueueRelease();
 }
 
 bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   // A release that went to another application never comes: the next press
   // there is a new one.
-  if (type == QEvent::ApplicationDeactivate) FTaken = TStopKey::None;
+  if (type == QEvent::ApplicationDeactivate) FPressed = {};
   try {
+    // Waited input was judged when it came.
+    if (event == WaitedInput()) return false;
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
         TakeStopKey(watched, *static_cast<QKeyEvent*>(event)))
       return true;
-    if (!FPolling) return false;
     const TInput input = Classify(type);
     if (input == TInput::None) return false;
-    if (InMainWindow(watched)) return true;
-    if (input == TInput::Held && FHeld.size() < kMaxHeld)
-      FHeld.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
-    return true;
+    if (!HoldsInput()) {
+      // Input that comes while earlier input still waits queues behind it;
+      // the platform's input comes to the window first. (A key function
+      // runs from another application filter when the window hands the
+      // key to its widget: that key is not new.)
+      if (input != TInput::Held || FHeld.empty() || !watched->isWindowType()) return false;
+      Hold(watched, *event);
+      return true;
+    }
+    // Outside a poll (an event function processing messages) moves and the
+    // like pass, and the main window's input passes while the main program
+    // runs, as they always did.
+    if (InMainWindow(watched) && FProgramRuns()) return FPolling;
+    if (input == TInput::Held) Hold(watched, *event);
+    return FPolling || input == TInput::Held;
   } catch (...) {
     // Nothing may escape into Qt; the event goes on as if unfiltered.
     return false;

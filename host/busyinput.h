@@ -6,17 +6,24 @@
 // program. Esc stops from the main window whenever something runs, and from
 // any other window while BASIC code executes; while the program only waits
 // for the user (its windows live, a modal window open), Esc in its windows
-// is an ordinary key. Key events pass the window before the focused widget,
-// so the stop is taken there, ahead of the program's own key functions.
+// is an ordinary key, and a press of it that reached the program stays the
+// program's until its release: its repeats never stop a run. Key events
+// pass the window before the focused widget, so the stop is taken there,
+// ahead of the program's own key functions.
 //
 // While the machine runs without processing messages, Poll lets the windows
-// repaint and the stop key through and nothing else: the main window's
-// other input is dropped (no F5 or command line queued behind the run), the
-// input of other windows (BASIC windows and their dialogs) is held back
-// until the next message pass, and timers do not fire.
+// repaint and the stop key through and nothing else; timers do not fire.
+// Input waits, in the order it came, until the next message pass after the
+// BASIC code returns: the input of other windows (BASIC windows and their
+// dialogs) always, the main window's while only event functions run (keys
+// typed into the command line or editor then arrive whole). The main
+// window's input while the main program itself runs is dropped (no F5 or
+// command line queued behind the run). Past kMaxHeld waiting events, newer
+// input is dropped.
 
 #include <QObject>
 #include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,19 +36,38 @@ class QWidget;
 class TBusyInput : public QObject {
 public:
   // `busy` tells whether a program or an event function runs; `stop` stops
-  // it. Filters the whole application's events while it exists.
-  TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop);
+  // it; `programRuns` whether the main program runs (from RUN to its end),
+  // `busy` when not given. Filters the whole application's events while it
+  // exists.
+  TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop,
+             std::function<bool()> programRuns = {});
   ~TBusyInput() override;
 
   // Processes pending messages as described above (IBasicUI::Poll).
   void Poll();
   bool Polling() const { return FPolling; }
 
+  // Input events that may wait at once; newer ones are dropped.
+  static constexpr std::size_t kMaxHeld = 4096;
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   enum class TStopKey { None, Escape, Break };
+  // One press of a stop key, until its release. X11 repeats a held key as
+  // release/press pairs of one time stamp, which Qt marks as repeats only
+  // when both are queued already, or (with detectable repeats) as presses
+  // alone; it releases Pause without Ctrl when Ctrl goes first.
+  struct THeldKey {
+    TStopKey Key = TStopKey::None;
+    bool Taken = false;  // stopped a run and reaches nobody; else the program's
+    // The time stamp of the last release; none while the key is held.
+    std::optional<quint64> ReleasedAt;
+    // Whether a key event of this key is the rest of the press (a repeat
+    // or a release) rather than a new press.
+    bool RestOfPress(const QKeyEvent& event);
+  };
   // The stop key a key belongs to, modifiers aside.
   static TStopKey KeyOf(const QKeyEvent& event);
   // The stop key a press makes: Pause only with Ctrl.
@@ -49,15 +75,22 @@ private:
   bool InMainWindow(const QObject* target) const;
   // True when the key event is the stop key's and is taken from its target.
   bool TakeStopKey(QObject* target, const QKeyEvent& event);
+  // Whether input waits now: while BASIC code executes (a poll, or an
+  // event function processing messages).
+  bool HoldsInput() const;
+  void Hold(QObject* target, const QEvent& event);
+  // Hands the waiting input on, in order, once no BASIC code executes.
+  void ReleaseHeld();
+  // Calls ReleaseHeld at the next message pass.
+  void QueueRelease();
 
   QPointer<QWidget> FMain;
   std::function<bool()> FBusy;
   std::function<void()> FStop;
+  std::function<bool()> FProgramRuns;
   bool FPolling = false;
-  // The stop key whose press was taken, until its release: until a press
-  // of it that does not come with the release's time stamp.
-  TStopKey FTaken = TStopKey::None;
-  // The time stamp of the taken key's last release; none while it is held.
-  std::optional<quint64> FReleasedAt;
-  std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
+  bool FReleaseQueued = false;
+  bool FReleasing = false;
+  THeldKey FPressed;
+  std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
 };

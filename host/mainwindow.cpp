@@ -100,8 +100,8 @@ TfrmMain::TfrmMain(THostOptions options, QWidget* parent)
     FDialogs = FOwnDialogs.get();
   }
   FBasicUI = std::make_unique<TQtBasicUI>(this, report);
-  FBusyInput = std::make_unique<TBusyInput>(this, [this] { return EngineBusy(); },
-                                            [this] { StopRun(); });
+  FBusyInput = std::make_unique<TBusyInput>(
+      this, [this] { return EngineBusy(); }, [this] { StopRun(); }, [this] { return FRunDepth > 0; });
   FBasicUI->OnPoll = [this] { FBusyInput->Poll(); };
   SetBasicUI(FBasicUI.get());
   FCloseWhenIdle.setInterval(20);

@@ -1155,3 +1155,114 @@ TEST(HostWindow, EscInAProgramWindowWaitingForTheUserIsTheProgramsKey) {
   EXPECT_FALSE(w->EngineBusy());
   w->hide();
 }
+
+namespace {
+
+// Queues a key event as the platform delivers it to a window, in its turn
+// of the event loop: spontaneous, with its time stamp (a posted event is
+// no longer spontaneous when it is sent).
+void QueuePlatformKey(QObject* window, QEvent::Type type, int key, const QString& text, quint64 time) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [=] {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        e.setTimestamp(time);
+        QSpontaneKeyEvent::setSpontaneous(&e);
+        qApp->notify(window, &e);
+      },
+      Qt::QueuedConnection);
+}
+
+// Queues a key held down for `repeats` repeats, as X11 repeats it: the
+// press, release/press pairs of one time stamp, then the release.
+void QueueHeldKey(QObject* window, int key, const QString& text, int repeats, quint64& time) {
+  QueuePlatformKey(window, QEvent::KeyPress, key, text, time += 40);
+  for (int i = 0; i < repeats; ++i) {
+    time += 40;
+    QueuePlatformKey(window, QEvent::KeyRelease, key, text, time);
+    QueuePlatformKey(window, QEvent::KeyPress, key, text, time);
+  }
+  QueuePlatformKey(window, QEvent::KeyRelease, key, text, time += 500);
+}
+
+// The key function takes longer than the keys come, and prints: what it
+// prints processes messages, and the wait polls the windows.
+const QStringList kSlowKeys = {
+    "FUNCTION Down(f#, k, c$, s$) LOCAL t", "PRINTLN \"down \"; k", "t = now()",
+    "WHILE 86400000 * (now() - t) < 60", "WEND", "ENDFUNCTION",
+    "FUNCTION Up(f#, k, c$, s$)", "PRINTLN \"up \"; k", "ENDFUNCTION",
+    "w# = form#(\"Slow keys\", 300, 200)", "x# = form_onkeydown#(w#, \"Down\")",
+    "x# = form_onkeyup#(w#, \"Up\")", "x = form_show(w#)"};
+
+QStringList HeldKeyLines(int key, int repeats) {
+  QStringList lines;
+  for (int i = 0; i <= repeats; ++i)
+    lines << QStringLiteral("down %1").arg(key) << QStringLiteral("up %1").arg(key);
+  return lines;
+}
+
+}  // namespace
+
+TEST(HostWindow, KeysThatComeWhileAnEventFunctionRunsWaitAndArriveInOrder) {
+  // Every press, repeat and release reaches the program's window in the
+  // order typed, once the function that runs has returned; a held Esc that
+  // the program got first is the program's to its release and stops nothing.
+  struct TCase {
+    const char* Name;
+    int Key, Virtual;
+    QString Text;
+  };
+  for (const TCase& c : {TCase{"a", Qt::Key_A, 65, "a"}, TCase{"Esc", Qt::Key_Escape, 27, "\x1b"}}) {
+    SCOPED_TRACE(c.Name);
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->show();
+    w->Program() = kSlowKeys;
+    EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+    QWindow* window = ProgramWidget(w, "w")->windowHandle();
+    const qsizetype before = h.Lines().size() - 1;  // the empty line after "Ready."
+    quint64 time = 1000;
+    QueueHeldKey(window, c.Key, c.Text, 4, time);
+    QueueHeldKey(window, Qt::Key_B, "b", 0, time);
+    const QStringList expected = HeldKeyLines(c.Virtual, 4) + HeldKeyLines(66, 0);
+    EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("up 66") || h.Lines().contains("Program stopped."); }));
+    EXPECT_TRUE(WaitFor([&] { return !w->EngineBusy(); }));
+    QStringList got = h.Lines().mid(before);
+    got.removeAll(QString());
+    EXPECT_EQ(got, expected) << h.Lines().join('|').toStdString();
+    w->hide();
+  }
+}
+
+TEST(HostWindow, TypingWhileATimerFunctionRunsReachesTheCommandLineWhole) {
+  // The timer's function runs most of the time; what is typed at the
+  // command line meanwhile waits for it and arrives whole.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{"FUNCTION Tick(t#) LOCAL s", "ticks = ticks + 1", "s = now()",
+                             "WHILE 86400000 * (now() - s) < 100", "WEND", "ENDFUNCTION", "ticks = 0",
+                             "t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 30), \"Tick\"))"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  w->CommandLine()->setFocus();
+  int index = 0;
+  ASSERT_TRUE(WaitFor([&] { return w->Basic()->GetGlobalNum("@ticks", index) >= 1; }));
+  const QString path = h.Docs.filePath("typedwhilebusy.bas");
+  // The keys come while the function runs: it processes them in its polls.
+  std::function<void()> type = [&] {
+    if (!CallbackRunning) {
+      QMetaObject::invokeMethod(qApp, type, Qt::QueuedConnection);
+      return;
+    }
+    quint64 time = 1000;
+    for (QChar ch : QString("save " + path)) {
+      QueuePlatformKey(w->windowHandle(), QEvent::KeyPress, Qt::Key_unknown, ch, ++time);
+      QueuePlatformKey(w->windowHandle(), QEvent::KeyRelease, Qt::Key_unknown, ch, ++time);
+    }
+    QueuePlatformKey(w->windowHandle(), QEvent::KeyPress, Qt::Key_Return, "\r", ++time);
+  };
+  type();
+  EXPECT_TRUE(WaitFor([&] { return QFile::exists(path); })) << h.Lines().join('|').toStdString();
+  EXPECT_TRUE(ReadAll(path).contains("timer_start#"));
+  w->hide();
+}

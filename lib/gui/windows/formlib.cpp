@@ -102,7 +102,7 @@ bool IsUserInput(const QEvent* e) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
     case QEvent::Close:
-      return e->spontaneous();
+      return e->spontaneous() || e == WaitedInput();
     default:
       return false;
   }
