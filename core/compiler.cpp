@@ -46,6 +46,7 @@ QString CompResultMessage(TCompResult result) {
       return QStringLiteral("Too many global variables (at most %1)").arg(kGlobalCells - kReservedGlobals);
     case compJumpIntoFunction: return QStringLiteral("Jump into a function body");
     case compJumpOutOfFunction: return QStringLiteral("Jump out of a function body");
+    case compJumpIntoSelect: return QStringLiteral("Jump into a SELECT block");
     case compMalformed: return QStringLiteral("Malformed intermediate code");
   }
   return QString();
@@ -107,6 +108,33 @@ void TCompiler::ComputeRegions() {
   }
 }
 
+void TCompiler::ComputeSelectorBlocks() {
+  FSelBlock.assign(postfixCode->size(), -1);
+  FSelDepth.assign(postfixCode->size(), 0);
+  std::vector<int> open;
+  for (int k = 0; k < Count(); ++k) {
+    const TAsmToken t = Kind(k);
+    // Blocks do not cross function bodies (the block passes refuse that).
+    if (t == atkFunction || t == atkEndFunction) open.clear();
+    if (t == atkPopAux && !open.empty() && !DropsSelectorEarly(k)) open.pop_back();
+    FSelBlock[k] = open.empty() ? -1 : open.back();
+    FSelDepth[k] = int(open.size());
+    if (t == atkPushAux || t == atkPushAuxS) open.push_back(k);
+  }
+}
+
+void TCompiler::SelectorBlocksCrossed(int from, int to, int& left, int& entered) const {
+  int a = FSelBlock[from], b = FSelBlock[to];
+  int da = FSelDepth[from], db = FSelDepth[to];
+  left = entered = 0;
+  for (; da > db; --da, ++left) a = FSelBlock[a];
+  for (; db > da; --db, ++entered) b = FSelBlock[b];
+  for (; a != b; ++left, ++entered) {
+    a = FSelBlock[a];
+    b = FSelBlock[b];
+  }
+}
+
 // --- Compile ----------------------------------------------------------------
 
 TCompResult TCompiler::Compile(TStringTokenList& source, const TFunctionTable& funcs) {
@@ -118,6 +146,7 @@ TCompResult TCompiler::Compile(TStringTokenList& source, const TFunctionTable& f
   ProgramFunctions = funcs;
   UserFunctionsTable.clear();
   DataStmts.clear();
+  FSelectorExits.clear();
 
   if (source.size() < 2) {
     source.assign(1, TStringToken{QStringLiteral("END"), atkEnd});
@@ -133,7 +162,7 @@ TCompResult TCompiler::Compile(TStringTokenList& source, const TFunctionTable& f
       &TCompiler::LowerIfBlocks,     &TCompiler::LowerSelectBlocks, &TCompiler::LowerBreak,
       &TCompiler::LowerContinue,     &TCompiler::LowerRepeatLoops, &TCompiler::LowerWhileLoops,
       &TCompiler::LowerDoLoops,      &TCompiler::ResolveCalls,    &TCompiler::SkipFunctionBodies,
-      &TCompiler::CollectData,
+      &TCompiler::CollectData,       &TCompiler::AppendSelectorExits,
   };
   for (TPass pass : kPasses) {
     if (compResult != compOk) break;
@@ -318,19 +347,22 @@ bool TCompiler::RegisterFuncData(const QString& source, QString& Signature, std:
 // --- labels -----------------------------------------------------------------
 
 void TCompiler::ResolveLabels() {
-  // A label's first definition, and the first one inside each function
-  // body: a jump from a body goes to its own body's label, so functions can
-  // each have a label of the same name.
+  // A label's first definition, and its first one in each region (a
+  // function body, or the main program): a jump goes to a label of its own
+  // region first, so functions and the main program can each have a label of
+  // the same name. So does a subroutine call from the main program; one from
+  // a body takes the first definition.
   QHash<int, int> labels;
-  QHash<std::pair<int, int>, int> bodyLabels;
+  QHash<std::pair<int, int>, int> regionLabels;
   for (int k = 0; k < Count(); ++k) {
     if (Kind(k) != atkInteger) continue;
     bool ok = false;
     const int label = FirstWord(k).toInt(&ok);
     if (!ok || label <= 0) continue;
     if (!labels.contains(label)) labels.insert(label, k);
-    if (FRegion[k] >= 0 && !bodyLabels.contains({FRegion[k], label})) bodyLabels.insert({FRegion[k], label}, k);
+    if (!regionLabels.contains({FRegion[k], label})) regionLabels.insert({FRegion[k], label}, k);
   }
+  ComputeSelectorBlocks();
   for (int i = 0; i < Count(); ++i) {
     TAsmToken to;
     switch (Kind(i)) {
@@ -348,8 +380,9 @@ void TCompiler::ResolveLabels() {
       continue;
     }
     const bool jump = to == atkJump || to == atkPopnJump;
-    const auto own = jump && FRegion[i] >= 0 ? bodyLabels.constFind({FRegion[i], label}) : bodyLabels.constEnd();
-    const int target = own != bodyLabels.constEnd() ? own.value() : labels.value(label);
+    const auto own = jump || FRegion[i] < 0 ? regionLabels.constFind({FRegion[i], label})
+                                            : regionLabels.constEnd();
+    const int target = own != regionLabels.constEnd() ? own.value() : labels.value(label);
     // Only code of the same body may enter a function body's labels; the
     // frame would be missing or another function's. A jump may not leave a
     // body either: its frame would stay on the stack. A subroutine call may,
@@ -361,6 +394,22 @@ void TCompiler::ResolveLabels() {
         const TCompResult why = into ? compJumpIntoFunction : compJumpOutOfFunction;
         return Fail(why, i, i, CompResultMessage(why));
       }
+    }
+    // A jump drops the selectors of the SELECT blocks it leaves. The blocks
+    // it enters find none of their own, and their ends drop one each: the
+    // selectors of blocks left stand in for them (a jump from one block into
+    // a block beside it drops nothing), and a jump that enters more blocks
+    // than it leaves is refused, since their ends would drop selectors of
+    // blocks still open. A subroutine call keeps every selector, for its
+    // RETURN comes back into the blocks.
+    if (jump) {
+      int left = 0, entered = 0;
+      SelectorBlocksCrossed(i, target, left, entered);
+      if (entered > left) {
+        if (compResult != compOk) continue;
+        return Fail(compJumpIntoSelect, i, i, CompResultMessage(compJumpIntoSelect));
+      }
+      if (left > entered) FSelectorExits.push_back(TSelectorExit{i, left - entered, target});
     }
     MakeLine(i, AsmMnemonic(to) + QLatin1Char(' ') + Num(target), to);
   }
@@ -429,6 +478,28 @@ void TCompiler::CollectData() {
       DataStmts.push_back(TDataItem{'$', i});
     }
   }
+}
+
+// The stubs of jumps that leave SELECT blocks, after the last line (behind
+// an END, should the code not end with one): "POPAUX 1" per selector, then
+// the jump to the label. Jumps that leave the same blocks for the same label
+// share a stub.
+void TCompiler::AppendSelectorExits() {
+  if (FSelectorExits.empty()) return;
+  if (Kind(Count() - 1) != atkEnd) postfixCode->push_back(TStringToken{QStringLiteral("END"), atkEnd});
+  QHash<std::pair<int, int>, int> stubs;
+  for (const TSelectorExit& exit : FSelectorExits) {
+    auto stub = stubs.constFind({exit.pops, exit.target});
+    if (stub == stubs.constEnd()) {
+      stub = stubs.insert({exit.pops, exit.target}, Count());
+      for (int k = 0; k < exit.pops; ++k)
+        postfixCode->push_back(TStringToken{QStringLiteral("POPAUX 1"), atkPopAux});
+      postfixCode->push_back(TStringToken{QStringLiteral("JUMP ") + Num(exit.target), atkJump});
+    }
+    const TAsmToken t = Kind(exit.line);
+    MakeLine(exit.line, AsmMnemonic(t) + QLatin1Char(' ') + Num(stub.value()), t);
+  }
+  FRegion.resize(postfixCode->size(), -1);
 }
 
 void TCompiler::MapErrorLine() {

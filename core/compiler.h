@@ -2,7 +2,8 @@
 // TCompiler: rewrites the parser's intermediate code in place into code the
 // machine loads. Blocks become jumps, labels line indices, variable names
 // global cells or frame offsets, calls near calls or built-in calls by key.
-// Lines are replaced, never moved (only two failures insert a line at 0).
+// Lines are replaced, never moved (only two failures insert a line at 0);
+// the stubs of jumps that leave SELECT blocks are appended after the last.
 
 #include <QHash>
 #include <QString>
@@ -15,7 +16,8 @@
 #include "core/value.h"
 
 // Result of a compilation. The first twelve values keep their order; the
-// last three guard against input the parser never produces.
+// jump results refuse jumps across blocks; the last guards against input the
+// parser never produces.
 enum TCompResult : std::uint8_t {
   compOk,
   compLabel,
@@ -32,6 +34,7 @@ enum TCompResult : std::uint8_t {
   compTooManyGlobals,    // more globals than the machine's cells
   compJumpIntoFunction,  // a jump or GOSUB into another function's body
   compJumpOutOfFunction,  // a jump from a function body to a label outside it
+  compJumpIntoSelect,    // a jump to a label inside a SELECT block it is not in
   compMalformed,         // intermediate code the parser does not write
 };
 
@@ -87,6 +90,20 @@ private:
   TAsmLexer asmLexer;
   // Per line: index of the FUNCTION head whose body holds it, or -1.
   std::vector<int> FRegion;
+  // Per line: the PUSHAUX line of the innermost selector block (a SELECT, or
+  // the selector of ON ... GOSUB/CALL) around it, or -1, and how many such
+  // blocks are around it. A block's PUSHAUX and closing POPAUX lines lie
+  // outside it, so a block's entry names its enclosing block.
+  std::vector<int> FSelBlock;
+  std::vector<int> FSelDepth;
+  // A jump that leaves SELECT blocks: it goes through a stub, appended after
+  // the program, that drops their selectors and jumps on to the target.
+  struct TSelectorExit {
+    int line;    // the jump
+    int pops;    // selectors dropped
+    int target;  // the label's line
+  };
+  std::vector<TSelectorExit> FSelectorExits;
 
   int Count() const { return int(postfixCode->size()); }
   TAsmToken Kind(int k) const { return (*postfixCode)[k].Token; }
@@ -102,6 +119,9 @@ private:
   void Fail(TCompResult result, int at, int line, const QString& message);
   void FailMalformed(int at, const QString& what);
   void ComputeRegions();
+  void ComputeSelectorBlocks();
+  // Selector blocks the way from line `from` to line `to` leaves and enters.
+  void SelectorBlocksCrossed(int from, int to, int& left, int& entered) const;
 
   void TagLines();
   void NumberLineMarkers();
@@ -111,6 +131,7 @@ private:
   void ResolveCalls();
   void SkipFunctionBodies();
   void CollectData();
+  void AppendSelectorExits();
   void MapErrorLine();
 
   // Blocks and loops (compiler_blocks.cpp).
@@ -128,8 +149,9 @@ private:
   template <class IsOpen, class IsClose, class AtLevel>
   int FindClosing(int open, IsOpen isOpen, IsClose isClose, AtLevel atLevel);
   int FindLoopClosing(int from);
-  // "POPAUX 1" drops the selector of a SELECT that BREAK, CONTINUE or RETURN
-  // leave early; unlike the block's own POPAUX it closes nothing.
+  // "POPAUX 1" drops the selector of a SELECT that BREAK, CONTINUE, RETURN
+  // or a jump (through its stub) leave early; unlike the block's own POPAUX
+  // it closes nothing.
   bool DropsSelectorEarly(int k);
   // Line-index operand of a loop line, inside the list and its body.
   bool LoopOperand(int k, int& target);

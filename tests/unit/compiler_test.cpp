@@ -427,6 +427,11 @@ TEST(Compiler, JumpsAcrossFunctionBodiesAreRefused) {
       {"PUSH @0\nONGOTO 20", "", "", compJumpOutOfFunction, 2},
       {"", "JUMP 20", "", compJumpOutOfFunction, 4},
       {"", "10\nPUSH @0\nONGOTO 10", "", compOk, 0},  // g's own 10, not f's
+      // The main program's own 10, not f's earlier one.
+      {"", "", "10\nJUMP 10", compOk, 0},
+      {"", "", "10\nCALL 10", compOk, 0},
+      {"", "", "10\nPUSH @0\nONGOTO 20\nPUSH @0\nONGOTO 10", compOk, 0},
+      {"", "", "PUSH @0\nONGOSUB 10\n,\n10\nRETURN", compOk, 0},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.inF) + "|" + k.inG + "|" + k.inMain);
@@ -803,6 +808,157 @@ TEST(CompilerBlocks, BreakLeavesOnlyTheInnermostLoop) {
   ASSERT_EQ(c->result, compOk);
   EXPECT_EQ(RunLowered(c->lines).printed, V({1, 2}));
   EXPECT_EQ(c->lines[14].Str, QStringLiteral("JUMP 17"));  // the line after ENDWHILE
+}
+
+// SELECT 1 around SELECT 2; ON x GOTO picks a label after the outer block
+// (two selectors left), in it (one) or in the inner one (none).
+TEST(CompilerBlocks, JumpsOutOfSelectDropTheirSelectors) {
+  const QString program = QStringLiteral(R"(
+    ,
+    PUSHC 1
+    PUSHAUX
+    ,
+    CASESTART
+    PUSHC 1
+    PUSHAUXTOS
+    EQ
+    CASEEND
+    ,
+    PUSHC 2
+    PUSHAUX
+    ,
+    CASESTART
+    PUSHC 2
+    PUSHAUXTOS
+    EQ
+    CASEEND
+    ,
+    PUSHC %1
+    POPSTORE @0
+    PUSH @0
+    PUSHC 1
+    NE
+    ONGOTO 10
+    PUSH @0
+    PUSHC 2
+    NE
+    ONGOTO 20
+    PUSH @0
+    PUSHC 3
+    NE
+    ONGOTO 30
+    ,
+    PUSHC 4
+    PUSHC 1
+    PRINT
+    ,
+    30
+    PUSHC 3
+    PUSHC 1
+    PRINT
+    ,
+    POPAUX
+    ,
+    20
+    PUSHC 2
+    PUSHC 1
+    PRINT
+    ,
+    POPAUX
+    ,
+    10
+    PUSHC 1
+    PUSHC 1
+    PRINT
+    END
+  )");
+  const std::pair<int, V> cases[] = {{1, {1}}, {2, {2, 1}}, {3, {3, 2, 1}}, {5, {4, 3, 2, 1}}};
+  for (const auto& [x, want] : cases) {
+    auto c = CompileIr(program.arg(x));
+    ASSERT_EQ(c->result, compOk);
+    const TMiniRun run = RunLowered(c->lines);
+    EXPECT_EQ(run.printed, want) << "x = " << x;
+    EXPECT_EQ(run.auxDepth, 0) << "x = " << x;
+  }
+  // The jumps that leave blocks go through stubs after the last line; the one
+  // that stays in its block goes straight to its label.
+  auto c = CompileIr(program.arg(1));
+  ASSERT_EQ(c->result, compOk);
+  const QStringList lines = Texts(c->lines);
+  const int end = int(lines.indexOf(QRegularExpression(QStringLiteral("^END\\s*$"))));
+  ASSERT_GT(end, 0);
+  EXPECT_EQ(lines.mid(end + 1), QStringList({"POPAUX 1", "POPAUX 1", "JUMP 52", "POPAUX 1", "JUMP 45"}));
+  EXPECT_EQ(lines[24], QStringLiteral("POPNJUMP %1").arg(end + 1));
+  EXPECT_EQ(lines[28], QStringLiteral("POPNJUMP %1").arg(end + 4));
+  EXPECT_EQ(lines[32], QStringLiteral("POPNJUMP 38"));
+}
+
+// Jumps that leave the same blocks for the same label share a stub; code
+// that does not end with END gets one before the stubs.
+TEST(CompilerBlocks, SelectorStubsAreShared) {
+  auto c = CompileIr(QStringLiteral(R"(
+    ,
+    PUSHC 1
+    PUSHAUX
+    ,
+    JUMP 10
+    ,
+    JUMP 10
+    ,
+    POPAUX
+    ,
+    10
+    PUSHC 7
+    PUSHC 1
+    PRINT
+  )"));
+  ASSERT_EQ(c->result, compOk);
+  const QStringList lines = Texts(c->lines);
+  EXPECT_EQ(lines.mid(14), QStringList({"END", "POPAUX 1", "JUMP 10"}));
+  EXPECT_EQ(lines[4], QStringLiteral("JUMP 15"));
+  EXPECT_EQ(lines[6], QStringLiteral("JUMP 15"));
+  const TMiniRun run = RunLowered(c->lines);
+  EXPECT_EQ(run.printed, V({7}));
+  EXPECT_EQ(run.auxDepth, 0);
+}
+
+// A jump may not enter more SELECT blocks than it leaves (block A holds
+// label 20 and block B with label 10; block C beside A holds label 30); a
+// subroutine call may, as before. A jump within its block, or into a block
+// beside it, needs no stub.
+TEST(CompilerBlocks, JumpsIntoSelectBlocks) {
+  const QString program = QStringLiteral(
+      ",\n%1\n,\nPUSHC 1\nPUSHAUX\n,\n%2\n20\n,\nPUSHC 3\nPUSHAUX\n,\n10\n,\n%3\n,\nPOPAUX\n,\n"
+      "POPAUX\n,\nPUSHC 2\nPUSHAUX\n,\n30\n%4\n,\nPOPAUX\nEND");
+  struct Case {
+    const char* before; const char* inA; const char* inB; const char* inC;
+    TCompResult result;
+    int statementOrPops;
+  };
+  const Case cases[] = {
+      {"JUMP 10", "", "", "", compJumpIntoSelect, 1},
+      {"PUSH @0\nONGOTO 10", "", "", "", compJumpIntoSelect, 1},
+      {"", "JUMP 10", "", "", compJumpIntoSelect, 3},
+      {"", "", "", "JUMP 10", compJumpIntoSelect, 10},
+      {"CALL 10", "", "", "", compOk, 0},
+      {"", "", "JUMP 10", "", compOk, 0},
+      {"", "", "", "JUMP 20", compOk, 0},
+      {"", "", "JUMP 30", "", compOk, 1},  // leaves B and A, enters C
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.before) + "|" + k.inA + "|" + k.inB + "|" + k.inC);
+    auto c = CompileIr(program.arg(QString::fromLatin1(k.before), QString::fromLatin1(k.inA),
+                                   QString::fromLatin1(k.inB), QString::fromLatin1(k.inC)));
+    EXPECT_EQ(c->result, k.result);
+    if (k.result != compOk) {
+      EXPECT_EQ(c->compiler.errLine, k.statementOrPops);
+      EXPECT_EQ(c->compiler.ErrDetail, QString());
+      continue;
+    }
+    const QStringList lines = Texts(c->lines);
+    const int end = int(lines.indexOf(QRegularExpression(QStringLiteral("^END\\s*$"))));
+    EXPECT_EQ(lines.mid(end + 1).count(QStringLiteral("POPAUX 1")), k.statementOrPops);
+  }
 }
 
 TEST(Compiler, QuotedTextReadsBack) {
