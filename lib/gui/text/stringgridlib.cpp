@@ -85,7 +85,10 @@ QString ColumnClassName(TGridColumnType t) {
   return QString::fromLatin1(names[int(t)]);
 }
 
+// Read on every paint of a check cell: a longer text is none of the three,
+// and is not copied to find that out.
 bool CheckText(const QString& text) {
+  if (text.size() > 4) return false;
   const QString t = LowerName(text);
   return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
 }
