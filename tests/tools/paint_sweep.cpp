@@ -1,6 +1,7 @@
 // Paint sweep: every GUI creator and every numeric setter of the GUI
 // families at the largest values a program can set, plus cases with huge
-// figures and texts (path data, and every text a control draws), each
+// figures and texts (path data, every text a control draws, and grid
+// columns up to the widest with headers and cells of such texts), each
 // followed by one offscreen render of the program's windows (and of the
 // open lists of combo boxes), as a 1080p screen would show them.
 // Prints one line per case (the time of the program itself, of the events
@@ -226,6 +227,42 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
       cases.push_back({QStringLiteral("%1, %2").arg(QLatin1String(what), QLatin1String(size)),
                        p + QLatin1String(text) + QLatin1String(setter),
                        QLatin1String(what).startsWith(QLatin1String("combo"))});
+  // Grid columns up to the widest a program can give (the sweep's values),
+  // between two narrow ones: headers of a few lines, of the most lines a
+  // control draws and the long texts, and cells of each column class with
+  // those texts; drawn at the start and scrolled to the column past them.
+  const std::pair<const char*, const char*> kGridTexts[] = {
+      {"1 line", "t$ = \"abc\"\n"},
+      {"8 lines", "t$ = mulstring$(\"abc\" + chr$(10), 8)\n"},
+      {"128 lines", "t$ = mulstring$(\"abc\" + chr$(10), 128)\n"},
+      kLongTexts[0],
+      kLongTexts[1]};
+  const char* const kScrolls[] = {"", "x# = stringgrid_selectcell#(b#, 2, 1)\n"};
+  std::vector<double> widths{100000};
+  for (double v : values)
+    if (v > widths.front()) widths.push_back(v);
+  for (double width : widths)
+    for (const char* scroll : kScrolls) {
+      const QString where = *scroll ? QStringLiteral(", scrolled past it") : QString();
+      const QString grid = QStringLiteral(
+                               "b# = stringgrid#(w#, 10, 300, 1900, 700)\n"
+                               "x# = stringgrid_addcolumn#(b#, \"A\", 0, 80)\n"
+                               "x# = stringgrid_addcolumn#(b#, %1, %2, %3)\n"
+                               "x# = stringgrid_addcolumn#(b#, \"Z\", 0, 80)\nx# = stringgrid_rowcount#(b#, 3)\n")
+                               .arg(QStringLiteral("%1"), QStringLiteral("%2"), Num(width));
+      for (const auto& [size, text] : kGridTexts)
+        cases.push_back({QStringLiteral("grid column header %1 wide, %2%3").arg(Num(width), QLatin1String(size), where),
+                         p + QLatin1String(text) + grid.arg(QStringLiteral("t$"), QStringLiteral("0")) +
+                             QLatin1String(scroll)});
+      // String (0), check (1), currency (2), popup (6) and progress (7) cells.
+      for (int type : {0, 1, 2, 6, 7})
+        for (const auto& [size, text] : kGridTexts)
+          cases.push_back({QStringLiteral("grid cell %1 wide, class %2, %3%4")
+                               .arg(Num(width), QString::number(type), QLatin1String(size), where),
+                           p + QLatin1String(text) + grid.arg(QStringLiteral("\"B\""), QString::number(type)) +
+                               "x# = stringgrid_cell#(b#, 1, 1, t$)\nx# = stringgrid_cell#(b#, 1, 2, \"50\")\n" +
+                               QLatin1String(scroll)});
+    }
   cases.push_back({QStringLiteral("rectangle animation to a huge rectangle"),
                    p + "b# = button#(w#, 10, 10, 100, 30)\na# = rectani#(b#)\n"
                        "x# = rectani_stopbounds#(a#, -1e9, -1e9, 3e38, 3e38)\nx# = rectani_duration#(a#, 0.2)\n"

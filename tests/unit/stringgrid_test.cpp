@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <random>
@@ -621,6 +624,128 @@ TEST_F(GridFixture, MillionsOfRowsShowAndScroll) {
   const QModelIndex last = t->model()->index(4999999, 0);
   EXPECT_TRUE(t->viewport()->rect().intersects(t->visualRect(last)));
   EXPECT_EQ(last.data().toString(), "last");
+}
+
+// Where the header paints a section: the rectangles as tables of cases.
+TEST(GridHeaderPaint, WideSectionsPaintThePartThatShows) {
+  const QRect view(0, 0, 600, 40);
+  struct TCase {
+    QRect section, body, label;
+  };
+  const TCase cases[] = {
+      // No wider than the view: whole, where it shows whole or in part.
+      {{100, 0, 120, 40}, {100, 0, 120, 40}, {100, 0, 120, 40}},
+      {{-50, 0, 120, 40}, {-50, 0, 120, 40}, {-50, 0, 120, 40}},
+      {{550, 0, 600, 40}, {550, 0, 600, 40}, {550, 0, 600, 40}},
+      {{-900, 0, 600, 40}, {-900, 0, 600, 40}, {-900, 0, 600, 40}},
+      // Wider: the label in the part that shows, the body 8 pixels past a cut.
+      {{100, 0, 1000000, 40}, {100, 0, 508, 40}, {100, 0, 500, 40}},
+      {{-500000, 0, 1000000, 40}, {-8, 0, 616, 40}, {0, 0, 600, 40}},
+      {{-999800, 0, 1000000, 40}, {-8, 0, 208, 40}, {0, 0, 200, 40}},
+      {{0, 0, 601, 40}, {0, 0, 608, 40}, {0, 0, 600, 40}},
+      // Out of sight: nothing.
+      {{700, 0, 1000000, 40}, {}, {}},
+      {{-1000000, 0, 1000000, 40}, {}, {}},
+  };
+  for (const TCase& c : cases) {
+    const THeaderSectionPaint part = HeaderSectionPaint(c.section, view);
+    EXPECT_EQ(part.Body, c.body) << c.section.x() << " " << c.section.width();
+    EXPECT_EQ(part.Label, c.label) << c.section.x() << " " << c.section.width();
+  }
+}
+
+// Records what a widget asks of its style to draw a header: the element,
+// its rectangle and its text.
+class THeaderRecorder : public QProxyStyle {
+public:
+  struct TDrawn {
+    ControlElement element;
+    QRect rect;
+    QString text;
+  };
+  mutable QList<TDrawn> Drawn;
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* p,
+                   const QWidget* widget) const override {
+    if (const auto* h = qstyleoption_cast<const QStyleOptionHeader*>(option))
+      Drawn.push_back({element, option->rect, h->text});
+    QProxyStyle::drawControl(element, option, p, widget);
+  }
+  // The rectangles the section with `text` was drawn with, by element.
+  QList<QRect> Rects(ControlElement element, const QString& text) const {
+    QList<QRect> out;
+    for (const TDrawn& d : Drawn)
+      if (d.element == element && d.text == text) out << d.rect;
+    return out;
+  }
+};
+
+TEST_F(GridFixture, AColumnOfAnyWidthDrawsItsHeaderWithinTheView) {
+  // A column as wide as a program can make it, under a header of 8 lines,
+  // between two narrow ones.
+  const QStringList out = Run(QStringLiteral(
+      "w# = form#(\"wide\", 600, 300)\ng# = stringgrid#(w#, 0, 0, 600, 300)\n"
+      "c# = stringgrid_addcolumn#(g#, \"Name\", 0, 100)\n"
+      "c# = stringgrid_addcolumn#(g#, mulstring$(\"abc\" + chr$(10), 8), 0, 16777215)\n"
+      "c# = stringgrid_addcolumn#(g#, \"End\", 0, 80)\nx# = stringgrid_rowcount#(g#, 3)\n"
+      "PRINTLN len(stringgrid_columnheader$(g#, 1)); \" \"; stringgrid_columnwidth(g#, 1)\n"));
+  EXPECT_EQ(out.value(0), QStringLiteral("32 16777215"));
+  ShowWindows();
+  auto* t = qobject_cast<QTableView*>(WidgetOf("g"));
+  ASSERT_TRUE(t);
+  QHeaderView* header = t->horizontalHeader();
+  auto* style = new THeaderRecorder;
+  style->setParent(header);
+  header->setStyle(style);
+  const QString wide = QStringLiteral("abc\n").repeated(8);
+  const int viewWidth = header->viewport()->width();
+  ASSERT_GT(viewWidth, 0);
+  // Nothing the style draws of the header reaches more than a little
+  // past the view (the section is a million pixels wide).
+  auto withinView = [&] {
+    for (const THeaderRecorder::TDrawn& d : style->Drawn)
+      EXPECT_LE(d.rect.width(), viewWidth + 16) << d.element << " " << d.text.left(3).toStdString();
+  };
+  // At the start: the narrow column draws as Qt draws a section, whole
+  // through CE_Header; the wide one's label is placed in the part of it
+  // that shows.
+  header->grab();
+  withinView();
+  EXPECT_EQ(style->Rects(QStyle::CE_Header, QStringLiteral("Name")),
+            QList<QRect>{QRect(0, 0, 100, header->height())});
+  const QList<QRect> labels = style->Rects(QStyle::CE_HeaderLabel, wide);
+  ASSERT_EQ(labels.size(), 1);
+  EXPECT_GE(labels[0].left(), 100);
+  EXPECT_LE(labels[0].right(), viewWidth);
+  EXPECT_GE(labels[0].right(), viewWidth - 10);
+  // Scrolled to it (the view scrolls by columns), its label is centred in
+  // the view; the other columns are out of sight.
+  style->Drawn.clear();
+  t->horizontalScrollBar()->setValue(1);
+  header->grab();
+  withinView();
+  EXPECT_TRUE(style->Rects(QStyle::CE_Header, QStringLiteral("Name")).isEmpty());
+  const QList<QRect> shown = style->Rects(QStyle::CE_HeaderLabel, wide);
+  ASSERT_EQ(shown.size(), 1);
+  EXPECT_LE(std::abs(shown[0].center().x() - header->viewport()->rect().center().x()), 1);
+  // Scrolled by pixels to its middle, cut on both sides: the same.
+  t->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  style->Drawn.clear();
+  t->horizontalScrollBar()->setValue(500000);
+  header->grab();
+  withinView();
+  const QList<QRect> middle = style->Rects(QStyle::CE_HeaderLabel, wide);
+  ASSERT_EQ(middle.size(), 1);
+  EXPECT_LE(std::abs(middle[0].center().x() - header->viewport()->rect().center().x()), 1);
+  EXPECT_TRUE(style->Rects(QStyle::CE_Header, QStringLiteral("End")).isEmpty());
+  // Scrolled to the end: the narrow column past it draws whole again.
+  style->Drawn.clear();
+  t->horizontalScrollBar()->setValue(t->horizontalScrollBar()->maximum());
+  header->grab();
+  withinView();
+  const QList<QRect> end = style->Rects(QStyle::CE_Header, QStringLiteral("End"));
+  ASSERT_EQ(end.size(), 1);
+  EXPECT_EQ(end[0].width(), 80);
 }
 
 }  // namespace

@@ -85,7 +85,10 @@ QString ColumnClassName(TGridColumnType t) {
   return QString::fromLatin1(names[int(t)]);
 }
 
+// Read on every paint of a check cell: a longer text is none of the three,
+// and is not copied to find that out.
 bool CheckText(const QString& text) {
+  if (text.size() > 4) return false;
   const QString t = LowerName(text);
   return t == QLatin1String("true") || t == QLatin1String("1") || t == QLatin1String("yes");
 }
@@ -106,6 +109,20 @@ QClipboard* Clipboard() {
 }  // namespace
 
 int GridPixels(float v) { return std::isfinite(v) ? int(std::clamp(std::round(double(v)), 0.0, 1e6)) : 0; }
+
+THeaderSectionPaint HeaderSectionPaint(const QRect& section, const QRect& viewport) {
+  if (section.width() <= viewport.width()) return {section, section};
+  // Past a cut the body reaches this far out of sight: the borders a style
+  // draws at a section's ends do not show where the section goes on.
+  constexpr int kPastCut = 8;
+  const int left = std::max(section.left(), viewport.left()), right = std::min(section.right(), viewport.right());
+  if (left > right) return {};
+  const QRect label(QPoint(left, section.top()), QPoint(right, section.bottom()));
+  QRect body = label;
+  if (left > section.left()) body.setLeft(left - kPastCut);
+  if (right < section.right()) body.setRight(right + kPastCut);
+  return {body, label};
+}
 
 // ------------------------------------------------------------ column handles
 
@@ -217,10 +234,58 @@ private:
   int FRows = 0, FCols = 0;
 };
 
+// The grid's column header. Qt paints a section whole, and the styles draw
+// its background into a picture of the section's size (Fusion makes one
+// each paint for a section too large to cache): a column a million pixels
+// wide under a header of a few lines held a paint for seconds. A section
+// wider than the header's viewport is painted over the part that shows,
+// with its label placed in that part; a narrower one paints as Qt paints it.
+class TGridHeader : public QHeaderView {
+public:
+  explicit TGridHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+    // As the header QTableView makes for itself.
+    setSectionsClickable(true);
+  }
+
+protected:
+  void paintSection(QPainter* p, const QRect& rect, int logicalIndex) const override;
+};
+
+void TGridHeader::paintSection(QPainter* p, const QRect& rect, int logicalIndex) const {
+  const THeaderSectionPaint part = HeaderSectionPaint(rect, viewport()->rect());
+  if (part.Body == rect) {
+    QHeaderView::paintSection(p, rect, logicalIndex);
+    return;
+  }
+  if (part.Body.isEmpty()) return;
+  // What QHeaderView::paintSection and the common style's CE_Header do, with
+  // the background over the body and the label (and a sort arrow) in the
+  // part that shows. The model gives no brushes of its own, so the brush
+  // origin stays.
+  QStyleOptionHeaderV2 opt;
+  initStyleOption(&opt);
+  initStyleOptionForIndex(&opt, logicalIndex);
+  QStyle* s = style();
+  p->save();
+  p->setClipRect(part.Body, Qt::IntersectClip);
+  opt.rect = part.Body;
+  s->drawControl(QStyle::CE_HeaderSection, &opt, p, this);
+  opt.rect = part.Label;
+  QStyleOptionHeaderV2 sub = opt;
+  sub.rect = s->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+  if (sub.rect.isValid()) s->drawControl(QStyle::CE_HeaderLabel, &sub, p, this);
+  if (opt.sortIndicator != QStyleOptionHeader::None) {
+    sub.rect = s->subElementRect(QStyle::SE_HeaderArrow, &opt, this);
+    s->drawPrimitive(QStyle::PE_IndicatorHeaderArrow, &sub, p, this);
+  }
+  p->restore();
+}
+
 // The table view of the grid: the delegate draws the grid model's texts.
 class TGridView : public QTableView {
 public:
   explicit TGridView(TBasStringGrid* owner) : FOwner(owner), FItems(new TGridItemModel(this, owner->Model())) {
+    setHorizontalHeader(new TGridHeader(this));
     setModel(FItems);
   }
   TBasStringGrid* Owner() const { return FOwner; }

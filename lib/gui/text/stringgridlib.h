@@ -6,6 +6,7 @@
 // and choice editors); the program's writes raise no edit event, only the
 // user's editing does.
 
+#include <QRect>
 #include <QString>
 #include <QVector>
 
@@ -100,5 +101,16 @@ private:
 
 // The pixel size a model length is shown with (NaN and negatives as 0).
 int GridPixels(float v);
+
+// Where the grid's header paints a column's section (`section`, in the
+// coordinates of the header's viewport `viewport`): its background over
+// Body and its label placed in Label. A section no wider than the viewport
+// is both; a wider one is cut to the part that shows (Label), and the body
+// reaches a little past each cut; nothing (empty rectangles) when no part
+// shows.
+struct THeaderSectionPaint {
+  QRect Body, Label;
+};
+THeaderSectionPaint HeaderSectionPaint(const QRect& section, const QRect& viewport);
 
 void RegisterStringGridLib(TFunctionTable& table, TBasicEngine* engine, TLineList* console);
