@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <unordered_map>
+#include <utility>
 
 #include "core/registry.h"
 
@@ -106,7 +107,8 @@ void FreeHandleObject(THandleObject* obj) {
   if (!obj) return;
   THandleTable::Remove(obj);
   if (obj->FEventDepth > 0) {
-    obj->FFreePending = true;
+    if (std::exchange(obj->FFreePending, true)) return;
+    obj->FreeDeferred();
     return;
   }
   delete obj;

@@ -42,6 +42,13 @@ public:
   int EventDepth() const { return FEventDepth; }
   bool FreePending() const { return FFreePending; }
 
+protected:
+  // Called once, when the object is freed while one of its own events runs:
+  // it has left the table and is deleted when that event has returned.
+  // What it holds (the objects inside it) may go now; the object itself
+  // must stay usable by the code still on the stack.
+  virtual void FreeDeferred() {}
+
 private:
   friend class THandleTable;
   friend class TEventScope;
@@ -80,7 +87,8 @@ T* RegisterHandle(T* obj, const THandleKind& kind) {
 }
 
 // Frees an object BASIC held: off the table now, deleted now or, while one of
-// its own events runs, when that event has returned.
+// its own events runs, when that event has returned (FreeDeferred then lets
+// what it holds go at once).
 void FreeHandleObject(THandleObject* obj);
 
 // Marks an object busy for the duration of one of its events.

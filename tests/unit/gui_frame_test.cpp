@@ -493,6 +493,45 @@ TEST_F(GuiInput, FreedTreesGoInOnePass) {
   EXPECT_EQ(panel2.Count, 0);
 }
 
+TEST_F(GuiInput, FreedInItsOwnEventItsTreeGoesAtOnce) {
+  // A container freed by its own click: everything inside it is refused in
+  // the function already, and the widgets go in one pass once the click has
+  // returned.
+  Run(QStringLiteral("x = 0\nw# = tstwin#(300, 200)\np# = tst#(w#, 0, 0, 100, 100)\nq# = tst#(p#, 0, 0, 50, 50)\n"
+                     "FOR i = 1 TO 20\n  c# = tst#(q#, i, i, 10, 10)\nNEXT\n"
+                     "qw = -1\ncw = -1\nmade = -1\nz# = w#\nx# = tst_onclick#(p#, \"FreeMine\")\n"
+                     "FUNCTION FreeMine(o#)\n  x = tst_free(o#)\n  qw = tst_width(q#)\n  cw = tst_width(c#)\n"
+                     "  z# = tst#(q#)\n  made = tst_error()\nENDFUNCTION\n"));
+  ShowWindows();
+  TChildRemovals window(WidgetOf("w")), panel(WidgetOf("p")), inner(WidgetOf("q"));
+  QPointer<QWidget> clicked = WidgetOf("p"), last = WidgetOf("c");
+  TGuiObject* busy = Object("c");
+  const THandle q = Global("q"), c = Global("c");
+  TGuiObject* w = Object("w");
+  {
+    // The last control runs an event of its own meanwhile: it is silenced
+    // and let go of at once, and deleted when its event returns.
+    TEventScope running(busy);
+    QTest::mouseClick(clicked, Qt::LeftButton, {}, QPoint(80, 80));
+    EXPECT_FALSE(THandleTable::IsLive(Global("p")));
+    EXPECT_FALSE(THandleTable::IsLive(q));
+    EXPECT_FALSE(THandleTable::IsLive(c));
+    EXPECT_TRUE(busy->Silenced());
+    EXPECT_EQ(busy->Parent(), nullptr);
+    EXPECT_TRUE(w->Children().isEmpty());
+  }
+  int index = -1;
+  EXPECT_EQ(Engine.GetGlobalNum(QStringLiteral("@qw"), index), 0);
+  EXPECT_EQ(Engine.GetGlobalNum(QStringLiteral("@cw"), index), 0);
+  EXPECT_EQ(Engine.GetGlobalPtr(QStringLiteral("@z"), index), THandle(0));
+  EXPECT_EQ(Engine.GetGlobalNum(QStringLiteral("@made"), index), 2);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(clicked.isNull());
+  EXPECT_TRUE(last.isNull());
+  EXPECT_EQ(window.Count, 1);
+  EXPECT_EQ(panel.Count + inner.Count, 0);
+}
+
 TEST_F(GuiInput, RebuildFreesWindowsAndSilencesSurvivors) {
   Run(QStringLiteral("w# = tstwin#(300, 200)\nc# = tst#(w#)\n"));
   TGuiObject* c = Object("c");

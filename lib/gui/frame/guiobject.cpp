@@ -92,6 +92,11 @@ TGuiObject::TGuiObject(TGuiFamily& family) : FFamily(&family) { Everyone().Add(t
 TGuiObject::~TGuiObject() {
   FDying = true;
   FSilenced = true;
+  // The tree freed while this object's event ran: last first, as freed.
+  if (FHeld) {
+    while (!FHeld->empty()) FHeld->pop_front();
+    FHeld.reset();
+  }
   FreeChildren();
   DetachFromParent();
   Detached().Remove(this);
@@ -99,8 +104,35 @@ TGuiObject::~TGuiObject() {
   DisposeWidget();
 }
 
-void TGuiObject::FreeChildren() {
+void TGuiObject::FreeDeferred() {
+  // As if freed from any other event, but for the deletion of this object
+  // and of the objects inside it, and of their widgets, which all wait for
+  // the event to return: Qt may be inside a handler of this object's
+  // widget, the children's widgets go with it, and code on the stack may
+  // still hold the children.
+  FSilenced = true;
+  try {
+    FreeChildren(true);
+    DetachFromParent();
+  } catch (...) {
+  }
+}
+
+void TGuiObject::FreeWithThis(TGuiObject* obj) {
+  if (!obj) return;
+  try {
+    if (!FHeld) FHeld = std::make_unique<std::deque<TEventScope>>();
+    FHeld->emplace_back(obj);
+  } catch (...) {
+    // Not held: freed now.
+  }
+  obj->Silence();
+  FreeHandleObject(obj);
+}
+
+void TGuiObject::FreeChildren(bool withThis) {
   const QWidget* mine = FWidget.data();
+  FAlignedChildren = 0;
   while (!FChildren.isEmpty()) {
     TGuiObject* child = FChildren.takeLast();
     child->FParent = nullptr;
@@ -108,7 +140,8 @@ void TGuiObject::FreeChildren() {
     const QWidget* theirs = child->FWidget.data();
     child->FWidgetGoesWithParent = mine && theirs && mine->isAncestorOf(theirs);
     try {
-      FreeHandleObject(child);  // waits when the child's own event runs
+      if (withThis) FreeWithThis(child);
+      else FreeHandleObject(child);  // waits when the child's own event runs
     } catch (...) {
     }
   }

@@ -8,11 +8,15 @@
 //
 // Lifetime: an object owns its children and frees them, last first, when it
 // goes. Freed while one of its own events runs, it leaves the handle table
-// at once and is deleted once that event has returned; its widget, when an
-// event dispatch is still on the stack, is hidden and deleted by the event
-// loop, so Qt never works on a deleted widget. The widgets of the children
-// go with the widget of the object freed: Qt deletes a widget tree in one
-// pass, while a child widget deleted alone searches its parent's list.
+// at once and is deleted once that event has returned; its tree goes at
+// once all the same (FreeDeferred): it falls silent and leaves its parent,
+// and its children (and what a family keeps outside the tree, a list box's
+// entries) are freed, so nothing inside it answers, fires or takes new
+// children meanwhile. Its widget, when an event dispatch is still on the
+// stack, is hidden and deleted by the event loop, so Qt never works on a
+// deleted widget. The widgets of the children go with the widget of the
+// object freed: Qt deletes a widget tree in one pass, while a child widget
+// deleted alone searches its parent's list.
 
 #include <QList>
 #include <QPointF>
@@ -22,7 +26,9 @@
 #include <QTransform>
 #include <QVector>
 #include <QWidget>
+#include <deque>
 #include <functional>
+#include <memory>
 
 #include "core/eventbridge.h"
 #include "core/handles.h"
@@ -189,6 +195,14 @@ public:
   static TGuiObject* OfInputWidget(const QWidget* w);
 
 protected:
+  // Freed while one of its own events runs: silenced and off its parent,
+  // its children freed now (FreeWithThis). A family that keeps objects
+  // outside the tree frees them here too, then calls this.
+  void FreeDeferred() override;
+  // Frees `obj` (silenced, off the handle table, its own tree with it) while
+  // this object waits for its event to return: code on the stack may still
+  // hold `obj`, which is deleted with this object, or after its own event.
+  void FreeWithThis(TGuiObject* obj);
   // Takes ownership of `w` and puts it into the parent's content widget.
   // `ownsInput`: the widget has no input behaviour of its own (containers,
   // painted objects), so handled mouse input stops at it. An object that
@@ -211,8 +225,8 @@ private:
   friend void KeepDetached(TGuiObject* obj);
   friend void FreeAllForms();
   void DetachFromParent();
-  // Frees the children, last first.
-  void FreeChildren();
+  // Frees the children, last first; `withThis`: as FreeWithThis does.
+  void FreeChildren(bool withThis = false);
   bool SetState(bool& state, bool value, QStringView name);
   void PlaceWidget();
   void DisposeWidget();
@@ -241,6 +255,8 @@ private:
   QPointer<QWidget> FWidget;  // Qt may delete it with a parent widget first
   const QWidget* FWidgetKey = nullptr;
   QList<const QWidget*> FInputWidgets;  // inner widgets whose input is this object's
+  // What was freed with this object while its event ran, held until it goes.
+  std::unique_ptr<std::deque<TEventScope>> FHeld;
   TBoundsF FPadding;
   unsigned FAlignPass = 0;  // counts the align passes begun over the children
 };

@@ -279,6 +279,24 @@ void TBasListBox::RemoveAll() {
     if (*it) FreeGuiObject(*it);
 }
 
+void TBasListBox::FreeDeferred() {
+  // Qt may still be inside one of the list widget's signals: its rows are
+  // left alone (the list box clears them when it goes).
+  try {
+    const QList<TBasListBoxItem*> items = FItems;
+    FItems.fill(nullptr);
+    for (TBasListBoxItem* item : items)
+      if (item) {
+        item->FItem = nullptr;
+        item->FOwner = nullptr;
+      }
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+      if (*it) FreeWithThis(*it);
+  } catch (...) {
+  }
+  TItemListControl::FreeDeferred();
+}
+
 void TBasListBox::DeleteItem(int index) {
   Quietly([&] {
     const bool current = ItemIndex() == index;

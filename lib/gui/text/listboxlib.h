@@ -113,6 +113,9 @@ public:
 
 protected:
   void EventHooked(int index, bool hooked) override;
+  // Freed inside its own event: the entries' objects go now, the rows stay
+  // with the widget until the list box goes.
+  void FreeDeferred() override;
 
 private:
   friend class TBasListBoxItem;

@@ -537,6 +537,11 @@ TBasStringGrid::~TBasStringGrid() {
   qDeleteAll(FColumnObjects);
 }
 
+void TBasStringGrid::FreeDeferred() {
+  for (TGridColumnObject* col : std::as_const(FColumnObjects)) THandleTable::Remove(col);
+  TGuiControl::FreeDeferred();
+}
+
 TGridView* TBasStringGrid::View() const { return static_cast<TGridView*>(Widget()); }
 
 THandle TBasStringGrid::ColumnHandle(int col) const {

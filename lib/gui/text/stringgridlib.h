@@ -75,6 +75,10 @@ public:
   void FireCell(int eventIndex, int col, int row);
   void UserResizedColumn(int col, int width);
 
+protected:
+  // Freed inside its own event: the columns' handles die now.
+  void FreeDeferred() override;
+
 private:
   TGridView* View() const;
   void ScrollTo(int row);

@@ -162,6 +162,12 @@ TPixelEffect::~TPixelEffect() {
   Redraw();
 }
 
+void TPixelEffect::FreeDeferred() {
+  FEnabled = false;
+  Redraw();
+  TGuiObject::FreeDeferred();
+}
+
 QString TPixelEffect::ClassName() const { return QString::fromLatin1(FUnit.Def.ClassName); }
 
 void TPixelEffect::SetEnabled(bool on) {

@@ -173,6 +173,9 @@ public:
 protected:
   // The parent's picture changes: its effect stack is refreshed.
   void Redraw();
+  // Freed inside its own event: it stops drawing now, while still the
+  // parent's child, as it does when deleted at once.
+  void FreeDeferred() override;
 
 private:
   const TEffectUnit& FUnit;
