@@ -13,13 +13,15 @@
 //
 // While the machine runs without processing messages, Poll lets the windows
 // repaint and the stop key through and nothing else; timers do not fire.
-// Input waits, in the order it came, until the next message pass after the
-// BASIC code returns: the input of other windows (BASIC windows and their
-// dialogs) always, the main window's while only event functions run (keys
-// typed into the command line or editor then arrive whole). The main
-// window's input while the main program itself runs is dropped (no F5 or
-// command line queued behind the run). Past kMaxHeld waiting events, newer
-// input is dropped.
+// Input that comes while BASIC code executes (in a poll, or while an event
+// function processes messages) waits, and is handed on in the order it
+// came once the code has returned, one event at a time; input that comes
+// meanwhile queues behind it. So it is for the program's windows and their
+// dialogs, and for the main window while only event functions run (keys
+// typed into the command line or editor arrive whole). The main window's
+// input in a poll of the main program itself is dropped (no F5 or command
+// line queued behind the run). Past kMaxHeld waiting events, newer input is
+// dropped.
 
 #include <QObject>
 #include <QPointer>
