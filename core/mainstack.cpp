@@ -56,10 +56,14 @@ void RaiseMainStackLimit() {
     lim.rlim_cur = std::min<rlim_t>(lim.rlim_max, kWantedMainStack);
     setrlimit(RLIMIT_STACK, &lim);
   }
-  gRoom = std::min(SoftLimit(), GapBelowStack());
 }
 
 std::size_t MainStackRoom() {
-  if (!gRoom) RaiseMainStackLimit();
+  // Measured once, when a window is first made: a run without one reads no
+  // mappings at start-up.
+  if (!gRoom) {
+    RaiseMainStackLimit();
+    gRoom = std::min(SoftLimit(), GapBelowStack());
+  }
   return gRoom;
 }

@@ -11,12 +11,12 @@
 #include <cstddef>
 
 // Raises the soft stack limit to `kWantedMainStack` where the hard limit
-// allows, and measures the room the main thread's stack has to grow.
+// allows.
 void RaiseMainStackLimit();
 
 // Bytes the main thread's stack may take in all: the soft limit, or less
 // where another mapping lies closer below the stack. Raises the limit
-// first when no one has yet.
+// first (it may be raised twice: that changes nothing).
 std::size_t MainStackRoom();
 
 inline constexpr std::size_t kWantedMainStack = std::size_t(256) << 20;
