@@ -201,6 +201,11 @@ private:
   }
   // Reports and returns false unless a top cell of `kind` is there.
   bool TopIs(TExprKind kind);
+  // Empties auxiliary cell k, releasing its text.
+  void DropAux(int k) {
+    FAux[k] = TAsmData();
+    FAuxTypes[k] = ekNumber;
+  }
   void Link();
   bool Validate(int count);
   // Installs the fast handlers of the loaded program (exec_fused.cpp).

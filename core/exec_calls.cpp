@@ -23,6 +23,8 @@ const QString kBadFrame = QStringLiteral("Invalid stack frame");
 struct TExecCalls {
   using E = TExec;
 
+  // The return cell's number keeps the depth of the auxiliary stack plus 1
+  // for RETURN; 0, as a handle cell holds, names no depth.
   static bool PushReturn(E& e, int target) {
     const int sp = e.FSP + 1;
     if (sp > E::kStackLimit) {
@@ -30,11 +32,13 @@ struct TExecCalls {
       return false;
     }
     TAsmData& c = e.FStack[sp];
-    c.n = 0;
+    c.n = e.FAuxSP + 1;
     c.p = THandle(target);
-    c.s.clear();
     e.FTypes[sp] = ekPointer;
     e.FSP = sp;
+    // Out of line: a text left in the cell is rare, and clearing it inline
+    // would cost every call a frame.
+    if (!c.s.isNull()) ExecClearText(c.s, nullptr);
     return true;
   }
 
@@ -118,10 +122,28 @@ struct TExecCalls {
     return true;
   }
 
+  // RETURN leaves the auxiliary stack as its GOSUB found it: the selectors
+  // of SELECT blocks the subroutine entered go, and those of its caller's
+  // blocks that a jump in the subroutine dropped come back, since the
+  // caller goes on inside them.
   static const TInstr* Return(E& e, const TInstr& ins) {
+    const int sp = e.FSP;
     int target = 0;
-    if (PopReturn(e, target)) return e.FCode + target;
-    return &ins + 1;
+    if (!PopReturn(e, target)) return &ins + 1;
+    const TInstr* next = e.FCode + target;
+    const double saved = e.FStack[sp].n;
+    if (saved != double(e.FAuxSP + 1)) return RestoreAux(e, saved, next);
+    return next;
+  }
+
+  // Out of line: most subroutines leave the depth as they found it. A cell
+  // without a depth in range leaves the stack alone. Returns `next`.
+  [[gnu::noinline]] static const TInstr* RestoreAux(E& e, double saved, const TInstr* next) {
+    if (!(saved >= 1 && saved <= E::kStackLimit + 1)) return next;
+    const int depth = int(saved) - 1;
+    for (int k = e.FAuxSP; k > depth; --k) e.DropAux(k);
+    e.FAuxSP = depth;
+    return next;
   }
 
   static const TInstr* InitFunc(E& e, const TInstr& ins) {

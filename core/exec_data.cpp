@@ -329,9 +329,7 @@ struct TExecData {
       e.RTError(rteAuxStackUnderflow);
       return &ins + 1;
     }
-    e.FAux[e.FAuxSP] = TAsmData();
-    e.FAuxTypes[e.FAuxSP] = ekNumber;
-    --e.FAuxSP;
+    e.DropAux(e.FAuxSP--);
     return &ins + 1;
   }
 

@@ -343,7 +343,9 @@ void TBasicParser::ParseOn() {
 void TBasicParser::ParseReturn() {
   Next();
   if (!inFunction) {
-    EmitSelectorPops(0);
+    // No selector pops: which SELECT blocks a RETURN leaves depends on its
+    // GOSUB (a subroutine may stand in blocks its caller entered), so the
+    // machine drops the selectors pushed since the call.
     Emit(u"RETURN");
     return;
   }

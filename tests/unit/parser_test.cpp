@@ -427,12 +427,15 @@ TEST(Parser, SelectBlocks) {
             ",|PUSH$ @s$|PUSHAUX$|,|CASESTART|PUSHC$ \"a\"|PUSHAUXTOS|EQ$|CASEEND|,|POPAUX|END");
   EXPECT_EQ(Parse("10 SELECT x\n20 CASE 1\n30 END SELECT").code,
             ",|10|PUSH @x|PUSHAUX|,|20|CASESTART|PUSHC 1|PUSHAUXTOS|EQ|CASEEND|,|30|POPAUX|END");
-  // Leaving a SELECT by BREAK, CONTINUE or RETURN drops its selector.
+  // Leaving a SELECT by BREAK or CONTINUE drops its selector.
   EXPECT_EQ(Parse("WHILE a < 1\nSELECT a\nCASE 1\nIF b > 0 THEN BREAK\nCONTINUE\nEND SELECT\nWEND").code,
             ",|PUSH @a|PUSHC 1|LT|WHILE 1|,|PUSH @a|PUSHAUX|,|CASESTART|PUSHC 1|PUSHAUXTOS|EQ|CASEEND|"
             ",|PUSH @b|PUSHC 0|GT|POPNJUMP_CRLF|POPAUX 1|BREAK|,|POPAUX 1|CONTINUE|,|POPAUX|,|ENDWHILE|END");
   EXPECT_EQ(Parse("SELECT a\nCASE 1\nFOR i = 1 TO 2\nBREAK\nNEXT\nEND SELECT").code.find("POPAUX 1|BREAK"),
             std::string::npos);
+  // RETURN from GOSUB leaves that to the machine: its GOSUB may stand in the
+  // same SELECT.
+  EXPECT_EQ(Parse("SELECT a\nCASE 1\nRETURN\nEND SELECT").code.find("POPAUX 1"), std::string::npos);
   CheckErrors({
       {"SELECT x\n\nCASE 1\nEND SELECT", "Expected a CASE", 2},
       {"SELECT x\n' note\nCASE 1\nEND SELECT", "Expected a CASE", 2},

@@ -450,6 +450,23 @@ TEST_F(VmTest, UserFunctionsAndSubroutines) {
   EXPECT_EQ(vm->ErrorMessage(), QString());
   EXPECT_EQ(vm->GetGlobalNum(3), 2);
 
+  // RETURN leaves the auxiliary stack as its CALL found it: it drops what
+  // the subroutine pushed, and brings back what the subroutine dropped.
+  Run("PUSHC 7\nPUSHAUX\nCALL 6\nPUSHAUXTOS\nPOPSTORE 3\nEND\n"
+      "PUSHC 8\nPUSHAUX\nPUSHC$ \"t\"\nPUSHAUX$\nRETURN");
+  EXPECT_EQ(vm->ErrorMessage(), QString());
+  EXPECT_EQ(vm->GetGlobalNum(3), 7);
+  EXPECT_EQ(vm->AuxStackIdx(), 1);
+  Run("PUSHC 7\nPUSHAUX\nPUSHC 8\nPUSHAUX\nCALL 8\nPOPAUX\nPOPAUX\nEND\nPOPAUX\nRETURN");
+  EXPECT_EQ(vm->ErrorMessage(), QString());
+  EXPECT_EQ(vm->AuxStackIdx(), 0);
+  // A pointer cell CALL did not push names no depth: the stack stays.
+  Run("PUSHC 5\nPUSHAUX\nPUSHC 7\nPUSHC 1\nCALLEX# \"handle#@n\"\nRETURN\nEND\n"
+      "PUSHAUXTOS\nPOPSTORE 3");
+  EXPECT_EQ(vm->ErrorMessage(), QString());
+  EXPECT_EQ(vm->GetGlobalNum(3), 5);
+  EXPECT_EQ(vm->AuxStackIdx(), 1);
+
   // A return address from the stack is checked before the jump.
   Run("PUSHC 100\nPUSHC 1\nCALLEX# \"handle#@n\"\nRETURN");
   EXPECT_EQ(Message(), "Invalid return address");
