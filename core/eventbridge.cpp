@@ -8,6 +8,7 @@
 #include "core/linelist.h"
 #include "core/names.h"
 #include "core/registry.h"
+#include "core/ui.h"
 
 #include <optional>
 
@@ -68,9 +69,10 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
                 bool* ran = nullptr) {
   TAsmData result;
   if (ran) *ran = false;
-  // Nothing calls BASIC while a busy run only polls the windows.
-  if (key.isEmpty() || (guarded && CallbackRunning) || PollingUI() || !target.Engine ||
-      !target.Console)
+  // Nothing calls BASIC while a busy run only polls the windows, nor for
+  // the rest of a press that the stop key cut short.
+  if (key.isEmpty() || (guarded && CallbackRunning) || PollingUI() || MutedInput() ||
+      !target.Engine || !target.Console)
     return result;
   // Taken before the call: the source may be freed by its own function.
   TBasicEngine& engine = *target.Engine;
@@ -103,7 +105,7 @@ TAsmData Invoke(const TEventTarget& target, THandleObject* source, const QString
 
 TAsmData FireEvent(const TEventTarget& target, THandleObject* source, const QString& name,
                    QStringView argLetters, std::span<const TAsmData> args, TEventReport report) {
-  if (name.isEmpty() || CallbackRunning || PollingUI()) return TAsmData();
+  if (name.isEmpty() || CallbackRunning || PollingUI() || MutedInput()) return TAsmData();
   QString key;
   try {
     key = EventKey(name, argLetters);

@@ -18,11 +18,20 @@ void SetBasicUI(IBasicUI* ui) { current = ui; }
 
 namespace {
 const QEvent* waitedInput = nullptr;
+bool mutedInput = false;
 }  // namespace
 
 const QEvent* WaitedInput() { return waitedInput; }
-TWaitedInputScope::TWaitedInputScope(const QEvent* event) : FOuter(waitedInput) { waitedInput = event; }
-TWaitedInputScope::~TWaitedInputScope() { waitedInput = FOuter; }
+bool MutedInput() { return mutedInput; }
+TWaitedInputScope::TWaitedInputScope(const QEvent* event, bool muted)
+    : FOuter(waitedInput), FOuterMuted(mutedInput) {
+  waitedInput = event;
+  mutedInput = muted;
+}
+TWaitedInputScope::~TWaitedInputScope() {
+  waitedInput = FOuter;
+  mutedInput = FOuterMuted;
+}
 
 TTimerHooks& TimerHooks() {
   static TTimerHooks hooks;

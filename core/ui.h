@@ -46,15 +46,19 @@ void SetBasicUI(IBasicUI* ui);  // nullptr restores the headless default
 // returned is the user's, though Qt no longer marks it spontaneous: the
 // event being handed on now, nullptr when none.
 const QEvent* WaitedInput();
+// True while the waited input handed on only ends a press that the stop key
+// cut short (a release): it reaches the controls but calls no BASIC.
+bool MutedInput();
 class TWaitedInputScope {
 public:
-  explicit TWaitedInputScope(const QEvent* event);
+  explicit TWaitedInputScope(const QEvent* event, bool muted = false);
   ~TWaitedInputScope();
   TWaitedInputScope(const TWaitedInputScope&) = delete;
   TWaitedInputScope& operator=(const TWaitedInputScope&) = delete;
 
 private:
   const QEvent* FOuter;
+  bool FOuterMuted;
 };
 
 // Timer pause/resume for BREAKPOINT; the timer unit installs them. Pauses

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 
 #include "core/interrupt.h"
 #include "core/registry.h"
@@ -21,14 +22,14 @@ TInput Classify(QEvent::Type type) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
     case QEvent::Wheel:
     case QEvent::Shortcut:
     case QEvent::InputMethod:
     case QEvent::ContextMenu: return TInput::Held;
-    // Moves only matter as they happen; ShortcutOverride is a question the
-    // key press asks again when it is delivered.
+    // ShortcutOverride is a question the key press asks again when it is
+    // delivered.
     case QEvent::ShortcutOverride:
-    case QEvent::MouseMove:
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
@@ -49,6 +50,66 @@ TInput Classify(QEvent::Type type) {
 }
 
 }  // namespace
+
+TBusyInput::THeld::THeld(QObject* target, const QEvent& event) : Target(target), FType(event.type()) {
+  switch (FType) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      const auto& e = static_cast<const QMouseEvent&>(event);
+      FButton = e.button();
+      FSource = e.source();
+      break;
+    }
+    case QEvent::Wheel: {
+      const auto& e = static_cast<const QWheelEvent&>(event);
+      FPixelDelta = e.pixelDelta();
+      FAngleDelta = e.angleDelta();
+      FPhase = e.phase();
+      FInverted = e.inverted();
+      FSource = e.source();
+      break;
+    }
+    default: FEvent.reset(event.clone()); return;
+  }
+  const auto& e = static_cast<const QSinglePointEvent&>(event);
+  FPointer = true;
+  FPosition = e.position();
+  FScenePosition = e.scenePosition();
+  FGlobalPosition = e.globalPosition();
+  FButtons = e.buttons();
+  FModifiers = e.modifiers();
+  FDevice = e.pointingDevice();
+  FTimestamp = e.timestamp();
+}
+
+QEvent* TBusyInput::THeld::Event() {
+  if (!FPointer) return FEvent.get();
+  const QPointingDevice* device = FDevice ? FDevice.data() : QPointingDevice::primaryPointingDevice();
+  std::unique_ptr<QInputEvent> made;
+  if (FType == QEvent::Wheel)
+    made = std::make_unique<QWheelEvent>(FPosition, FGlobalPosition, FPixelDelta, FAngleDelta, FButtons,
+                                         FModifiers, FPhase, FInverted, FSource, device);
+  else
+    made = std::make_unique<QMouseEvent>(FType, FPosition, FScenePosition, FGlobalPosition, FButton,
+                                         FButtons, FModifiers, device);
+  made->setTimestamp(FTimestamp);
+  FEvent = std::move(made);
+  return FEvent.get();
+}
+
+int TBusyInput::THeld::Key() const {
+  return FEvent && (FType == QEvent::KeyPress || FType == QEvent::KeyRelease)
+             ? static_cast<const QKeyEvent&>(*FEvent).key()
+             : 0;
+}
+
+void TBusyInput::THeld::MoveAway() {
+  const QPointF away(-1e6, -1e6);
+  FPosition = FScenePosition = away;
+  FGlobalPosition += away;
+}
 
 TBusyInput::TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop,
                        std::function<bool()> programRuns)
@@ -117,11 +178,12 @@ void TBusyInput::ReleaseHeld() {
   // behind them.
   FReleasing = true;
   while (!FHeld.empty() && !HoldsInput()) {
-    auto [target, event] = std::move(FHeld.front());
+    THeld held = std::move(FHeld.front());
     FHeld.pop_front();
-    if (!target) continue;
-    const TWaitedInputScope waited(event.get());
-    QCoreApplication::sendEvent(target, event.get());
+    if (!held.Target) continue;
+    QEvent* event = held.Event();
+    const TWaitedInputScope waited(event, held.Muted);
+    QCoreApplication::sendEvent(held.Target, event);
   }
   FReleasing = false;
   if (!FHeld.empty()) QueueRelease();
@@ -152,7 +214,7 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
   if (kind == TStopKey::Break) {
     // Never a program key, whether something runs or not.
     if (press) {
-      if (FBusy()) FStop();
+      if (FBusy()) StopAndDropHeld();
       FPressed = {kind, true, {}};
     }
     return true;
@@ -165,14 +227,58 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
     if (!mainWindow) FPressed = {kind, false, {}};
     return false;
   }
-  FStop();
+  StopAndDropHeld();
   FPressed = {kind, true, {}};
   return true;
 }
 
+void TBusyInput::StopAndDropHeld() {
+  FStop();
+  // Presses that wait go with their releases; a release whose press was
+  // handed on stays.
+  Qt::MouseButtons buttons;
+  std::vector<int> keys;
+  std::deque<THeld> kept;
+  for (THeld& held : FHeld) {
+    switch (held.Type()) {
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick: buttons |= held.Button(); break;
+      case QEvent::MouseButtonRelease:
+        if (buttons & held.Button()) {
+          buttons &= ~held.Button();
+        } else {
+          held.MoveAway();
+          held.Muted = true;
+          kept.push_back(std::move(held));
+        }
+        break;
+      case QEvent::KeyPress: keys.push_back(held.Key()); break;
+      case QEvent::KeyRelease:
+        if (const auto pressed = std::find(keys.begin(), keys.end(), held.Key()); pressed != keys.end()) {
+          keys.erase(pressed);
+        } else {
+          held.Muted = true;
+          kept.push_back(std::move(held));
+        }
+        break;
+      default: break;
+    }
+  }
+  FHeld = std::move(kept);
+}
+
 void TBusyInput::Hold(QObject* target, const QEvent& event) {
+  // A run of moves waits as its last place, as Qt merges them.
+  if (event.type() == QEvent::MouseMove && !FHeld.empty()) {
+    THeld& last = FHeld.back();
+    if (last.Target == target && last.Type() == QEvent::MouseMove &&
+        last.Buttons() == static_cast<const QMouseEvent&>(event).buttons()) {
+      last = THeld(target, event);
+      return;
+    }
+  }
   if (FHeld.size() >= kMaxHeld) return;
-  FHeld.emplace_back(target, std::unique_ptr<QEvent>(event.clone()));
+  FHeld.emplace_back(target, event);
   QueueRelease();
 }
 

@@ -16,22 +16,34 @@
 // Input that comes while BASIC code executes (in a poll, or while an event
 // function processes messages) waits, and is handed on in the order it
 // came once the code has returned, one event at a time; input that comes
-// meanwhile queues behind it. So it is for the program's windows and their
+// meanwhile queues behind it. Each is handed on as if it came then, with
+// its own place, buttons, modifiers and time, to the window, which gives it
+// to the widget under it or with the focus then (a click that focuses an
+// edit box comes before the keys typed after it); a run of mouse moves
+// waits as its last place, as Qt merges them. So it is for the program's windows and their
 // dialogs, and for the main window while only event functions run (keys
 // typed into the command line or editor arrive whole). The main window's
 // input in a poll of the main program itself is dropped (no F5 or command
 // line queued behind the run). Past kMaxHeld waiting events, newer input is
 // dropped.
+//
+// When the stop key stops BASIC code, the input that waits then is dropped,
+// as a terminal drops what was typed ahead; only the releases of presses
+// already handed on stay, so that no control is left pressed, and they call
+// no BASIC (a button's release comes where it clicks nothing).
 
+#include <QEvent>
 #include <QObject>
+#include <QPoint>
+#include <QPointF>
 #include <QPointer>
+#include <QPointingDevice>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QEvent;
 class QKeyEvent;
 class QWidget;
 
@@ -81,6 +93,8 @@ private:
   // event function processing messages).
   bool HoldsInput() const;
   void Hold(QObject* target, const QEvent& event);
+  // Stops the code that runs and drops the input that waits (see above).
+  void StopAndDropHeld();
   // Hands the waiting input on, in order, once no BASIC code executes.
   void ReleaseHeld();
   // Calls ReleaseHeld at the next message pass.
@@ -94,5 +108,40 @@ private:
   bool FReleaseQueued = false;
   bool FReleasing = false;
   THeldKey FPressed;
-  std::deque<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> FHeld;
+  // One waiting input event. Mouse and wheel events wait as their values
+  // and are made anew when handed on: a Qt pointer event shares its point
+  // with the device's current point, which later input moves, so a kept
+  // copy would be handed on where the next click was.
+  struct THeld {
+    THeld(QObject* target, const QEvent& event);
+    // The event to hand on, made now for pointer input.
+    QEvent* Event();
+    QEvent::Type Type() const { return FType; }
+    // The mouse button a press or release is of.
+    Qt::MouseButton Button() const { return FButton; }
+    Qt::MouseButtons Buttons() const { return FButtons; }
+    int Key() const;
+    // Moves a mouse release far outside its window: the control that has
+    // the press lets it go without a click.
+    void MoveAway();
+
+    QPointer<QObject> Target;
+    bool Muted = false;  // the rest of a press that a stop cut short
+
+  private:
+    QEvent::Type FType;
+    std::unique_ptr<QEvent> FEvent;
+    bool FPointer = false;
+    QPointF FPosition, FScenePosition, FGlobalPosition;
+    Qt::MouseButton FButton = Qt::NoButton;
+    Qt::MouseButtons FButtons;
+    Qt::KeyboardModifiers FModifiers;
+    QPoint FPixelDelta, FAngleDelta;
+    Qt::ScrollPhase FPhase = Qt::NoScrollPhase;
+    bool FInverted = false;
+    Qt::MouseEventSource FSource = Qt::MouseEventNotSynthesized;
+    QPointer<const QPointingDevice> FDevice;
+    quint64 FTimestamp = 0;
+  };
+  std::deque<THeld> FHeld;
 };

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev googletest
   python3 zip unzip locales
   lua5.4 yabasic imagemagick python3-pyqt6 time
+  xvfb xdotool
 )
 if [ "${1:-}" = "--fuzz" ]; then
   packages+=(clang libclang-rt-dev)

@@ -9,11 +9,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
@@ -1265,4 +1269,189 @@ TEST(HostWindow, TypingWhileATimerFunctionRunsReachesTheCommandLineWhole) {
   EXPECT_TRUE(WaitFor([&] { return QFile::exists(path); })) << h.Lines().join('|').toStdString();
   EXPECT_TRUE(ReadAll(path).contains("timer_start#"));
   w->hide();
+}
+
+namespace {
+
+// Queues mouse and key input as the platform delivers it, in its turn of the
+// event loop: through Qt's window-system path, as X11 input comes.
+void QueuePlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                        Qt::MouseButton button, int time) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [=] {
+        QCursor::setPos(window->mapToGlobal(at));
+        qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type,
+                            Qt::NoModifier, time);
+      },
+      Qt::QueuedConnection);
+}
+
+// A click at `at` of `window`, after the pointer's move there, as X11 reports
+// it; `time` moves on by more than a double click.
+void QueuePlatformClick(QWindow* window, QPoint at, int& time) {
+  QueuePlatformMouse(window, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, time += 1000);
+  QueuePlatformMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, time += 20);
+  QueuePlatformMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton, time += 50);
+}
+
+void QueuePlatformType(QWindow* window, int key, const QString& text) {
+  QMetaObject::invokeMethod(
+      qApp,
+      [=] {
+        qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text);
+        qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, text);
+      },
+      Qt::QueuedConnection);
+}
+
+// The centre of a slider's thumb, in its window.
+QPoint ThumbCentre(QSlider* slider) {
+  QStyleOptionSlider o;
+  o.initFrom(slider);
+  o.orientation = slider->orientation();
+  o.minimum = slider->minimum();
+  o.maximum = slider->maximum();
+  o.sliderPosition = o.sliderValue = slider->value();
+  o.singleStep = slider->singleStep();
+  o.pageStep = slider->pageStep();
+  const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
+  return slider->mapTo(slider->window(), thumb.center());
+}
+
+}  // namespace
+
+TEST(HostWindow, ClicksDragsAndKeysThatWaitArriveAsTheyCame) {
+  // While One's function runs, the user clicks Two, moves over Three and
+  // clicks it, drags the track bar's thumb to its end, clicks the edit box
+  // and types: each waits and is handed on with its own place, to the
+  // control under it or with the focus then.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{
+      "FUNCTION slow(b#) LOCAL t", "t = now()", "WHILE 86400000 * (now() - t) < 300", "WEND",
+      "PRINTLN \"click one\"", "ENDFUNCTION",
+      "FUNCTION two(b#)", "PRINTLN \"click two\"", "ENDFUNCTION",
+      "FUNCTION three(b#)", "PRINTLN \"click three\"", "ENDFUNCTION",
+      "FUNCTION md(b#, n, x, y, sh$)", "PRINTLN \"down \"; button_text$(b#); \" \"; x; \",\"; y", "ENDFUNCTION",
+      "FUNCTION mu(b#, n, x, y, sh$)", "PRINTLN \"up \"; button_text$(b#); \" \"; x; \",\"; y", "ENDFUNCTION",
+      "FUNCTION mv(b#, x, y, sh$)", "PRINTLN \"move \"; x; \",\"; y", "ENDFUNCTION",
+      "w# = form#(\"Clicks\", 400, 200)",
+      "b1# = button#(w#, \"One\", 10, 10, 110, 30)", "b2# = button#(w#, \"Two\", 140, 10, 110, 30)",
+      "b3# = button#(w#, \"Three\", 270, 10, 110, 30)", "e# = edit#(w#, 10, 70, 250, 26, \"\")",
+      "tb# = trackbar#(w#, 10, 120, 380, 30)", "x# = trackbar_max#(tb#, 100)",
+      "x# = trackbar_value#(tb#, 49)",
+      "x# = button_onclick#(b1#, \"slow\")", "x# = button_onclick#(b2#, \"two\")",
+      "x# = button_onclick#(b3#, \"three\")", "x# = button_onmousedown#(b2#, \"md\")",
+      "x# = button_onmouseup#(b2#, \"mu\")", "x# = button_onmousedown#(b3#, \"md\")",
+      "x# = button_onmouseup#(b3#, \"mu\")", "x# = button_onmousemove#(b3#, \"mv\")",
+      "x = form_show(w#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  QWindow* window = ProgramWidget(w, "w")->windowHandle();
+  auto* slider = qobject_cast<QSlider*>(ProgramWidget(w, "tb"));
+  auto* edit = qobject_cast<QLineEdit*>(ProgramWidget(w, "e"));
+  ASSERT_TRUE(window && slider && edit);
+  const QPoint thumb = ThumbCentre(slider);
+  const QPoint end = slider->mapTo(slider->window(), QPoint(slider->width() + 20, slider->height() / 2));
+  const qsizetype before = h.Lines().size() - 1;
+  int time = 1000;
+  // One's click starts its function; the rest comes while it runs.
+  QueuePlatformClick(window, {65, 25}, time);
+  QueuePlatformClick(window, {195, 25}, time);
+  QueuePlatformMouse(window, QEvent::MouseMove, {300, 20}, Qt::NoButton, Qt::NoButton, time += 100);
+  QueuePlatformClick(window, {325, 25}, time);
+  QueuePlatformMouse(window, QEvent::MouseButtonPress, thumb, Qt::LeftButton, Qt::LeftButton, time += 1000);
+  for (int i = 1; i <= 4; ++i) {
+    const QPoint at(thumb.x() + (end.x() - thumb.x()) * i / 4, thumb.y());
+    QueuePlatformMouse(window, QEvent::MouseMove, at, Qt::LeftButton, Qt::NoButton, time += 30);
+  }
+  QueuePlatformMouse(window, QEvent::MouseButtonRelease, end, Qt::NoButton, Qt::LeftButton, time += 30);
+  QueuePlatformClick(window, {100, 83}, time);
+  for (const char* c : {"x", "y", "z"}) QueuePlatformType(window, Qt::Key_X + (c[0] - 'x'), c);
+  EXPECT_TRUE(WaitFor([&] { return edit->text() == "xyz" && !w->EngineBusy(); }));
+  QStringList got = h.Lines().mid(before);
+  got.removeAll(QString());
+  EXPECT_EQ(got, QStringList({"click one", "down Two 55,15", "up Two 55,15", "click two",
+                              "move 55,15", "down Three 55,15", "up Three 55,15", "click three"}));
+  EXPECT_EQ(slider->value(), slider->maximum());
+  EXPECT_EQ(edit->text(), "xyz");
+  w->hide();
+}
+
+TEST(HostWindow, OnePressOfTheStopKeyDropsTheInputThatWaits) {
+  // Clicks that wait when the stop key stops the code go with it; input
+  // after the stop is handled as usual. A press whose function was stopped
+  // still ends: its button is not left down, and its release calls nothing.
+  struct TCase {
+    const char* Name;
+    const char* LoopsOn;  // the event whose function loops, and the function
+    int Clicks;           // on the looping button before the stop
+    QStringList Expected;
+  };
+  const TCase cases[] = {
+      {"three clicks", "onclick#(b#, \"hang\")", 3,
+       {"up Hang", "start", "Program stopped.", "Ready.", "click two"}},
+      {"a press", "onmousedown#(b#, \"hangdown\")", 1,
+       {"start", "Program stopped.", "Ready.", "click two"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->show();
+    w->Program() = QStringList{
+        "FUNCTION hang(b#)", "PRINTLN \"start\"", "WHILE 1 = 1", "WEND", "ENDFUNCTION",
+        "FUNCTION hangdown(b#, n, x, y, sh$)", "x = hang(b#)", "ENDFUNCTION",
+        "FUNCTION clicked(b#)", "PRINTLN \"click \"; button_text$(b#)", "ENDFUNCTION",
+        "FUNCTION up(b#, n, x, y, sh$)", "PRINTLN \"up \"; button_text$(b#)", "ENDFUNCTION",
+        "w# = form#(\"Hang\", 300, 120)", "b# = button#(w#, \"Hang\", 10, 10, 110, 30)",
+        "b2# = button#(w#, \"two\", 150, 10, 110, 30)",
+        "x# = button_onclick#(b#, \"clicked\")", "x# = button_onmouseup#(b#, \"up\")",
+        QStringLiteral("x# = button_%1").arg(c.LoopsOn),
+        "x# = button_onclick#(b2#, \"clicked\")", "x = form_show(w#)"};
+    EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+    QWindow* window = ProgramWidget(w, "w")->windowHandle();
+    auto* button = qobject_cast<QAbstractButton*>(ProgramWidget(w, "b"));
+    ASSERT_TRUE(window && button);
+    const qsizetype before = h.Lines().size() - 1;
+    int time = 1000;
+    QueuePlatformClick(window, {65, 25}, time);
+    // The rest comes once the looping function runs.
+    std::function<void()> rest = [&] {
+      if (!h.Lines().contains("start")) {
+        QMetaObject::invokeMethod(qApp, rest, Qt::QueuedConnection);
+        return;
+      }
+      for (int i = 1; i < c.Clicks; ++i) QueuePlatformClick(window, {65, 25}, time);
+      QMetaObject::invokeMethod(
+          qApp,
+          [=] {
+            qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+          },
+          Qt::QueuedConnection);
+      QueuePlatformClick(window, {205, 25}, time);
+    };
+    QMetaObject::invokeMethod(qApp, rest, Qt::QueuedConnection);
+    // A function that runs again is stopped after a while, so that a fault
+    // fails the test rather than hangs it.
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+      for (int ms = 0; !done; ms += 50) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (ms > 3000) RequestStop();
+      }
+    });
+    EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("click two"); }));
+    EXPECT_TRUE(WaitFor([&] { return !w->EngineBusy(); }));
+    done = true;
+    watchdog.join();
+    QCoreApplication::processEvents();
+    QStringList got = h.Lines().mid(before);
+    got.removeAll(QString());
+    EXPECT_EQ(got, c.Expected) << h.Lines().join('|').toStdString();
+    EXPECT_FALSE(button->isDown());
+    w->hide();
+  }
 }

@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# The desktop on a real X server (Xvfb, no window manager), driven by
+# xdotool as a user would: while a click function runs, clicks on two other
+# buttons, a click in an edit box, typing and a click on a report button
+# wait, and each arrives with its own place once the function has returned.
+# Skipped (77) where Xvfb or xdotool is missing.
+set -u
+desktop=$(realpath "$1")
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
+done
+scratch=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# A display of our own.
+exec 3>"$scratch/display"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -1 "$scratch/display")"
+
+export HOME="$scratch/home"
+mkdir -p "$HOME/Documents/TovikBasic"
+log="$scratch/events.txt"
+cat >"$HOME/Documents/TovikBasic/clicks.bas" <<BAS
+FUNCTION say(t\$)
+  x = file_appendalltext("$log", t\$ + chr\$(10))
+ENDFUNCTION
+FUNCTION slow(b#) LOCAL t
+  x = say("start one")
+  t = now()
+  WHILE 86400000 * (now() - t) < 3000
+  WEND
+  x = say("click one")
+ENDFUNCTION
+FUNCTION clicked(b#)
+  x = say("click " + button_text\$(b#))
+ENDFUNCTION
+FUNCTION md(b#, n, x, y, sh\$)
+  x = say("down " + button_text\$(b#) + " " + str\$(x) + "," + str\$(y))
+ENDFUNCTION
+FUNCTION mu(b#, n, x, y, sh\$)
+  x = say("up " + button_text\$(b#) + " " + str\$(x) + "," + str\$(y))
+ENDFUNCTION
+FUNCTION report(b#)
+  x = say("edit [" + edit_text\$(e#) + "]")
+ENDFUNCTION
+w# = form#("Clicks", 400, 200)
+b1# = button#(w#, "One", 10, 10, 110, 30)
+b2# = button#(w#, "Two", 140, 10, 110, 30)
+b3# = button#(w#, "Three", 270, 10, 110, 30)
+e# = edit#(w#, 10, 70, 250, 26, "")
+b4# = button#(w#, "Report", 270, 70, 110, 30)
+x# = button_onclick#(b1#, "slow")
+x# = button_onclick#(b2#, "clicked")
+x# = button_onclick#(b3#, "clicked")
+x# = button_onclick#(b4#, "report")
+x# = button_onmousedown#(b2#, "md")
+x# = button_onmouseup#(b2#, "mu")
+x# = button_onmousedown#(b3#, "md")
+x# = button_onmouseup#(b3#, "mu")
+x = form_show(w#)
+BAS
+
+waitfor() {  # waitfor <seconds> <command...>
+  local limit=$(($1 * 10))
+  shift
+  for _ in $(seq "$limit"); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  return 1
+}
+
+QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/desktop.txt" 2>&1 &
+pids+=($!)
+waitfor 60 xdotool search --name '^Tovik BASIC$' || { echo "the desktop did not start"; exit 1; }
+main=$(xdotool search --name '^Tovik BASIC$' | head -1)
+xdotool windowfocus "$main" 2>/dev/null
+sleep 1
+xdotool type --delay 30 "load clicks"
+xdotool key Return
+sleep 0.5
+xdotool type --delay 30 "run"
+xdotool key Return
+waitfor 60 xdotool search --name '^Clicks$' || { echo "the program's window did not show"; exit 1; }
+win=$(xdotool search --name '^Clicks$' | head -1)
+sleep 1
+click() {
+  xdotool mousemove --window "$win" "$1" "$2"
+  sleep 0.1
+  xdotool click 1
+  sleep 0.1
+}
+click 65 25
+waitfor 60 grep -q "start one" "$log" || { echo "One's function did not start"; exit 1; }
+click 195 25
+click 325 25
+click 100 83
+xdotool type --delay 30 "xyz"
+click 325 85
+waitfor 60 grep -q "edit \[" "$log"
+expected="start one
+click one
+down Two 55,15
+up Two 55,15
+click Two
+down Three 55,15
+up Three 55,15
+click Three
+edit [xyz]"
+if [ "$(cat "$log" 2>/dev/null)" != "$expected" ]; then
+  diff -u <(printf '%s\n' "$expected") "$log"
+  echo "--- desktop output:"
+  cat "$scratch/desktop.txt"
+  exit 1
+fi
+echo "the waiting input arrived as it came"
