@@ -121,12 +121,12 @@ void TEffectStack::draw(QPainter* painter) {
   if (!FOwner) return;
   const qreal opacity = FOwner->EffectOpacity();
   if (opacity <= 0) return;
-  QPoint offset;
-  const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
-  if (source.isNull()) return;
   const QTransform& world = painter->worldTransform();
   if (!HasActiveEffects(FOwner)) {
     // A widget source ignores the painter's opacity: draw its picture.
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull()) return;
     FDrawn = world.inverted().mapRect(QRectF(QPointF(offset), QSizeF(source.size()))).toAlignedRect();
     painter->save();
     painter->setWorldTransform(QTransform());
@@ -135,6 +135,8 @@ void TEffectStack::draw(QPainter* painter) {
     painter->restore();
     return;
   }
+  const QWidget* widget = FOwner->EffectWidget();
+  if (!widget) return;
   // Local units to device pixels: a painted object may lie moved, turned and
   // scaled in its widget.
   const QTransform toDevice = FOwner->LocalToWidget() * painter->deviceTransform();
@@ -155,40 +157,53 @@ void TEffectStack::draw(QPainter* painter) {
   // Qt's turned drawing rounds by where each row of it starts, so a turned
   // picture cut differs by a level here and there: it is cut only when the
   // whole would be large.
-  const QRect object(offset, source.size());
+  const QRect object = world.mapRect(QRectF(widget->rect())).toAlignedRect();
   const QRect padded = boundingRectFor(QRectF(object)).toAlignedRect();
-  const QWidget* widget = FOwner->EffectWidget();
-  const QRect shown = widget ? world.mapRect(QRectF(Showable(widget))).toAlignedRect() : padded;
+  const QRect shown = world.mapRect(QRectF(Showable(widget))).toAlignedRect();
   constexpr qint64 kTurnedWhole = 4LL * 1024 * 1024;
-  const QRect all = turned ? upright(padded) : padded;
-  const QRect area =
-      turned && qint64(all.width()) * all.height() <= kTurnedWhole ? padded : Needed(padded, object, shown);
+  const QRect turnedWhole = turned ? upright(padded) : QRect();
+  const QRect area = turned && qint64(turnedWhole.width()) * turnedWhole.height() <= kTurnedWhole
+                         ? padded
+                         : Needed(padded, object, shown);
   if (area.isEmpty()) return;
-  QImage picture(area.size(), QImage::Format_ARGB32_Premultiplied);
-  if (picture.isNull()) return;
-  picture.fill(Qt::transparent);
-  Place(picture, source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
-        object.topLeft() - area.topLeft());
+  QImage picture;
+  QPoint offset;  // the picture's top left on the device
+  if (area == padded) {
+    // Qt draws the widget into the padded picture at once.
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (source.isNull()) return;
+    picture = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  } else {
+    picture = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return;
+    QPoint at;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
+    if (source.isNull()) return;
+    picture.fill(Qt::transparent);
+    offset = area.topLeft();
+    Place(picture, source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), at - offset);
+  }
+  // Where the picture lies and what the draw may cover, on the device.
+  const QRect here(offset, picture.size());
+  const QRect reach = area == padded ? here : padded;
   TEffectContext where;
   where.Size = FOwner->ClientSize();
-  // Where the picture goes on the device.
-  QTransform back = QTransform::fromTranslate(area.left(), area.top());
+  QTransform back = QTransform::fromTranslate(offset.x(), offset.y());
   if (!turned) {
     where.Scale = Upright(toDevice) ? toDevice.m11() : painter->deviceTransform().m11();
     if (where.Scale <= 0) where.Scale = 1;
     // The picture may be cut where the padded rectangle leaves the window, so
     // the object's origin comes from the transform, not from the padding.
-    where.Origin = (Upright(toDevice) ? toDevice : painter->deviceTransform()).map(QPointF(0, 0)).toPoint() -
-                   area.topLeft();
-    FDrawn = world.inverted().mapRect(QRectF(padded)).toAlignedRect();
+    where.Origin = (Upright(toDevice) ? toDevice : painter->deviceTransform()).map(QPointF(0, 0)).toPoint() - offset;
+    FDrawn = world.inverted().mapRect(QRectF(reach)).toAlignedRect();
   } else {
     // The effects work on the object upright (a shadow falls, a transition
     // fills, as on the object itself), and their result is turned as the
     // object is.
-    const QRect px = upright(area);
+    const QRect px = upright(here);
     if (px.isEmpty() || qint64(px.width()) * px.height() > 64LL * 1024 * 1024) return;
-    FDrawn = world.inverted().mapRect(toDevice.mapRect(QRectF(QRectF(all).topLeft() / s, QRectF(all).size() / s)))
-                 .toAlignedRect();
+    const QRectF all(upright(reach));
+    FDrawn = world.inverted().mapRect(toDevice.mapRect(QRectF(all.topLeft() / s, all.size() / s))).toAlignedRect();
     QImage turnedPicture(px.size(), QImage::Format_ARGB32_Premultiplied);
     if (turnedPicture.isNull()) return;
     turnedPicture.fill(Qt::transparent);
