@@ -1,7 +1,8 @@
 // Paint sweep: every GUI creator and every numeric setter of the GUI
 // families at the largest values a program can set, plus cases with huge
 // figures and texts (path data, every text a control draws, and grid
-// columns up to the widest with headers and cells of such texts), each
+// columns up to the widest with headers and cells of such texts, and the
+// effects that move pixels on a shape at huge values of every point), each
 // followed by one offscreen render of the program's windows (and of the
 // open lists of combo boxes), as a 1080p screen would show them.
 // Prints one line per case (the time of the program itself, of the events
@@ -9,7 +10,10 @@
 // animation steps) and of the render) and the worst cases at the end. A measuring
 // tool, not a test: run it by hand after a change to painting or geometry.
 //
-//   paint-sweep [--jobs N] [--timeout SECONDS] [--only TEXT] [--values V,V,...] [--top N]
+//   paint-sweep [--jobs N] [--timeout SECONDS] [--only TEXT] [--values V,V,...] [--top N] [--save DIR]
+//
+// --save writes each case's render of its first window to DIR, named after
+// the case, to look at or to compare with another build.
 //
 // Each case runs in a child process of its own, forked once the application
 // and the engine are made, with a time-out and a memory limit, so a paint
@@ -271,7 +275,51 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
                    p + "b# = button#(w#, -1e9, -1e9, 3e9, 3e9)\ne# = glow#(b#)\nx# = glow_softness#(e#, 1e9)\n"});
   cases.push_back({QStringLiteral("shadow on a huge panel"),
                    p + "b# = panel#(w#, -1e9, -1e9, 3e9, 3e9)\ne# = shadow#(b#)\nx# = shadow_distance#(e#, 1e9)\n"});
+  // A window draws no effects, so the cases above sweep effects on nothing
+  // drawn: the effects that move pixels (points, centres, reaches) are
+  // swept on a shape, every value at the sweep's values and their
+  // negatives, one at a time and all at once.
+  const char* const kMovers[] = {"persp",  "crop",  "affine", "reflection", "magnify", "smag",
+                                 "pinch",  "swirl", "bswirl", "ripple",     "wave",    "wrap"};
+  for (const char* name : kMovers) {
+    const QString effect = QLatin1String(name);
+    QStringList setters;
+    for (const QString& k : keys)
+      if (k.startsWith(effect + QLatin1Char('_')) && Letters(k) == QLatin1String("#n") && !Skipped(k) &&
+          !k.contains(QStringLiteral("_enabled")))
+        setters << k;
+    const QString shape = p + QStringLiteral("s# = rectangle#(w#, 20, 20, 100, 80)\ne# = %1#(s#)\n").arg(effect);
+    for (double value : values)
+      for (double v : {value, -value}) {
+        QString all;
+        for (const QString& k : setters) {
+          const QString set = Call(k, QStringLiteral("e#"), {v}) + QLatin1Char('\n');
+          all += set;
+          cases.push_back({QStringLiteral("%1 %2 on a shape").arg(k, Num(v)), shape + set});
+        }
+        cases.push_back({QStringLiteral("%1 every value %2 on a shape").arg(effect, Num(v)), shape + all});
+      }
+  }
+  // A far corner with effects before and after it, and on a turned shape.
+  for (double value : values)
+    for (double v : {value, -value}) {
+      const QString corner =
+          QStringLiteral("x# = persp_toprightx#(e#, %1)\nx# = persp_bottomlefty#(e#, %1)\n").arg(Num(v));
+      cases.push_back({QStringLiteral("blur, perspective corners %1 and glow on a shape").arg(Num(v)),
+                       p + "s# = rectangle#(w#, 20, 20, 100, 80)\nb# = blur#(s#)\ne# = persp#(s#)\n" + corner +
+                           "g# = glow#(s#)\n"});
+      cases.push_back({QStringLiteral("perspective corners %1 on a turned shape").arg(Num(v)),
+                       p + "s# = rectangle#(w#, 200, 200, 100, 80)\nx# = rectangle_rotation#(s#, 30)\n"
+                           "e# = persp#(s#)\n" + corner});
+    }
   return cases;
+}
+
+// The case's label as a file name.
+QString FileName(QString label) {
+  for (QChar& c : label)
+    if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('.')) c = QLatin1Char('_');
+  return label + QStringLiteral(".png");
 }
 
 double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
@@ -292,7 +340,7 @@ double LongestPass(int ms) {
 
 // In the child: runs the case on the engine made before the fork and
 // writes "run events render rss" to `fd`.
-[[noreturn]] void RunChild(TBasicEngine& engine, TLineList& console, const TCase& c, int fd) {
+[[noreturn]] void RunChild(TBasicEngine& engine, TLineList& console, const TCase& c, int fd, const QString& save) {
   double run = 0, events = 0, render = 0;
   if (engine.Compile(c.Program) != 0) {
     dprintf(fd, "compile error: %s\n", qPrintable(engine.ErrorMessage()));
@@ -326,6 +374,7 @@ double LongestPass(int ms) {
     t.restart();
     widget->render(&img);
     render = std::max(render, Ms(t));
+    if (!save.isEmpty() && widget == shown.front()) img.save(save);
   }
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -339,7 +388,7 @@ int main(int argc, char* argv[]) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   int jobs = 2, top = 25;
   double timeout = 20;
-  QString only;
+  QString only, save;
   std::vector<double> values{16777215, 3e38};
   for (int i = 1; i < argc; ++i) {
     const QString a = QString::fromLocal8Bit(argv[i]);
@@ -348,12 +397,14 @@ int main(int argc, char* argv[]) {
     else if (a == QLatin1String("--timeout")) timeout = next.toDouble(), ++i;
     else if (a == QLatin1String("--only")) only = next, ++i;
     else if (a == QLatin1String("--top")) top = next.toInt(), ++i;
+    else if (a == QLatin1String("--save")) save = QDir(next).absolutePath(), ++i;
     else if (a == QLatin1String("--values")) {
       values.clear();
       for (const QString& v : next.split(QLatin1Char(','))) values.push_back(v.toDouble());
       ++i;
     } else {
-      std::fprintf(stderr, "usage: paint-sweep [--jobs N] [--timeout S] [--only TEXT] [--values V,...] [--top N]\n");
+      std::fprintf(stderr, "usage: paint-sweep [--jobs N] [--timeout S] [--only TEXT] [--values V,...] [--top N]"
+                           " [--save DIR]\n");
       return 2;
     }
   }
@@ -425,7 +476,8 @@ int main(int argc, char* argv[]) {
         rlimit mem{std::size_t(3) << 30, std::size_t(3) << 30};
         setrlimit(RLIMIT_AS, &mem);
         alarm(unsigned(std::ceil(timeout)));
-        RunChild(engine, console, cases[next], fds[1]);
+        RunChild(engine, console, cases[next], fds[1],
+                 save.isEmpty() ? save : save + '/' + FileName(cases[next].Label));
       }
       close(fds[1]);
       running[pid] = {next++, fds[0]};

@@ -45,19 +45,22 @@ TEffectContext Whole(const QImage& img) {
 
 // The family's filter with a new effect's values, some changed by the
 // class's parameter name, each kept as the class keeps it.
-QImage Apply(const char* prefix, const QImage& img, const TValues& changes, const TEffectContext& where) {
-  const TEffectUnit& u = Unit(prefix);
+TEffectValues Values(const TEffectUnit& u, const TValues& changes) {
   TEffectValues v = u.CreationValues();
   for (const auto& [name, value] : changes) {
     int i = 0;
     while (i < u.Def.Params.size() && qstrcmp(u.Def.Params[i].Name, name) != 0) ++i;
     if (i == u.Def.Params.size()) {
-      ADD_FAILURE() << prefix << " has no parameter " << name;
+      ADD_FAILURE() << u.Def.Prefix << " has no parameter " << name;
       continue;
     }
     v[i] = u.Kept(i, value);
   }
-  return u.Def.Filter(img, v, where);
+  return v;
+}
+QImage Apply(const char* prefix, const QImage& img, const TValues& changes, const TEffectContext& where) {
+  const TEffectUnit& u = Unit(prefix);
+  return u.Def.Filter(img, Values(u, changes), where);
 }
 QImage Apply(const char* prefix, const QImage& img, const TValues& changes = {}) {
   return Apply(prefix, img, changes, Whole(img));
@@ -458,14 +461,144 @@ TEST(EffectFilters, Transforms) {
             Fill(8, 8, 0));
 }
 
+// A family that says what its result needs (its reach) gives the same
+// pixels from a picture cut as the effect stack cuts it: within its padding
+// of the cut edges for a near effect, everywhere for a map of the object.
+TEST(EffectFilters, ReachesHoldOnACutPicture) {
+  QImage big = Fill(120, 100, 0);
+  for (int y = 30; y < 70; ++y)
+    for (int x = 40; x < 80; ++x) {
+      const int a = 60 + (x * 37 + y * 11) % 196;
+      big.setPixel(x, y, qRgba(a * (x - 40) / 40, a * (y - 30) / 40, a / 2, a));
+    }
+  TEffectContext where;
+  where.Origin = QPoint(40, 30);
+  where.Size = QSizeF(40, 40);
+  // Values beyond the new effect's that move the picture far or twist it.
+  const std::vector<std::pair<const char*, TValues>> more = {
+      {"persp", {{"TopRight.X", 1e9}, {"BottomLeft.Y", 20}}},
+      {"persp", {{"TopLeft.X", 30}, {"BottomRight.Y", 9}}},
+      {"affine", {{"Scale", 3}, {"Rotation", 30}, {"Center.X", 0.2}}},
+      {"reflection", {{"Length", 1}, {"Offset", 3}}},
+      {"shadow", {{"Distance", 12}, {"Softness", 0.5}}},
+      {"crop", {{"LeftTop.X", 5}, {"RightBottom.X", 30}}},
+  };
+  Unit("persp");  // every family's unit exists from here
+  int tried = 0;
+  for (const TEffectUnit* u : EffectUnits()) {
+    if (!u->Def.Filter || u->Def.Reach == TEffectReach::Whole) continue;
+    std::vector<TValues> variants{{}};
+    for (const auto& [prefix, values] : more)
+      if (qstrcmp(prefix, u->Def.Prefix) == 0) variants.push_back(values);
+    for (const TValues& values : variants) {
+      const QImage full = Apply(u->Def.Prefix, big, values, where);
+      // A near effect cut through its object on the left and top; a map
+      // keeps the object whole.
+      const bool near = u->Def.Reach == TEffectReach::Near;
+      const QRect cut = near ? QRect(52, 41, 68, 59) : QRect(31, 26, 80, 62);
+      TEffectContext moved = where;
+      moved.Origin -= cut.topLeft();
+      const QImage part = Apply(u->Def.Prefix, big.copy(cut), values, moved);
+      const int keep = near && u->Def.Padding ? u->Def.Padding(Values(*u, values)) : 0;
+      for (int y = cut.top() + keep; y <= cut.bottom(); ++y)
+        for (int x = cut.left() + keep; x <= cut.right(); ++x)
+          ASSERT_EQ(part.pixel(x - cut.left(), y - cut.top()), full.pixel(x, y))
+              << u->Def.Prefix << " variant " << values.size() << " at " << x << "," << y;
+      ++tried;
+    }
+  }
+  EXPECT_GE(tried, 20);
+}
+
 // ---- the stack: effects that reach outside their parent
+
+// The size of the last picture a "tstsize" effect was handed.
+QSize gHanded;
+
+// Two families that change nothing: "tstsize" notes the size of its
+// picture and needs nothing around a pixel; "tstwhole" needs the whole
+// picture, so the stack cuts nothing.
+void RegisterProbes(TFunctionTable& table) {
+  const auto same = [](const QImage& picture, const TEffectValues&, const TEffectContext&) { return picture; };
+  static const TEffectUnit size({
+      .Prefix = "tstsize",
+      .ClassName = "TTestSizeEffect",
+      .Filter = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
+        gHanded = picture.size();
+        return picture;
+      },
+      .Reach = TEffectReach::Near,
+  });
+  static const TEffectUnit whole({.Prefix = "tstwhole", .ClassName = "TTestWholeEffect", .Filter = same});
+  size.Register(table);
+  whole.Register(table);
+}
 
 class ReachingEffects : public guitest::TGuiFixture {
 protected:
+  ReachingEffects() { RegisterProbes(Engine.Functions()); }
   QImage Shot() {
     return WindowList().first()->Widget()->grab().toImage().convertToFormat(QImage::Format_ARGB32);
   }
 };
+
+TEST_F(ReachingEffects, AFarCornerFiltersOnlyWhatTheWindowShows) {
+  // Pulled to 65535, the top right corner stretches the top edge across the
+  // window; the padding it asks for is thousands of pixels on every side.
+  Run(QStringLiteral("w# = tstwin#(200, 150)\nc# = tst#(w#, 20, 20, 60, 30)\nx# = tst_color#(c#, \"black\")\n"
+                     "p# = persp#(c#)\nx# = persp_toprightx#(p#, 1e308)\nx# = persp_bottomrightx#(p#, 60)\n"
+                     "x# = persp_bottomrighty#(p#, 30)\nx# = persp_bottomlefty#(p#, 30)\ns# = tstsize#(c#)\n"));
+  ShowWindows();
+  const QImage shot = Shot();
+  EXPECT_LE(gHanded.width(), 200);
+  EXPECT_LE(gHanded.height(), 150);
+  // The whole control shows a sliver of its top edge, magnified a
+  // thousandfold: dark down to the bottom edge, black at the far side.
+  EXPECT_LT(qGray(shot.pixel(25, 48)), 128) << "the control's bottom edge, where it was";
+  EXPECT_EQ(shot.pixel(190, 48), 0xFF000000u) << "drawn to the window's edge";
+  EXPECT_EQ(shot.pixel(190, 60), shot.pixel(190, 140)) << "below the bottom edge";
+}
+
+// The largest difference of a channel between two pictures of one size.
+int Difference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int shift : {0, 8, 16, 24})
+        most = std::max(most, std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)));
+    }
+  return most;
+}
+
+// Cut to what shows or not, the effects draw the same: a map of the object
+// with near effects before and after it, on a control that reaches past the
+// window's edges, upright and turned.
+TEST_F(ReachingEffects, WhatShowsIsTheSameFromTheCutPicture) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"perspective", "e# = persp#(c#)\nx# = persp_toprightx#(e#, 400)\nx# = persp_bottomlefty#(e#, 120)\n"},
+      {"far corner", "e# = persp#(c#)\nx# = persp_toprightx#(e#, 1e9)\nx# = persp_bottomleftx#(e#, 70)\n"},
+      {"blur, perspective, glow", "b# = blur#(c#)\nx# = blur_softness#(b#, 2)\ne# = persp#(c#)\n"
+                                  "x# = persp_bottomrighty#(e#, 900)\ng# = glow#(c#)\n"},
+      {"shadow, turn", "s# = shadow#(c#)\nx# = shadow_distance#(s#, 9)\na# = affine#(c#)\n"
+                       "x# = affine_scale#(a#, 4)\nx# = affine_rotation#(a#, 33)\nx# = sepia#(c#)\n"},
+      {"reflection", "r# = reflection#(c#)\nx# = reflection_length#(r#, 1)\nx# = reflection_offset#(r#, 9)\n"
+                     "g# = gaussblur#(c#)\n"},
+  };
+  for (const char* shape : {"", "x# = rectangle_rotation#(c#, 30)\n"})
+    for (const auto& [what, effects] : cases) {
+      FreeAllForms();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      Run(QStringLiteral("w# = tstwin#(220, 160)\nc# = rectangle#(w#, -15, 60, 150, 70)\n") + QLatin1String(shape) +
+          QLatin1String(effects) + "k# = tstwhole#(c#)\nx# = tstwhole_enabled#(k#, 0)\n"
+                                    "FUNCTION Whole()\n  x# = tstwhole_enabled#(k#, 1)\nENDFUNCTION\n");
+      ShowWindows();
+      const QImage cut = Shot();
+      CallUser(QStringLiteral("whole@"));
+      // Qt's turned drawing rounds by where each row of it starts.
+      EXPECT_LE(Difference(cut, Shot()), *shape ? 4 : 0) << what << (*shape ? ", turned" : "");
+    }
+}
 
 TEST_F(ReachingEffects, ReflectionAndRotationDrawOutsideTheControlAndFollowItsSize) {
   Run(QStringLiteral("w# = tstwin#(200, 200)\nc# = tst#(w#, 20, 20, 60, 30)\nx# = tst_color#(c#, \"black\")\n"

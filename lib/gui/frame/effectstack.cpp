@@ -1,10 +1,12 @@
 #include "lib/gui/frame/effectstack.h"
 
 #include <QPainter>
+#include <QPixmap>
 #include <QTransform>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
-#include <QPixmap>
+#include <cstring>
 
 #include "lib/gui/frame/guiobject.h"
 
@@ -29,6 +31,26 @@ void ForEachEffect(const TGuiObject* owner, F f) {
   for (TGuiObject* c : owner->Children())
     if (auto* e = dynamic_cast<IPixelEffect*>(c))
       if (e->EffectActive()) f(*e);
+}
+
+// What can show around the widget, in its coordinates: what lies inside
+// every widget it sits in.
+QRect Showable(const QWidget* widget) {
+  QRect shown(QPoint(-QWIDGETSIZE_MAX, -QWIDGETSIZE_MAX), QPoint(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  for (const QWidget* w = widget; !w->isWindow() && w->parentWidget();) {
+    w = w->parentWidget();
+    shown &= QRect(widget->mapFrom(w, QPoint()), w->size());
+  }
+  return shown;
+}
+
+// Copies `from` into `into` with its top left at `at`; what falls outside
+// is left out.
+void Place(QImage& into, const QImage& from, QPoint at) {
+  const QRect r = QRect(at, from.size()) & into.rect();
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    std::memcpy(into.scanLine(y) + std::size_t(r.left()) * 4,
+                from.constScanLine(y - at.y()) + std::size_t(r.left() - at.x()) * 4, std::size_t(r.width()) * 4);
 }
 
 }  // namespace
@@ -69,6 +91,27 @@ qreal TEffectStack::PixelPadding() const {
   return std::ceil(Padding() * (FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0));
 }
 
+QRect TEffectStack::Needed(const QRect& padded, const QRect& object, const QRect& shown) const {
+  const qreal scale = FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0;
+  qreal near = 0;
+  int maps = 0;
+  bool whole = false;
+  ForEachEffect(FOwner, [&](IPixelEffect& e) {
+    switch (e.EffectReach()) {
+      case TEffectReach::Whole: whole = true; break;
+      case TEffectReach::Object: ++maps; break;
+      case TEffectReach::Near: near += std::ceil(e.EffectPadding() * scale); break;
+    }
+  });
+  // A second map may bring into sight what the first drew out of it.
+  if (whole || maps > 1) return padded;
+  // A near effect is exact where the picture reaches its padding beyond;
+  // what it draws from the picture's cut edges is as far inside again, and
+  // a map after it must not bring that into sight.
+  const int m = int(std::min(2 * near, qreal(QWIDGETSIZE_MAX)));
+  return padded & (shown.adjusted(-m, -m, m, m) | object.adjusted(-m, -m, m, m));
+}
+
 QRectF TEffectStack::boundingRectFor(const QRectF& rect) const {
   const qreal pad = PixelPadding();
   return rect.adjusted(-pad, -pad, pad, pad);
@@ -78,12 +121,13 @@ void TEffectStack::draw(QPainter* painter) {
   if (!FOwner) return;
   const qreal opacity = FOwner->EffectOpacity();
   if (opacity <= 0) return;
+  const QTransform& world = painter->worldTransform();
   if (!HasActiveEffects(FOwner)) {
     // A widget source ignores the painter's opacity: draw its picture.
     QPoint offset;
     const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::NoPad);
     if (source.isNull()) return;
-    FDrawn = painter->worldTransform().inverted().mapRect(QRectF(QPointF(offset), QSizeF(source.size()))).toAlignedRect();
+    FDrawn = world.inverted().mapRect(QRectF(QPointF(offset), QSizeF(source.size()))).toAlignedRect();
     painter->save();
     painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * opacity);
@@ -91,44 +135,85 @@ void TEffectStack::draw(QPainter* painter) {
     painter->restore();
     return;
   }
-  QPoint offset;
-  const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
-  if (source.isNull()) return;
-  QImage picture;
-  TEffectContext where;
-  where.Size = FOwner->ClientSize();
-  // Where the picture goes on the device.
-  QTransform back = QTransform::fromTranslate(offset.x(), offset.y());
+  const QWidget* widget = FOwner->EffectWidget();
+  if (!widget) return;
   // Local units to device pixels: a painted object may lie moved, turned and
   // scaled in its widget.
   const QTransform toDevice = FOwner->LocalToWidget() * painter->deviceTransform();
   bool inverts = false;
   const QTransform fromDevice = toDevice.inverted(&inverts);
-  if (Upright(toDevice) || !inverts) {
+  const bool turned = !Upright(toDevice) && inverts;
+  // Turned, mirrored or scaled unevenly, the effects work on the object
+  // upright in its own coordinates at `s` pixels a unit: `upright` gives the
+  // pixels of that picture that cover a rectangle of the device.
+  const qreal s = std::clamp(painter->deviceTransform().m11(), 0.25, 16.0);
+  const auto upright = [&](const QRect& device) {
+    const QRectF r = fromDevice.mapRect(QRectF(device));
+    return QRect(QPoint(int(std::floor(r.left() * s)), int(std::floor(r.top() * s))),
+                 QPoint(int(std::ceil(r.right() * s)) - 1, int(std::ceil(r.bottom() * s)) - 1));
+  };
+  // The padded picture, as far as the effects need it for what can show:
+  // a far corner pads by thousands of pixels that lie outside the window.
+  // Qt's turned drawing rounds by where each row of it starts, so a turned
+  // picture cut differs by a level here and there: it is cut only when the
+  // whole would be large.
+  const QRect object = world.mapRect(QRectF(widget->rect())).toAlignedRect();
+  const QRect padded = boundingRectFor(QRectF(object)).toAlignedRect();
+  const QRect shown = world.mapRect(QRectF(Showable(widget))).toAlignedRect();
+  constexpr qint64 kTurnedWhole = 4LL * 1024 * 1024;
+  const QRect turnedWhole = turned ? upright(padded) : QRect();
+  const QRect area = turned && qint64(turnedWhole.width()) * turnedWhole.height() <= kTurnedWhole
+                         ? padded
+                         : Needed(padded, object, shown);
+  if (area.isEmpty()) return;
+  QImage picture;
+  QPoint offset;  // the picture's top left on the device
+  if (area == padded) {
+    // Qt draws the widget into the padded picture at once.
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
+    if (source.isNull()) return;
     picture = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  } else {
+    picture = QImage(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return;
+    QPoint at;
+    const QPixmap source = sourcePixmap(Qt::DeviceCoordinates, &at, QGraphicsEffect::NoPad);
+    if (source.isNull()) return;
+    picture.fill(Qt::transparent);
+    offset = area.topLeft();
+    Place(picture, source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), at - offset);
+  }
+  // Where the picture lies and what the draw may cover, on the device.
+  const QRect here(offset, picture.size());
+  const QRect reach = area == padded ? here : padded;
+  TEffectContext where;
+  where.Size = FOwner->ClientSize();
+  QTransform back = QTransform::fromTranslate(offset.x(), offset.y());
+  if (!turned) {
     where.Scale = Upright(toDevice) ? toDevice.m11() : painter->deviceTransform().m11();
     if (where.Scale <= 0) where.Scale = 1;
     // The picture may be cut where the padded rectangle leaves the window, so
     // the object's origin comes from the transform, not from the padding.
     where.Origin = (Upright(toDevice) ? toDevice : painter->deviceTransform()).map(QPointF(0, 0)).toPoint() - offset;
+    FDrawn = world.inverted().mapRect(QRectF(reach)).toAlignedRect();
   } else {
-    // Turned, mirrored or scaled unevenly: the effects work on the object
-    // upright in its own coordinates (a shadow falls, a transition fills, as
-    // on the object itself), and their result is turned as the object is.
-    const qreal s = std::clamp(painter->deviceTransform().m11(), 0.25, 16.0);
-    const QRectF area = fromDevice.mapRect(QRectF(QPointF(offset), QSizeF(source.size())));
-    const QRect px(QPoint(int(std::floor(area.left() * s)), int(std::floor(area.top() * s))),
-                   QPoint(int(std::ceil(area.right() * s)) - 1, int(std::ceil(area.bottom() * s)) - 1));
+    // The effects work on the object upright (a shadow falls, a transition
+    // fills, as on the object itself), and their result is turned as the
+    // object is.
+    const QRect px = upright(here);
     if (px.isEmpty() || qint64(px.width()) * px.height() > 64LL * 1024 * 1024) return;
-    picture = QImage(px.size(), QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull()) return;
-    picture.fill(Qt::transparent);
+    const QRectF all(upright(reach));
+    FDrawn = world.inverted().mapRect(toDevice.mapRect(QRectF(all.topLeft() / s, all.size() / s))).toAlignedRect();
+    QImage turnedPicture(px.size(), QImage::Format_ARGB32_Premultiplied);
+    if (turnedPicture.isNull()) return;
+    turnedPicture.fill(Qt::transparent);
     const QTransform toPicture = QTransform::fromScale(s, s) * QTransform::fromTranslate(-px.left(), -px.top());
-    QPainter upright(&picture);
-    upright.setRenderHint(QPainter::SmoothPixmapTransform);
-    upright.setTransform(QTransform::fromTranslate(offset.x(), offset.y()) * fromDevice * toPicture);
-    upright.drawPixmap(0, 0, source);
-    upright.end();
+    QPainter p(&turnedPicture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(back * fromDevice * toPicture);
+    p.drawImage(0, 0, picture);
+    p.end();
+    picture = std::move(turnedPicture);
     where.Scale = s;
     where.Origin = -px.topLeft();
     back = toPicture.inverted() * toDevice;
@@ -143,7 +228,6 @@ void TEffectStack::draw(QPainter* painter) {
     }
     if (!next.isNull()) picture = std::move(next);
   });
-  FDrawn = painter->worldTransform().inverted().mapRect(back.mapRect(QRectF(picture.rect()))).toAlignedRect();
   painter->save();
   painter->setWorldTransform(back);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);

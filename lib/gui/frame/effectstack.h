@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QSizeF>
+#include <cstdint>
 
 class TGuiObject;
 
@@ -18,6 +19,17 @@ struct TEffectContext {
   qreal Scale = 1;  // pixels per unit
 };
 
+// What an effect's result at a pixel is made of, so that the stack can leave
+// out of the picture what cannot show.
+enum class TEffectReach : std::uint8_t {
+  Whole,   // anything in the picture, its edges too: it gets all of it
+  Near,    // the picture within the effect's padding around the pixel
+  // The pixel and what lies over the object and within the padding of the
+  // effects before it; a sample beyond the picture is transparent (a map
+  // of the object: a perspective, a turn)
+  Object,
+};
+
 // A pixel effect attached to an object. Effects are children of the object
 // that implement this; a filter is a function of the picture alone.
 class IPixelEffect {
@@ -26,8 +38,10 @@ public:
   virtual bool EffectActive() const = 0;
   // How far the effect may draw outside the object, in pixels at scale 1.
   virtual int EffectPadding() const { return 0; }
+  virtual TEffectReach EffectReach() const { return TEffectReach::Whole; }
   // Filters a premultiplied ARGB32 picture of the object (padded on every
-  // side by the largest padding of the active effects, times the scale).
+  // side by the largest padding of the active effects, times the scale, and
+  // cut to what the reaches of the effects need for what can show).
   virtual QImage ApplyEffect(const QImage& picture, const TEffectContext& where) = 0;
 };
 
@@ -53,6 +67,9 @@ private:
   int Padding() const;
   // The padding in the widget's pixels.
   qreal PixelPadding() const;
+  // The part of the padded picture (device pixels) the effects need for
+  // what `shown` can show of it.
+  QRect Needed(const QRect& padded, const QRect& object, const QRect& shown) const;
   TGuiObject* FOwner;
   qreal FPadding = -1;  // what the bounding rectangle was last worked out for
   QRect FDrawn;  // in the widget's coordinates

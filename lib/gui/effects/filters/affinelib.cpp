@@ -38,6 +38,7 @@ void RegisterAffineTransformEffectLib(TFunctionTable& table) {
                     Prop("_rotation", kRotation, TSetRule::Unbounded), Prop("_scale", kScale, TSetRule::Unbounded)}),
       .Filter = Filter,
       .SizedPadding = Padding,
+      .Reach = TEffectReach::Object,
   });
   unit.Register(table);
 }

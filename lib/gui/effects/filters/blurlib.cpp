@@ -34,6 +34,7 @@ void RegisterBlurEffectLib(TFunctionTable& table) {
       .Keys = effects::Prop("_softness", kSoftness, TSetRule::Clamp, 0, 3),
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

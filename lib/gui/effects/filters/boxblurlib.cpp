@@ -30,6 +30,7 @@ void RegisterBoxBlurEffectLib(TFunctionTable& table) {
       .Keys = effects::Prop("_bluramount", kAmount, TSetRule::Clamp, 0, 10),
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -23,6 +23,7 @@ void RegisterColorKeyAlphaEffectLib(TFunctionTable& table) {
                     Prop("_tolerance", kTolerance, TSetRule::Clamp, 0, 1)}),
       .ExtraErrors = {{6, "Invalid color value"}},
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -23,6 +23,7 @@ void RegisterContrastEffectLib(TFunctionTable& table) {
       .Keys = Rows({Prop("_contrast", kContrast, TSetRule::Clamp, 0, 2),
                     Prop("_brightness", kBrightness, TSetRule::Clamp, -1, 1)}),
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -48,6 +48,7 @@ void RegisterCropEffectLib(TFunctionTable& table) {
                     Prop("_rightbottomx", kRightBottomX, TSetRule::AtLeast, 0),
                     Prop("_rightbottomy", kRightBottomY, TSetRule::AtLeast, 0)}),
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

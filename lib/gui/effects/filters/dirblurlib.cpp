@@ -40,6 +40,7 @@ void RegisterDirectionalBlurEffectLib(TFunctionTable& table) {
       .Keys = Rows({Prop("_bluramount", kAmount, TSetRule::Clamp, 0, 10), Prop("_angle", kAngle, TSetRule::Angle)}),
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

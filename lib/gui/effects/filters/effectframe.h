@@ -112,6 +112,9 @@ struct TEffectUnitDef {
   // The kind the family's own kind sits under (transitions: kTransitionKind).
   const THandleKind* BaseKind = &kEffectKind;
   TEffectSizedPadding SizedPadding = nullptr;  // instead of Padding
+  // What the filter's result at a pixel is made of (effectstack.h); Whole
+  // unless the filter is known to need less.
+  TEffectReach Reach = TEffectReach::Whole;
 };
 
 // A family: its definition, its kind on the handle table and its error state.
@@ -168,6 +171,7 @@ public:
 
   bool EffectActive() const override { return FEnabled; }
   int EffectPadding() const override;
+  TEffectReach EffectReach() const override { return FUnit.Def.Reach; }
   QImage ApplyEffect(const QImage& picture, const TEffectContext& where) override;
 
 protected:

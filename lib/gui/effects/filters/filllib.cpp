@@ -22,7 +22,8 @@ TEffectUnitDef FillDef(const char* prefix, const char* className, TEffectFilter 
           .Params = {{"Color", 0xFF203040u, 0, 0, TParamType::Color}},
           .Creation = {{kColor, 0xFFFFFFFFu}},
           .Keys = effects::Prop("_color", kColor, TSetRule::Color),
-          .Filter = filter};
+          .Filter = filter,
+          .Reach = TEffectReach::Near};
 }
 
 }  // namespace

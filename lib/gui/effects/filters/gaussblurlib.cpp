@@ -27,6 +27,7 @@ void RegisterGaussianBlurEffectLib(TFunctionTable& table) {
       .Keys = effects::Prop("_bluramount", kAmount, TSetRule::Clamp, 0, 10),
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -40,6 +40,7 @@ void RegisterGlowEffectLib(TFunctionTable& table) {
       .ExtraErrors = {{6, "Invalid color value"}},
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -21,6 +21,7 @@ void RegisterHueAdjustEffectLib(TFunctionTable& table) {
       .Creation = {{kHue, 0}},
       .Keys = effects::Prop("_hue", kHue, TSetRule::Clamp, -1, 1),
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

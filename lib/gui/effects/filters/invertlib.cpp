@@ -10,6 +10,7 @@ void RegisterInvertEffectLib(TFunctionTable& table) {
       .Filter = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
         return pix::InvertFilter(picture);
       },
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -10,6 +10,7 @@ void RegisterMaskToAlphaEffectLib(TFunctionTable& table) {
       .Filter = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
         return pix::MaskToAlphaFilter(picture);
       },
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

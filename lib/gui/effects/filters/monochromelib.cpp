@@ -10,6 +10,7 @@ void RegisterMonochromeEffectLib(TFunctionTable& table) {
       .Filter = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
         return pix::MonochromeFilter(picture);
       },
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

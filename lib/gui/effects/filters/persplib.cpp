@@ -76,6 +76,7 @@ void RegisterPerspectiveTransformEffectLib(TFunctionTable& table) {
                     Prop("_bottomlefty", kBottomLeftY, TSetRule::Unbounded)}),
       .Filter = Filter,
       .SizedPadding = Padding,
+      .Reach = TEffectReach::Object,
   });
   unit.Register(table);
 }

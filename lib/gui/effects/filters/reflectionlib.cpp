@@ -52,6 +52,7 @@ void RegisterReflectionEffectLib(TFunctionTable& table) {
                     Prop("_offset", kOffset, TSetRule::IntAtLeast, 0)}),
       .Filter = Filter,
       .SizedPadding = Padding,
+      .Reach = TEffectReach::Object,
   });
   unit.Register(table);
 }

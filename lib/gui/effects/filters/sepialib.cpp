@@ -21,6 +21,7 @@ void RegisterSepiaEffectLib(TFunctionTable& table) {
       .Creation = {{kAmount, 1}},
       .Keys = effects::Prop("_amount", kAmount, TSetRule::Clamp, 0, 1),
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

@@ -48,6 +48,7 @@ void RegisterShadowEffectLib(TFunctionTable& table) {
       .ExtraErrors = {{6, "Invalid color value"}},
       .Filter = Filter,
       .Padding = Padding,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }

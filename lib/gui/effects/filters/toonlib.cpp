@@ -22,6 +22,7 @@ void RegisterToonEffectLib(TFunctionTable& table) {
       .Creation = {{kLevels, 5}},
       .Keys = effects::Prop("_levels", kLevels, TSetRule::Clamp, 2, 255),
       .Filter = Filter,
+      .Reach = TEffectReach::Near,
   });
   unit.Register(table);
 }
