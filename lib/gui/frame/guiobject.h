@@ -176,8 +176,8 @@ public:
   // objects may lie inside each other: Qt paints overlapping sibling
   // widgets by recursion, a stack frame per sibling, and paints, shows and
   // deletes nested widgets by recursion, as the frame places and frees
-  // nested objects, so the main thread's stack bounds both. Each takes half
-  // of it.
+  // nested objects, so the main thread's stack bounds both: nesting takes
+  // an eighth of it, siblings the rest.
   static qsizetype WidgetCount();
   static qsizetype MaxWidgetCount();
   static int MaxNesting();
