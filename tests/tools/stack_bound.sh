@@ -80,6 +80,87 @@ PRINTLN "errors "; errors
 x = form_free(w#)
 PRINTLN "freed"
 BAS
+# Moves past the nesting bound fail like creation there, in every family:
+# the object stays, and the family's error says why.
+cat >"$scratch/moves.bas" <<'BAS'
+FUNCTION same(a#, b#)
+  IF number(a#) = number(b#) THEN
+    RETURN 1
+  ENDIF
+  RETURN 0
+ENDFUNCTION
+FUNCTION report$(code, msg$, parent#, expected#)
+  RETURN str$(code) + " [" + msg$ + "] " + str$(same(parent#, expected#))
+ENDFUNCTION
+
+w# = form#("Moves", 400, 300)
+x = form_show(w#)
+' Panels each inside the last, to the bound: p1# is the deepest, p2# the
+' one above it, and so on.
+p1# = w#
+p2# = w#
+p3# = w#
+p4# = w#
+k = 0
+ok = 1
+WHILE ok = 1
+  q# = panel#(p1#, 1, 1, 300, 200)
+  IF panel_error() = 0 THEN
+    k = k + 1
+    p4# = p3#
+    p3# = p2#
+    p2# = p1#
+    p1# = q#
+  ELSE
+    ok = 0
+  ENDIF
+WEND
+PRINTLN "levels "; k
+' Three levels: past the bound below p3#, within it below p4#.
+r# = panel#(w#, 5, 5, 50, 50)
+x# = panel#(panel#(r#, 1, 1, 40, 40), 1, 1, 30, 30)
+x# = panel_parent#(r#, p3#)
+PRINTLN "panel "; report$(panel_error(), panel_errormsg$(), panel_parent#(r#), w#)
+x# = panel_parent#(r#, p4#)
+PRINTLN "panel "; report$(panel_error(), panel_errormsg$(), panel_parent#(r#), p4#)
+r# = layout#(w#, 5, 5, 50, 50)
+x# = layout#(layout#(r#, 1, 1, 40, 40), 1, 1, 30, 30)
+x# = layout_parent#(r#, p3#)
+PRINTLN "layout "; report$(layout_error(), layout_errormsg$(), layout_parent#(r#), w#)
+x# = layout_parent#(r#, p4#)
+PRINTLN "layout "; report$(layout_error(), layout_errormsg$(), layout_parent#(r#), p4#)
+' One level: past the bound below p1#, within it below p2#.
+r# = button#(w#, "B", 5, 5, 50, 20)
+x# = button_parent#(r#, p1#)
+PRINTLN "button "; report$(button_error(), button_errormsg$(), button_parent#(r#), w#)
+x# = button_parent#(r#, p2#)
+PRINTLN "button "; report$(button_error(), button_errormsg$(), button_parent#(r#), p2#)
+r# = label#(w#, "L", 5, 5, 50, 20)
+x# = label_parent#(r#, p1#)
+PRINTLN "label "; report$(label_error(), label_errormsg$(), label_parent#(r#), w#)
+x# = label_parent#(r#, p2#)
+PRINTLN "label "; report$(label_error(), label_errormsg$(), label_parent#(r#), p2#)
+r# = rectangle#(w#, 30, 20)
+x# = rectangle_parent#(r#, p1#)
+PRINTLN "rectangle "; report$(rectangle_error(), rectangle_errormsg$(), rectangle_parent#(r#), w#)
+x# = rectangle_parent#(r#, p2#)
+PRINTLN "rectangle "; report$(rectangle_error(), rectangle_errormsg$(), rectangle_parent#(r#), p2#)
+' The list box's own parent setter, and a family whose other failures end
+' the run.
+r# = listbox#(w#, 5, 5, 50, 50)
+x# = listbox_parent#(r#, p1#)
+PRINTLN "listbox "; report$(listbox_error(), listbox_errormsg$(), listbox_parent#(r#), w#)
+x# = listbox_parent#(r#, p2#)
+PRINTLN "listbox "; report$(listbox_error(), listbox_errormsg$(), listbox_parent#(r#), p2#)
+r# = stringgrid#(w#, 5, 5, 50, 50)
+x# = stringgrid_parent#(r#, p1#)
+PRINTLN "stringgrid "; report$(stringgrid_error(), stringgrid_errormsg$(), stringgrid_parent#(r#), w#)
+x# = stringgrid_parent#(r#, p2#)
+PRINTLN "stringgrid "; report$(stringgrid_error(), stringgrid_errormsg$(), stringgrid_parent#(r#), p2#)
+x = processmessages()
+x = form_free(w#)
+PRINTLN "freed"
+BAS
 fail=0
 run() {  # $1: stack limit in KB, $2: program; output in $out, status in $rc
   out=$(cd "$scratch" && ulimit -s "$1" && "$runner" --wait 0 "$2" 2>"$scratch/stderr")
@@ -116,4 +197,19 @@ freed" ]; then
     report "few.bas under $limit KB"
   fi
 done
+run 16384 moves.bas
+levels=$(printf '%s\n' "$out" | sed -n 's/^levels //p')
+expected="levels $levels"
+for family in panel layout button label rectangle listbox stringgrid; do
+  name=${family/rectangle/rect}
+  expected+="
+$family 2 [${name}_parent#: Nested too deeply: the stack can paint at most $levels levels] 1
+$family 0 [] 1"
+done
+expected+="
+freed"
+if [ $rc -ne 0 ] || [ -z "$levels" ] || [ "$out" != "$expected" ]; then
+  report "moves.bas under 16384 KB"
+  diff <(printf '%s\n' "$expected") <(printf '%s\n' "$out")
+fi
 exit $fail

@@ -201,10 +201,10 @@ int TGuiObject::MaxNesting() {
 
 void TGuiObject::CheckStackRoom(qsizetype count, int depth, int height) {
   if (count > 0 && WidgetCount() + count > MaxWidgetCount())
-    throw EBasicError(
+    throw EStackRoom(
         QStringLiteral("Too many controls: the stack can paint at most %1 at once").arg(MaxWidgetCount()));
   if (depth + height > MaxNesting())
-    throw EBasicError(
+    throw EStackRoom(
         QStringLiteral("Nested too deeply: the stack can paint at most %1 levels").arg(MaxNesting()));
 }
 
