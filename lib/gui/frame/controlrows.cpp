@@ -169,9 +169,17 @@ void ParentGet(TGuiRegistrar& r) {
   r.Get<TGuiObject>(QStringLiteral("_parent#@#"), [](TGuiObject& o) { return o.Parent(); });
 }
 
+void MoveInto(TGuiObject& o, TGuiObject* parent, TGuiCall& call) {
+  try {
+    o.SetParent(parent);
+  } catch (const EStackRoom& e) {
+    call.Fail(call.Fam.ParentTexts.OtherCode, e.Message());
+  }
+}
+
 void ParentSet(TGuiRegistrar& r) {
   r.Set<TGuiObject>(QStringLiteral("_parent#@##"), [](TGuiObject& o, TGuiCall& call) {
-    if (TGuiObject* p = call.Parent(1)) o.SetParent(p);
+    if (TGuiObject* p = call.Parent(1)) MoveInto(o, p, call);
   });
 }
 

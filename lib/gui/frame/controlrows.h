@@ -59,6 +59,11 @@ void Padding(TGuiRegistrar& r, const QString& suffix);
 // under the same name (code 2) and moves the object there.
 void ParentGet(TGuiRegistrar& r);
 void ParentSet(TGuiRegistrar& r);
+// Moves `o` into `parent` (nullptr: out of any). Where the stack could not
+// paint it there, `o` stays where it was and the call records the parent's
+// code with the reason, whatever the family does with other failures, as a
+// creator there would.
+void MoveInto(TGuiObject& o, TGuiObject* parent, TGuiCall& call);
 // "_parent#@#", "_parent#@##", "_bringtofront#@#" and "_sendtoback#@#".
 void ParentAndZOrder(TGuiRegistrar& r);
 // "_childcount@#" and "_child#@#n" (index out of range: the code and

@@ -152,31 +152,59 @@ const QList<TGuiObject*>& TGuiObject::AllObjects() { return Everyone().Items(); 
 qsizetype TGuiObject::WidgetCount() { return WidgetOwners().size(); }
 
 namespace {
-// What the rest of a run takes of the stack: the engine, Qt's event
-// dispatch, nested event functions, painting one control.
-constexpr std::size_t kStackReserve = std::size_t(2) << 20;
-// Qt's frame per painted sibling is about 300 bytes.
-constexpr std::size_t kStackPerSibling = 1024;
-// A level of nesting takes up to 3.5 KB (Qt's recursions and the frame's
-// own, sanitizer builds included).
-constexpr std::size_t kStackPerLevel = 8192;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TOVIK_STACK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TOVIK_STACK_SANITIZED 1
+#endif
+#endif
+
+// What the stack must hold, measured as the high-water mark of the main
+// thread's stack (VmStk) under the offscreen and the xcb platform alike.
+// Qt's frame per painted sibling is 288 bytes in every build: Qt is not
+// rebuilt. A level of nesting costs most for scroll boxes with an effect
+// each (Qt's recursions through the effect and our effect stack's frames):
+// 4.7 KB optimised, 5.9 KB unoptimised, 8.4 KB with the sanitizers. The
+// rest of a run (start-up, the engine, Qt's event dispatch, painting a
+// window with a few controls of any kind) fits 96 KB, 112 KB with the
+// sanitizers. Each figure here has a margin.
+struct TStackCosts {
+  std::size_t Reserve, PerSibling, PerLevel;
+};
+#ifdef TOVIK_STACK_SANITIZED
+constexpr TStackCosts kStackCosts{std::size_t(256) << 10, 320, std::size_t(10) << 10};
+#elif !defined(__OPTIMIZE__)
+constexpr TStackCosts kStackCosts{std::size_t(192) << 10, 320, std::size_t(7) << 10};
+#else
+constexpr TStackCosts kStackCosts{std::size_t(192) << 10, 320, std::size_t(6) << 10};
+#endif
+// The share of the stack kept for nesting; siblings, which real windows
+// have many more of, take the rest less the reserve.
+constexpr std::size_t kNestingShare = 8;
+
 }  // namespace
 
 qsizetype TGuiObject::MaxWidgetCount() {
-  const std::size_t half = MainStackRoom() / 2;
-  return half > kStackReserve ? qsizetype((half - kStackReserve) / kStackPerSibling) : 0;
+  const std::size_t room = MainStackRoom();
+  const std::size_t forSiblings = room - room / kNestingShare;
+  return forSiblings > kStackCosts.Reserve
+             ? qsizetype(std::min<std::size_t>((forSiblings - kStackCosts.Reserve) / kStackCosts.PerSibling,
+                                               PTRDIFF_MAX))
+             : 0;
 }
 
 int TGuiObject::MaxNesting() {
-  return int(std::min<std::size_t>(MainStackRoom() / 2 / kStackPerLevel, INT_MAX));
+  return int(std::min<std::size_t>(MainStackRoom() / kNestingShare / kStackCosts.PerLevel, INT_MAX));
 }
 
 void TGuiObject::CheckStackRoom(qsizetype count, int depth, int height) {
   if (count > 0 && WidgetCount() + count > MaxWidgetCount())
-    throw EBasicError(QStringLiteral("Too many controls: the stack can paint at most %1 at once")
-                          .arg(MaxWidgetCount()));
+    throw EStackRoom(
+        QStringLiteral("Too many controls: the stack can paint at most %1 at once").arg(MaxWidgetCount()));
   if (depth + height > MaxNesting())
-    throw EBasicError(
+    throw EStackRoom(
         QStringLiteral("Nested too deeply: the stack can paint at most %1 levels").arg(MaxNesting()));
 }
 

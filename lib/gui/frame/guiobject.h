@@ -30,6 +30,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/errors.h"
 #include "core/eventbridge.h"
 #include "core/handles.h"
 #include "lib/gui/frame/align.h"
@@ -47,6 +48,13 @@ struct TFireResult {
 };
 
 enum class TDragMode : std::uint8_t { Manual = 0, Automatic = 1 };
+
+// The main thread's stack cannot paint the objects asked for (see
+// TGuiObject::CheckStackRoom).
+class EStackRoom : public EBasicError {
+public:
+  using EBasicError::EBasicError;
+};
 
 class TGuiObject : public THandleObject {
 public:
@@ -176,13 +184,13 @@ public:
   // objects may lie inside each other: Qt paints overlapping sibling
   // widgets by recursion, a stack frame per sibling, and paints, shows and
   // deletes nested widgets by recursion, as the frame places and frees
-  // nested objects, so the main thread's stack bounds both. Each takes half
-  // of it.
+  // nested objects, so the main thread's stack bounds both: nesting takes
+  // an eighth of it, siblings the rest.
   static qsizetype WidgetCount();
   static qsizetype MaxWidgetCount();
   static int MaxNesting();
-  // Throws when `count` more objects with widgets, or a tree of `height`
-  // levels put `depth` levels deep, would pass those bounds.
+  // Throws EStackRoom when `count` more objects with widgets, or a tree of
+  // `height` levels put `depth` levels deep, would pass those bounds.
   static void CheckStackRoom(qsizetype count, int depth, int height);
   // Levels above this object (0 for one without a holder) and below it (0
   // for one without children).

@@ -526,7 +526,7 @@ void RegisterListBoxLib(TFunctionTable& table, TBasicEngine* engine, TLineList* 
   // nowhere, until it is freed or the windows are.
   r.Set<B>(QStringLiteral("_parent#@##"), [](B& b, TGuiCall& c) {
     if (!c.Handle(1)) b.SetParent(nullptr);
-    else if (TGuiObject* p = c.Parent(1)) b.SetParent(p);
+    else if (TGuiObject* p = c.Parent(1)) gui::MoveInto(b, p, c);
   });
   for (const TEventDef& e : r.Fam.Events) r.EventGetter(e.Name);
   for (const TEventDef& e : r.Fam.Events) r.EventSetter(e.Name);
