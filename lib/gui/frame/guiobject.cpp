@@ -180,23 +180,30 @@ constexpr TStackCosts kStackCosts{std::size_t(192) << 10, 320, std::size_t(7) <<
 #else
 constexpr TStackCosts kStackCosts{std::size_t(192) << 10, 320, std::size_t(6) << 10};
 #endif
-// The share of the stack kept for nesting; siblings, which real windows
-// have many more of, take the rest less the reserve.
+// Siblings, which real windows have many more of, take the stack but the
+// share kept for nesting, with the reserve, up to what kEnoughSiblings
+// need; nesting takes the rest. So a small stack holds as many controls as
+// it can, and a large one nests deeply too.
 constexpr std::size_t kNestingShare = 8;
+constexpr std::size_t kEnoughSiblings = 200000;
+
+std::size_t SiblingRoom(std::size_t room) {
+  return std::min(room - room / kNestingShare,
+                  kStackCosts.Reserve + kEnoughSiblings * kStackCosts.PerSibling);
+}
 
 }  // namespace
 
 qsizetype TGuiObject::MaxWidgetCount() {
-  const std::size_t room = MainStackRoom();
-  const std::size_t forSiblings = room - room / kNestingShare;
+  const std::size_t forSiblings = SiblingRoom(MainStackRoom());
   return forSiblings > kStackCosts.Reserve
-             ? qsizetype(std::min<std::size_t>((forSiblings - kStackCosts.Reserve) / kStackCosts.PerSibling,
-                                               PTRDIFF_MAX))
+             ? qsizetype((forSiblings - kStackCosts.Reserve) / kStackCosts.PerSibling)
              : 0;
 }
 
 int TGuiObject::MaxNesting() {
-  return int(std::min<std::size_t>(MainStackRoom() / kNestingShare / kStackCosts.PerLevel, INT_MAX));
+  const std::size_t room = MainStackRoom();
+  return int(std::min<std::size_t>((room - SiblingRoom(room)) / kStackCosts.PerLevel, INT_MAX));
 }
 
 void TGuiObject::CheckStackRoom(qsizetype count, int depth, int height) {
