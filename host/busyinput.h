@@ -20,12 +20,12 @@
 // its own place, buttons, modifiers and time, to the window, which gives it
 // to the widget under it or with the focus then (a click that focuses an
 // edit box comes before the keys typed after it); a run of mouse moves
-// waits as its last place, as Qt merges them. So it is for the program's windows and their
-// dialogs, and for the main window while only event functions run (keys
-// typed into the command line or editor arrive whole). The main window's
-// input in a poll of the main program itself is dropped (no F5 or command
-// line queued behind the run). Past kMaxHeld waiting events, newer input is
-// dropped.
+// waits as its last place, as Qt merges them. So it is for the program's
+// windows and their dialogs, and for the main window while only event
+// functions run (keys typed into the command line or editor arrive whole).
+// The main window's input in a poll of the main program itself is dropped
+// (no F5 or command line queued behind the run). Past kMaxHeld waiting
+// events, newer input is dropped.
 //
 // When the stop key stops BASIC code, the input that waits then is dropped,
 // as a terminal drops what was typed ahead; only the releases of presses

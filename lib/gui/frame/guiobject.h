@@ -184,8 +184,9 @@ public:
   // objects may lie inside each other: Qt paints overlapping sibling
   // widgets by recursion, a stack frame per sibling, and paints, shows and
   // deletes nested widgets by recursion, as the frame places and frees
-  // nested objects, so the main thread's stack bounds both: nesting takes
-  // an eighth of it, siblings the rest.
+  // nested objects, so the main thread's stack bounds both: siblings take
+  // all but an eighth of it, up to what 200,000 of them need, and nesting
+  // the rest.
   static qsizetype WidgetCount();
   static qsizetype MaxWidgetCount();
   static int MaxNesting();
