@@ -401,7 +401,8 @@ void TCompiler::ResolveLabels() {
     // a block beside it drops nothing), and a jump that enters more blocks
     // than it leaves is refused, since their ends would drop selectors of
     // blocks still open. A subroutine call keeps every selector, for its
-    // RETURN comes back into the blocks.
+    // RETURN comes back into the blocks; and inside a subroutine the machine
+    // drops none its caller pushed (the auxiliary floor).
     if (jump) {
       int left = 0, entered = 0;
       SelectorBlocksCrossed(i, target, left, entered);

@@ -146,7 +146,7 @@ void TExec::Clear() {
   for (TAsmData& c : FHeap) c = TAsmData();
   FErrorMessage.clear();
   FPc = FCode;
-  FSP = FBP = FAuxSP = 0;
+  FSP = FBP = FAuxSP = FAuxFloor = 0;
   SetEnded(false);
 }
 
@@ -428,19 +428,22 @@ void TExec::RunFunction(int entry, int paramCount, const TExprKind* paramTypes,
     TExec& e;
     bool ended;
     const TInstr* ip;
-    int sp, bp, aux;
+    int sp, bp, aux, floor;
     ~TSaved() {
       e.SetEnded(ended);
       e.FPc = ip;
       e.FSP = sp;
       e.FBP = bp;
       e.FAuxSP = aux;
+      e.FAuxFloor = floor;
       --e.FRunning;
       --gNestedCalls;
       // The run this call is nested in ends at its next test as well.
       if (StopRequested()) e.FHalt |= kHaltPoll;
     }
-  } saved{*this, Ended(), FPc, FSP, FBP, FAuxSP};
+  } saved{*this, Ended(), FPc, FSP, FBP, FAuxSP, FAuxFloor};
+  // The selectors of the code it interrupts are not the function's to drop.
+  FAuxFloor = FAuxSP;
   ++FRunning;
   ++gNestedCalls;
   SetEnded(false);

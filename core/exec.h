@@ -201,6 +201,9 @@ private:
   }
   // Reports and returns false unless a top cell of `kind` is there.
   bool TopIs(TExprKind kind);
+  // A return cell's number: the auxiliary floor at the call plus 1, for
+  // RETURN to put back; 0, as a handle cell holds, names none.
+  double ReturnAuxMark() const { return double(FAuxFloor + 1); }
   // Empties auxiliary cell k, releasing its text.
   void DropAux(int k) {
     FAux[k] = TAsmData();
@@ -229,6 +232,10 @@ private:
   int FSP = 0;             // STKP
   int FBP = 0;             // BASEP
   int FAuxSP = 0;          // AuxStackIdx
+  // Selectors at or below the floor belong to the code that called the
+  // running subroutine (or event function): POPAUX leaves them, so a jump
+  // out of SELECT blocks drops only selectors pushed since that call.
+  int FAuxFloor = 0;
   // Ended / idle / poll bits: the fast loop tests one byte. Atomic because
   // the watchdog thread sets the poll bit.
   std::atomic<std::uint8_t> FHalt{0};

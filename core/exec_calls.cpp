@@ -23,8 +23,7 @@ const QString kBadFrame = QStringLiteral("Invalid stack frame");
 struct TExecCalls {
   using E = TExec;
 
-  // The return cell's number keeps the depth of the auxiliary stack plus 1
-  // for RETURN; 0, as a handle cell holds, names no depth.
+  // The return cell's number keeps the caller's auxiliary floor for RETURN.
   static bool PushReturn(E& e, int target) {
     const int sp = e.FSP + 1;
     if (sp > E::kStackLimit) {
@@ -32,7 +31,7 @@ struct TExecCalls {
       return false;
     }
     TAsmData& c = e.FStack[sp];
-    c.n = e.FAuxSP + 1;
+    c.n = e.ReturnAuxMark();
     c.p = THandle(target);
     e.FTypes[sp] = ekPointer;
     e.FSP = sp;
@@ -96,9 +95,16 @@ struct TExecCalls {
     return e.FCode + head + 1;
   }
 
+  // CALL enters a user function (its INITFUNC) or, as GOSUB, a subroutine.
+  // A subroutine may leave SELECT blocks by a jump, whose stub drops their
+  // selectors; the floor keeps the selectors its caller pushed, which the
+  // caller still needs when RETURN comes back into its blocks. A function
+  // body holds no jumps out of its blocks, so a call to one leaves the floor.
   static const TInstr* Call(E& e, const TInstr& ins) {
     if (!PushReturn(e, e.IP() + 1)) return &ins + 1;
-    return e.FCode + ins.i;
+    const TInstr* target = e.FCode + ins.i;
+    if (target->token != atkInitFunc) e.FAuxFloor = e.FAuxSP;
+    return target;
   }
 
   static const TInstr* PopnCall(E& e, const TInstr& ins) {
@@ -122,25 +128,26 @@ struct TExecCalls {
     return true;
   }
 
-  // RETURN leaves the auxiliary stack as its GOSUB found it: the selectors
-  // of SELECT blocks the subroutine entered go, and those of its caller's
-  // blocks that a jump in the subroutine dropped come back, since the
-  // caller goes on inside them.
+  // RETURN leaves the auxiliary stack as its GOSUB found it: the GOSUB's
+  // depth is the floor it set, and the selectors of SELECT blocks the
+  // subroutine entered above it go. The caller's floor comes back from the
+  // return cell; a cell that names none in range leaves both alone.
   static const TInstr* Return(E& e, const TInstr& ins) {
     const int sp = e.FSP;
     int target = 0;
     if (!PopReturn(e, target)) return &ins + 1;
     const TInstr* next = e.FCode + target;
     const double saved = e.FStack[sp].n;
-    if (saved != double(e.FAuxSP + 1)) return RestoreAux(e, saved, next);
+    if (!(saved >= 1 && saved <= E::kStackLimit + 1)) return next;
+    const int depth = e.FAuxFloor;
+    e.FAuxFloor = int(saved) - 1;
+    if (depth != e.FAuxSP) return RestoreAux(e, depth, next);
     return next;
   }
 
-  // Out of line: most subroutines leave the depth as they found it. A cell
-  // without a depth in range leaves the stack alone. Returns `next`.
-  [[gnu::noinline]] static const TInstr* RestoreAux(E& e, double saved, const TInstr* next) {
-    if (!(saved >= 1 && saved <= E::kStackLimit + 1)) return next;
-    const int depth = int(saved) - 1;
+  // Out of line: most subroutines leave the depth as they found it.
+  // Returns `next`.
+  [[gnu::noinline]] static const TInstr* RestoreAux(E& e, int depth, const TInstr* next) {
     for (int k = e.FAuxSP; k > depth; --k) e.DropAux(k);
     e.FAuxSP = depth;
     return next;

@@ -324,9 +324,13 @@ struct TExecData {
     return &ins + 1;
   }
 
+  // At the floor the selector on top is the caller's: a block the running
+  // subroutine was entered in the middle of pushed none. "POPAUX 1" (a jump
+  // out of the block) then drops nothing; the block's own POPAUX reports an
+  // empty stack as underflow.
   static const TInstr* PopAux(E& e, const TInstr& ins) {
-    if (e.FAuxSP <= 0) {
-      e.RTError(rteAuxStackUnderflow);
+    if (e.FAuxSP <= e.FAuxFloor) {
+      if (e.FAuxSP <= 0 && ins.i == 0) e.RTError(rteAuxStackUnderflow);
       return &ins + 1;
     }
     e.DropAux(e.FAuxSP--);

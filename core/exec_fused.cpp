@@ -433,7 +433,7 @@ struct TExecFused {
     std::uint8_t* kind = e.FTypes + sp;
     SetCell(c[1], ins.n, 0);
     kind[1] = ekNumber;
-    SetCell(c[2], e.FAuxSP + 1, THandle(&ins - e.FCode + 2));  // as CALL's return cell
+    SetCell(c[2], e.ReturnAuxMark(), THandle(&ins - e.FCode + 2));  // as CALL's return cell
     kind[2] = ekPointer;
     SetCell(c[3], 0, THandle(e.FBP));
     kind[3] = ekPointer;

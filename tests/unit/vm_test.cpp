@@ -451,15 +451,43 @@ TEST_F(VmTest, UserFunctionsAndSubroutines) {
   EXPECT_EQ(vm->GetGlobalNum(3), 2);
 
   // RETURN leaves the auxiliary stack as its CALL found it: it drops what
-  // the subroutine pushed, and brings back what the subroutine dropped.
+  // the subroutine pushed.
   Run("PUSHC 7\nPUSHAUX\nCALL 6\nPUSHAUXTOS\nPOPSTORE 3\nEND\n"
       "PUSHC 8\nPUSHAUX\nPUSHC$ \"t\"\nPUSHAUX$\nRETURN");
   EXPECT_EQ(vm->ErrorMessage(), QString());
   EXPECT_EQ(vm->GetGlobalNum(3), 7);
   EXPECT_EQ(vm->AuxStackIdx(), 1);
-  Run("PUSHC 7\nPUSHAUX\nPUSHC 8\nPUSHAUX\nCALL 8\nPOPAUX\nPOPAUX\nEND\nPOPAUX\nRETURN");
+  // The subroutine drops its own selector but none of its caller's, which
+  // lie at or below the floor its CALL set; RETURN lowers the floor again,
+  // so the caller's POPAUX lines drop theirs.
+  Run(R"(
+    PUSHC 7
+    PUSHAUX
+    PUSHC 8
+    PUSHAUX
+    CALL 10
+    PUSHAUXTOS      ; 5
+    POPSTORE 3
+    POPAUX
+    POPAUX
+    END
+    PUSHC 9         ; 10
+    PUSHAUX
+    POPAUX 1
+    POPAUX 1
+    POPAUX
+    RETURN
+  )");
   EXPECT_EQ(vm->ErrorMessage(), QString());
+  EXPECT_EQ(vm->GetGlobalNum(3), 8);
   EXPECT_EQ(vm->AuxStackIdx(), 0);
+  // A subroutine called with an empty auxiliary stack: a jump's drop finds
+  // nothing of its own and drops nothing; the block's own POPAUX still
+  // reports the empty stack.
+  Run("CALL 2\nEND\nPOPAUX 1\nRETURN");
+  EXPECT_EQ(vm->ErrorMessage(), QString());
+  Run("CALL 2\nEND\nPOPAUX\nRETURN");
+  EXPECT_EQ(Message(), "Auxiliary stack underflow");
   // A pointer cell CALL did not push names no depth: the stack stays.
   Run("PUSHC 5\nPUSHAUX\nPUSHC 7\nPUSHC 1\nCALLEX# \"handle#@n\"\nRETURN\nEND\n"
       "PUSHAUXTOS\nPOPSTORE 3");
