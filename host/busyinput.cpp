@@ -49,6 +49,17 @@ TInput Classify(QEvent::Type type) {
   }
 }
 
+// A mouse event made anew. Qt has no setter for the mark of a press as the
+// second of a double click, which makes the window keep the press from its
+// widgets (they get the double click that follows); a subclass may set it.
+class TMadeMouseEvent : public QMouseEvent {
+public:
+  template <class... TArgs>
+  explicit TMadeMouseEvent(bool doubleClick, TArgs&&... args) : QMouseEvent(std::forward<TArgs>(args)...) {
+    m_doubleClick = doubleClick;
+  }
+};
+
 }  // namespace
 
 TBusyInput::THeld::THeld(QObject* target, const QEvent& event) : Target(target), FType(event.type()) {
@@ -92,8 +103,8 @@ QEvent* TBusyInput::THeld::Event() {
     made = std::make_unique<QWheelEvent>(FPosition, FGlobalPosition, FPixelDelta, FAngleDelta, FButtons,
                                          FModifiers, FPhase, FInverted, FSource, device);
   else
-    made = std::make_unique<QMouseEvent>(FType, FPosition, FScenePosition, FGlobalPosition, FButton,
-                                         FButtons, FModifiers, device);
+    made = std::make_unique<TMadeMouseEvent>(Double, FType, FPosition, FScenePosition, FGlobalPosition,
+                                             FButton, FButtons, FModifiers, device);
   made->setTimestamp(FTimestamp);
   FEvent = std::move(made);
   return FEvent.get();
@@ -278,6 +289,13 @@ void TBusyInput::Hold(QObject* target, const QEvent& event) {
     }
   }
   if (FHeld.size() >= kMaxHeld) return;
+  // Qt follows the second press of a double click with the double click.
+  if (event.type() == QEvent::MouseButtonDblClick && !FHeld.empty()) {
+    THeld& press = FHeld.back();
+    if (press.Target == target && press.Type() == QEvent::MouseButtonPress &&
+        press.Button() == static_cast<const QMouseEvent&>(event).button())
+      press.Double = true;
+  }
   FHeld.emplace_back(target, event);
   QueueRelease();
 }

@@ -20,7 +20,9 @@
 // its own place, buttons, modifiers and time, to the window, which gives it
 // to the widget under it or with the focus then (a click that focuses an
 // edit box comes before the keys typed after it); a run of mouse moves
-// waits as its last place, as Qt merges them. So it is for the program's
+// waits as its last place, as Qt merges them, and the second press of a
+// double click reaches the window but not its widgets, which get the double
+// click that follows, as Qt hands them on. So it is for the program's
 // windows and their dialogs, and for the main window while only event
 // functions run (keys typed into the command line or editor arrive whole).
 // The main window's input in a poll of the main program itself is dropped
@@ -127,6 +129,9 @@ private:
 
     QPointer<QObject> Target;
     bool Muted = false;  // the rest of a press that a stop cut short
+    // The second press of a double click, which the window keeps from its
+    // widgets.
+    bool Double = false;
 
   private:
     QEvent::Type FType;

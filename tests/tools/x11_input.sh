@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The desktop on a real X server (Xvfb, no window manager), driven by
 # xdotool as a user would: while a click function runs, clicks on two other
-# buttons, a click in an edit box, typing and a click on a report button
-# wait, and each arrives with its own place once the function has returned.
+# buttons, a double click and a click in an edit box, typing and a click on
+# a report button wait, and each arrives with its own place once the
+# function has returned, the double click as one.
 # Skipped (77) where Xvfb or xdotool is missing.
 set -u
 desktop=$(realpath "$1")
@@ -50,6 +51,15 @@ ENDFUNCTION
 FUNCTION report(b#)
   x = say("edit [" + edit_text\$(e#) + "]")
 ENDFUNCTION
+FUNCTION emouse(e#, n, x, y, sh\$)
+  x = say("mouse edit")
+ENDFUNCTION
+FUNCTION eclick(e#)
+  x = say("click edit")
+ENDFUNCTION
+FUNCTION edbl(e#)
+  x = say("dbl edit")
+ENDFUNCTION
 w# = form#("Clicks", 400, 200)
 b1# = button#(w#, "One", 10, 10, 110, 30)
 b2# = button#(w#, "Two", 140, 10, 110, 30)
@@ -64,6 +74,10 @@ x# = button_onmousedown#(b2#, "md")
 x# = button_onmouseup#(b2#, "mu")
 x# = button_onmousedown#(b3#, "md")
 x# = button_onmouseup#(b3#, "mu")
+x# = edit_onmousedown#(e#, "emouse")
+x# = edit_onmouseup#(e#, "emouse")
+x# = edit_onclick#(e#, "eclick")
+x# = edit_ondblclick#(e#, "edbl")
 x = form_show(w#)
 BAS
 
@@ -98,6 +112,10 @@ click 65 25
 waitfor 60 grep -q "start one" "$log" || { echo "One's function did not start"; exit 1; }
 click 195 25
 click 325 25
+xdotool mousemove --window "$win" 200 83
+sleep 0.1
+xdotool click --repeat 2 --delay 80 1
+sleep 0.6
 click 100 83
 xdotool type --delay 30 "xyz"
 click 325 85
@@ -110,6 +128,14 @@ click Two
 down Three 55,15
 up Three 55,15
 click Three
+mouse edit
+mouse edit
+click edit
+dbl edit
+mouse edit
+mouse edit
+mouse edit
+click edit
 edit [xyz]"
 if [ "$(cat "$log" 2>/dev/null)" != "$expected" ]; then
   diff -u <(printf '%s\n' "$expected") "$log"

@@ -1273,19 +1273,22 @@ TEST(HostWindow, TypingWhileATimerFunctionRunsReachesTheCommandLineWhole) {
 
 namespace {
 
+// Mouse input as the platform delivers it: through Qt's window-system path,
+// as X11 input comes.
+void PlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                   Qt::MouseButton button, int time) {
+  QCursor::setPos(window->mapToGlobal(at));
+  qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type, Qt::NoModifier, time);
+}
+
 // Queues mouse and key input as the platform delivers it, in its turn of the
-// event loop: through Qt's window-system path, as X11 input comes.
+// event loop.
 void QueuePlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
                         Qt::MouseButton button, int time) {
   QMetaObject::invokeMethod(
-      qApp,
-      [=] {
-        QCursor::setPos(window->mapToGlobal(at));
-        qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type,
-                            Qt::NoModifier, time);
-      },
-      Qt::QueuedConnection);
+      qApp, [=] { PlatformMouse(window, type, at, buttons, button, time); }, Qt::QueuedConnection);
 }
+
 
 // A click at `at` of `window`, after the pointer's move there, as X11 reports
 // it; `time` moves on by more than a double click.
@@ -1317,6 +1320,13 @@ QPoint ThumbCentre(QSlider* slider) {
   o.pageStep = slider->pageStep();
   const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
   return slider->mapTo(slider->window(), thumb.center());
+}
+
+// The console's lines from `from` on, without the empty ones.
+QStringList LinesFrom(const THostFixture& h, qsizetype from) {
+  QStringList lines = h.Lines().mid(from);
+  lines.removeAll(QString());
+  return lines;
 }
 
 }  // namespace
@@ -1454,4 +1464,61 @@ TEST(HostWindow, OnePressOfTheStopKeyDropsTheInputThatWaits) {
     EXPECT_FALSE(button->isDown());
     w->hide();
   }
+}
+
+TEST(HostWindow, ADoubleClickThatWaitsArrivesAsOneDoubleClick) {
+  // Qt gives a widget the second press of a double click as the double
+  // click alone; a double click that waits while One's function runs gives
+  // the program what it gives when nothing runs.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{
+      "FUNCTION slow(b#) LOCAL t", "t = now()", "WHILE 86400000 * (now() - t) < 300", "WEND", "ENDFUNCTION",
+      "FUNCTION edown(e#, n, x, y, sh$)", "PRINTLN \"down edit\"", "ENDFUNCTION",
+      "FUNCTION eup(e#, n, x, y, sh$)", "PRINTLN \"up edit\"", "ENDFUNCTION",
+      "FUNCTION eclick(e#)", "PRINTLN \"click edit\"", "ENDFUNCTION",
+      "FUNCTION edbl(e#)", "PRINTLN \"dbl edit\"", "ENDFUNCTION",
+      "FUNCTION cdown(b#, n, x, y, sh$)", "PRINTLN \"down count\"", "ENDFUNCTION",
+      "w# = form#(\"Gestures\", 420, 200)",
+      "b1# = button#(w#, \"One\", 10, 10, 110, 30)", "bc# = button#(w#, \"Count\", 140, 10, 110, 30)",
+      "e# = edit#(w#, 10, 70, 250, 26, \"abc def\")",
+      "x# = button_onclick#(b1#, \"slow\")", "x# = button_onmousedown#(bc#, \"cdown\")",
+      "x# = edit_onmousedown#(e#, \"edown\")", "x# = edit_onmouseup#(e#, \"eup\")",
+      "x# = edit_onclick#(e#, \"eclick\")", "x# = edit_ondblclick#(e#, \"edbl\")", "x = form_show(w#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  QWindow* window = ProgramWidget(w, "w")->windowHandle();
+  ASSERT_NE(window, nullptr);
+  struct TCase {
+    const char* Name;
+    QPoint At;
+    QStringList Expected;
+  };
+  // A button's double click is a mouse down all the same.
+  const TCase cases[] = {
+      {"edit box", {40, 83}, {"down edit", "up edit", "click edit", "dbl edit", "up edit"}},
+      {"button", {195, 25}, {"down count", "down count"}},
+  };
+  int time = 1000;
+  for (const TCase& c : cases) {
+    for (const bool waiting : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (waiting ? ", waiting" : ", idle"));
+      const qsizetype before = h.Lines().size() - 1;
+      // Idle, each event comes after the functions of the last have returned.
+      const auto mouse = waiting ? QueuePlatformMouse : PlatformMouse;
+      if (waiting) QueuePlatformClick(window, {65, 25}, time);
+      mouse(window, QEvent::MouseMove, c.At, Qt::NoButton, Qt::NoButton, time += 1000);
+      for (int i = 0; i < 2; ++i) {
+        mouse(window, QEvent::MouseButtonPress, c.At, Qt::LeftButton, Qt::LeftButton, time += 50);
+        mouse(window, QEvent::MouseButtonRelease, c.At, Qt::NoButton, Qt::LeftButton, time += 50);
+      }
+      bool queued = false;
+      QMetaObject::invokeMethod(qApp, [&] { queued = true; }, Qt::QueuedConnection);
+      EXPECT_TRUE(WaitFor(
+          [&] { return queued && !w->EngineBusy() && LinesFrom(h, before).size() >= c.Expected.size(); }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(LinesFrom(h, before), c.Expected);
+    }
+  }
+  w->hide();
 }
