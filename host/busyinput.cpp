@@ -49,9 +49,61 @@ TInput Classify(QEvent::Type type) {
   }
 }
 
+// A mouse event made anew. Qt has no setter for the mark of a press as the
+// second of a double click, which makes the window keep the press from its
+// widgets (they get the double click that follows); a subclass may set it.
+class TMadeMouseEvent : public QMouseEvent {
+public:
+  template <class... TArgs>
+  explicit TMadeMouseEvent(bool doubleClick, TArgs&&... args) : QMouseEvent(std::forward<TArgs>(args)...) {
+    m_doubleClick = doubleClick;
+  }
+};
+
 }  // namespace
 
-TBusyInput::THeld::THeld(QObject* target, const QEvent& event) : Target(target), FType(event.type()) {
+TBusyInput::TStroke TBusyInput::TStroke::Of(const QEvent& event) {
+  const QEvent::Type type = event.type();
+  TStroke stroke;
+  stroke.Press =
+      type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::KeyPress;
+  stroke.Release = type == QEvent::MouseButtonRelease || type == QEvent::KeyRelease;
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease)
+    stroke.Key = static_cast<const QKeyEvent&>(event).key();
+  else if (stroke.Press || stroke.Release)
+    stroke.Button = static_cast<const QMouseEvent&>(event).button();
+  return stroke;
+}
+
+void TBusyInput::TDown::Press(const TStroke& stroke) {
+  Buttons |= stroke.Button;
+  if (stroke.Button == Qt::NoButton && std::find(Keys.begin(), Keys.end(), stroke.Key) == Keys.end())
+    Keys.push_back(stroke.Key);
+}
+
+bool TBusyInput::TDown::LetGo(const TStroke& stroke) {
+  if (stroke.Button != Qt::NoButton) {
+    const bool down = Buttons & stroke.Button;
+    Buttons &= ~stroke.Button;
+    return down;
+  }
+  const auto key = std::find(Keys.begin(), Keys.end(), stroke.Key);
+  if (key == Keys.end()) return false;
+  Keys.erase(key);
+  return true;
+}
+
+void TBusyInput::TDown::Add(const TDown& other) {
+  Buttons |= other.Buttons;
+  for (const int key : other.Keys) {
+    TStroke stroke;
+    stroke.Key = key;
+    Press(stroke);
+  }
+}
+
+TBusyInput::THeld::THeld(QObject* target, const QEvent& event)
+    : Target(target), FType(event.type()), FStroke(TStroke::Of(event)) {
   switch (FType) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
@@ -92,20 +144,16 @@ QEvent* TBusyInput::THeld::Event() {
     made = std::make_unique<QWheelEvent>(FPosition, FGlobalPosition, FPixelDelta, FAngleDelta, FButtons,
                                          FModifiers, FPhase, FInverted, FSource, device);
   else
-    made = std::make_unique<QMouseEvent>(FType, FPosition, FScenePosition, FGlobalPosition, FButton,
-                                         FButtons, FModifiers, device);
+    made = std::make_unique<TMadeMouseEvent>(Double, FType, FPosition, FScenePosition, FGlobalPosition,
+                                             FButton, FButtons, FModifiers, device);
   made->setTimestamp(FTimestamp);
   FEvent = std::move(made);
   return FEvent.get();
 }
 
-int TBusyInput::THeld::Key() const {
-  return FEvent && (FType == QEvent::KeyPress || FType == QEvent::KeyRelease)
-             ? static_cast<const QKeyEvent&>(*FEvent).key()
-             : 0;
-}
-
-void TBusyInput::THeld::MoveAway() {
+void TBusyInput::THeld::Mute() {
+  FMuted = true;
+  if (FType != QEvent::MouseButtonRelease) return;
   const QPointF away(-1e6, -1e6);
   FPosition = FScenePosition = away;
   FGlobalPosition += away;
@@ -170,9 +218,12 @@ void TBusyInput::QueueRelease() {
 }
 
 void TBusyInput::ReleaseHeld() {
-  if (FHeld.empty()) return;
+  if (!HoldsInput()) FRunning = {};
   // Asks again at the next message pass, until the BASIC code returns.
-  if (HoldsInput() || FReleasing) return QueueRelease();
+  if (HoldsInput() || FReleasing) {
+    if (!FHeld.empty() || !FRunning.Empty()) QueueRelease();
+    return;
+  }
   // One event at a time, in the order they came: an event function that
   // one of them starts holds the rest, and what comes meanwhile queues
   // behind them.
@@ -182,11 +233,22 @@ void TBusyInput::ReleaseHeld() {
     FHeld.pop_front();
     if (!held.Target) continue;
     QEvent* event = held.Event();
-    const TWaitedInputScope waited(event, held.Muted);
+    HandingOn(held.Target, held.Stroke());
+    const TWaitedInputScope waited(event, held.Muted());
     QCoreApplication::sendEvent(held.Target, event);
+    // The code it started has returned, or the stop has cut it.
+    FRunning = {};
   }
   FReleasing = false;
   if (!FHeld.empty()) QueueRelease();
+}
+
+void TBusyInput::HandingOn(const QObject* target, const TStroke& stroke) {
+  if (stroke.Release) FRunning.LetGo(stroke);
+  // The host's own windows call no BASIC.
+  if (!stroke.Press || InMainWindow(target)) return;
+  FRunning.Press(stroke);
+  QueueRelease();
 }
 
 bool TBusyInput::THeldKey::RestOfPress(const QKeyEvent& event) {
@@ -235,39 +297,27 @@ bool TBusyInput::TakeStopKey(QObject* target, const QKeyEvent& event) {
 void TBusyInput::StopAndDropHeld() {
   FStop();
   // Presses that wait go with their releases; a release whose press was
-  // handed on stays.
-  Qt::MouseButtons buttons;
-  std::vector<int> keys;
+  // handed on stays, muted. The presses left, dropped or with their code
+  // stopped, are cut: their releases to come are muted too.
+  TDown dropped;
   std::deque<THeld> kept;
   for (THeld& held : FHeld) {
-    switch (held.Type()) {
-      case QEvent::MouseButtonPress:
-      case QEvent::MouseButtonDblClick: buttons |= held.Button(); break;
-      case QEvent::MouseButtonRelease:
-        if (buttons & held.Button()) {
-          buttons &= ~held.Button();
-        } else {
-          held.MoveAway();
-          held.Muted = true;
-          kept.push_back(std::move(held));
-        }
-        break;
-      case QEvent::KeyPress: keys.push_back(held.Key()); break;
-      case QEvent::KeyRelease:
-        if (const auto pressed = std::find(keys.begin(), keys.end(), held.Key()); pressed != keys.end()) {
-          keys.erase(pressed);
-        } else {
-          held.Muted = true;
-          kept.push_back(std::move(held));
-        }
-        break;
-      default: break;
+    const TStroke& stroke = held.Stroke();
+    if (stroke.Press) {
+      dropped.Press(stroke);
+    } else if (stroke.Release && !dropped.LetGo(stroke)) {
+      FRunning.LetGo(stroke);
+      held.Mute();
+      kept.push_back(std::move(held));
     }
   }
   FHeld = std::move(kept);
+  FCut.Add(FRunning);
+  FCut.Add(dropped);
+  FRunning = {};
 }
 
-void TBusyInput::Hold(QObject* target, const QEvent& event) {
+void TBusyInput::Hold(QObject* target, const QEvent& event, bool muted) {
   // A run of moves waits as its last place, as Qt merges them.
   if (event.type() == QEvent::MouseMove && !FHeld.empty()) {
     THeld& last = FHeld.back();
@@ -278,7 +328,15 @@ void TBusyInput::Hold(QObject* target, const QEvent& event) {
     }
   }
   if (FHeld.size() >= kMaxHeld) return;
+  // Qt follows the second press of a double click with the double click.
+  if (event.type() == QEvent::MouseButtonDblClick && !FHeld.empty()) {
+    THeld& press = FHeld.back();
+    if (press.Target == target && press.Type() == QEvent::MouseButtonPress &&
+        press.Stroke().Button == static_cast<const QMouseEvent&>(event).button())
+      press.Double = true;
+  }
   FHeld.emplace_back(target, event);
+  if (muted) FHeld.back().Mute();
   QueueRelease();
 }
 
@@ -286,7 +344,10 @@ bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   // A release that went to another application never comes: the next press
   // there is a new one.
-  if (type == QEvent::ApplicationDeactivate) FPressed = {};
+  if (type == QEvent::ApplicationDeactivate) {
+    FPressed = {};
+    FCut = {};
+  }
   try {
     // Waited input was judged when it came.
     if (event == WaitedInput()) return false;
@@ -295,20 +356,30 @@ bool TBusyInput::eventFilter(QObject* watched, QEvent* event) {
       return true;
     const TInput input = Classify(type);
     if (input == TInput::None) return false;
+    // The platform's input comes to the window first. (A key function runs
+    // from another application filter when the window hands the key to its
+    // widget: that key is not new.)
+    const bool platform = watched->isWindowType();
+    const TStroke stroke = TStroke::Of(*event);
+    // The release of a press that the stop cut waits its turn, muted; a new
+    // press ends the cut one, whose release went elsewhere.
+    bool cut = false;
+    if (platform && (stroke.Press || stroke.Release)) cut = FCut.LetGo(stroke) && stroke.Release;
     if (!HoldsInput()) {
-      // Input that comes while earlier input still waits queues behind it;
-      // the platform's input comes to the window first. (A key function
-      // runs from another application filter when the window hands the
-      // key to its widget: that key is not new.)
-      if (input != TInput::Held || FHeld.empty() || !watched->isWindowType()) return false;
-      Hold(watched, *event);
+      // Input that comes while earlier input still waits queues behind it.
+      if (input != TInput::Held || !platform) return false;
+      if (FHeld.empty() && !cut) {
+        HandingOn(watched, stroke);
+        return false;
+      }
+      Hold(watched, *event, cut);
       return true;
     }
     // Outside a poll (an event function processing messages) moves and the
     // like pass, and the main window's input passes while the main program
     // runs, as they always did.
     if (InMainWindow(watched) && FProgramRuns()) return FPolling;
-    if (input == TInput::Held) Hold(watched, *event);
+    if (input == TInput::Held) Hold(watched, *event, cut);
     return FPolling || input == TInput::Held;
   } catch (...) {
     // Nothing may escape into Qt; the event goes on as if unfiltered.

@@ -20,7 +20,9 @@
 // its own place, buttons, modifiers and time, to the window, which gives it
 // to the widget under it or with the focus then (a click that focuses an
 // edit box comes before the keys typed after it); a run of mouse moves
-// waits as its last place, as Qt merges them. So it is for the program's
+// waits as its last place, as Qt merges them, and the second press of a
+// double click reaches the window but not its widgets, which get the double
+// click that follows, as Qt hands them on. So it is for the program's
 // windows and their dialogs, and for the main window while only event
 // functions run (keys typed into the command line or editor arrive whole).
 // The main window's input in a poll of the main program itself is dropped
@@ -30,7 +32,10 @@
 // When the stop key stops BASIC code, the input that waits then is dropped,
 // as a terminal drops what was typed ahead; only the releases of presses
 // already handed on stay, so that no control is left pressed, and they call
-// no BASIC (a button's release comes where it clicks nothing).
+// no BASIC (a button's release comes where it clicks nothing). So are the
+// releases still to come of the presses the stop cut, dropped or with their
+// code stopped: the program never gets the end of a gesture whose start it
+// did not get whole.
 
 #include <QEvent>
 #include <QObject>
@@ -69,6 +74,23 @@ protected:
 
 private:
   enum class TStopKey { None, Escape, Break };
+  // The press or release of one mouse button or key that an input event is.
+  struct TStroke {
+    static TStroke Of(const QEvent& event);
+    bool Press = false, Release = false;
+    Qt::MouseButton Button = Qt::NoButton;
+    int Key = 0;
+  };
+  // Mouse buttons and keys held down, each by its last press.
+  struct TDown {
+    void Press(const TStroke& stroke);
+    // Lets go of the stroke's button or key; true when it was down.
+    bool LetGo(const TStroke& stroke);
+    void Add(const TDown& other);
+    bool Empty() const { return !Buttons && Keys.empty(); }
+    Qt::MouseButtons Buttons;
+    std::vector<int> Keys;
+  };
   // One press of a stop key, until its release. X11 repeats a held key as
   // release/press pairs of one time stamp, which Qt marks as repeats only
   // when both are queued already, or (with detectable repeats) as presses
@@ -92,10 +114,15 @@ private:
   // Whether input waits now: while BASIC code executes (a poll, or an
   // event function processing messages).
   bool HoldsInput() const;
-  void Hold(QObject* target, const QEvent& event);
+  // Keeps the event to hand on later; `muted`: as the rest of a press the
+  // stop cut.
+  void Hold(QObject* target, const QEvent& event, bool muted = false);
+  // Notes a press or release handed on to `target` now, before Qt delivers it.
+  void HandingOn(const QObject* target, const TStroke& stroke);
   // Stops the code that runs and drops the input that waits (see above).
   void StopAndDropHeld();
-  // Hands the waiting input on, in order, once no BASIC code executes.
+  // Hands the waiting input on, in order, once no BASIC code executes; a
+  // message pass that finds none executing ends the presses in FRunning.
   void ReleaseHeld();
   // Calls ReleaseHeld at the next message pass.
   void QueueRelease();
@@ -108,6 +135,11 @@ private:
   bool FReleaseQueued = false;
   bool FReleasing = false;
   THeldKey FPressed;
+  // Presses handed on to the program's windows whose code may still run:
+  // until a message pass finds no BASIC code executing, or their release.
+  TDown FRunning;
+  // Presses the stop cut, whose releases are still to come.
+  TDown FCut;
   // One waiting input event. Mouse and wheel events wait as their values
   // and are made anew when handed on: a Qt pointer event shares its point
   // with the device's current point, which later input moves, so a kept
@@ -117,19 +149,23 @@ private:
     // The event to hand on, made now for pointer input.
     QEvent* Event();
     QEvent::Type Type() const { return FType; }
-    // The mouse button a press or release is of.
-    Qt::MouseButton Button() const { return FButton; }
+    const TStroke& Stroke() const { return FStroke; }
     Qt::MouseButtons Buttons() const { return FButtons; }
-    int Key() const;
-    // Moves a mouse release far outside its window: the control that has
-    // the press lets it go without a click.
-    void MoveAway();
+    // Makes a release the rest of a press that a stop cut short: it calls
+    // no BASIC, and a mouse release comes far outside its window, where the
+    // control that has the press lets it go without a click.
+    void Mute();
+    bool Muted() const { return FMuted; }
 
     QPointer<QObject> Target;
-    bool Muted = false;  // the rest of a press that a stop cut short
+    // The second press of a double click, which the window keeps from its
+    // widgets.
+    bool Double = false;
 
   private:
     QEvent::Type FType;
+    TStroke FStroke;
+    bool FMuted = false;
     std::unique_ptr<QEvent> FEvent;
     bool FPointer = false;
     QPointF FPosition, FScenePosition, FGlobalPosition;

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # The desktop on a real X server (Xvfb, no window manager), driven by
 # xdotool as a user would: while a click function runs, clicks on two other
-# buttons, a click in an edit box, typing and a click on a report button
-# wait, and each arrives with its own place once the function has returned.
+# buttons, a double click and a click in an edit box, typing and a click on
+# a report button wait, and each arrives with its own place once the
+# function has returned, the double click as one. Then the stop key ends
+# the gestures it cuts: a button held while its mouse-down function loops
+# is released after Esc, and a key whose function loops is followed by
+# Ctrl+Break; neither release calls the program.
 # Skipped (77) where Xvfb or xdotool is missing.
 set -u
 desktop=$(realpath "$1")
@@ -50,12 +54,36 @@ ENDFUNCTION
 FUNCTION report(b#)
   x = say("edit [" + edit_text\$(e#) + "]")
 ENDFUNCTION
+FUNCTION emouse(e#, n, x, y, sh\$)
+  x = say("mouse edit")
+ENDFUNCTION
+FUNCTION eclick(e#)
+  x = say("click edit")
+ENDFUNCTION
+FUNCTION edbl(e#)
+  x = say("dbl edit")
+ENDFUNCTION
+FUNCTION hang(b#, n, x, y, sh\$)
+  x = say("down hang")
+  WHILE 1 = 1
+  WEND
+ENDFUNCTION
+FUNCTION key(e#, k, c\$, s\$)
+  x = say("key " + str\$(k))
+  WHILE k = 65
+  WEND
+ENDFUNCTION
+FUNCTION keyup(e#, k, c\$, s\$)
+  x = say("key up " + str\$(k))
+ENDFUNCTION
 w# = form#("Clicks", 400, 200)
 b1# = button#(w#, "One", 10, 10, 110, 30)
 b2# = button#(w#, "Two", 140, 10, 110, 30)
 b3# = button#(w#, "Three", 270, 10, 110, 30)
 e# = edit#(w#, 10, 70, 250, 26, "")
 b4# = button#(w#, "Report", 270, 70, 110, 30)
+b5# = button#(w#, "Hang", 10, 120, 110, 30)
+e2# = edit#(w#, 140, 120, 240, 26, "")
 x# = button_onclick#(b1#, "slow")
 x# = button_onclick#(b2#, "clicked")
 x# = button_onclick#(b3#, "clicked")
@@ -64,6 +92,15 @@ x# = button_onmousedown#(b2#, "md")
 x# = button_onmouseup#(b2#, "mu")
 x# = button_onmousedown#(b3#, "md")
 x# = button_onmouseup#(b3#, "mu")
+x# = edit_onmousedown#(e#, "emouse")
+x# = edit_onmouseup#(e#, "emouse")
+x# = edit_onclick#(e#, "eclick")
+x# = edit_ondblclick#(e#, "edbl")
+x# = button_onmousedown#(b5#, "hang")
+x# = button_onmouseup#(b5#, "mu")
+x# = button_onclick#(b5#, "clicked")
+x# = edit_onkeydown#(e2#, "key")
+x# = edit_onkeyup#(e2#, "keyup")
 x = form_show(w#)
 BAS
 
@@ -98,10 +135,31 @@ click 65 25
 waitfor 60 grep -q "start one" "$log" || { echo "One's function did not start"; exit 1; }
 click 195 25
 click 325 25
+xdotool mousemove --window "$win" 200 83
+sleep 0.1
+xdotool click --repeat 2 --delay 80 1
+sleep 0.6
 click 100 83
 xdotool type --delay 30 "xyz"
 click 325 85
 waitfor 60 grep -q "edit \[" "$log"
+# Held through Esc: the function stopped, the release comes after.
+xdotool mousemove --window "$win" 65 135
+sleep 0.1
+xdotool mousedown 1
+waitfor 60 grep -q "down hang" "$log"
+xdotool key Escape
+sleep 0.5
+xdotool mouseup 1
+sleep 0.2
+click 250 133
+xdotool key a
+waitfor 60 grep -q "key 65" "$log"
+# Ctrl's press waits and is dropped by the stop it makes.
+xdotool key ctrl+Pause
+sleep 0.5
+xdotool key b
+waitfor 60 grep -q "key up 66" "$log"
 expected="start one
 click one
 down Two 55,15
@@ -110,11 +168,23 @@ click Two
 down Three 55,15
 up Three 55,15
 click Three
-edit [xyz]"
+mouse edit
+mouse edit
+click edit
+dbl edit
+mouse edit
+mouse edit
+mouse edit
+click edit
+edit [xyz]
+down hang
+key 65
+key 66
+key up 66"
 if [ "$(cat "$log" 2>/dev/null)" != "$expected" ]; then
   diff -u <(printf '%s\n' "$expected") "$log"
   echo "--- desktop output:"
   cat "$scratch/desktop.txt"
   exit 1
 fi
-echo "the waiting input arrived as it came"
+echo "the waiting input arrived as it came; the stop ended the gestures it cut"

@@ -1273,18 +1273,20 @@ TEST(HostWindow, TypingWhileATimerFunctionRunsReachesTheCommandLineWhole) {
 
 namespace {
 
+// Mouse input as the platform delivers it: through Qt's window-system path,
+// as X11 input comes.
+void PlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+                   Qt::MouseButton button, int time) {
+  QCursor::setPos(window->mapToGlobal(at));
+  qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type, Qt::NoModifier, time);
+}
+
 // Queues mouse and key input as the platform delivers it, in its turn of the
-// event loop: through Qt's window-system path, as X11 input comes.
+// event loop.
 void QueuePlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
                         Qt::MouseButton button, int time) {
   QMetaObject::invokeMethod(
-      qApp,
-      [=] {
-        QCursor::setPos(window->mapToGlobal(at));
-        qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type,
-                            Qt::NoModifier, time);
-      },
-      Qt::QueuedConnection);
+      qApp, [=] { PlatformMouse(window, type, at, buttons, button, time); }, Qt::QueuedConnection);
 }
 
 // A click at `at` of `window`, after the pointer's move there, as X11 reports
@@ -1295,14 +1297,15 @@ void QueuePlatformClick(QWindow* window, QPoint at, int& time) {
   QueuePlatformMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton, time += 50);
 }
 
-void QueuePlatformType(QWindow* window, int key, const QString& text) {
+void QueuePlatformKey(QWindow* window, QEvent::Type type, int key, Qt::KeyboardModifiers mods,
+                      const QString& text = QString()) {
   QMetaObject::invokeMethod(
-      qApp,
-      [=] {
-        qt_handleKeyEvent(window, QEvent::KeyPress, key, Qt::NoModifier, text);
-        qt_handleKeyEvent(window, QEvent::KeyRelease, key, Qt::NoModifier, text);
-      },
-      Qt::QueuedConnection);
+      qApp, [=] { qt_handleKeyEvent(window, type, key, mods, text); }, Qt::QueuedConnection);
+}
+
+void QueuePlatformType(QWindow* window, int key, const QString& text) {
+  QueuePlatformKey(window, QEvent::KeyPress, key, Qt::NoModifier, text);
+  QueuePlatformKey(window, QEvent::KeyRelease, key, Qt::NoModifier, text);
 }
 
 // The centre of a slider's thumb, in its window.
@@ -1317,6 +1320,34 @@ QPoint ThumbCentre(QSlider* slider) {
   o.pageStep = slider->pageStep();
   const QRect thumb = slider->style()->subControlRect(QStyle::CC_Slider, &o, QStyle::SC_SliderHandle, slider);
   return slider->mapTo(slider->window(), thumb.center());
+}
+
+// Stops BASIC code that still runs a few seconds on, so that a fault fails
+// the test rather than hangs it.
+class TStopWatchdog {
+public:
+  TStopWatchdog()
+      : FThread([this] {
+          for (int ms = 0; !FDone; ms += 50) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (ms > 3000) RequestStop();
+          }
+        }) {}
+  ~TStopWatchdog() {
+    FDone = true;
+    FThread.join();
+  }
+
+private:
+  std::atomic<bool> FDone{false};
+  std::thread FThread;
+};
+
+// The console's lines from `from` on, without the empty ones.
+QStringList LinesFrom(const THostFixture& h, qsizetype from) {
+  QStringList lines = h.Lines().mid(from);
+  lines.removeAll(QString());
+  return lines;
 }
 
 }  // namespace
@@ -1434,23 +1465,171 @@ TEST(HostWindow, OnePressOfTheStopKeyDropsTheInputThatWaits) {
       QueuePlatformClick(window, {205, 25}, time);
     };
     QMetaObject::invokeMethod(qApp, rest, Qt::QueuedConnection);
-    // A function that runs again is stopped after a while, so that a fault
-    // fails the test rather than hangs it.
-    std::atomic<bool> done{false};
-    std::thread watchdog([&] {
-      for (int ms = 0; !done; ms += 50) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (ms > 3000) RequestStop();
-      }
-    });
-    EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("click two"); }));
-    EXPECT_TRUE(WaitFor([&] { return !w->EngineBusy(); }));
-    done = true;
-    watchdog.join();
+    {
+      // A function that runs again is stopped.
+      const TStopWatchdog watchdog;
+      EXPECT_TRUE(WaitFor([&] { return h.Lines().contains("click two"); }));
+      EXPECT_TRUE(WaitFor([&] { return !w->EngineBusy(); }));
+    }
     QCoreApplication::processEvents();
-    QStringList got = h.Lines().mid(before);
-    got.removeAll(QString());
-    EXPECT_EQ(got, c.Expected) << h.Lines().join('|').toStdString();
+    EXPECT_EQ(LinesFrom(h, before), c.Expected) << h.Lines().join('|').toStdString();
+    EXPECT_FALSE(button->isDown());
+    w->hide();
+  }
+}
+
+TEST(HostWindow, ADoubleClickThatWaitsArrivesAsOneDoubleClick) {
+  // Qt gives a widget the second press of a double click as the double
+  // click alone; a double click that waits while One's function runs gives
+  // the program what it gives when nothing runs.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{
+      "FUNCTION slow(b#) LOCAL t", "t = now()", "WHILE 86400000 * (now() - t) < 300", "WEND", "ENDFUNCTION",
+      "FUNCTION edown(e#, n, x, y, sh$)", "PRINTLN \"down edit\"", "ENDFUNCTION",
+      "FUNCTION eup(e#, n, x, y, sh$)", "PRINTLN \"up edit\"", "ENDFUNCTION",
+      "FUNCTION eclick(e#)", "PRINTLN \"click edit\"", "ENDFUNCTION",
+      "FUNCTION edbl(e#)", "PRINTLN \"dbl edit\"", "ENDFUNCTION",
+      "FUNCTION cdown(b#, n, x, y, sh$)", "PRINTLN \"down count\"", "ENDFUNCTION",
+      "w# = form#(\"Gestures\", 420, 200)",
+      "b1# = button#(w#, \"One\", 10, 10, 110, 30)", "bc# = button#(w#, \"Count\", 140, 10, 110, 30)",
+      "e# = edit#(w#, 10, 70, 250, 26, \"abc def\")",
+      "x# = button_onclick#(b1#, \"slow\")", "x# = button_onmousedown#(bc#, \"cdown\")",
+      "x# = edit_onmousedown#(e#, \"edown\")", "x# = edit_onmouseup#(e#, \"eup\")",
+      "x# = edit_onclick#(e#, \"eclick\")", "x# = edit_ondblclick#(e#, \"edbl\")", "x = form_show(w#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  QWindow* window = ProgramWidget(w, "w")->windowHandle();
+  ASSERT_NE(window, nullptr);
+  struct TCase {
+    const char* Name;
+    QPoint At;
+    QStringList Expected;
+  };
+  // A button's double click is a mouse down all the same.
+  const TCase cases[] = {
+      {"edit box", {40, 83}, {"down edit", "up edit", "click edit", "dbl edit", "up edit"}},
+      {"button", {195, 25}, {"down count", "down count"}},
+  };
+  int time = 1000;
+  for (const TCase& c : cases) {
+    for (const bool waiting : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (waiting ? ", waiting" : ", idle"));
+      const qsizetype before = h.Lines().size() - 1;
+      // Idle, each event comes after the functions of the last have returned.
+      const auto mouse = waiting ? QueuePlatformMouse : PlatformMouse;
+      if (waiting) QueuePlatformClick(window, {65, 25}, time);
+      mouse(window, QEvent::MouseMove, c.At, Qt::NoButton, Qt::NoButton, time += 1000);
+      for (int i = 0; i < 2; ++i) {
+        mouse(window, QEvent::MouseButtonPress, c.At, Qt::LeftButton, Qt::LeftButton, time += 50);
+        mouse(window, QEvent::MouseButtonRelease, c.At, Qt::NoButton, Qt::LeftButton, time += 50);
+      }
+      bool queued = false;
+      QMetaObject::invokeMethod(qApp, [&] { queued = true; }, Qt::QueuedConnection);
+      EXPECT_TRUE(WaitFor(
+          [&] { return queued && !w->EngineBusy() && LinesFrom(h, before).size() >= c.Expected.size(); }));
+      QCoreApplication::processEvents();
+      EXPECT_EQ(LinesFrom(h, before), c.Expected);
+    }
+  }
+  w->hide();
+}
+
+TEST(HostWindow, TheStopKeyEndsTheGestureItCut) {
+  // A press whose function the stop key stopped, or that waited and was
+  // dropped, is released after the stop calling no BASIC, and its control
+  // ends released; input after it works as usual.
+  struct TCase {
+    const char* Name;
+    // Input before the looping function starts, while it runs (ending with
+    // the stop key), and after the stop.
+    std::function<void(QWindow*, int&)> Before, During, After;
+    QStringList Expected;
+  };
+  const QPoint hang(65, 25), two(205, 25), edit(100, 83);
+  const auto press = [](QWindow* window, QPoint at, int& time) {
+    QueuePlatformMouse(window, QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, time += 1000);
+    QueuePlatformMouse(window, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, time += 20);
+  };
+  const auto release = [](QWindow* window, QPoint at, int& time) {
+    QueuePlatformMouse(window, QEvent::MouseButtonRelease, at, Qt::NoButton, Qt::LeftButton, time += 50);
+  };
+  const auto escape = [](QWindow* window) {
+    QueuePlatformKey(window, QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QueuePlatformKey(window, QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+  };
+  const QStringList stopped = {"start", "Program stopped.", "Ready."};
+  const TCase cases[] = {
+      {"a press whose function was stopped", [&](QWindow* wi, int& t) { press(wi, hang, t); },
+       [&](QWindow* wi, int&) { escape(wi); },
+       [&](QWindow* wi, int& t) {
+         release(wi, hang, t);
+         QueuePlatformClick(wi, two, t);
+       },
+       QStringList{"down Hang"} + stopped + QStringList{"down two", "up two", "click two"}},
+      {"keys", [&](QWindow* wi, int& t) {
+         QueuePlatformClick(wi, edit, t);
+         QueuePlatformKey(wi, QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+       },
+       // Ctrl's press waits and is dropped by the stop it makes; a's
+       // function is stopped.
+       [&](QWindow* wi, int&) {
+         QueuePlatformKey(wi, QEvent::KeyPress, Qt::Key_Control, Qt::NoModifier);
+         QueuePlatformKey(wi, QEvent::KeyPress, Qt::Key_Pause, Qt::ControlModifier);
+         QueuePlatformKey(wi, QEvent::KeyRelease, Qt::Key_Pause, Qt::ControlModifier);
+       },
+       [&](QWindow* wi, int&) {
+         QueuePlatformKey(wi, QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a");
+         QueuePlatformKey(wi, QEvent::KeyRelease, Qt::Key_Control, Qt::ControlModifier);
+         QueuePlatformType(wi, Qt::Key_B, "b");
+       },
+       QStringList{"key 65"} + stopped + QStringList{"key 66", "key up 66"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->show();
+    w->Program() = QStringList{
+        "FUNCTION hang()", "PRINTLN \"start\"", "WHILE 1 = 1", "WEND", "ENDFUNCTION",
+        "FUNCTION down(b#, n, x, y, sh$)", "PRINTLN \"down \"; button_text$(b#)",
+        "IF button_text$(b#) = \"Hang\" THEN", "x = hang()", "ENDIF", "ENDFUNCTION",
+        "FUNCTION up(b#, n, x, y, sh$)", "PRINTLN \"up \"; button_text$(b#)", "ENDFUNCTION",
+        "FUNCTION clicked(b#)", "PRINTLN \"click \"; button_text$(b#)", "ENDFUNCTION",
+        "FUNCTION key(e#, k, c$, s$)", "PRINTLN \"key \"; k", "IF k = 65 THEN", "x = hang()", "ENDIF",
+        "ENDFUNCTION",
+        "FUNCTION keyup(e#, k, c$, s$)", "PRINTLN \"key up \"; k", "ENDFUNCTION",
+        "w# = form#(\"Hang\", 300, 120)", "b# = button#(w#, \"Hang\", 10, 10, 110, 30)",
+        "b2# = button#(w#, \"two\", 150, 10, 110, 30)", "e# = edit#(w#, 10, 70, 250, 26, \"\")",
+        "x# = button_onmousedown#(b#, \"down\")", "x# = button_onmouseup#(b#, \"up\")",
+        "x# = button_onclick#(b#, \"clicked\")", "x# = button_onmousedown#(b2#, \"down\")",
+        "x# = button_onmouseup#(b2#, \"up\")", "x# = button_onclick#(b2#, \"clicked\")",
+        "x# = edit_onkeydown#(e#, \"key\")", "x# = edit_onkeyup#(e#, \"keyup\")", "x = form_show(w#)"};
+    EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+    QWindow* window = ProgramWidget(w, "w")->windowHandle();
+    auto* button = qobject_cast<QAbstractButton*>(ProgramWidget(w, "b"));
+    ASSERT_TRUE(window && button);
+    const qsizetype before = h.Lines().size() - 1;
+    int time = 1000;
+    c.Before(window, time);
+    // Runs `act` on the UI thread once `ready` holds (or never, once the
+    // case is over).
+    QObject steps;
+    std::function<void(std::function<bool()>, std::function<void()>)> once = [&](auto ready, auto act) {
+      QMetaObject::invokeMethod(
+          &steps, [=, &once] { ready() ? act() : once(ready, act); }, Qt::QueuedConnection);
+    };
+    once([&] { return h.Lines().contains("start"); }, [&] { c.During(window, time); });
+    once([&] { return h.Lines().contains("Program stopped.") && !w->EngineBusy(); },
+         [&] { c.After(window, time); });
+    {
+      // A function that runs again is stopped.
+      const TStopWatchdog watchdog;
+      EXPECT_TRUE(WaitFor([&] { return h.Lines().contains(c.Expected.last()); }));
+      EXPECT_TRUE(WaitFor([&] { return !w->EngineBusy(); }));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LinesFrom(h, before), c.Expected) << h.Lines().join('|').toStdString();
     EXPECT_FALSE(button->isDown());
     w->hide();
   }
