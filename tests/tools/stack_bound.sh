@@ -214,6 +214,13 @@ freed" ]; then
     report "few.bas under $limit KB"
   fi
 done
+# The runner reads the program off the stack: a one-line program runs on
+# a stack of 64 KB.
+echo 'PRINTLN "hello"' >"$scratch/hello.bas"
+run 64 hello.bas
+if [ $rc -ne 0 ] || [ "$out" != hello ]; then
+  report "hello.bas under 64 KB"
+fi
 run 16384 moves.bas
 levels=$(printf '%s\n' "$out" | sed -n 's/^levels //p')
 expected="levels $levels"
