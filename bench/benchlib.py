@@ -1,11 +1,14 @@
 """What the bench scripts share: the smoke switch and the number of rounds,
-medians and ratios paired round by round, the Python that has PyQt6, and
-the problems that fail a smoke run."""
+medians and ratios paired round by round, the Python that has PyQt6, the
+problems that fail a smoke run, and the whole-process timer."""
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
+import threading
+import time
 
 # BENCH_SMOKE: every section once on tiny work (the programs read it too),
 # nothing judged; a failed run, outputs that differ or a missing figure
@@ -52,3 +55,27 @@ def finish(name):
     if SMOKE:
         print(f"{name}: smoke run, {len(_problems)} problem(s)")
         sys.exit(1 if _problems else 0)
+
+
+def run_timed(cmd, stdout=None, stderr=None, env=None, timeout=600):
+    """Runs cmd to its end: the seconds from before its start to its exit,
+    and its exit code (-9 when killed at the time-out). The wait blocks
+    until the exit: Popen's wait with a time-out polls with a sleep that
+    doubles up to 50 ms, which put every time on a step (64, 114, 164 ms)."""
+    start = time.perf_counter()
+    child = subprocess.Popen(cmd, stdout=stdout, stderr=stderr, env=env)
+    # Not child.kill: Popen's poll there could reap the child under the wait.
+    killer = threading.Timer(timeout, os.kill, (child.pid, signal.SIGKILL))
+    killer.start()
+    try:
+        # Waits without reaping: the pid stays the child's, for the timer.
+        os.waitid(os.P_PID, child.pid, os.WEXITED | os.WNOWAIT)
+        whole = time.perf_counter() - start
+    except BaseException:
+        child.kill()
+        raise
+    finally:
+        killer.cancel()
+        killer.join()
+        rc = child.wait()
+    return whole, rc

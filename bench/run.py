@@ -28,20 +28,21 @@ import os
 import pathlib
 import re
 import shutil
-import subprocess
 import sys
 import tempfile
 import time
 from collections import namedtuple
 
-from benchlib import NAN, OFFSCREEN, ROUNDS, SMOKE, finish, median, paired_ratio, problem, pyqt6_python, ratio
+from benchlib import (NAN, OFFSCREEN, ROUNDS, SMOKE, finish, median, paired_ratio, problem, pyqt6_python, ratio,
+                      run_timed)
 
 here = pathlib.Path(__file__).resolve().parent
 runner = pathlib.Path(sys.argv[1]).resolve()
 baseline = None if SMOKE else os.environ.get("BENCH_BASELINE")
 
 # GNU time reports a program's peak memory: the process that runs it must
-# be small, since the memory of the process before exec counts too.
+# be small, since the memory of the process before exec counts too (so
+# not wait4's figure here, which counts this Python's).
 gnu_time = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
 # One run: whole seconds; the span it reports in seconds (a program's
@@ -56,12 +57,8 @@ def measure(cmd, env=None, peak_memory=False, timeout=600):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
             tempfile.NamedTemporaryFile(mode="r") as peak:
         wrapped = [gnu_time, "-q", "-f", "%M", "-o", peak.name, *cmd] if gnu_time and peak_memory else cmd
-        start = time.perf_counter()
-        try:
-            rc = subprocess.run(wrapped, stdout=out, stderr=err, env=env, timeout=timeout).returncode
-        except subprocess.TimeoutExpired:  # e.g. a desktop without --first-frame
-            rc = -1
-        whole = time.perf_counter() - start
+        # A desktop without --first-frame is killed at the time-out.
+        whole, rc = run_timed(wrapped, out, err, env, timeout)
         out.seek(0)
         err.seek(0)
         stdout = out.read().decode(errors="replace")

@@ -42,13 +42,20 @@
 namespace {
 
 // Plain stdio: QFile's machinery costs a short run more than the reading.
+// Read straight into the array, not through a buffer on the stack: the
+// runner must start on a stack of 64 KB.
 bool ReadUtf8(const QString& path, QString& text) {
   std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
   if (!f) return false;
+  constexpr qsizetype kChunk = 65536;
   QByteArray bytes;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, qsizetype(n));
+  for (;;) {
+    const qsizetype at = bytes.size();
+    bytes.resize(at + kChunk);  // Qt grows the capacity geometrically
+    const std::size_t n = std::fread(bytes.data() + at, 1, std::size_t(kChunk), f);
+    bytes.resize(at + qsizetype(n));
+    if (n < std::size_t(kChunk)) break;
+  }
   const bool ok = !std::ferror(f);
   std::fclose(f);
   if (!ok) return false;

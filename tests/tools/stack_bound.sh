@@ -157,6 +157,23 @@ x# = stringgrid_parent#(r#, p1#)
 PRINTLN "stringgrid "; report$(stringgrid_error(), stringgrid_errormsg$(), stringgrid_parent#(r#), w#)
 x# = stringgrid_parent#(r#, p2#)
 PRINTLN "stringgrid "; report$(stringgrid_error(), stringgrid_errormsg$(), stringgrid_parent#(r#), p2#)
+' An image keeps its bitmap inside it, which takes no level of its own.
+r# = image#(w#, 5, 5, 50, 50)
+x# = image_parent#(r#, p1#)
+PRINTLN "image "; report$(image_error(), image_errormsg$(), image_parent#(r#), w#)
+x# = image_parent#(r#, p2#)
+PRINTLN "image "; report$(image_error(), image_errormsg$(), image_parent#(r#), p2#)
+' Beside the deepest panel, where every control fits, an image is made
+' too; effects take no level either: one on the deepest panel, and a panel
+' with one moved beside it.
+r# = image#(p2#, 1, 1, 20, 20)
+PRINTLN "made image "; report$(image_error(), image_errormsg$(), image_parent#(r#), p2#)
+r# = gaussblur#(p1#)
+PRINTLN "made effect "; gaussblur_error(); " ["; gaussblur_errormsg$(); "]"
+r# = panel#(w#, 5, 5, 50, 50)
+x# = gaussblur#(r#)
+x# = panel_parent#(r#, p2#)
+PRINTLN "panel with an effect "; report$(panel_error(), panel_errormsg$(), panel_parent#(r#), p2#)
 x = processmessages()
 x = form_free(w#)
 PRINTLN "freed"
@@ -197,16 +214,26 @@ freed" ]; then
     report "few.bas under $limit KB"
   fi
 done
+# The runner reads the program off the stack: a one-line program runs on
+# a stack of 64 KB.
+echo 'PRINTLN "hello"' >"$scratch/hello.bas"
+run 64 hello.bas
+if [ $rc -ne 0 ] || [ "$out" != hello ]; then
+  report "hello.bas under 64 KB"
+fi
 run 16384 moves.bas
 levels=$(printf '%s\n' "$out" | sed -n 's/^levels //p')
 expected="levels $levels"
-for family in panel layout button label rectangle listbox stringgrid; do
+for family in panel layout button label rectangle listbox stringgrid image; do
   name=${family/rectangle/rect}
   expected+="
 $family 2 [${name}_parent#: Nested too deeply: the stack can paint at most $levels levels] 1
 $family 0 [] 1"
 done
 expected+="
+made image 0 [] 1
+made effect 0 []
+panel with an effect 0 [] 1
 freed"
 if [ $rc -ne 0 ] || [ -z "$levels" ] || [ "$out" != "$expected" ]; then
   report "moves.bas under 16384 KB"

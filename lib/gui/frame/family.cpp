@@ -250,10 +250,6 @@ void TGuiRegistrar::ClearCallbacks() {
 
 namespace {
 
-// Windows and controls have a widget; list entries, effects, animations
-// and bitmaps have none.
-bool HasWidget(const THandleKind& kind) { return kind.IsA(kUIObjectKind) && !kind.IsA(kListItemKind); }
-
 // Hands the family's engine and console to a new object and enters it in
 // the handle table; frees it on failure. A template, not a std::function:
 // a creator runs once per object of a window of thousands.
@@ -293,7 +289,8 @@ void TGuiRegistrar::Creator(const QString& suffix, TMake make) {
     if (!parent) return TAsmData();
     TEventScope keep(parent);
     return FinishCreation(*fam, c, *kind, [&] {
-      TGuiObject::CheckStackRoom(HasWidget(*kind), parent->Depth() + 1, 0);
+      const bool widget = HasWidget(*kind);
+      TGuiObject::CheckStackRoom(widget, parent->Depth() + widget, 0);
       return make(c, parent);
     });
   });

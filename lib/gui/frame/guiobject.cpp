@@ -18,6 +18,7 @@
 #include "lib/gui/frame/bridge.h"
 #include "lib/gui/frame/effectstack.h"
 #include "lib/gui/frame/family.h"
+#include "lib/gui/frame/kinds.h"
 #include "lib/gui/frame/properties.h"
 
 namespace {
@@ -221,9 +222,14 @@ int TGuiObject::Depth() const {
   return depth;
 }
 
+bool TGuiObject::TakesLevel() const { return Kind() && HasWidget(*Kind()); }
+
 int TGuiObject::Height() const {
   int height = 0;
-  for (const TGuiObject* c : FChildren) height = std::max(height, 1 + c->Height());
+  // An image's bitmap or a control's effects lie inside it but paint in its
+  // own level.
+  for (const TGuiObject* c : FChildren)
+    if (c->TakesLevel()) height = std::max(height, 1 + c->Height());
   return height;
 }
 
@@ -325,7 +331,7 @@ void TGuiObject::SetParent(TGuiObject* parent) {
   if (parent == FParent || parent == this) return;
   if (parent && IsAncestorOf(parent))
     throw EBasicError(QStringLiteral("Cannot create a circular dependency between components"));
-  if (parent) CheckStackRoom(0, parent->Depth() + 1, Height());
+  if (parent) CheckStackRoom(0, parent->Depth() + TakesLevel(), Height());
   TEventScope keep(this);
   DetachFromParent();
   FParent = parent;

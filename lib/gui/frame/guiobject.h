@@ -194,9 +194,10 @@ public:
   // `height` levels put `depth` levels deep, would pass those bounds.
   static void CheckStackRoom(qsizetype count, int depth, int height);
   // Levels above this object (0 for one without a holder) and below it (0
-  // for one without children).
+  // for one without children with widgets); whether it takes a level itself.
   int Depth() const;
   int Height() const;
+  bool TakesLevel() const;
   // The object whose main widget `w` is; nullptr for any other widget, and
   // once the object is gone.
   static TGuiObject* OfWidget(const QWidget* w);

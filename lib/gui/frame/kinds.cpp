@@ -13,3 +13,5 @@ const THandleKind kTransitionKind{"transition", &kEffectKind};
 const THandleKind kAnimationKind{"animation", &kLibraryObjectKind};
 const THandleKind kListItemKind{"list item", &kControlKind};
 const THandleKind kUnlistedKind{"unlisted object"};
+
+bool HasWidget(const THandleKind& kind) { return kind.IsA(kUIObjectKind) && !kind.IsA(kListItemKind); }

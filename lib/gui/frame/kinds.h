@@ -26,6 +26,10 @@ extern const THandleKind kTransitionKind;
 extern const THandleKind kAnimationKind;
 extern const THandleKind kListItemKind;
 
+// Windows and controls have a widget, and so take a level of Qt's nesting;
+// list entries, effects, animations and bitmaps have none.
+bool HasWidget(const THandleKind& kind);
+
 // Objects a program may hold by handle that are in no family's live set (a
 // string grid's columns): a family's check words such a handle as it words
 // one that names no object, never as "a live object of another kind".
