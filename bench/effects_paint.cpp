@@ -3,8 +3,9 @@
 // an exposed window is); a time is the median of those paints, on the
 // platform Qt is given (run.sh runs this offscreen and, where xvfb-run is,
 // under Xvfb). "x upright" is a turned stack's time over its upright
-// twin's. A "!" marks a paint over 100 ms. With BENCH_SMOKE set each stack
-// is painted once and nothing is judged.
+// twin's (the median of the ratios of their first, second... paints). A
+// "!" marks a paint over 100 ms. With BENCH_SMOKE set each stack is
+// painted once and nothing is judged.
 //   effects-paint-bench [TEXT]   only the stacks whose label holds TEXT
 #include <QApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/benchstats.h"
 #include "core/engine.h"
 #include "core/registry.h"
 #include "core/ui.h"
@@ -25,13 +27,6 @@
 namespace {
 
 constexpr double kLongestMs = 100;
-
-double Median(std::vector<double> xs) {
-  if (xs.empty()) return 0;
-  std::sort(xs.begin(), xs.end());
-  const std::size_t n = xs.size();
-  return n % 2 ? xs[n / 2] : (xs[n / 2 - 1] + xs[n / 2]) / 2;
-}
 
 // Events for up to `ms`, or until `done` holds.
 template <class F>
@@ -90,7 +85,7 @@ int main(int argc, char* argv[]) {
               "stack against the upright one\n",
               qPrintable(QGuiApplication::platformName()), paints);
   std::printf("%-64s%9s%11s\n", "stack", "ms", "x upright");
-  QMap<QString, double> upright;
+  QMap<QString, std::vector<double>> upright;
   int failed = 0, missed = 0;
   for (const TEffectPaint& p : EffectPaints()) {
     if (!only.isEmpty() && !p.Label.contains(only)) continue;
@@ -100,13 +95,13 @@ int main(int argc, char* argv[]) {
       std::printf("%-64s%9s\n", qPrintable(p.Label), "failed");
       continue;
     }
-    const double ms = Median(times);
+    const double ms = bench::Median(times);
     const bool late = !smoke && ms > kLongestMs;
     missed += late;
     const QString twin = p.Label.endsWith(QLatin1String(", turned")) ? p.Label.chopped(8) : QString();
-    upright[p.Label] = ms;
+    upright[p.Label] = times;
     std::printf("%-64s%8.1f%s", qPrintable(p.Label), ms, late ? "!" : " ");
-    if (upright.contains(twin) && upright[twin] > 0) std::printf("%10.2f", ms / upright[twin]);
+    if (upright.contains(twin)) std::printf("%10.2f", bench::PairedRatio(times, upright[twin]));
     std::printf("\n");
     std::fflush(stdout);
   }

@@ -229,8 +229,11 @@ void TEffectStack::draw(QPainter* painter) {
       // What the object draws, as far as the picture holds it.
       const QRect drawn = inPicture(pixels(FOwner->LocalBounds() & fromDevice.mapRect(QRectF(here))));
       const int pad = int(std::ceil(Padding() * s));
-      cut = Needed(cut & drawn.adjusted(-pad, -pad, pad, pad), drawn, inPicture(upright(shown)), s);
-      if (cut.isEmpty()) return;
+      const QRect needed = Needed(cut & drawn.adjusted(-pad, -pad, pad, pad), drawn, inPicture(upright(shown)), s);
+      if (needed.isEmpty()) return;
+      // Cut out, the part is copied there and back: worth it where it
+      // leaves out a good part of the picture.
+      if (qint64(needed.width()) * needed.height() * 4 < qint64(px.width()) * px.height() * 3) cut = needed;
     }
     QImage turnedPicture(px.size(), QImage::Format_ARGB32_Premultiplied);
     if (turnedPicture.isNull()) return;
