@@ -151,8 +151,10 @@ void TEffectStack::draw(QPainter* painter) {
   // that cover a rectangle of the device.
   const qreal s = std::clamp(painter->deviceTransform().m11(), 0.25, 16.0);
   const auto pixels = [&](const QRectF& local) {
-    return QRect(QPoint(int(std::floor(local.left() * s)), int(std::floor(local.top() * s))),
-                 QPoint(int(std::ceil(local.right() * s)) - 1, int(std::ceil(local.bottom() * s)) - 1));
+    // Held to ints: an object scaled to almost nothing maps the device far.
+    const auto held = [](qreal v) { return std::isfinite(v) ? int(std::clamp(v, -1e9, 1e9)) : 0; };
+    return QRect(QPoint(held(std::floor(local.left() * s)), held(std::floor(local.top() * s))),
+                 QPoint(held(std::ceil(local.right() * s)) - 1, held(std::ceil(local.bottom() * s)) - 1));
   };
   const auto upright = [&](const QRect& device) { return pixels(fromDevice.mapRect(QRectF(device))); };
   // The padded picture, as far as the effects need it for what can show:
@@ -211,11 +213,11 @@ void TEffectStack::draw(QPainter* painter) {
     // The upright picture holds whatever the device rectangle covers, turned
     // back: mostly room around the object and what never shows. Where it is
     // large, the effects filter only what they need of it, as for an upright
-    // object; the picture keeps its size and only its rows and right-hand
-    // side are left out, so that Qt turns what shows as it would the whole.
-    // (A map carries what lies around the object along with it, and where it
-    // magnifies, the smoothing of an edge reaches past its padding: a small
-    // turned picture shows that as it always has.)
+    // object. Qt turns only the rows of that part into the picture, and the
+    // picture keeps its size: Qt's turned drawing rounds by where each row
+    // starts and ends, so what shows gets the pixels the whole would give.
+    // A small picture goes whole (where a map magnifies, it carries the
+    // smoothing around the object past its padding, and that shows as ever).
     cut = QRect(QPoint(), px.size());
     constexpr qint64 kUprightWhole = 1024 * 1024;
     if (cutTurned || qint64(px.width()) * px.height() > kUprightWhole) {
@@ -227,7 +229,8 @@ void TEffectStack::draw(QPainter* painter) {
         return r.translated(-px.topLeft()).adjusted(-smooth, -smooth, smooth, smooth);
       };
       // What the object draws, as far as the picture holds it.
-      const QRect drawn = inPicture(pixels(FOwner->LocalBounds() & fromDevice.mapRect(QRectF(here))));
+      const QRectF local = FOwner->LocalBounds() & fromDevice.mapRect(QRectF(here));
+      const QRect drawn = local.isEmpty() ? QRect() : inPicture(pixels(local));
       const int pad = int(std::ceil(Padding() * s));
       const QRect needed = Needed(cut & drawn.adjusted(-pad, -pad, pad, pad), drawn, inPicture(upright(shown)), s);
       if (needed.isEmpty()) return;
@@ -240,7 +243,7 @@ void TEffectStack::draw(QPainter* painter) {
     turnedPicture.fill(Qt::transparent);
     const QTransform toPicture = QTransform::fromScale(s, s) * QTransform::fromTranslate(-px.left(), -px.top());
     QPainter p(&turnedPicture);
-    p.setClipRect(QRect(0, cut.top(), px.width(), cut.height()));
+    if (cut.height() < px.height()) p.setClipRect(QRect(0, cut.top(), px.width(), cut.height()));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setTransform(back * fromDevice * toPicture);
     p.drawImage(0, 0, picture);
