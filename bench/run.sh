@@ -6,7 +6,7 @@
 # against PyQt6. BENCH_ROUNDS sets the rounds (3). With BENCH_SMOKE=1
 # (the bench/smoke test of `make test`) every section runs once on tiny
 # work, nothing judged, and any fault fails it.
-#   run.sh <basic-run>   (vm-dispatch-bench and effects-bench beside it)
+#   run.sh <basic-run>   (vm-dispatch-bench, effects-bench and effects-paint-bench beside it)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 runner=$1
