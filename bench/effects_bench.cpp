@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/benchstats.h"
 #include "lib/gui/effects/filters/effectframe.h"
 #include "lib/gui/effects/pixels.h"
 #include "lib/gui/effects/transitions/bandedswirltrlib.h"
@@ -52,6 +53,9 @@
 #include "lib/registration.h"
 
 namespace {
+
+using bench::Median;
+using bench::PairedRatio;
 
 constexpr double kFrameMs = 16;
 const double kNaN = std::nan("");
@@ -91,22 +95,6 @@ double MeanMs(const std::function<void()>& pass, int times) {
 // How many passes make a round's figure: about 40 ms of them, so a cheap
 // pass is not one clock reading.
 int TimesFor(double ms, bool smoke) { return smoke ? 1 : std::clamp(int(40 / std::max(ms, 0.01)), 1, 50); }
-
-double Median(std::vector<double> xs) {
-  std::erase_if(xs, [](double x) { return !std::isfinite(x); });
-  if (xs.empty()) return kNaN;
-  std::sort(xs.begin(), xs.end());
-  const std::size_t n = xs.size();
-  return n % 2 ? xs[n / 2] : (xs[n / 2 - 1] + xs[n / 2]) / 2;
-}
-
-// The median of the rounds' ratios a[r] / b[r].
-double PairedRatio(const std::vector<double>& a, const std::vector<double>& b) {
-  std::vector<double> ratios;
-  for (std::size_t r = 0; r < a.size() && r < b.size(); ++r)
-    if (b[r] > 0) ratios.push_back(a[r] / b[r]);
-  return Median(ratios);
-}
 
 // The first `n` CPUs of those the process may use.
 bool HoldToCpus(int n) {

@@ -2,9 +2,10 @@
 // families at the largest values a program can set, plus cases with huge
 // figures and texts (path data, every text a control draws, and grid
 // columns up to the widest with headers and cells of such texts, and the
-// effects that move pixels on a shape at huge values of every point), each
-// followed by one offscreen render of the program's windows (and of the
-// open lists of combo boxes), as a 1080p screen would show them.
+// effects that move pixels on a shape at huge values of every point, and the
+// stacks of effect_paints.h), each followed by one offscreen render of the
+// program's windows (and of the open lists of combo boxes), as a 1080p
+// screen would show them.
 // Prints one line per case (the time of the program itself, of the events
 // it left (the longest single pass of the event loop: paints, layouts,
 // animation steps) and of the render) and the worst cases at the end. A measuring
@@ -45,6 +46,7 @@
 #include "core/ui.h"
 #include "lib/gui/frame/guiobject.h"
 #include "lib/registration.h"
+#include "tests/tools/effect_paints.h"
 
 namespace {
 
@@ -312,6 +314,7 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
                        p + "s# = rectangle#(w#, 200, 200, 100, 80)\nx# = rectangle_rotation#(s#, 30)\n"
                            "e# = persp#(s#)\n" + corner});
     }
+  for (const TEffectPaint& e : EffectPaints()) cases.push_back({e.Label, e.Program});
   return cases;
 }
 

@@ -512,24 +512,24 @@ TEST(EffectFilters, ReachesHoldOnACutPicture) {
 
 // ---- the stack: effects that reach outside their parent
 
-// The size of the last picture a "tstsize" effect was handed.
+// The size of the last picture a probe was handed.
 QSize gHanded;
 
-// Two families that change nothing: "tstsize" notes the size of its
-// picture and needs nothing around a pixel; "tstwhole" needs the whole
-// picture, so the stack cuts nothing.
+// Two families that change nothing but note the size of their picture:
+// "tstsize" needs nothing around a pixel; "tstwhole" needs the whole
+// picture, so the stack cuts nothing that may show.
 void RegisterProbes(TFunctionTable& table) {
-  const auto same = [](const QImage& picture, const TEffectValues&, const TEffectContext&) { return picture; };
+  const auto note = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
+    gHanded = picture.size();
+    return picture;
+  };
   static const TEffectUnit size({
       .Prefix = "tstsize",
       .ClassName = "TTestSizeEffect",
-      .Filter = [](const QImage& picture, const TEffectValues&, const TEffectContext&) {
-        gHanded = picture.size();
-        return picture;
-      },
+      .Filter = note,
       .Reach = TEffectReach::Near,
   });
-  static const TEffectUnit whole({.Prefix = "tstwhole", .ClassName = "TTestWholeEffect", .Filter = same});
+  static const TEffectUnit whole({.Prefix = "tstwhole", .ClassName = "TTestWholeEffect", .Filter = note});
   size.Register(table);
   whole.Register(table);
 }
@@ -557,6 +557,44 @@ TEST_F(ReachingEffects, AFarCornerFiltersOnlyWhatTheWindowShows) {
   EXPECT_LT(qGray(shot.pixel(25, 48)), 128) << "the control's bottom edge, where it was";
   EXPECT_EQ(shot.pixel(190, 48), 0xFF000000u) << "drawn to the window's edge";
   EXPECT_EQ(shot.pixel(190, 60), shot.pixel(190, 140)) << "below the bottom edge";
+}
+
+// Behind a map that throws the object far past the window, an effect of the
+// whole picture and a second map get the picture only about as far around
+// the window as half its size, not the thousands of pixels the far corner
+// pads by on every side; upright and turned.
+TEST_F(ReachingEffects, AFarCornerBeforeAWholeEffectOrASecondMapIsFilteredNearTheWindow) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"an effect of the whole picture", "k# = tstwhole#(c#)\n"},
+      {"a second map", "a# = affine#(c#)\nx# = affine_scale#(a#, 2)\nk# = tstsize#(c#)\n"},
+  };
+  for (const char* shape : {"", "x# = rectangle_rotation#(c#, 30)\n"})
+    for (const auto& [what, after] : cases) {
+      FreeAllForms();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      gHanded = QSize();
+      Run(QStringLiteral("w# = tstwin#(200, 150)\nc# = rectangle#(w#, 70, 60, 60, 30)\n") + QLatin1String(shape) +
+          "p# = persp#(c#)\nx# = persp_topleftx#(p#, 100000)\n" + QLatin1String(after));
+      ShowWindows();
+      // Turned, the picture is the upright one that covers that.
+      EXPECT_GT(gHanded.width(), 0) << what;
+      EXPECT_LE(gHanded.width(), 600) << what << (*shape ? ", turned" : "");
+      EXPECT_LE(gHanded.height(), 600) << what << (*shape ? ", turned" : "");
+    }
+}
+
+// A large turned object's effects filter the object upright, as they would
+// were it not turned, not the room its upright picture has around it for
+// the window's corners.
+TEST_F(ReachingEffects, ALargeTurnedObjectFiltersItselfUpright) {
+  Run(QStringLiteral("w# = tstwin#(1920, 1080)\nc# = rectangle#(w#, 160, 140, 1600, 800)\n"
+                     "x# = rectangle_rotation#(c#, 30)\nk# = tstsize#(c#)\n"));
+  ShowWindows();
+  // With a few pixels of the smoothing around it.
+  EXPECT_GE(gHanded.width(), 1600);
+  EXPECT_LE(gHanded.width(), 1610);
+  EXPECT_GE(gHanded.height(), 800);
+  EXPECT_LE(gHanded.height(), 810);
 }
 
 // The largest difference of a channel between two pictures of one size.

@@ -91,8 +91,7 @@ qreal TEffectStack::PixelPadding() const {
   return std::ceil(Padding() * (FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0));
 }
 
-QRect TEffectStack::Needed(const QRect& padded, const QRect& object, const QRect& shown) const {
-  const qreal scale = FOwner ? LengthScale(FOwner->LocalToWidget()) : 1.0;
+QRect TEffectStack::Needed(const QRect& padded, const QRect& object, const QRect& shown, qreal scale) const {
   qreal near = 0;
   int maps = 0;
   bool whole = false;
@@ -103,12 +102,15 @@ QRect TEffectStack::Needed(const QRect& padded, const QRect& object, const QRect
       case TEffectReach::Near: near += std::ceil(e.EffectPadding() * scale); break;
     }
   });
-  // A second map may bring into sight what the first drew out of it.
-  if (whole || maps > 1) return padded;
   // A near effect is exact where the picture reaches its padding beyond;
   // what it draws from the picture's cut edges is as far inside again, and
   // a map after it must not bring that into sight.
-  const int m = int(std::min(2 * near, qreal(QWIDGETSIZE_MAX)));
+  int m = int(std::min(2 * near, qreal(QWIDGETSIZE_MAX)));
+  // A second map may bring into sight what the first drew out of it, and an
+  // effect of the whole picture may read any of it: they get the picture
+  // but for what a map throws further past what shows than half its larger
+  // side, which would cost them millions of pixels that never show.
+  if (whole || maps > 1) m = std::min(m + std::max(shown.width(), shown.height()) / 2, QWIDGETSIZE_MAX);
   return padded & (shown.adjusted(-m, -m, m, m) | object.adjusted(-m, -m, m, m));
 }
 
@@ -144,14 +146,17 @@ void TEffectStack::draw(QPainter* painter) {
   const QTransform fromDevice = toDevice.inverted(&inverts);
   const bool turned = !Upright(toDevice) && inverts;
   // Turned, mirrored or scaled unevenly, the effects work on the object
-  // upright in its own coordinates at `s` pixels a unit: `upright` gives the
-  // pixels of that picture that cover a rectangle of the device.
+  // upright in its own coordinates at `s` pixels a unit: `pixels` gives the
+  // pixels of that picture that cover a local rectangle, `upright` those
+  // that cover a rectangle of the device.
   const qreal s = std::clamp(painter->deviceTransform().m11(), 0.25, 16.0);
-  const auto upright = [&](const QRect& device) {
-    const QRectF r = fromDevice.mapRect(QRectF(device));
-    return QRect(QPoint(int(std::floor(r.left() * s)), int(std::floor(r.top() * s))),
-                 QPoint(int(std::ceil(r.right() * s)) - 1, int(std::ceil(r.bottom() * s)) - 1));
+  const auto pixels = [&](const QRectF& local) {
+    // Held to ints: an object scaled to almost nothing maps the device far.
+    const auto held = [](qreal v) { return std::isfinite(v) ? int(std::clamp(v, -1e9, 1e9)) : 0; };
+    return QRect(QPoint(held(std::floor(local.left() * s)), held(std::floor(local.top() * s))),
+                 QPoint(held(std::ceil(local.right() * s)) - 1, held(std::ceil(local.bottom() * s)) - 1));
   };
+  const auto upright = [&](const QRect& device) { return pixels(fromDevice.mapRect(QRectF(device))); };
   // The padded picture, as far as the effects need it for what can show:
   // a far corner pads by thousands of pixels that lie outside the window.
   // Qt's turned drawing rounds by where each row of it starts, so a turned
@@ -162,9 +167,9 @@ void TEffectStack::draw(QPainter* painter) {
   const QRect shown = world.mapRect(QRectF(Showable(widget))).toAlignedRect();
   constexpr qint64 kTurnedWhole = 4LL * 1024 * 1024;
   const QRect turnedWhole = turned ? upright(padded) : QRect();
-  const QRect area = turned && qint64(turnedWhole.width()) * turnedWhole.height() <= kTurnedWhole
-                         ? padded
-                         : Needed(padded, object, shown);
+  const bool cutTurned = turned && qint64(turnedWhole.width()) * turnedWhole.height() > kTurnedWhole;
+  const QRect area =
+      turned && !cutTurned ? padded : Needed(padded, object, shown, LengthScale(FOwner->LocalToWidget()));
   if (area.isEmpty()) return;
   QImage picture;
   QPoint offset;  // the picture's top left on the device
@@ -188,6 +193,7 @@ void TEffectStack::draw(QPainter* painter) {
   const QRect reach = area == padded ? here : padded;
   TEffectContext where;
   where.Size = FOwner->ClientSize();
+  QRect cut = picture.rect();  // what the effects filter of the picture
   QTransform back = QTransform::fromTranslate(offset.x(), offset.y());
   if (!turned) {
     where.Scale = Upright(toDevice) ? toDevice.m11() : painter->deviceTransform().m11();
@@ -204,11 +210,40 @@ void TEffectStack::draw(QPainter* painter) {
     if (px.isEmpty() || qint64(px.width()) * px.height() > 64LL * 1024 * 1024) return;
     const QRectF all(upright(reach));
     FDrawn = world.inverted().mapRect(toDevice.mapRect(QRectF(all.topLeft() / s, all.size() / s))).toAlignedRect();
+    // The upright picture holds whatever the device rectangle covers, turned
+    // back: mostly room around the object and what never shows. Where it is
+    // large, the effects filter only what they need of it, as for an upright
+    // object. Qt turns only the rows of that part into the picture, and the
+    // picture keeps its size: Qt's turned drawing rounds by where each row
+    // starts and ends, so what shows gets the pixels the whole would give.
+    // A small picture goes whole (where a map magnifies, it carries the
+    // smoothing around the object past its padding, and that shows as ever).
+    cut = QRect(QPoint(), px.size());
+    constexpr qint64 kUprightWhole = 1024 * 1024;
+    if (cutTurned || qint64(px.width()) * px.height() > kUprightWhole) {
+      // Qt's smoothing spreads an edge by two device pixels each way.
+      const qreal span = s * std::max(std::hypot(fromDevice.m11(), fromDevice.m12()),
+                                      std::hypot(fromDevice.m21(), fromDevice.m22()));
+      const int smooth = int(std::ceil(2 * std::min(span, qreal(QWIDGETSIZE_MAX)))) + 1;
+      const auto inPicture = [&](const QRect& r) {
+        return r.translated(-px.topLeft()).adjusted(-smooth, -smooth, smooth, smooth);
+      };
+      // What the object draws, as far as the picture holds it.
+      const QRectF local = FOwner->LocalBounds() & fromDevice.mapRect(QRectF(here));
+      const QRect drawn = local.isEmpty() ? QRect() : inPicture(pixels(local));
+      const int pad = int(std::ceil(Padding() * s));
+      const QRect needed = Needed(cut & drawn.adjusted(-pad, -pad, pad, pad), drawn, inPicture(upright(shown)), s);
+      if (needed.isEmpty()) return;
+      // Cut out, the part is copied there and back: worth it where it
+      // leaves out a good part of the picture.
+      if (qint64(needed.width()) * needed.height() * 4 < qint64(px.width()) * px.height() * 3) cut = needed;
+    }
     QImage turnedPicture(px.size(), QImage::Format_ARGB32_Premultiplied);
     if (turnedPicture.isNull()) return;
     turnedPicture.fill(Qt::transparent);
     const QTransform toPicture = QTransform::fromScale(s, s) * QTransform::fromTranslate(-px.left(), -px.top());
     QPainter p(&turnedPicture);
+    if (cut.height() < px.height()) p.setClipRect(QRect(0, cut.top(), px.width(), cut.height()));
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.setTransform(back * fromDevice * toPicture);
     p.drawImage(0, 0, picture);
@@ -217,6 +252,12 @@ void TEffectStack::draw(QPainter* painter) {
     where.Scale = s;
     where.Origin = -px.topLeft();
     back = toPicture.inverted() * toDevice;
+  }
+  QImage whole;
+  if (cut != picture.rect()) {
+    whole = std::move(picture);
+    picture = whole.copy(cut);
+    where.Origin -= cut.topLeft();
   }
   ForEachEffect(FOwner, [&](IPixelEffect& e) {
     QImage next;
@@ -228,6 +269,10 @@ void TEffectStack::draw(QPainter* painter) {
     }
     if (!next.isNull()) picture = std::move(next);
   });
+  if (!whole.isNull()) {
+    Place(whole, picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), cut.topLeft());
+    picture = std::move(whole);
+  }
   painter->save();
   painter->setWorldTransform(back);
   painter->setRenderHint(QPainter::SmoothPixmapTransform);

@@ -67,9 +67,9 @@ private:
   int Padding() const;
   // The padding in the widget's pixels.
   qreal PixelPadding() const;
-  // The part of the padded picture (device pixels) the effects need for
-  // what `shown` can show of it.
-  QRect Needed(const QRect& padded, const QRect& object, const QRect& shown) const;
+  // The part of the padded picture the effects need for what `shown` can
+  // show of it, all in the picture's pixels at `scale` pixels a unit.
+  QRect Needed(const QRect& padded, const QRect& object, const QRect& shown, qreal scale) const;
   TGuiObject* FOwner;
   qreal FPadding = -1;  // what the bounding rectangle was last worked out for
   QRect FDrawn;  // in the widget's coordinates

@@ -640,9 +640,8 @@ void TGuiControl::Place(bool repaint) {
   double left, top, right, bottom;
   QPointF offset;  // the widget's top left from the model's origin, rounded down
   const double fx = finite(FX), fy = finite(FY);
-  const qreal overflow = PaintsItself() ? std::max(0.0, finite(PaintOverflow())) : 0.0;
-  if (Transformed() || overflow > 0) {
-    const QRectF local(-overflow, -overflow, std::max(0.0f, FW) + 2 * overflow, std::max(0.0f, FH) + 2 * overflow);
+  const QRectF local = LocalBounds();
+  if (Transformed() || local.left() < 0) {  // turned, scaled, or its stroke reaches out
     const QRectF box = Transformed() ? PaintTransform().mapRect(local) : local;
     const QRectF placed = box.translated(fx, fy);
     left = std::floor(finite(placed.left()));
@@ -726,6 +725,12 @@ QTransform TGuiControl::LocalToWidget() const {
   // As the paint event sets its painter up.
   return PaintTransform() * QTransform::fromTranslate(FX - std::floor(FX) - FPaintOffset.x(),
                                                       FY - std::floor(FY) - FPaintOffset.y());
+}
+
+QRectF TGuiControl::LocalBounds() const {
+  const qreal reach = PaintsItself() ? PaintOverflow() : 0.0;
+  const qreal overflow = std::isfinite(reach) ? std::max(0.0, reach) : 0.0;
+  return {-overflow, -overflow, std::max(0.0f, FW) + 2 * overflow, std::max(0.0f, FH) + 2 * overflow};
 }
 
 QPointF TGuiControl::ModelOrigin() const { return PaintsItself() ? -FPaintOffset : -FCutShift; }

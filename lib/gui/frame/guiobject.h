@@ -155,6 +155,9 @@ public:
   virtual QPointF WidgetToLocal(QPointF p) const { return p; }
   // Maps local coordinates to the widget's pixels, as the object draws.
   virtual QTransform LocalToWidget() const { return {}; }
+  // What the object draws in local coordinates: its size and the reach of
+  // its stroke beyond it.
+  virtual QRectF LocalBounds() const { return QRectF(QPointF(), ClientSize()); }
   // Where the object's local origin lies in its content widget (children's
   // widgets are placed from there); whole pixels, of any size.
   virtual QPointF ModelOrigin() const { return {}; }
@@ -336,6 +339,7 @@ public:
   bool TakesMouse() const override { return FHitTest && FEnabled; }
   QPointF WidgetToLocal(QPointF p) const override;
   QTransform LocalToWidget() const override;
+  QRectF LocalBounds() const override;
   QPointF ModelOrigin() const override;
   QRect ChildArea() const override;
   // Whether the widget shows only part of the control: the rest lies
