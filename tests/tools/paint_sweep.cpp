@@ -146,7 +146,7 @@ std::vector<TCase> MakeCases(const QStringList& keys, const std::vector<double>&
       const bool isCreator = k.startsWith(prefix + QStringLiteral("#@"));
       const bool isSetter = k.startsWith(prefix + QLatin1Char('_')) && Letters(k).startsWith(QLatin1Char('#'));
       if (!isCreator && !isSetter) continue;
-      if (Skipped(k) || prefix == QLatin1String("form") && isCreator) continue;
+      if (Skipped(k) || (prefix == QLatin1String("form") && isCreator)) continue;
       // Setters take numbers only (a text may name a file to write);
       // creators may take a caption.
       const QString rest = Letters(k).mid(1);
