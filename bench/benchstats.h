@@ -1,12 +1,23 @@
 #pragma once
-// The figures of the C++ benchmarks, worked out as benchlib.py works out
-// the Python side's: medians of the rounds and of the rounds' ratios.
+// What the C++ benchmarks share with benchlib.py: the smoke switch, the
+// number of rounds, and the figures, medians of the rounds and of the
+// rounds' ratios.
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 namespace bench {
+
+// BENCH_SMOKE set: tiny work, once, nothing judged.
+inline bool Smoke() { return !qEnvironmentVariableIsEmpty("BENCH_SMOKE"); }
+
+// BENCH_ROUNDS (3, at least 1); 1 in a smoke run.
+inline int Rounds() {
+  if (Smoke()) return 1;
+  return std::max(1, qEnvironmentVariableIsEmpty("BENCH_ROUNDS") ? 3 : qEnvironmentVariableIntValue("BENCH_ROUNDS"));
+}
 
 // The median of the finite figures; NaN when there is none.
 inline double Median(std::vector<double> xs) {

@@ -334,9 +334,9 @@ std::string Cell(double v, int width, bool mark = false) {
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
-  const bool smoke = !qEnvironmentVariableIsEmpty("BENCH_SMOKE");
+  const bool smoke = bench::Smoke();
   if (smoke) gW = 192, gH = 108;
-  const int rounds = smoke ? 1 : std::max(1, qEnvironmentVariableIsEmpty("BENCH_ROUNDS") ? 3 : qEnvironmentVariableIntValue("BENCH_ROUNDS"));
+  const int rounds = bench::Rounds();
   TFunctionTable table;
   RegisterAllLibraries(table, nullptr, nullptr);
   const QImage picture = Picture();

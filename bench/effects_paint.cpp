@@ -75,8 +75,8 @@ std::vector<double> PaintTimes(const QString& program, int paints) {
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  const bool smoke = !qEnvironmentVariableIsEmpty("BENCH_SMOKE");
-  const int paints = smoke ? 1 : std::max(1, qEnvironmentVariableIsEmpty("BENCH_ROUNDS") ? 3 : qEnvironmentVariableIntValue("BENCH_ROUNDS")) * 3;
+  const bool smoke = bench::Smoke();
+  const int paints = smoke ? 1 : bench::Rounds() * 3;
   const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
   THeadlessUI ui;
   SetBasicUI(&ui);
