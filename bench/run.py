@@ -8,11 +8,14 @@
    (*.lua) and yabasic (*.yab).
 3. Every bench/gui/*.bas beside the same work in PyQt6 (*.py), offscreen,
    and how each side's time grows with ten times the work.
+4. Every bench/data/*.bas beside the same work in Python (*.py): texts,
+   data formats and the network, and how each side's time grows from a
+   program "<x>_small" to its twin "<x>_big".
 
 Each program shows two figures, each against the peer's matching one:
 "whole", the whole process from exec to exit, and "run", the work itself,
 the same span on both sides: for bench/*, the whole process less the same
-tool's one-line program (its start-up); for bench/gui/*, the span the
+tool's one-line program (its start-up); for bench/gui/* and bench/data/*, the span the
 program reports ("span-ms: N", the last line of its output), from when its
 application and window exist to the end of its work. Each round runs every
 side back to back; a time is the median of the rounds, a ratio ("x") the
@@ -241,6 +244,26 @@ for name, res in gui:
     if name.endswith("_100k") and twin in gui_rows:
         big = gui_rows[twin]
         print(f"{name[:-5]} x10 work: " + ", ".join(
+            f"{k} {ratio(median(spans(big[k])), median(spans(res[k]))):.1f}x time" for k in res if k in big))
+
+# Data: plain Python peers; they share bench/gui/span.py with the GUI peers.
+print()
+print("bench/data/*: run is what each program reports, from before its work to its end")
+data_env = dict(os.environ, PYTHONPATH=str(here / "gui"))
+data = bench(sorted((here / "data").glob("*.bas")), [], [("python", ".py", python)], data_env)
+for name, res in data:
+    for tool, samples in res.items():
+        if any(s.rc == 0 and s.span != s.span for s in samples):
+            problem(f"{name}: {tool} reports no span-ms")
+table(data, ["python"], reported_span)
+print()
+print("growth: run of <x>_big against <x>_small (medians; each program says how much more work)")
+data_rows = dict(data)
+for name, res in data:
+    twin = name[:-6] + "_big"
+    if name.endswith("_small") and twin in data_rows:
+        big = data_rows[twin]
+        print(f"{name[:-6]}: " + ", ".join(
             f"{k} {ratio(median(spans(big[k])), median(spans(res[k]))):.1f}x time" for k in res if k in big))
 
 finish("run.py")
