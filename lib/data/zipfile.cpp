@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,10 +107,37 @@ QString EntryName(const QByteArray& raw, std::uint16_t flags, const QByteArray& 
   return Cp437ToText(raw);
 }
 
-QString LookupForm(QStringView name) {
+// The key an entry is found by: "\\" read as "/" and letter case folded the
+// way the case-insensitive comparison of texts folds it, so that two names
+// have one key exactly when they compare equal.
+QString LookupKey(QStringView name) {
   QString n = name.toString();
   n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return n;
+  return n.toCaseFolded();
+}
+
+// The Zip64 end record that belongs to the end record at `endAt` of `tail`
+// (the file's last bytes), and its offset in the file; nothing when no
+// Zip64 locator stands right before the end record. The record is looked
+// for first where it stands, right before the locator, because the offset
+// the locator gives is shifted by any data prepended to the archive.
+std::optional<std::pair<QByteArray, qint64>> Zip64End(QFile& f, const QByteArray& tail,
+                                                      qsizetype endAt) {
+  const qint64 tailPos = f.size() - tail.size();
+  const qsizetype locator = endAt - 20;
+  TReader l(tail, locator);
+  if (locator < 0 || l.U32() != kEnd64LocatorSig) return std::nullopt;
+  l.U32();
+  const std::uint64_t stated = l.U64();
+  for (qsizetype p = locator - 56; p >= 0; --p) {
+    TReader e(tail, p);
+    if (e.U32() == kEnd64Sig && e.U64() == std::uint64_t(locator - p - 12))
+      return std::pair(tail.mid(p, 56), tailPos + p);
+  }
+  if (stated > std::uint64_t(tailPos + locator) || !f.seek(qint64(stated))) return std::nullopt;
+  QByteArray rec = f.read(56);
+  if (TReader(rec).U32() != kEnd64Sig) return std::nullopt;
+  return std::pair(std::move(rec), qint64(stated));
 }
 
 }  // namespace
@@ -142,10 +170,13 @@ std::unique_ptr<TZipArchive> TZipArchive::Open(const QString& path) {
 }
 
 const TZipEntry* TZipArchive::Find(QStringView name) const {
-  const QString wanted = LookupForm(name);
-  for (const TZipEntry& e : FEntries)
-    if (LookupForm(e.name).compare(wanted, Qt::CaseInsensitive) == 0) return &e;
-  return nullptr;
+  const auto it = FIndex.find(LookupKey(name));
+  return it == FIndex.end() ? nullptr : &FEntries[it->second];
+}
+
+void TZipArchive::Append(TZipEntry e) {
+  FIndex.emplace(LookupKey(e.name), FEntries.size());  // the first of a name stays
+  FEntries.push_back(std::move(e));
 }
 
 bool TZipArchive::ReadCentralDirectory() {
@@ -169,45 +200,39 @@ bool TZipArchive::ReadCentralDirectory() {
   if (at < 0) return false;
   const qint64 endPos = fileSize - tailSize + at;
   TReader r(tail, at + 4);
-  const std::uint16_t disk = r.U16(), cdDisk = r.U16();
+  std::uint64_t disk = r.U16(), cdDisk = r.U16();
   r.U16();
   std::uint64_t count = r.U16();
   std::uint64_t cdSize = r.U32();
   std::uint64_t cdOffset = r.U32();
-  qint64 bias = 0;
-  const bool zip64 = count == 0xFFFF || cdSize == kMax32 || cdOffset == kMax32;
-  if (zip64) {
-    if (endPos < 20 || !f.seek(endPos - 20)) return false;
-    const QByteArray loc = f.read(20);
-    TReader l(loc);
-    if (l.U32() != kEnd64LocatorSig) return false;
-    l.U32();
-    const std::uint64_t end64 = l.U64();
-    if (!l.Ok() || qint64(end64) < 0 || !f.seek(qint64(end64))) return false;
-    const QByteArray rec = f.read(56);
-    TReader e(rec);
-    if (e.U32() != kEnd64Sig) return false;
+  // Where the central directory ends in the file: at the end record, or at
+  // the Zip64 end record that a locator right before the end record names.
+  qint64 cdEnd = endPos;
+  if (const auto end64 = Zip64End(f, tail, at)) {
+    TReader e(end64->first, 16);
+    const std::uint32_t disk64 = e.U32(), cdDisk64 = e.U32();
     e.U64();
-    e.U16();
-    e.U16();
-    if (e.U32() != 0 || e.U32() != 0) return false;  // single disk only
-    e.U64();
-    count = e.U64();
-    cdSize = e.U64();
-    cdOffset = e.U64();
+    const std::uint64_t count64 = e.U64(), cdSize64 = e.U64(), cdOffset64 = e.U64();
     if (!e.Ok()) return false;
-  } else {
-    if (disk != 0 || cdDisk != 0) return false;
-    // Data prepended to the archive shifts every offset by the same amount.
-    bias = endPos - qint64(cdOffset + cdSize);
-    if (bias < 0) return false;
+    // The 64-bit values stand in for the fields that hold their all-ones marks.
+    if (disk == 0xFFFF) disk = disk64;
+    if (cdDisk == 0xFFFF) cdDisk = cdDisk64;
+    if (count == 0xFFFF) count = count64;
+    if (cdSize == kMax32) cdSize = cdSize64;
+    if (cdOffset == kMax32) cdOffset = cdOffset64;
+    cdEnd = end64->second;
   }
+  if (disk != 0 || cdDisk != 0) return false;  // single disk only
   if (cdSize > std::uint64_t(fileSize) || cdOffset > std::uint64_t(fileSize)) return false;
+  // Data prepended to the archive shifts every offset by the same amount.
+  const qint64 bias = cdEnd - qint64(cdOffset + cdSize);
+  if (bias < 0) return false;
   if (!f.seek(qint64(cdOffset) + bias)) return false;
   const QByteArray cd = f.read(qint64(cdSize));
   if (cd.size() != qsizetype(cdSize)) return false;
   TReader c(cd);
   FEntries.clear();
+  FIndex.clear();
   for (std::uint64_t n = 0; n < count; ++n) {
     if (c.U32() != kCentralSig) return false;
     TZipEntry e;
@@ -244,7 +269,7 @@ bool TZipArchive::ReadCentralDirectory() {
     }
     e.localOffset += std::uint64_t(bias);
     e.name = EntryName(rawName, e.flags, extra);
-    FEntries.push_back(std::move(e));
+    Append(std::move(e));
   }
   return true;
 }
@@ -386,7 +411,7 @@ bool TZipArchive::AddStream(const QString& name, const QDateTime& modified,
     out.Truncate(start);
     return false;
   }
-  FEntries.push_back(std::move(e));
+  Append(std::move(e));
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/fileio.h"
@@ -50,7 +51,8 @@ public:
 
   bool Writing() const { return bool(FOut); }
   const std::vector<TZipEntry>& Entries() const { return FEntries; }
-  // First entry of that name, letter case ignored, "\" read as "/".
+  // First entry of that name, letter case ignored, "\" read as "/"; found
+  // through an index by name.
   const TZipEntry* Find(QStringView name) const;
 
   // Writing: one deflate entry from a file or from bytes. False in read
@@ -77,10 +79,13 @@ private:
   bool AddStream(const QString& name, const QDateTime& modified,
                  const std::function<qint64(char*, qint64)>& read);
   bool ReadCentralDirectory();
+  // Adds an entry to the list and to the index by name.
+  void Append(TZipEntry e);
 
   std::unique_ptr<TReplacingFile> FOut;  // write mode
   std::unique_ptr<QFile> FIn;       // read mode
   std::vector<TZipEntry> FEntries;
+  std::unordered_map<QString, std::size_t> FIndex;  // lookup key -> first entry of that key
   bool FClosed = false;
 };
 

@@ -3,12 +3,16 @@
 // archives that must never write outside the target folder.
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <zlib.h>
+
+#include <cstring>
+#include <limits>
 
 #include "lib/data/jsonlib.h"
 #include "lib/data/zipfile.h"
@@ -58,6 +62,33 @@ QByteArray RawZip(const std::vector<TRawEntry>& entries) {
   le(end, quint32(entries.size()), 2), le(end, quint32(cd.size()), 4), le(end, quint32(body.size()), 4);
   le(end, 0, 2);
   return body + cd + end;
+}
+
+// The archive with a Zip64 end record and its locator put before its end
+// record, as Info-ZIP writes them when it streams; with `marks` the end
+// record's count, size and offset hold their all-ones marks, so that only
+// the Zip64 record tells them.
+QByteArray WithZip64End(const QByteArray& zip, bool marks) {
+  auto le = [](QByteArray& b, quint64 v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b += char((v >> (8 * i)) & 0xFF);
+  };
+  auto at = [&](qsizetype pos, int bytes) {
+    quint64 v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = v << 8 | quint8(zip[pos + i]);
+    return v;
+  };
+  const qsizetype end = zip.size() - 22;
+  const quint64 count = at(end + 10, 2), cdSize = at(end + 12, 4), cdOffset = at(end + 16, 4);
+  QByteArray rec;
+  le(rec, 0x06064b50, 4), le(rec, 44, 8), le(rec, 0x031E, 2), le(rec, 45, 2), le(rec, 0, 4), le(rec, 0, 4);
+  le(rec, count, 8), le(rec, count, 8), le(rec, cdSize, 8), le(rec, cdOffset, 8);
+  le(rec, 0x07064b50, 4), le(rec, 0, 4), le(rec, quint64(end), 8), le(rec, 1, 4);
+  QByteArray tail = zip.mid(end);
+  if (marks) {
+    tail.replace(8, 4, QByteArray(4, '\xFF'));
+    tail.replace(12, 8, QByteArray(8, '\xFF'));
+  }
+  return zip.left(end) + rec + tail;
 }
 
 class ZipTest : public TBuiltinTest {
@@ -307,6 +338,98 @@ TEST_F(ZipTest, ArchivesMadeByZipOpenHere) {
   const THandle z4 = Hnd("zipopen#@$", {S(Path("prefixed.zip"))});
   EXPECT_EQ(Str("zipread$@#$", {H(z4), S("stored.txt")}), QStringLiteral("kept as is"));
   for (THandle h : {z1, z2, z3, z4}) Call("zipclose@#", {H(h)});
+}
+
+TEST_F(ZipTest, ArchivesWithZip64EndRecordsOpen) {
+  const QByteArray plain = RawZip({{"a.txt", "first"}, {"dir/b.txt", "second entry"}});
+  // Data in front of the archive shifts the Zip64 records as well.
+  const struct { bool marks; int prefix; } cases[] = {{false, 0}, {true, 0}, {false, 1000}, {true, 1000}};
+  for (const auto& c : cases) {
+    const QString path = Path("z64.zip");
+    WriteBytes(path, QByteArray(QByteArray(c.prefix, '#') + WithZip64End(plain, c.marks)));
+    const THandle r = Hnd("zipopen#@$", {S(path)});
+    ASSERT_NE(r, 0u) << "marks " << c.marks << ", prefix " << c.prefix;
+    EXPECT_EQ(Str("ziplist$@#", {H(r)}), QStringLiteral("a.txt\r\ndir/b.txt"));
+    EXPECT_EQ(Str("zipread$@#$", {H(r), S("DIR/B.TXT")}), QStringLiteral("second entry"));
+    EXPECT_EQ(Str("zipread$@#$", {H(r), S("a.txt")}), QStringLiteral("first"));
+    Call("zipclose@#", {H(r)});
+  }
+  // Info-ZIP writing from a pipe, to a file and to its own output.
+  if (QStandardPaths::findExecutable(QStringLiteral("zip")).isEmpty()) GTEST_SKIP() << "zip is not installed";
+  ASSERT_TRUE(Tool(QStringLiteral("sh"),
+                   {QStringLiteral("-c"), QStringLiteral("printf x | zip -q pipe.zip - && printf y | zip -q - - > out.zip")},
+                   Dir.path()));
+  for (const char* name : {"pipe.zip", "out.zip"}) {
+    const THandle r = Hnd("zipopen#@$", {S(Path(name))});
+    ASSERT_NE(r, 0u) << name;
+    EXPECT_EQ(Str("ziplist$@#", {H(r)}), QStringLiteral("-"));
+    EXPECT_EQ(Str("zipread$@#$", {H(r), S("-")}), QString::fromLatin1(name[0] == 'p' ? "x" : "y"));
+    Call("zipclose@#", {H(r)});
+  }
+}
+
+TEST_F(ZipTest, NamesAreFoundAsTheyWereThroughTheIndex) {
+  // The first entry of a name wins; case is ignored and "\" is read as "/".
+  WriteBytes(Path("names.zip"), RawZip({{"Dup.txt", "1"}, {"dup.TXT", "22"}, {"dir\\x.txt", "333"},
+                                        {"DIR/X.txt", "4444"}, {"\xC3\x84rger.txt", "55555"},
+                                        {"stra\xC3\x9F" "e", "666666"}, {"folder/", ""}}));
+  const THandle r = Hnd("zipopen#@$", {S(Path("names.zip"))});
+  ASSERT_NE(r, 0u);
+  const struct { const char* name; const char* content; } cases[] = {
+      {"DUP.txt", "1"},           {"dup.txt", "1"},       {"dir/x.txt", "333"}, {"Dir\\X.TXT", "333"},
+      {"\xC3\xA4RGER.TXT", "55555"}, {"STRA\xC3\x9F" "E", "666666"}, {"folder/", ""}, {"folder\\", ""},
+      {"strasse", nullptr},       {"folder", nullptr},    {"dir", nullptr},     {"Dup.txt ", nullptr},
+  };
+  for (const auto& c : cases) {
+    const QString name = QString::fromUtf8(c.name);
+    EXPECT_EQ(Num("zipexists@#$", {H(r), S(name)}), c.content ? 1 : 0) << c.name;
+    EXPECT_EQ(Num("zipfilesize@#$", {H(r), S(name)}), c.content ? double(std::strlen(c.content)) : -1) << c.name;
+    EXPECT_EQ(Str("zipread$@#$", {H(r), S(name)}), QString::fromUtf8(c.content ? c.content : "")) << c.name;
+    EXPECT_EQ(Error(), c.content ? 0 : 2) << c.name;
+  }
+  EXPECT_EQ(Num("zipextract@#$$", {H(r), S("DUP.TXT"), S(Path("x"))}), 1);
+  EXPECT_EQ(ReadBytes(Path("x/Dup.txt")), QByteArray("1"));
+  Call("zipclose@#", {H(r)});
+
+  // The writer finds what it has added so far, the first of a name too.
+  const THandle w = Hnd("zipcreate#@$", {S(Path("w.zip"))});
+  EXPECT_EQ(Num("zipexists@#$", {H(w), S("a.txt")}), 0);
+  Call("zipaddstr@#$$", {H(w), S("one"), S("A.txt")});
+  Call("zipaddstr@#$$", {H(w), S("second"), S("a.TXT")});
+  EXPECT_EQ(Num("zipexists@#$", {H(w), S("a.txt")}), 1);
+  EXPECT_EQ(Num("zipfilesize@#$", {H(w), S("a.txt")}), 3);
+  Call("zipclose@#", {H(w)});
+  const THandle r2 = Hnd("zipopen#@$", {S(Path("w.zip"))});
+  EXPECT_EQ(Str("zipread$@#$", {H(r2), S("a.txt")}), QStringLiteral("one"));
+  Call("zipclose@#", {H(r2)});
+}
+
+// Finding every entry by name: four times the entries cost about four times
+// the time, not sixteen.
+TEST_F(ZipTest, LookupsByNameGrowLinearly) {
+  auto best = [&](int n) {
+    std::vector<TRawEntry> entries;
+    QStringList names;
+    for (int i = 0; i < n; ++i) {
+      entries.push_back({"dir/Entry-" + QByteArray::number(i) + ".txt", ""});
+      names += QStringLiteral("DIR/entry-%1.TXT").arg(i);
+    }
+    WriteBytes(Path("many.zip"), RawZip(entries));
+    const auto zip = TZipArchive::Open(Path("many.zip"));
+    EXPECT_TRUE(zip);
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 5 && zip; ++round) {
+      QElapsedTimer t;
+      t.start();
+      int found = 0;
+      for (const QString& name : names) found += zip->Find(name) != nullptr;
+      fastest = std::min(fastest, t.nsecsElapsed());
+      EXPECT_EQ(found, n);
+    }
+    return double(fastest);
+  };
+  const double small = best(1500), large = best(6000);
+  EXPECT_LT(large / small, 8) << small / 1e6 << " ms against " << large / 1e6 << " ms";
 }
 
 TEST(ZipNames, RelativeSteps) {
