@@ -302,7 +302,7 @@ void TBasHttpClient::ClearLastResponse() {
   FLastStatusCode = 0;
   FLastStatusText.clear();
   FLastResponseHeaders.clear();
-  FLastResponseBody.clear();
+  FLastResponseBody.reset();
   FLastResponseBytes.clear();
   FLastResponseCookies.clear();
   FLastContentType.clear();
@@ -446,14 +446,25 @@ bool TBasHttpClient::LoadBodyFromFile(const QString& path) {
       SetHttpError(7, FileOpenErrorText(path, err));
       return false;
     }
-    if (std::optional<QString> text = CurlBodyTextWithin(bytes, FLastContentType, TUtils::MaxTextLength)) {
-      FLastResponseBytes = std::move(bytes);
-      FLastResponseBody = std::move(*text);
-      return true;
-    }
+    if (StoreBody(std::move(bytes))) return true;
   }
   SetHttpError(7, TooLongText());
   return false;
+}
+
+bool TBasHttpClient::StoreBody(QByteArray bytes) {
+  if (!CurlBodyTextSurelyWithin(bytes, FLastContentType, TUtils::MaxTextLength)) {
+    std::optional<QString> text = CurlBodyTextWithin(bytes, FLastContentType, TUtils::MaxTextLength);
+    if (!text) return false;
+    FLastResponseBody = std::move(*text);
+  }
+  FLastResponseBytes = std::move(bytes);
+  return true;
+}
+
+const QString& TBasHttpClient::LastResponseBody() {
+  if (!FLastResponseBody) FLastResponseBody = CurlBodyText(FLastResponseBytes, FLastContentType);
+  return *FLastResponseBody;
 }
 
 bool TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
@@ -462,12 +473,7 @@ bool TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* dow
   FLastStatusText = QString::fromUtf8(response.reason);
   if (const QByteArray* ct = FindCurlHeader(response.headers, "Content-Type"))
     FLastContentType = QString::fromUtf8(*ct);
-  if (!download) {
-    std::optional<QString> text = CurlBodyTextWithin(response.body, FLastContentType, TUtils::MaxTextLength);
-    if (!text) return false;
-    FLastResponseBytes = response.body;
-    FLastResponseBody = std::move(*text);
-  }
+  if (!download && !StoreBody(response.body)) return false;
   FLastContentLength = -1;
   if (const QByteArray* cl = FindCurlHeader(response.headers, "Content-Length")) {
     bool ok = false;
@@ -556,13 +562,13 @@ TAsmData Request(TArgs a, const char* name, const char* method, bool withBody) {
   TClient* c = CheckHttpClient(a[0].p, name);
   if (!c) return Text(QString());
   c->ExecuteRequest(Latin(method), a[1].s, withBody ? a[2].s : QString());
-  return Text(c->FLastResponseBody);
+  return Text(c->LastResponseBody());
 }
 
 TAsmData SimpleRequest(const char* method, const QString& url, const QString& body) {
   TClient c;
   c.ExecuteRequest(Latin(method), url, body);
-  return Text(c.FLastResponseBody);
+  return Text(c.LastResponseBody());
 }
 
 TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEncoded) {
@@ -577,7 +583,7 @@ TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEnco
     const std::vector<TCurlPart> parts = form->BuildMultipartFormData();
     c->ExecuteRequest(Latin(method), a[1].s, QString(), nullptr, &parts);
   }
-  return Text(c->FLastResponseBody);
+  return Text(c->LastResponseBody());
 }
 
 // GET into a file; 1 when the status is exactly 200. The content goes to a
@@ -636,7 +642,7 @@ TAsmData Upload(TArgs a, const char* name, const char* method) {
     return Text(QString());
   }
   c->ExecuteRequest(Latin(method), a[1].s, QString(), &file);
-  return Text(c->FLastResponseBody);
+  return Text(c->LastResponseBody());
 }
 
 template <class F>
@@ -901,7 +907,7 @@ const TBuiltin kHttpBuiltins[] = {
     {"http_status@#", [](TArgs a) { return GetNum(a, "http_status", [](TClient& c) { return c.FLastStatusCode; }); }},
     {"http_statustext$@#",
      [](TArgs a) { return GetText(a, "http_statustext$", [](TClient& c) { return c.FLastStatusText; }); }},
-    {"http_body$@#", [](TArgs a) { return GetText(a, "http_body$", [](TClient& c) { return c.FLastResponseBody; }); }},
+    {"http_body$@#", [](TArgs a) { return GetText(a, "http_body$", [](TClient& c) { return c.LastResponseBody(); }); }},
     {"http_bodybase64$@#",
      [](TArgs a) {
        return GetText(a, "http_bodybase64$", [](TClient& c) { return Base64Encode(c.FLastResponseBytes); });
@@ -975,7 +981,7 @@ const TBuiltin kHttpBuiltins[] = {
        part.fileName = QFileInfo(part.filePath).fileName().toUtf8();
        const std::vector<TCurlPart> parts{part};
        c->ExecuteRequest(QStringLiteral("POST"), a[1].s, QString(), nullptr, &parts);
-       return Text(c->FLastResponseBody);
+       return Text(c->LastResponseBody());
      }},
     {"http_savebody@#$",
      [](TArgs a) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/handles.h"
@@ -95,7 +96,6 @@ public:
   int FLastStatusCode = 0;
   QString FLastStatusText;
   std::vector<std::pair<QString, QString>> FLastResponseHeaders;
-  QString FLastResponseBody;
   QByteArray FLastResponseBytes;
   std::vector<std::pair<QString, QString>> FLastResponseCookies;
   QString FLastContentType;
@@ -135,12 +135,22 @@ public:
   // After a download: the stored bytes and text are the file's content.
   // False (code 7) when that text would pass the text cap; the file stays.
   bool LoadBodyFromFile(const QString& path);
+  // The last response's content as text, by its Content-Type; decoded from
+  // the stored bytes the first time it is asked for.
+  const QString& LastResponseBody();
 
 private:
+  // Keeps the content's bytes. Its text is left to LastResponseBody unless
+  // it might pass the text cap, which only decoding it now tells; false
+  // when it does.
+  bool StoreBody(QByteArray bytes);
+
   // Records a response; with `download` the body bytes are left for
   // LoadBodyFromFile once the file is complete. False when the body text
   // would pass the text cap: then nothing is recorded.
   bool StoreResponse(const TCurlResponse& response, QIODevice* download);
+
+  std::optional<QString> FLastResponseBody;  // the text, once decoded
 };
 
 // The live clients; a client is on it from construction to destruction.

@@ -81,23 +81,41 @@ void SetCurlHeader(TCurlHeaders& headers, const QString& name, const QString& va
   headers.push_back({n, v});
 }
 
-std::optional<QString> CurlBodyTextWithin(const QByteArray& bytes, const QString& contentType,
-                                          qint64 maxLength) {
+namespace {
+
+// The charset a Content-Type value names; empty when none.
+QByteArray CharsetOf(const QString& contentType) {
   static const QRegularExpression charsetRe(QStringLiteral("charset\\s*=\\s*\"?([^\";\\s]+)"),
                                             QRegularExpression::CaseInsensitiveOption);
   const QRegularExpressionMatch m = charsetRe.match(contentType);
-  const QByteArray charset = m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+  return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+bool IsUtf8Name(const QByteArray& charset) {
+  return qstricmp(charset.constData(), "utf-8") == 0 || qstricmp(charset.constData(), "utf8") == 0;
+}
+
+}  // namespace
+
+std::optional<QString> CurlBodyTextWithin(const QByteArray& bytes, const QString& contentType,
+                                          qint64 maxLength) {
+  const QByteArray charset = CharsetOf(contentType);
   auto within = [&](QString text) -> std::optional<QString> {
     if (maxLength >= 0 && text.size() > maxLength) return std::nullopt;
     return text;
   };
-  if (!charset.isEmpty() && qstricmp(charset.constData(), "utf-8") != 0 &&
-      qstricmp(charset.constData(), "utf8") != 0)
+  if (!charset.isEmpty() && !IsUtf8Name(charset))
     if (std::optional<QString> text = DecodeCharset(bytes, charset.constData())) return within(std::move(*text));
   // A UTF-8 text is never longer than its bytes; a longer body is measured
   // first (the measure is at most one short, the decoded text decides).
   if (maxLength >= 0 && bytes.size() > maxLength && Utf8TextLength(bytes) > maxLength) return std::nullopt;
   return within(QString::fromUtf8(bytes));
+}
+
+bool CurlBodyTextSurelyWithin(const QByteArray& bytes, const QString& contentType, qint64 maxLength) {
+  if (bytes.size() > maxLength) return false;
+  const QByteArray charset = CharsetOf(contentType);
+  return charset.isEmpty() || IsUtf8Name(charset);
 }
 
 QString CurlBodyText(const QByteArray& bytes, const QString& contentType) {

@@ -131,6 +131,10 @@ QString CurlBodyText(const QByteArray& bytes, const QString& contentType);
 // refused body never takes the memory of its whole text.
 std::optional<QString> CurlBodyTextWithin(const QByteArray& bytes, const QString& contentType,
                                           qint64 maxLength);
+// True when the text of the body is known to be within maxLength without
+// decoding it: read as UTF-8 (declared or by default), it never has more
+// UTF-16 code units than the body has bytes. False does not mean it passes.
+bool CurlBodyTextSurelyWithin(const QByteArray& bytes, const QString& contentType, qint64 maxLength);
 // The final response's body as text, by its Content-Type header.
 QString CurlResponseText(const TCurlResponse& response);
 

@@ -705,6 +705,47 @@ TEST_F(HttpTest, DownloadsAndUploadsMoveFilesUnchanged) {
   EXPECT_TRUE(HttpClientList().empty());
 }
 
+// The stored bytes and text of each download are its own, by its own
+// charset, whether or not the text of the one before was ever read.
+TEST_F(HttpTest, DownloadsStoreTheirBytesAndTheirText) {
+  const QByteArray bin("\x00\xff\xfe raw \xc3", 9);
+  const QByteArray utf8("gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac");
+  Server.SetHandler([&](const TFakeRequest& r) {
+    if (r.Path() == "/bin") return TFakeResponse::Text(200, bin, "application/octet-stream");
+    if (r.Path() == "/1252") return TFakeResponse::Text(200, "caf\xe9 \x80", "text/plain; charset=windows-1252");
+    if (r.Path() == "/gzip") {
+      TFakeResponse resp = TFakeResponse::Text(200, Gzip(utf8), "text/plain; charset=UTF-8");
+      resp.Add("Content-Encoding", "gzip");
+      return resp;
+    }
+    return TFakeResponse::Text(404, "caf\xe9", "text/html; charset=iso-8859-1");
+  });
+  const Hd c = Client();
+  const QString target = Dir.filePath(QStringLiteral("d.bin"));
+  const struct { const char* path; double result; QByteArray bytes; QString text; } cases[] = {
+      {"/bin", 1, bin, QString::fromUtf8(bin)},
+      {"/1252", 1, "caf\xe9 \x80", QStringLiteral("caf\u00e9 \u20ac")},
+      {"/gzip", 1, utf8, QString::fromUtf8(utf8)},
+      {"/missing", 0, "caf\xe9", QStringLiteral("caf\u00e9")},
+  };
+  for (bool readText : {false, true}) {
+    for (const auto& k : cases) {
+      EXPECT_EQ(N("http_download@#$$", c, Server.UrlText(k.path), target), k.result) << k.path;
+      EXPECT_EQ(ReadBytes(target), k.bytes) << k.path;
+      EXPECT_EQ(S("http_bodybase64$@#", c), QString::fromLatin1(k.bytes.toBase64())) << k.path;
+      if (readText) {
+        EXPECT_EQ(S("http_body$@#", c), k.text) << k.path;
+        EXPECT_EQ(S("http_body$@#", c), k.text) << k.path;
+      }
+    }
+  }
+  // The stored body goes with the next request, the text already read too.
+  EXPECT_EQ(S("http_get$@#$", c, QStringLiteral("http://127.0.0.1:%1/").arg(ClosedPort())), QString());
+  EXPECT_EQ(S("http_body$@#", c), QString());
+  EXPECT_EQ(N("http_savebody@#$", c, target), 1);
+  EXPECT_EQ(ReadBytes(target), QByteArray());
+}
+
 TEST_F(HttpTest, DownloadsKeepTheOldFileUnlessAResponseArrives) {
   const QByteArray big(10000, 'b');
   Server.SetHandler([&](const TFakeRequest& r) {
