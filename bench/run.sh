@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # make bench: start-up, then BASIC programs against Lua 5.4 and yabasic and
-# GUI programs against PyQt6 (bench/run.py), then the dispatch
-# micro-benchmark, the effect filters beside ImageMagick, paints of effect
-# stacks (offscreen, and on Xvfb where xvfb-run is) and an animated effect
-# against PyQt6. BENCH_ROUNDS sets the rounds (3). With BENCH_SMOKE=1
+# GUI programs against PyQt6 (bench/run.py), one large download beside curl
+# (net/download.py), then the dispatch micro-benchmark, the effect filters
+# beside ImageMagick, paints of effect stacks (offscreen, and on Xvfb where
+# xvfb-run is) and an animated effect against PyQt6. BENCH_ROUNDS sets the
+# rounds (3). With BENCH_SMOKE=1
 # (the bench/smoke test of `make test`) every section runs once on tiny
 # work, nothing judged, and any fault fails it.
 #   run.sh <basic-run>   (vm-dispatch-bench, effects-bench and effects-paint-bench beside it)
@@ -13,6 +14,8 @@ runner=$1
 bin=$(dirname "$runner")
 export BENCH_ROUNDS=${BENCH_ROUNDS:-3}
 python3 "$here/run.py" "$runner"
+echo
+PYTHONPATH="$here" python3 "$here/net/download.py" "$runner"
 echo
 "$bin/vm-dispatch-bench"
 echo
