@@ -30,6 +30,7 @@ TJsonValue::~TJsonValue() {
   while (!work.empty()) {
     TJsonPtr v = std::move(work.back());
     work.pop_back();
+    if (!v) continue;  // a hole left by a detached member
     for (TJsonPtr& c : v->FItems) work.push_back(std::move(c));
     v->FItems.clear();
   }
@@ -70,35 +71,87 @@ double TJsonValue::NumberValue() const {
   return 0;
 }
 
-qsizetype TJsonValue::IndexOf(QStringView name) const {
-  if (FKind != TJsonKind::Object) return -1;
-  for (std::size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->FName == name) return qsizetype(i);
-  return -1;
+void TJsonValue::BuildIndex() const {
+  FIndex = std::make_unique<TNameIndex>();
+  FIndex->reserve(FItems.size());
+  for (const TJsonPtr& m : FItems)
+    if (m && !FIndex->try_emplace(QStringView(m->FName), m.get()).second) FSharedNames = true;
 }
 
 TJsonValue* TJsonValue::Member(QStringView name) const {
-  const qsizetype i = IndexOf(name);
-  return i < 0 ? nullptr : At(i);
+  if (FKind != TJsonKind::Object) return nullptr;
+  if (!FIndex && Count() >= kIndexFrom) BuildIndex();
+  if (FIndex) {
+    const auto it = FIndex->find(name);
+    return it == FIndex->end() ? nullptr : it->second;
+  }
+  for (const TJsonPtr& m : FItems)
+    if (m && m->FName == name) return m.get();
+  return nullptr;
+}
+
+void TJsonValue::Compact() const {
+  std::size_t w = 0;
+  for (TJsonPtr& m : FItems)
+    if (m) {
+      m->FSlot = w;
+      FItems[w++] = std::move(m);
+    }
+  FItems.resize(w);
+  FHoles = 0;
 }
 
 TJsonValue* TJsonValue::Append(TJsonPtr v) {
+  v->FSlot = FItems.size();
   FItems.push_back(std::move(v));
   return FItems.back().get();
 }
 
 TJsonValue* TJsonValue::AddMember(QString name, TJsonPtr v) {
   v->FName = std::move(name);
-  return Append(std::move(v));
+  TJsonValue* added = Append(std::move(v));
+  if (FIndex && !FIndex->try_emplace(QStringView(added->FName), added).second) FSharedNames = true;
+  return added;
+}
+
+TJsonPtr TJsonValue::Detach(std::size_t slot) {
+  TJsonPtr v = std::move(FItems[slot]);
+  ++FHoles;
+  if (FIndex) {
+    const auto it = FIndex->find(QStringView(v->FName));
+    if (it != FIndex->end() && it->second == v.get()) {
+      FIndex->erase(it);
+      // A later member of the same name is now the first.
+      if (FSharedNames)
+        for (std::size_t j = slot + 1; j < FItems.size(); ++j)
+          if (FItems[j] && FItems[j]->FName == v->FName) {
+            FIndex->emplace(QStringView(FItems[j]->FName), FItems[j].get());
+            break;
+          }
+    }
+  }
+  if (FHoles * 2 > FItems.size()) Compact();
+  return v;
 }
 
 TJsonValue* TJsonValue::SetMember(QString name, TJsonPtr v) {
-  const qsizetype i = IndexOf(name);
-  if (i >= 0) RemoveAt(i);
+  if (const TJsonValue* old = Member(name)) DiscardDetachedJson(Detach(old->FSlot));
   return AddMember(std::move(name), std::move(v));
 }
 
+bool TJsonValue::RemoveMember(QStringView name) {
+  const TJsonValue* m = Member(name);
+  if (!m) return false;
+  DiscardDetachedJson(Detach(m->FSlot));
+  return true;
+}
+
 void TJsonValue::RemoveAt(qsizetype i) {
+  if (FHoles) Compact();
+  if (IsObject()) {
+    DiscardDetachedJson(Detach(std::size_t(i)));
+    return;
+  }
   TJsonPtr v = std::move(FItems[std::size_t(i)]);
   FItems.erase(FItems.begin() + i);
   DiscardDetachedJson(std::move(v));
@@ -152,8 +205,7 @@ TJsonPtr CloneJsonValue(const TJsonValue* src) {
       const TJsonValue* c = s->At(i);
       TJsonPtr copy = shallow(c);
       copy->FName = c->FName;
-      TJsonValue* raw = copy.get();
-      d->FItems.push_back(std::move(copy));
+      TJsonValue* raw = d->Append(std::move(copy));
       if (c->Count()) work.push_back({c, raw});
     }
   }

@@ -3,12 +3,16 @@
 // order with duplicate names, numbers kept as their text. A value's address
 // never changes while its document grows, so a handle to a value inside a
 // document stays good as long as the value is part of a live document or is
-// held detached.
+// held detached. Objects of many members find names through an index;
+// reading a position may close up the holes that detached members leave,
+// so a document must not be read from two threads at once.
 
+#include <QHashFunctions>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "core/handles.h"
@@ -61,13 +65,15 @@ public:
   double NumberValue() const;
 
   // Elements of an array, members of an object, in order.
-  qsizetype Count() const { return qsizetype(FItems.size()); }
-  TJsonValue* At(qsizetype i) const { return FItems[std::size_t(i)].get(); }
+  qsizetype Count() const { return qsizetype(FItems.size() - FHoles); }
+  TJsonValue* At(qsizetype i) const {
+    if (FHoles) Compact();
+    return FItems[std::size_t(i)].get();
+  }
   // The member name of a value that sits in an object.
   const QString& Name() const { return FName; }
-  // First member with exactly this name, or nullptr / -1.
+  // First member with exactly this name, or nullptr.
   TJsonValue* Member(QStringView name) const;
-  qsizetype IndexOf(QStringView name) const;
 
   // Appends an element or a member without looking at other names.
   TJsonValue* Append(TJsonPtr v);
@@ -77,13 +83,41 @@ public:
   TJsonValue* SetMember(QString name, TJsonPtr v);
   // Detaches element or member i (see DiscardDetachedJson).
   void RemoveAt(qsizetype i);
+  // Detaches the first member of that name; false when there is none.
+  bool RemoveMember(QStringView name);
 
 private:
   friend TJsonPtr CloneJsonValue(const TJsonValue* src);
+  struct TNameHash {
+    // Seeded per process: names come from outside text.
+    std::size_t operator()(QStringView s) const noexcept { return qHash(s, QHashSeed::globalSeed()); }
+  };
+  // Each name's first member. Keys are views of the members' own names,
+  // which never change while they sit in the object.
+  using TNameIndex = std::unordered_map<QStringView, TJsonValue*, TNameHash>;
+  // Objects this small are searched in order; larger ones through the index.
+  static constexpr qsizetype kIndexFrom = 32;
+
+  void BuildIndex() const;
+  // Takes an object's member out of its slot, leaving a hole; the holes
+  // are closed up when positions are next needed or when they are half
+  // the list, so that detaching a member costs no shift of the others.
+  TJsonPtr Detach(std::size_t slot);
+  void Compact() const;
+
   TJsonKind FKind;
+  // Whether two members may share a name, so that detaching the first of
+  // them must look for the next.
+  mutable bool FSharedNames = false;
   QString FText;
   QString FName;
-  std::vector<TJsonPtr> FItems;
+  // A member's place in its object's list, holes included.
+  std::size_t FSlot = 0;
+  mutable std::vector<TJsonPtr> FItems;
+  mutable std::size_t FHoles = 0;
+  // Built on the first look-up by name of a large object, then kept right
+  // by every change.
+  mutable std::unique_ptr<TNameIndex> FIndex;
 };
 
 // The handle of a value, made on first request.

@@ -229,10 +229,7 @@ const TBuiltin kJsonBuiltins[] = {
     {"json_setnull#@#$", SetWith<NullArg>},
     {"json_remove#@#$",
      [](TArgs a) {
-       if (TJsonValue* o = ObjectArg(a[0])) {
-         const qsizetype i = o->IndexOf(a[1].s);
-         if (i >= 0) o->RemoveAt(i);
-       }
+       if (TJsonValue* o = ObjectArg(a[0])) o->RemoveMember(a[1].s);
        return Same(a);
      }},
     {"json_keys#@#",

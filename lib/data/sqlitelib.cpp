@@ -423,17 +423,26 @@ TJsonValue* JsonObjectOf(THandle h) {
   return v && v->IsObject() ? v : nullptr;
 }
 
+// SQLite columns hold any storage class in any row: a value that does not
+// fit its column's class keeps its own rather than being forced into it.
 TJsonPtr CellToJson(const TSqlValue& v, TSqlColumnClass cls) {
-  if (v.IsNull()) return TJsonValue::MakeNull();
-  switch (cls) {
-    case TSqlColumnClass::Integer: return TJsonValue::MakeInteger(v.AsInt64());
-    case TSqlColumnClass::Boolean:
-      return TJsonValue::MakeBool(v.kind == TSqlValue::TKind::Text
-                                      ? v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
-                                      : v.AsFloat() != 0);
-    case TSqlColumnClass::Float: return TJsonValue::MakeNumber(v.AsFloat());
-    default: return TJsonValue::MakeString(v.AsText());
+  using K = TSqlValue::TKind;
+  switch (v.kind) {
+    case K::Null: return TJsonValue::MakeNull();
+    case K::Integer:
+      if (cls == TSqlColumnClass::Float) return TJsonValue::MakeNumber(double(v.i));
+      if (cls == TSqlColumnClass::Boolean) return TJsonValue::MakeBool(v.i != 0);
+      return TJsonValue::MakeInteger(v.i);
+    case K::Float: return TJsonValue::MakeNumber(v.f);
+    case K::Text:
+      if (cls == TSqlColumnClass::Boolean) {
+        if (v.text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return TJsonValue::MakeBool(true);
+        if (v.text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return TJsonValue::MakeBool(false);
+      }
+      return TJsonValue::MakeString(v.text);
+    case K::Blob: return TJsonValue::MakeString(v.AsText());
   }
+  return TJsonValue::MakeNull();
 }
 
 }  // namespace

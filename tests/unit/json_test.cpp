@@ -1,7 +1,10 @@
 // JSON documents through the built-in table: text forms, parsing, handles
 // into documents, member order, paths and the registry.
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <limits>
+#include <random>
 
 #include "lib/data/jsonlib.h"
 #include "tests/unit/builtin_call.h"
@@ -280,6 +283,103 @@ TEST_F(JsonTest, DeepDocumentsDoNotExhaustTheStack) {
   EXPECT_EQ(Compact(root).size(), qsizetype(depth) * 6 + 2);
   Gc.CollectAll();
   EXPECT_EQ(Num("json_type@#", {H(cur)}), 0);
+}
+
+TEST_F(JsonTest, LargeObjectsKeepTheMemberRules) {
+  // Random changes to an object large enough to be searched by name, with
+  // duplicate names from its text, against a plain list searched in order.
+  std::mt19937 rng(82);
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  auto name = [&] { return "n" + std::to_string(pick(60)); };
+  std::vector<std::pair<std::string, std::string>> model;
+  std::string text = "{";
+  for (int i = 0; i < 80; ++i) {
+    model.emplace_back(name(), std::to_string(i));
+    text += (i ? "," : "") + ("\"" + model.back().first + "\":" + model.back().second);
+  }
+  const THandle o = Parse((text + "}").c_str());
+  const THandle other = Parse(R"({"n1":-1,"n1":-2,"n61":-3})");
+  auto find = [&](const std::string& n) {
+    return std::find_if(model.begin(), model.end(), [&](const auto& m) { return m.first == n; });
+  };
+  auto set = [&](const std::string& n, std::string v) {
+    if (auto it = find(n); it != model.end()) model.erase(it);
+    model.emplace_back(n, std::move(v));
+  };
+  auto modelText = [&] {
+    std::string t = "{";
+    for (const auto& [n, v] : model) t += (t.size() > 1 ? ",\"" : "\"") + n + "\":" + v;
+    return t + "}";
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::string n = name();
+    switch (pick(6)) {
+      case 0:
+      case 1: {
+        const int v = pick(1000);
+        Call("json_setn#@#$n", {H(o), S(n.c_str()), N(v)});
+        set(n, std::to_string(v) + ".0");
+        break;
+      }
+      case 2:
+        Call("json_remove#@#$", {H(o), S(n.c_str())});
+        if (auto it = find(n); it != model.end()) model.erase(it);
+        break;
+      case 3:
+        if (pick(20) == 0) {
+          Call("json_merge#@##", {H(o), H(other)});
+          set("n1", "-1.0");
+          set("n1", "-2.0");
+          set("n61", "-3.0");
+        }
+        break;
+      default: break;
+    }
+    const std::string probe = name();
+    const auto it = find(probe);
+    const std::string want = it == model.end() ? "none" : it->second;
+    ASSERT_EQ(Text("json_gets$@#$$", {H(o), S(probe.c_str()), S("none")}), want) << step;
+    ASSERT_EQ(Text("json_paths$@#$$", {H(o), S(probe.c_str()), S("none")}), want) << step;
+    ASSERT_EQ(Num("json_has@#$", {H(o), S(probe.c_str())}), it == model.end() ? 0 : 1) << step;
+  }
+  EXPECT_EQ(Json(o), modelText());
+}
+
+TEST_F(JsonTest, MemberLookUpGrowsLinearly) {
+  // Building an object by name, reading each member back, setting it again
+  // and removing half, at n and 4n members: linear work gives about 4x, a search from
+  // the first member 16x. The thread's processor time, best of three, so
+  // that a loaded machine does not decide.
+  auto cpuNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+  };
+  auto run = [&](int n) {
+    double best = std::numeric_limits<double>::max();
+    for (int round = 0; round < 3; ++round) {
+      const double start = cpuNs();
+      const THandle o = Hnd("json_object#@");
+      for (int i = 0; i < n; ++i) Call("json_setn#@#$n", {H(o), S("k" + QString::number(i)), N(i)});
+      const THandle parsed = Parse(Compact(o).toUtf8().constData());
+      double sum = 0;
+      for (int i = 0; i < n; ++i) {
+        const QString k = "k" + QString::number(i);
+        sum += Num("json_getn@#$", {H(parsed), S(k)}) + Num("json_has@#$", {H(o), S(k)});
+      }
+      for (int i = 0; i < n; ++i) Call("json_sets#@#$$", {H(o), S("k" + QString::number(i)), S("v")});
+      EXPECT_EQ(Num("json_count@#", {H(o)}), n);
+      for (int i = 0; i < n; i += 2) Call("json_remove#@#$", {H(o), S("k" + QString::number(i))});
+      EXPECT_EQ(Num("json_count@#", {H(o)}), n / 2);
+      EXPECT_EQ(sum, double(n) * (n - 1) / 2 + n);
+      best = std::min(best, cpuNs() - start);
+      Gc.CollectAll();
+    }
+    return best;
+  };
+  const double small = run(5000);
+  const double big = run(20000);
+  EXPECT_LT(big / small, 8.0) << small / 1e6 << " ms against " << big / 1e6 << " ms";
 }
 
 }  // namespace
