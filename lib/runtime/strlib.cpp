@@ -1,6 +1,7 @@
 #include "lib/runtime/strlib.h"
 
 #include <QLocale>
+#include <QStringMatcher>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -404,14 +405,32 @@ TAsmData StrCmpI(TArgs a) {
 
 // ---- replacement ----------------------------------------------------------------
 
+// Built in one pass into a result sized up front: QString::replace moves
+// the rest of the text once per batch of matches, quadratic in their number
+// when old and new differ in length.
 QString ReplaceAll(const QString& s, const QString& from, const QString& to, Qt::CaseSensitivity cs,
                    const char* who) {
   if (from.isEmpty()) return s;  // nothing to look for: the text unchanged
-  const qint64 count = CountNonOverlapping(s, from, cs);
-  if (count == 0) return s;
-  TUtils::CheckTextLength(qint64(s.size()) + count * (qint64(to.size()) - from.size()), who);
-  QString r = s;
-  return r.replace(from, to, cs);
+  const QStringMatcher matcher(from, cs);
+  qsizetype hit = matcher.indexIn(s);
+  if (hit < 0) return s;
+  qint64 size = s.size();
+  if (to.size() > from.size()) {
+    qint64 count = 0;
+    for (qsizetype i = hit; i >= 0; i = matcher.indexIn(s, i + from.size())) ++count;
+    size += count * (qint64(to.size()) - from.size());
+    TUtils::CheckTextLength(size, who);
+  }
+  QString r;
+  r.reserve(qsizetype(size));
+  qsizetype pos = 0;
+  for (; hit >= 0; hit = matcher.indexIn(s, pos)) {
+    r.append(QStringView(s).sliced(pos, hit - pos));
+    r.append(to);
+    pos = hit + from.size();
+  }
+  r.append(QStringView(s).sliced(pos));
+  return r;
 }
 
 TAsmData ReplaceStr(TArgs a) { return Txt(ReplaceAll(a[0].s, a[1].s, a[2].s, Qt::CaseSensitive, "replacestr$")); }

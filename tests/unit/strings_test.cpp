@@ -360,6 +360,12 @@ TEST(StrLib, Replacement) {
       {"replacestr$@$$$", {u"a.b.c", u".", u""}, u"abc"},
       {"replacetext$@$$$", {u"Abc aBC", u"bc", u"X"}, u"AX aX"},
       {"replacetext$@$$$", {u"abc", u"", u"X"}, u"abc"},
+      {"replacestr$@$$$", {u"aaa", u"aa", u"xyz"}, u"xyza"},
+      {"replacestr$@$$$", {u"abcabc", u"abc", u""}, u""},
+      {"replacestr$@$$$", {u"xax", u"x", u"\u00e9\u00e9"}, u"\u00e9\u00e9a\u00e9\u00e9"},
+      {"replacestr$@$$$", {u"abc", u"abcd", u"X"}, u"abc"},
+      {"replacetext$@$$$", {u"\u00c9t\u00e9 \u00c9T\u00c9", u"\u00e9t", u"et"}, u"et\u00e9 et\u00c9"},
+      {"replacetext$@$$$", {u"aAaA", u"aa", u"-"}, u"--"},
   });
 }
 
