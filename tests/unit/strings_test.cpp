@@ -5,11 +5,15 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "core/engine.h"
@@ -17,6 +21,7 @@
 #include "core/formatsettings.h"
 #include "core/handles.h"
 #include "core/interrupt.h"
+#include "core/utils.h"
 #include "lib/registration.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
@@ -399,6 +404,90 @@ TEST(StrLib, LinesAndWords) {
       {"wordcount@$$", {u"abc", u""}, 1},
       {"wordcount@$$", {u"a::b", u"::"}, 2},
   });
+}
+
+// line$ and word$ go on from the last line or field asked for in a long
+// text; whatever the order of the calls, and when the text changes between
+// them, they give what a walk from the start gives.
+TEST(StrLib, LinesAndWordsInAnyOrder) {
+  QString text, words;
+  for (int i = 0; i < 2000; ++i) {
+    text.append(QString::number(i)).append(QStringView(i % 3 == 0 ? u"\r\n" : i % 3 == 1 ? u"\n" : u"\r"));
+    words.append(QString::number(i)).append(QStringView(i % 5 == 0 ? u",," : u","));
+  }
+  const int order[] = {0, 1, 700, 700, 1500, 1499, 1501, 2001, 2200, 3000, 5, 1600, 1999, 2000, 0, 1998};
+  auto check = [&](const QString& t, const QString& w) {
+    const QStringList lines = TUtils::SplitLines(t), fields = w.split(u',');
+    for (int n : order) {
+      EXPECT_EQ(Call("line$@$n", {t, n}).s, n < lines.size() ? lines[n] : QString()) << n;
+      EXPECT_EQ(StrError(), 0);
+      const int f = n + 1;
+      EXPECT_EQ(Call("word$@$n$", {w, f, u","}).s, f <= fields.size() ? fields[f - 1] : QString()) << f;
+      EXPECT_EQ(StrError(), f <= fields.size() ? 0 : 1) << f;
+      EXPECT_EQ(Call("count@$", {t}).n, lines.size());
+      EXPECT_EQ(Call("wordcount@$$", {w, u","}).n, fields.size());
+    }
+  };
+  check(text, words);
+  // Other texts of the same length, changed where the walks had passed
+  // (a line break fewer, a separator more), then the first ones again.
+  QString changedText = text, changedWords = words;
+  changedText[text.indexOf(u'\r')] = u'x';
+  changedWords[words.indexOf(u'5')] = u',';
+  check(changedText, changedWords);
+  check(text, words);
+  // The same text with another separator.
+  EXPECT_EQ(Call("word$@$n$", {words, 1500, u",,"}).s, QString());
+  EXPECT_EQ(StrError(), 1);
+  EXPECT_EQ(Call("word$@$n$", {words, 2, u",,"}).s, QStringLiteral("1,2,3,4,5"));
+}
+
+namespace {
+
+// How much longer work(4n) takes than work(n), each the best of three runs:
+// about 4 for linear work, about 16 for quadratic.
+double GrowthOf4x(const std::function<void(int)>& work, int n) {
+  auto best = [&](int size) {
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+      QElapsedTimer clock;
+      clock.start();
+      work(size);
+      fastest = std::min(fastest, clock.nsecsElapsed());
+    }
+    return double(std::max<qint64>(fastest, 1));
+  };
+  return best(4 * n) / best(n);
+}
+
+}  // namespace
+
+TEST(StrLib, ReplacingManyMatchesGrowsLinearly) {
+  for (const char* key : {"replacestr$@$$$", "replacetext$@$$$"}) {
+    const double growth = GrowthOf4x([&](int n) {
+      QString text = QStringLiteral("abcdefghi ").repeated(n / 10);
+      const QString r = Call(key, {std::move(text), u"e", u"XY"}).s;
+      ASSERT_EQ(r.size(), n / 10 * 11);
+    }, 2000000);
+    EXPECT_LT(growth, 8) << key;
+  }
+}
+
+TEST(StrLib, ReadingEveryLineOrWordGrowsLinearly) {
+  const double lines = GrowthOf4x([](int n) {
+    const QString text = QStringLiteral("123456789\n").repeated(n);
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) total += Call("line$@$n", {text, i}).s.size();
+    ASSERT_EQ(total, 9LL * n);
+  }, 5000);
+  EXPECT_LT(lines, 8);
+  const double words = GrowthOf4x([](int n) {
+    const QString text = QStringLiteral("123456789 ").repeated(n);
+    qint64 total = 0;
+    for (int i = 1; i <= n; ++i) total += Call("word$@$n$", {text, i, u" "}).s.size();
+    ASSERT_EQ(total, 9LL * n);
+  }, 5000);
+  EXPECT_LT(words, 8);
 }
 
 TEST(StrLib, TextFiles) {
