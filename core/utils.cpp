@@ -239,7 +239,8 @@ double TUtils::ToDateTime(QStringView text) {
 bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   s.clear();
   QByteArray bytes;
-  if (ReadWholeFile(NativePath(fileName), bytes) != 0 || bytes.size() > MaxTextLength * 2) return false;
+  // No cap of its own: it reads what the file built-ins read.
+  if (ReadWholeFile(NativePath(fileName), bytes) != 0) return false;
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
@@ -254,12 +255,13 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
       return false;
     text = DecodeText(body, enc);
   }
-  s = JoinLines(SplitLines(text));
+  bytes = QByteArray();  // the bytes go before the lines are mended
+  s = TerminateLines(std::move(text));
   return true;
 }
 
 bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
-  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(JoinLines(SplitLines(s)), enc);
+  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(TerminateLines(s.toString()), enc);
   return WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 

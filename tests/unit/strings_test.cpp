@@ -512,6 +512,31 @@ TEST(StrLib, TextFiles) {
   });
 }
 
+// A text file is read whatever its size, as the file built-ins read it:
+// here 512 MiB and one byte, sparse (NUL bytes are UTF-8 too).
+TEST(StrLib, TextFileOverHalfAGibibyte) {
+  constexpr qint64 kSize = (qint64(1) << 29) + 1;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.txt"));
+  if (QStorageInfo(dir.path()).bytesAvailable() < 2 * kSize)
+    GTEST_SKIP() << "less than 1 GiB free in " << dir.path().toStdString();
+  if (sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE) < 8 * kSize)
+    GTEST_SKIP() << "less than 4 GiB of free memory";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("ab\r\n"), 4);
+    ASSERT_TRUE(f.seek(kSize - 5));
+    ASSERT_EQ(f.write("end\r\n"), 5);
+  }
+  ASSERT_EQ(QFileInfo(path).size(), kSize);
+  QString text = Call("opentext$@$$", {path, u"utf-8"}).s;
+  EXPECT_EQ(StrError(), 0);
+  EXPECT_EQ(text.size(), kSize);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("ab\r\n\0")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral("\0end\r\n")));
+}
+
 TEST(StrLib, Clipboard) {
   EXPECT_EQ(Call("copytext$@$", {u"clip \u263a"}).s, QStringLiteral("clip \u263a"));
   EXPECT_EQ(StrError(), 0);
