@@ -12,8 +12,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <thread>
-#include <unistd.h>
+#include <time.h>
 #include <vector>
 
 #include "core/engine.h"
@@ -444,16 +445,21 @@ TEST(StrLib, LinesAndWordsInAnyOrder) {
 
 namespace {
 
-// How much longer work(4n) takes than work(n), each the best of three runs:
-// about 4 for linear work, about 16 for quadratic.
+// How much longer work(4n) takes than work(n), each the best of three runs
+// in CPU time of this thread (a loaded machine does not stretch it): about
+// 4 for linear work, about 16 for quadratic.
 double GrowthOf4x(const std::function<void(int)>& work, int n) {
+  auto cpuNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
   auto best = [&](int size) {
     qint64 fastest = std::numeric_limits<qint64>::max();
     for (int run = 0; run < 3; ++run) {
-      QElapsedTimer clock;
-      clock.start();
+      const qint64 start = cpuNs();
       work(size);
-      fastest = std::min(fastest, clock.nsecsElapsed());
+      fastest = std::min(fastest, cpuNs() - start);
     }
     return double(std::max<qint64>(fastest, 1));
   };
@@ -463,12 +469,13 @@ double GrowthOf4x(const std::function<void(int)>& work, int n) {
 }  // namespace
 
 TEST(StrLib, ReplacingManyMatchesGrowsLinearly) {
+  const int n = 2000000;
+  const std::map<int, QString> texts = {{n, QStringLiteral("abcdefghi ").repeated(n / 10)},
+                                        {4 * n, QStringLiteral("abcdefghi ").repeated(4 * n / 10)}};
   for (const char* key : {"replacestr$@$$$", "replacetext$@$$$"}) {
-    const double growth = GrowthOf4x([&](int n) {
-      QString text = QStringLiteral("abcdefghi ").repeated(n / 10);
-      const QString r = Call(key, {std::move(text), u"e", u"XY"}).s;
-      ASSERT_EQ(r.size(), n / 10 * 11);
-    }, 2000000);
+    const double growth = GrowthOf4x([&](int size) {
+      ASSERT_EQ(Call(key, {texts.at(size), u"e", u"XY"}).s.size(), size / 10 * 11);
+    }, n);
     EXPECT_LT(growth, 8) << key;
   }
 }
@@ -520,8 +527,13 @@ TEST(StrLib, TextFileOverHalfAGibibyte) {
   const QString path = dir.filePath(QStringLiteral("big.txt"));
   if (QStorageInfo(dir.path()).bytesAvailable() < 2 * kSize)
     GTEST_SKIP() << "less than 1 GiB free in " << dir.path().toStdString();
-  if (sysconf(_SC_AVPHYS_PAGES) * sysconf(_SC_PAGESIZE) < 8 * kSize)
-    GTEST_SKIP() << "less than 4 GiB of free memory";
+  // The file's bytes and their text are held at once: about 1.5 GiB.
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  qint64 availableKiB = 0;
+  if (meminfo.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+      if (line.startsWith("MemAvailable:")) availableKiB = line.mid(13).trimmed().split(' ').first().toLongLong();
+  if (availableKiB * 1024 < 6 * kSize) GTEST_SKIP() << "less than 3 GiB of memory available";
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
