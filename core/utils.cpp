@@ -88,20 +88,53 @@ QString TUtils::JoinLines(const QStringList& lines) {
   return out;
 }
 
-QString TUtils::StrLine(QStringView text, int n) {
-  if (n < 0 || text.isEmpty()) return {};
+QString TUtils::TerminateLines(QString text) {
   const qsizetype size = text.size();
-  qsizetype start = 0;
-  int line = 0;
+  const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
+  qsizetype lone = 0;  // lone CR or LF: each grows by one unit
   for (qsizetype i = 0; i < size; ++i) {
-    const char16_t c = text[i].unicode();
-    if (c != u'\r' && c != u'\n') continue;
-    if (line == n) return text.mid(start, i - start).toString();
-    ++line;
-    if (c == u'\r' && i + 1 < size && text[i + 1] == QLatin1Char('\n')) ++i;
+    if (d[i] == u'\r') {
+      if (i + 1 < size && d[i + 1] == u'\n') ++i;
+      else ++lone;
+    } else if (d[i] == u'\n') {
+      ++lone;
+    }
+  }
+  const bool open = size > 0 && d[size - 1] != u'\r' && d[size - 1] != u'\n';
+  if (lone == 0 && !open) return text;
+  QString out;
+  out.reserve(size + lone + (open ? 2 : 0));
+  qsizetype start = 0;
+  for (qsizetype i = 0; i < size; ++i) {
+    if (d[i] != u'\r' && d[i] != u'\n') continue;
+    out.append(QStringView(d + start, i - start));
+    out.append(QLatin1String("\r\n"));
+    if (d[i] == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
     start = i + 1;
   }
-  return line == n && start < size ? text.mid(start).toString() : QString();
+  out.append(QStringView(d + start, size - start));
+  if (open) out.append(QLatin1String("\r\n"));
+  return out;
+}
+
+QString TUtils::StrLine(QStringView text, int n) {
+  TScanMark at;
+  return StrLine(text, n, at).toString();
+}
+
+QStringView TUtils::StrLine(QStringView text, int n, TScanMark& at) {
+  if (n < 0 || text.isEmpty()) return {};
+  const qsizetype size = text.size();
+  const char16_t* d = text.utf16();
+  for (qsizetype i = at.pos; i < size; ++i) {
+    const char16_t c = d[i];
+    if (c != u'\r' && c != u'\n') continue;
+    if (at.index == n) return text.sliced(at.pos, i - at.pos);
+    if (c == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
+    ++at.index;
+    at.pos = i + 1;
+  }
+  return at.index == n && at.pos < size ? text.sliced(at.pos) : QStringView();
 }
 
 int TUtils::CountRows(QStringView text) {
@@ -206,7 +239,8 @@ double TUtils::ToDateTime(QStringView text) {
 bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   s.clear();
   QByteArray bytes;
-  if (ReadWholeFile(NativePath(fileName), bytes) != 0 || bytes.size() > MaxTextLength * 2) return false;
+  // No cap of its own: it reads what the file built-ins read.
+  if (ReadWholeFile(NativePath(fileName), bytes) != 0) return false;
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
@@ -221,12 +255,13 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
       return false;
     text = DecodeText(body, enc);
   }
-  s = JoinLines(SplitLines(text));
+  bytes = QByteArray();  // the bytes go before the lines are mended
+  s = TerminateLines(std::move(text));
   return true;
 }
 
 bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
-  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(JoinLines(SplitLines(s)), enc);
+  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(TerminateLines(s.toString()), enc);
   return WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 

@@ -23,6 +23,13 @@ enum TShiftFlag : std::uint32_t {
   ssPen = 1u << 8, ssCommand = 1u << 9, ssHorizontal = 1u << 10,
 };
 
+// Where piece `index` (0-based: a line, a field) of a text begins: a point
+// from which a scan for a later piece can go on instead of starting over.
+struct TScanMark {
+  int index = 0;
+  qsizetype pos = 0;
+};
+
 class TUtils {
 public:
   TUtils() = delete;
@@ -49,8 +56,15 @@ public:
   static QStringList SplitLines(QStringView text);
   // Every line followed by CR LF, the last included.
   static QString JoinLines(const QStringList& lines);
+  // JoinLines(SplitLines(text)) without the list: each break becomes CR LF
+  // and a last line without one gets it; the text itself when nothing changes.
+  static QString TerminateLines(QString text);
   // Line n (0-based) of the text; empty for n < 0 or beyond the last line.
   static QString StrLine(QStringView text, int n);
+  // The same, scanning from `at` (a line start at or before line n, which it
+  // must describe truly); `at` is left on the last line start the scan
+  // reached, line n's when the text has it.
+  static QStringView StrLine(QStringView text, int n, TScanMark& at);
   // Number of lines; -1 when the text cannot be split (out of memory).
   static int CountRows(QStringView text);
   static bool IsItem(const QString& item, const QStringList& list) { return list.contains(item); }

@@ -1,6 +1,7 @@
 #include "lib/runtime/strlib.h"
 
 #include <QLocale>
+#include <QStringMatcher>
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -404,14 +405,32 @@ TAsmData StrCmpI(TArgs a) {
 
 // ---- replacement ----------------------------------------------------------------
 
+// Built in one pass into a result sized up front: QString::replace moves
+// the rest of the text once per batch of matches, quadratic in their number
+// when old and new differ in length.
 QString ReplaceAll(const QString& s, const QString& from, const QString& to, Qt::CaseSensitivity cs,
                    const char* who) {
   if (from.isEmpty()) return s;  // nothing to look for: the text unchanged
-  const qint64 count = CountNonOverlapping(s, from, cs);
-  if (count == 0) return s;
-  TUtils::CheckTextLength(qint64(s.size()) + count * (qint64(to.size()) - from.size()), who);
-  QString r = s;
-  return r.replace(from, to, cs);
+  const QStringMatcher matcher(from, cs);
+  qsizetype hit = matcher.indexIn(s);
+  if (hit < 0) return s;
+  qint64 size = s.size();
+  if (to.size() > from.size()) {
+    qint64 count = 0;
+    for (qsizetype i = hit; i >= 0; i = matcher.indexIn(s, i + from.size())) ++count;
+    size += count * (qint64(to.size()) - from.size());
+    TUtils::CheckTextLength(size, who);
+  }
+  QString r;
+  r.reserve(qsizetype(size));
+  qsizetype pos = 0;
+  for (; hit >= 0; hit = matcher.indexIn(s, pos)) {
+    r.append(QStringView(s).sliced(pos, hit - pos));
+    r.append(to);
+    pos = hit + from.size();
+  }
+  r.append(QStringView(s).sliced(pos));
+  return r;
 }
 
 TAsmData ReplaceStr(TArgs a) { return Txt(ReplaceAll(a[0].s, a[1].s, a[2].s, Qt::CaseSensitive, "replacestr$")); }
@@ -421,12 +440,66 @@ TAsmData ReplaceText(TArgs a) {
 
 // ---- lines and words ------------------------------------------------------------
 
-TAsmData Count(TArgs a) { return Num(TUtils::CountRows(a[0].s)); }
+// What the last long scan of a text learnt: a loop that reads its lines or
+// fields in order goes on from the last one asked for instead of walking
+// the text from its start each time, and a count is made once. The cache
+// holds a shared copy of the text, which keeps its data alive and unchanged
+// (a write through any other copy detaches), so the same data pointer and
+// size mean the same text. A short walk is not remembered: holding the
+// text would cost a program that goes on growing it a copy, dearer than
+// walking its start again.
+struct TScanCache {
+  static constexpr qsizetype kFar = 4096;  // code units
+  QString text, sep;
+  TScanMark mark;     // the last line or field asked for (from 0)
+  qint64 count = -1;  // lines or fields, once counted
+
+  bool Holds(const QString& s, const QString& d) const {
+    return s.constData() == text.constData() && s.size() == text.size() && d == sep;
+  }
+  // Where a walk to piece n of s may start.
+  TScanMark From(const QString& s, const QString& d, int n) const {
+    return Holds(s, d) && mark.index <= n ? mark : TScanMark{};
+  }
+  void Remember(const QString& s, const QString& d, TScanMark at) {
+    if (at.pos < kFar) return;
+    Take(s, d);
+    mark = at;
+  }
+  void Take(const QString& s, const QString& d) {
+    if (Holds(s, d)) return;
+    text = s;
+    sep = d;
+    mark = {};
+    count = -1;
+  }
+};
+
+TScanCache LineScan, WordScan;
+
+// The count of lines or fields of s, made once for a long text.
+template <class F>
+qint64 CountOnce(TScanCache& c, const QString& s, const QString& d, F count) {
+  if (c.Holds(s, d) && c.count >= 0) return c.count;
+  const qint64 n = count();
+  if (s.size() >= TScanCache::kFar) {
+    c.Take(s, d);
+    c.count = n;
+  }
+  return n;
+}
+
+TAsmData Count(TArgs a) {
+  return Num(double(CountOnce(LineScan, a[0].s, {}, [&] { return TUtils::CountRows(a[0].s); })));
+}
 
 TAsmData Line(TArgs a) {
   const int n = I(a[1]);
   if (n < 0) return Fail(errRange);
-  return Txt(TUtils::StrLine(a[0].s, n));
+  TScanMark at = LineScan.From(a[0].s, {}, n);
+  const QStringView line = TUtils::StrLine(a[0].s, n, at);
+  LineScan.Remember(a[0].s, {}, at);
+  return Txt(line.toString());
 }
 
 TAsmData LineReplace(TArgs a) {
@@ -442,19 +515,25 @@ TAsmData Word(TArgs a) {
   const int n = I(a[1]);
   if (n < 1) return Fail(errRange);
   if (s.isEmpty() || d.isEmpty()) return n == 1 ? Txt(s) : Fail(errRange);
-  qsizetype pos = 0;
-  for (int k = 1; k < n; ++k) {
-    const qsizetype hit = s.indexOf(d, pos);
-    if (hit < 0) return Fail(errRange);
-    pos = hit + d.size();
+  // Field n (from 1) is piece n - 1 (from 0) of the mark.
+  TScanMark at = WordScan.From(s, d, n - 1);
+  for (; at.index < n - 1; ++at.index) {
+    const qsizetype hit = s.indexOf(d, at.pos);
+    if (hit < 0) {
+      WordScan.Remember(s, d, at);
+      return Fail(errRange);
+    }
+    at.pos = hit + d.size();
   }
-  const qsizetype end = s.indexOf(d, pos);
-  return Txt(s.mid(pos, end < 0 ? -1 : end - pos));
+  WordScan.Remember(s, d, at);
+  const qsizetype end = s.indexOf(d, at.pos);
+  return Txt(s.mid(at.pos, end < 0 ? -1 : end - at.pos));
 }
 
 TAsmData WordCount(TArgs a) {
   if (a[0].s.isEmpty()) return Num(0);
-  return Num(double(1 + CountNonOverlapping(a[0].s, a[1].s)));
+  const QString &s = a[0].s, &d = a[1].s;
+  return Num(double(CountOnce(WordScan, s, d, [&] { return 1 + CountNonOverlapping(s, d); })));
 }
 
 // ---- text files and clipboard ---------------------------------------------------

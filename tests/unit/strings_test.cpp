@@ -5,11 +5,16 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <thread>
+#include <time.h>
 #include <vector>
 
 #include "core/engine.h"
@@ -17,6 +22,7 @@
 #include "core/formatsettings.h"
 #include "core/handles.h"
 #include "core/interrupt.h"
+#include "core/utils.h"
 #include "lib/registration.h"
 #include "lib/runtime/stdlib.h"
 #include "lib/runtime/strlib.h"
@@ -360,6 +366,12 @@ TEST(StrLib, Replacement) {
       {"replacestr$@$$$", {u"a.b.c", u".", u""}, u"abc"},
       {"replacetext$@$$$", {u"Abc aBC", u"bc", u"X"}, u"AX aX"},
       {"replacetext$@$$$", {u"abc", u"", u"X"}, u"abc"},
+      {"replacestr$@$$$", {u"aaa", u"aa", u"xyz"}, u"xyza"},
+      {"replacestr$@$$$", {u"abcabc", u"abc", u""}, u""},
+      {"replacestr$@$$$", {u"xax", u"x", u"\u00e9\u00e9"}, u"\u00e9\u00e9a\u00e9\u00e9"},
+      {"replacestr$@$$$", {u"abc", u"abcd", u"X"}, u"abc"},
+      {"replacetext$@$$$", {u"\u00c9t\u00e9 \u00c9T\u00c9", u"\u00e9t", u"et"}, u"et\u00e9 et\u00c9"},
+      {"replacetext$@$$$", {u"aAaA", u"aa", u"-"}, u"--"},
   });
 }
 
@@ -395,6 +407,96 @@ TEST(StrLib, LinesAndWords) {
   });
 }
 
+// line$ and word$ go on from the last line or field asked for in a long
+// text; whatever the order of the calls, and when the text changes between
+// them, they give what a walk from the start gives.
+TEST(StrLib, LinesAndWordsInAnyOrder) {
+  QString text, words;
+  for (int i = 0; i < 2000; ++i) {
+    text.append(QString::number(i)).append(QStringView(i % 3 == 0 ? u"\r\n" : i % 3 == 1 ? u"\n" : u"\r"));
+    words.append(QString::number(i)).append(QStringView(i % 5 == 0 ? u",," : u","));
+  }
+  const int order[] = {0, 1, 700, 700, 1500, 1499, 1501, 2001, 2200, 3000, 5, 1600, 1999, 2000, 0, 1998};
+  auto check = [&](const QString& t, const QString& w) {
+    const QStringList lines = TUtils::SplitLines(t), fields = w.split(u',');
+    for (int n : order) {
+      EXPECT_EQ(Call("line$@$n", {t, n}).s, n < lines.size() ? lines[n] : QString()) << n;
+      EXPECT_EQ(StrError(), 0);
+      const int f = n + 1;
+      EXPECT_EQ(Call("word$@$n$", {w, f, u","}).s, f <= fields.size() ? fields[f - 1] : QString()) << f;
+      EXPECT_EQ(StrError(), f <= fields.size() ? 0 : 1) << f;
+      EXPECT_EQ(Call("count@$", {t}).n, lines.size());
+      EXPECT_EQ(Call("wordcount@$$", {w, u","}).n, fields.size());
+    }
+  };
+  check(text, words);
+  // Other texts of the same length, changed where the walks had passed
+  // (a line break fewer, a separator more), then the first ones again.
+  QString changedText = text, changedWords = words;
+  changedText[text.indexOf(u'\r')] = u'x';
+  changedWords[words.indexOf(u'5')] = u',';
+  check(changedText, changedWords);
+  check(text, words);
+  // The same text with another separator.
+  EXPECT_EQ(Call("word$@$n$", {words, 1500, u",,"}).s, QString());
+  EXPECT_EQ(StrError(), 1);
+  EXPECT_EQ(Call("word$@$n$", {words, 2, u",,"}).s, QStringLiteral("1,2,3,4,5"));
+}
+
+namespace {
+
+// How much longer work(4n) takes than work(n), each the best of three runs
+// in CPU time of this thread (a loaded machine does not stretch it): about
+// 4 for linear work, about 16 for quadratic.
+double GrowthOf4x(const std::function<void(int)>& work, int n) {
+  auto cpuNs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+  };
+  auto best = [&](int size) {
+    qint64 fastest = std::numeric_limits<qint64>::max();
+    for (int run = 0; run < 3; ++run) {
+      const qint64 start = cpuNs();
+      work(size);
+      fastest = std::min(fastest, cpuNs() - start);
+    }
+    return double(std::max<qint64>(fastest, 1));
+  };
+  return best(4 * n) / best(n);
+}
+
+}  // namespace
+
+TEST(StrLib, ReplacingManyMatchesGrowsLinearly) {
+  const int n = 2000000;
+  const std::map<int, QString> texts = {{n, QStringLiteral("abcdefghi ").repeated(n / 10)},
+                                        {4 * n, QStringLiteral("abcdefghi ").repeated(4 * n / 10)}};
+  for (const char* key : {"replacestr$@$$$", "replacetext$@$$$"}) {
+    const double growth = GrowthOf4x([&](int size) {
+      ASSERT_EQ(Call(key, {texts.at(size), u"e", u"XY"}).s.size(), size / 10 * 11);
+    }, n);
+    EXPECT_LT(growth, 8) << key;
+  }
+}
+
+TEST(StrLib, ReadingEveryLineOrWordGrowsLinearly) {
+  const double lines = GrowthOf4x([](int n) {
+    const QString text = QStringLiteral("123456789\n").repeated(n);
+    qint64 total = 0;
+    for (int i = 0; i < n; ++i) total += Call("line$@$n", {text, i}).s.size();
+    ASSERT_EQ(total, 9LL * n);
+  }, 5000);
+  EXPECT_LT(lines, 8);
+  const double words = GrowthOf4x([](int n) {
+    const QString text = QStringLiteral("123456789 ").repeated(n);
+    qint64 total = 0;
+    for (int i = 1; i <= n; ++i) total += Call("word$@$n$", {text, i, u" "}).s.size();
+    ASSERT_EQ(total, 9LL * n);
+  }, 5000);
+  EXPECT_LT(words, 8);
+}
+
 TEST(StrLib, TextFiles) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("f.txt"));
@@ -415,6 +517,36 @@ TEST(StrLib, TextFiles) {
       {"opentext$@$$", {dir.filePath(QStringLiteral("missing.txt")), u"utf-8"}, u"", 4},
       {"savetext$@$$$", {dir.filePath(QStringLiteral("no/dir/f.txt")), u"utf-8", u"x"}, u"", 4},
   });
+}
+
+// A text file is read whatever its size, as the file built-ins read it:
+// here 512 MiB and one byte, sparse (NUL bytes are UTF-8 too).
+TEST(StrLib, TextFileOverHalfAGibibyte) {
+  constexpr qint64 kSize = (qint64(1) << 29) + 1;
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.txt"));
+  if (QStorageInfo(dir.path()).bytesAvailable() < 2 * kSize)
+    GTEST_SKIP() << "less than 1 GiB free in " << dir.path().toStdString();
+  // The file's bytes and their text are held at once: about 1.5 GiB.
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  qint64 availableKiB = 0;
+  if (meminfo.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+      if (line.startsWith("MemAvailable:")) availableKiB = line.mid(13).trimmed().split(' ').first().toLongLong();
+  if (availableKiB * 1024 < 6 * kSize) GTEST_SKIP() << "less than 3 GiB of memory available";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write("ab\r\n"), 4);
+    ASSERT_TRUE(f.seek(kSize - 5));
+    ASSERT_EQ(f.write("end\r\n"), 5);
+  }
+  ASSERT_EQ(QFileInfo(path).size(), kSize);
+  QString text = Call("opentext$@$$", {path, u"utf-8"}).s;
+  EXPECT_EQ(StrError(), 0);
+  EXPECT_EQ(text.size(), kSize);
+  EXPECT_TRUE(text.startsWith(QStringLiteral("ab\r\n\0")));
+  EXPECT_TRUE(text.endsWith(QStringLiteral("\0end\r\n")));
 }
 
 TEST(StrLib, Clipboard) {
