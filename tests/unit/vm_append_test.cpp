@@ -21,7 +21,7 @@ TAsmData BiMoved(TArgs a) {
 }
 
 // Runs `append` n times on a global and on a local, beside a reference that
-// adds `added` through a variable; prints whether both texts equal it.
+// adds `added` through a variable; prints 3 when both texts equal it.
 QString Program(const QString& append, const QString& added) {
   return QStringLiteral(R"(
 FUNCTION twice$(x$)
@@ -43,7 +43,10 @@ FOR i = 1 TO n
   p$ = %2
   ref$ = ref$ + p$
 NEXT
-PRINT s$ = ref$; " "; build$(n) = mid$(ref$, 5)
+ok = 0
+IF s$ = ref$ THEN ok = 1
+IF build$(n) = mid$(ref$, 5) THEN ok = ok + 2
+PRINT ok
 )")
       .arg(append, added);
 }
@@ -55,7 +58,7 @@ struct TRun {
   int moves = 0;
 };
 
-TRun Run(const QString& source, bool hooks) {
+TRun RunAppends(const QString& source, bool hooks) {
   TBasicParser p;
   TStringTokenList intCode, asmCode;
   TFunctionTable builtins;
@@ -94,8 +97,8 @@ TEST(VmAppend, AppendsGrowTheVariableInPlace) {
   };
   for (const auto& c : cases) {
     for (const bool hooks : {false, true}) {
-      const TRun r = Run(Program(QString::fromUtf8(c.append), QString::fromUtf8(c.added)), hooks);
-      EXPECT_EQ(r.out, QStringLiteral("1 1")) << c.append << (hooks ? " (hooks)" : "");
+      const TRun r = RunAppends(Program(QString::fromUtf8(c.append), QString::fromUtf8(c.added)), hooks);
+      EXPECT_EQ(r.out, QStringLiteral("3")) << c.append << (hooks ? " (hooks)" : "");
       // 2 x 3000 appends: a text that grows by doubling moves some 30 times.
       EXPECT_LT(r.moves, 100) << c.append << (hooks ? " (hooks)" : "");
     }
