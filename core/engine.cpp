@@ -83,8 +83,9 @@ void TBasicEngine::DoPrintOutput(const QString* text) {
     FOutput->Clear();
     return;
   }
-  const qsizetype nul = text->indexOf(QChar(0));
-  const QString whole = nul >= 0 ? text->left(nul) : *text;
+  // Every character counts, NUL included: binary data and text read from
+  // files print whole.
+  const QString& whole = *text;
   if (whole.isEmpty()) return;
   // Pieces between CR LF, LF and CR breaks; the first continues the last line.
   qsizetype start = 0;

@@ -147,6 +147,7 @@ void TExec::Clear() {
   FErrorMessage.clear();
   FPc = FCode;
   FSP = FBP = FAuxSP = FAuxFloor = 0;
+  FAppendBases.clear();
   SetEnded(false);
 }
 
@@ -246,6 +247,7 @@ bool TExec::LoadSource(const TStringTokenList& lines) {
     return false;
   }
   Link();
+  ExecMarkAppends(*this, count);
   Fuse(count);
   FLoaded = true;
   return true;

@@ -254,6 +254,13 @@ private:
   int FRTErrors = 0;  // reports so far; a call compares it to see its own
   QString FLoadError;
   QStringList FWatchList;
+  // Texts that appends to a variable set aside (exec_data.cpp): the copy of
+  // the variable pushed at stack index `at`, innermost last.
+  struct TAppendBase {
+    int at;
+    QString text;
+  };
+  std::vector<TAppendBase> FAppendBases;
   std::vector<TInstr> FProg;
   const TInstr* FCode = nullptr;  // FProg.data()
   TAsmLexer FLexer;

@@ -235,26 +235,165 @@ struct TExecData {
     return false;
   }
 
-  static const TInstr* AddS(E& e, const TInstr& ins) {
+  // Appends to the assigned variable. In "s$ = s$ + a$ + b$" the first
+  // join of the chain that starts with the copy of s$ (kFirst) sets that
+  // copy aside, leaving only the added text in its cell; the other joins
+  // (kMore) add to that text and the store (AppendStore) appends it to s$ in
+  // place. A join of the whole text would copy it every time, which makes
+  // the loops that build a text grow with the square of its length. The
+  // parts are evaluated as before, the variable unchanged meanwhile.
+  enum TJoinRole { kJoin, kFirst, kMore };
+
+  // The text set aside for the cell at stack index `at`; nullptr when there
+  // is none. Drops what joins above it left (a call that failed half-way).
+  static QString* AppendBase(E& e, int at) {
+    auto& bases = e.FAppendBases;
+    while (!bases.empty() && bases.back().at > at) bases.pop_back();
+    return !bases.empty() && bases.back().at == at ? &bases.back().text : nullptr;
+  }
+
+  // ADD$ and ADDCRLF$.
+  template <bool CRLF, int Role>
+  static const TInstr* Join(E& e, const TInstr& ins) {
     if (!TextOperands(e)) return &ins + 1;
     const int sp = e.FSP;
-    if (!JoinFits(e, qint64(e.FStack[sp - 1].s.size()) + e.FStack[sp].s.size())) return &ins + 1;
-    e.FStack[sp - 1].s += e.FStack[sp].s;
-    e.FStack[sp].s = QString();
+    QString& l = e.FStack[sp - 1].s;
+    QString& r = e.FStack[sp].s;
+    qint64 length = qint64(l.size()) + (CRLF ? 2 : 0) + r.size();
+    if constexpr (Role == kMore) {
+      if (const QString* base = AppendBase(e, sp - 1)) length += base->size();
+    }
+    if (!JoinFits(e, length)) return &ins + 1;
+    if constexpr (Role == kFirst) {
+      if (AppendBase(e, sp - 1)) e.FAppendBases.pop_back();
+      e.FAppendBases.push_back({sp - 1, std::move(l)});
+      l = QString();
+    }
+    if constexpr (CRLF) l += QStringLiteral("\r\n");
+    l += r;
+    r = QString();
     e.FSP = sp - 1;
     return &ins + 1;
   }
 
-  static const TInstr* AddCRLFS(E& e, const TInstr& ins) {
-    if (!TextOperands(e)) return &ins + 1;
+  // POPSTORE$ that ends an append: the variable followed by the added text.
+  template <bool Frame>
+  static const TInstr* AppendStore(E& e, const TInstr& ins) {
+    if (!e.TopIs(ekString)) return &ins + 1;
+    TAsmData* c = Cell<Frame>(e, ins.i);
+    if (!c) return &ins + 1;
     const int sp = e.FSP;
-    QString& l = e.FStack[sp - 1].s;
-    if (!JoinFits(e, qint64(l.size()) + 2 + e.FStack[sp].s.size())) return &ins + 1;
-    l += QStringLiteral("\r\n");
-    l += e.FStack[sp].s;
-    e.FStack[sp].s = QString();
+    QString& added = e.FStack[sp].s;
+    QString text;
+    if (QString* found = AppendBase(e, sp)) {
+      QString base = std::move(*found);
+      e.FAppendBases.pop_back();
+      // Shared texts are not written, so the same characters at the same
+      // place mean the variable still holds its copy: dropping the copy
+      // leaves the variable's text unshared, to grow in place.
+      if (base.constData() == c->s.constData() && base.size() == c->s.size() &&
+          c != &e.FStack[sp]) {
+        base = QString();
+        c->s.append(added);
+        added = QString();
+        e.FSP = sp - 1;
+        return &ins + 1;
+      }
+      text = std::move(base);
+      text.append(added);
+    } else {
+      text = std::move(added);
+    }
+    added = QString();
+    c->s = std::move(text);
     e.FSP = sp - 1;
     return &ins + 1;
+  }
+
+  // Cells an expression's instruction puts on the stack minus those it
+  // takes, and how many of the top cells it reads or replaces (`touches`).
+  // false for what an expression does not hold or is not known here; a
+  // call's argument count comes from the PUSHC before it.
+  static bool StackEffect(const E& e, const TInstr& in, const TInstr& prev, int& delta,
+                          int& touches) {
+    switch (in.token) {
+      case atkPush:
+      case atkPushS:
+      case atkPushPtr:
+      case atkPushC:
+      case atkPushCS:
+      case atkPushPtrTag:
+      case atkPushAuxTOS: delta = 1; touches = 0; return true;
+      case atkInv:
+      case atkNot: delta = 0; touches = 1; return true;
+      case atkCallFar:
+      case atkCallFarP:
+      case atkCallFarS:
+      case atkCallNear:
+      case atkIndirectCall: {
+        if (prev.token != atkPushC || !(prev.n >= 0 && prev.n < 65536) || prev.n != int(prev.n))
+          return false;
+        // A CALL that is no function call is a GOSUB.
+        if (in.token == atkCallNear && e.FProg[std::size_t(in.i)].token != atkInitFunc) return false;
+        delta = -int(prev.n);
+        touches = int(prev.n) + 1;
+        return true;
+      }
+      default:
+        if (!BinaryToken(in.token)) return false;
+        delta = -1;
+        touches = 2;
+        return true;
+    }
+  }
+
+  static bool BinaryToken(TAsmToken t) {
+    switch (t) {
+      case atkAdd: case atkSub: case atkMul: case atkDiv: case atkMod: case atkPow:
+      case atkMax: case atkMin: case atkAnd: case atkOr:
+      case atkEq: case atkNe: case atkGt: case atkGe: case atkLt: case atkLe:
+      case atkAddS: case atkAddCRLFS: case atkSubS:
+      case atkEqs: case atkNeS: case atkGtS: case atkGeS: case atkLtS: case atkLeS: return true;
+      default: return false;
+    }
+  }
+
+  // From the PUSH$ at k: the POPSTORE$ of the same variable that takes the
+  // text joined to its copy, or -1. With `mark`, installs the handlers.
+  static int AppendChain(E& e, int k, int count, bool mark) {
+    TInstr* code = e.FProg.data();
+    int height = 1;  // cells from the copy's up to the top
+    bool joined = false;
+    for (int j = k + 1; j < count; ++j) {
+      TInstr& in = code[j];
+      if (height == 1 && in.token == atkPopStoreS)
+        return joined && in.i == code[k].i ? j : -1;
+      int delta = 0, touches = 0;
+      if (!StackEffect(e, in, code[j - 1], delta, touches)) return -1;
+      if (touches >= height) {
+        // Only a join may take the copy's cell, as its left operand.
+        const bool crlf = in.token == atkAddCRLFS;
+        if (touches != 2 || height != 2 || !(crlf || in.token == atkAddS)) return -1;
+        if (mark) {
+          if (crlf) in.proc = joined ? &Join<true, kMore> : &Join<true, kFirst>;
+          else in.proc = joined ? &Join<false, kMore> : &Join<false, kFirst>;
+        }
+        joined = true;
+      }
+      height += delta;
+    }
+    return -1;
+  }
+
+  static void MarkAppends(E& e, int count) {
+    for (int k = 0; k < count; ++k) {
+      if (e.FProg[std::size_t(k)].token != atkPushS) continue;
+      const int store = AppendChain(e, k, count, false);
+      if (store < 0) continue;
+      AppendChain(e, k, count, true);
+      TInstr& in = e.FProg[std::size_t(store)];
+      in.proc = in.i < 0 ? &AppendStore<true> : &AppendStore<false>;
+    }
   }
 
   static const TInstr* SubS(E& e, const TInstr& ins) {
@@ -409,8 +548,8 @@ struct TExecData {
       case atkGe: return &Binary<GeF>;
       case atkLt: return &Binary<LtF>;
       case atkLe: return &Binary<LeF>;
-      case atkAddS: return &AddS;
-      case atkAddCRLFS: return &AddCRLFS;
+      case atkAddS: return &Join<false, kJoin>;
+      case atkAddCRLFS: return &Join<true, kJoin>;
       case atkSubS: return &SubS;
       case atkEqs: return &CompareS<EqS>;
       case atkNeS: return &CompareS<NeS>;
@@ -433,5 +572,7 @@ struct TExecData {
 TExeFunc ExecDataHandler(TAsmToken token, bool frameAddress) {
   return TExecData::Handler(token, frameAddress);
 }
+
+void ExecMarkAppends(TExec& e, int count) { TExecData::MarkAppends(e, count); }
 
 bool ExecIsVariableToken(TAsmToken token) { return TExecData::Variable<false>(token) != nullptr; }

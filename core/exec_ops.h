@@ -10,6 +10,9 @@
 // Handler of a data, arithmetic, text, jump or DATA instruction; for the
 // variable instructions `frameAddress` picks the frame-cell form.
 TExeFunc ExecDataHandler(TAsmToken token, bool frameAddress);
+// Gives each assignment of a text that begins with the variable's own text
+// ("s$ = s$ + ...") the handlers that append to the variable in place.
+void ExecMarkAppends(TExec& e, int count);
 // Handler of a call instruction.
 TExeFunc ExecCallHandler(TAsmToken token);
 // A CALLEX whose argument count is known: runs the linked built-in on the

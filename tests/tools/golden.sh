@@ -46,7 +46,7 @@ if [ -f "${bas%.bas}.args" ]; then
   read -r -a extra <"${bas%.bas}.args"
   args+=("${extra[@]}")
 fi
-actual=$("$runner" "${args[@]}" "$program" 2>"$scratch/stderr")
+"$runner" "${args[@]}" "$program" >"$scratch/actual" 2>"$scratch/stderr"
 status=$?
 if [ $status -gt 1 ]; then
   echo "runner exited with status $status"
@@ -55,11 +55,13 @@ if [ $status -gt 1 ]; then
 fi
 if [ ! -f "$expected" ]; then
   echo "missing expected output $expected; the program printed:"
-  printf '%s\n' "$actual"
+  cat "$scratch/actual"
   exit 1
 fi
 # Trailing blank lines are not compared (PRINTLN leaves an empty last line).
-if ! diff -u <(printf '%s\n' "$(cat "$expected")") <(printf '%s\n' "$actual"); then
+# Bytes are compared as they are: output may hold NUL characters.
+trim() { perl -0777 -pe 's/\n*\z/\n/' "$1"; }
+if ! diff -u -a <(trim "$expected") <(trim "$scratch/actual"); then
   cat "$scratch/stderr"
   exit 1
 fi

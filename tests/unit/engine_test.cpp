@@ -86,7 +86,9 @@ TEST_F(EngineTest, OutputContinuesLinesAndSplitsAtBreaks) {
   const QStringList lines = Run(QStringLiteral(
       "PRINT \"A\"\nPRINT \"B\" + lf$() + \"C\"\nPRINT nultext$()\nPRINT \"\"\n"
       "PRINT lf$()\n"));
-  EXPECT_EQ(lines, (QStringList{QStringLiteral("AB"), QStringLiteral("CAB"), QString()}));
+  // A NUL is printed like any other character.
+  EXPECT_EQ(lines, (QStringList{QStringLiteral("AB"),
+                                QStringLiteral("CAB") + QChar(0) + QStringLiteral("C"), QString()}));
   EXPECT_EQ(hooks, 4);  // the empty text calls nothing
   out.Clear();
   Run(QStringLiteral("PRINT \"x\"\nCLS\n"));

@@ -2,6 +2,7 @@
 // tracking, painting only what is in view, and syntax colouring.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
 
@@ -131,4 +132,26 @@ TEST(HostConsole, ColoursAndFont) {
   console.SetFontFamily("Consolas", 20);
   EXPECT_GE(console.LineHeight(), 12);
   EXPECT_GE(console.CharWidth(), 1);
+}
+
+TEST(HostConsole, TextAfterANulCharacterIsPainted) {
+  // The same line with and without what follows its NUL: the part after
+  // the NUL's column must differ.
+  auto shot = [](const QString& line) {
+    TBasicConsole console;
+    console.resize(400, 120);
+    console.AddLine(line);
+    return console.grab().toImage();
+  };
+  const QImage whole = shot(QStringLiteral("ab") + QChar(0) + QStringLiteral("cd"));
+  const QImage cut = shot(QStringLiteral("ab"));
+  TBasicConsole probe;
+  const int from = int(probe.PaddingLeft() + 3 * probe.CharWidth());
+  const int to = int(probe.PaddingLeft() + 5 * probe.CharWidth());
+  ASSERT_EQ(whole.size(), cut.size());
+  int differing = 0;
+  for (int y = 0; y < whole.height(); ++y)
+    for (int x = from; x < to && x < whole.width(); ++x)
+      if (whole.pixel(x, y) != cut.pixel(x, y)) ++differing;
+  EXPECT_GT(differing, 0);
 }

@@ -1,0 +1,15 @@
+# a text built by appending str(i) 400,000 times
+import span
+
+
+def build(n):
+    s = ""
+    for i in range(1, n + 1):
+        s = s + str(i)
+    return s
+
+
+n = span.size(400000)
+span.start()
+print(len(build(n)))
+span.report()
