@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/stopsignals.h"
 #include "core/ui.h"
 
 namespace {
@@ -95,7 +96,12 @@ void RequestStop(TStopKind kind) {
   TWatchdog::Instance().MarkAll();
 }
 
-TStopKind PendingStop() { return TStopKind(gStop.load(std::memory_order_relaxed)); }
+TStopKind PendingStop() {
+  const auto kind = TStopKind(gStop.load(std::memory_order_relaxed));
+  // A stop signal's request holds for every later run as well.
+  if (kind == TStopKind::None && StopSignalReceived() != 0) return TStopKind::User;
+  return kind;
+}
 
 bool PollStopRequest() {
   if (StopRequested()) return true;

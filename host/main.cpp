@@ -6,6 +6,9 @@
 // first frame, tovik writes "first-frame-ms: N" to standard error and quits.
 // N counts from TOVIK_START_NS (a CLOCK_MONOTONIC time in nanoseconds, set
 // by the caller just before it starts the process) or else from main().
+// SIGINT, SIGTERM and SIGHUP stop a running program and close the window
+// without asking about unsaved changes (the program's objects are freed, so
+// its configurations are written); tovik then ends by that signal.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -15,6 +18,7 @@
 #include <cstring>
 
 #include "core/mainstack.h"
+#include "core/stopsignals.h"
 #include "host/mainwindow.h"
 
 namespace {
@@ -57,14 +61,21 @@ int main(int argc, char* argv[]) {
     if (std::strcmp(argv[i], "--first-frame") == 0) firstFrame = true;
   if (const char* t0 = std::getenv("TOVIK_START_NS"); firstFrame && t0) start = std::atoll(t0);
 
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Tovik BASIC"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  TfrmMain window;
-  QObject::connect(&window, &TfrmMain::TerminateRequested, &app, &QCoreApplication::quit,
-                   Qt::QueuedConnection);
-  TFirstFrame probe(start);
-  if (firstFrame) app.installEventFilter(&probe);
-  window.show();
-  return app.exec();
+  TStopSignals stopSignals;
+  int status;
+  {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tovik BASIC"));
+    QApplication::setQuitOnLastWindowClosed(false);
+    TfrmMain window;
+    QObject::connect(&window, &TfrmMain::TerminateRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+    window.CloseOnStopSignal(stopSignals.NotifyFd());
+    TFirstFrame probe(start);
+    if (firstFrame) app.installEventFilter(&probe);
+    window.show();
+    status = app.exec();
+  }
+  TStopSignals::Reraise();
+  return status;
 }

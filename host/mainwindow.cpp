@@ -11,8 +11,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSocketNotifier>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <unistd.h>
 
 #include "core/engine.h"
 #include "core/registry.h"
@@ -584,6 +586,22 @@ void TfrmMain::Terminate() {
     return;
   }
   close();
+}
+
+void TfrmMain::CloseOnStopSignal(int notifyFd) {
+  if (notifyFd < 0) return;
+  auto* notifier = new QSocketNotifier(notifyFd, QSocketNotifier::Read, this);
+  connect(notifier, &QSocketNotifier::activated, this, [this, notifier, notifyFd] {
+    Guard([&] {
+      char bytes[16];
+      while (::read(notifyFd, bytes, sizeof bytes) > 0) {
+      }
+      notifier->setEnabled(false);
+      // Whoever sent the signal waits for the process to end: no question
+      // about unsaved changes holds it up.
+      Terminate();
+    });
+  });
 }
 
 void TfrmMain::StopForClose() {

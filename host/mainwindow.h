@@ -104,6 +104,9 @@ public:
   void HandleKey(int key, Qt::KeyboardModifiers modifiers);
   // Closing: asks about unsaved changes, stops a running program first.
   void Terminate();
+  // Closes the window without a question once `notifyFd` (a stop signal's,
+  // core/interrupt.h) is readable: the program stopped, its objects freed.
+  void CloseOnStopSignal(int notifyFd);
 
   // State, for the host's own parts and tests.
   TBasicConsole* Console() const { return FConsole; }

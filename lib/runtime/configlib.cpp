@@ -113,9 +113,11 @@ void TIniFile::DeleteKey(const QString& section, const QString& key) {
   const int s = FindSection(section);
   if (s < 0) return;
   TSection& sec = FSections[std::size_t(s)];
-  const int k = sec.Find(key);
-  if (k < 0) return;
-  sec.keys.erase(sec.keys.begin() + k);
+  // Every line the look-up takes for the key goes: a file may hold a key
+  // more than once, and a later line would take the first one's place.
+  const QString f = Folded(key);
+  if (!sec.index.contains(f)) return;
+  std::erase_if(sec.keys, [&](const auto& kv) { return Folded(kv.first) == f; });
   sec.Reindex();
 }
 

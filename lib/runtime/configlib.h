@@ -26,7 +26,7 @@ public:
   void WriteString(const QString& section, const QString& key, const QString& value);
   bool KeyExists(const QString& section, const QString& key) const;
   bool SectionExists(const QString& section) const { return FindSection(section) >= 0; }
-  void DeleteKey(const QString& section, const QString& key);
+  void DeleteKey(const QString& section, const QString& key);  // every line of the key
   void EraseSection(const QString& section);
   void Clear();
   QStringList Sections() const;

@@ -16,6 +16,9 @@
 // programs run offscreen unless QT_QPA_PLATFORM says otherwise.
 // --keys prints every registered built-in key, one a line, in registration
 // order. --test-family also registers the GUI frame's test families.
+// SIGINT, SIGTERM and SIGHUP stop the run as the stop key does; the runner
+// then shuts down as after any run (configurations with changes are
+// written), prints the console and ends by that signal.
 //
 // A program that reaches no GUI built-in and no timer runs without an
 // application object and without the GUI libraries: they load with the
@@ -35,6 +38,7 @@
 #include "core/extension.h"
 #include "core/mainstack.h"
 #include "core/registry.h"
+#include "core/stopsignals.h"
 #include "core/ui.h"
 #include "lib/registration.h"
 #include "lib/runtime/timerlib.h"
@@ -72,13 +76,13 @@ void WriteLines(const TLineList& console) {
 }
 
 // Lets timers, late dialog answers, windows and animations run after the
-// program, for at most `seconds`.
+// program, for at most `seconds`, and not once a stop signal came.
 void DrainEvents(THeadlessUI& ui, double seconds) {
   QElapsedTimer clock;
   clock.start();
   const qint64 bound = qint64(seconds * 1000);
   while ((ActiveTimerCount() > 0 || ui.HasPendingAnswers() || ExtensionActivityPending()) &&
-         clock.elapsed() < bound) {
+         clock.elapsed() < bound && StopSignalReceived() == 0) {
     if (ui.HasPendingAnswers()) {
       ui.ProcessMessages();
       continue;
@@ -118,6 +122,7 @@ int main(int argc, char* argv[]) {
   // its decimal point.
   SetProcessArguments(argc, argv);
   RaiseMainStackLimit();
+  TStopSignals stopSignals;
   int status = 2;
   try {
     status = Run(argc, argv);
@@ -125,6 +130,7 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "basic-run: %s\n", qPrintable(ExceptionMessage(e)));
   }
   ExtensionShutdown();
+  TStopSignals::Reraise();
   return status;
 }
 

@@ -17,6 +17,8 @@
 #include <QtTest/qtestspontaneevent.h>
 #include <QWindow>
 #include <QCloseEvent>
+#include <csignal>
+#include <unistd.h>
 #include <QCursor>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include "core/errors.h"
 #include "core/interrupt.h"
 #include "core/registry.h"
+#include "core/stopsignals.h"
 #include "core/ui.h"
 #include "host/busyinput.h"
 #include "host/editorpane.h"
@@ -83,15 +86,21 @@ QByteArray ReadAll(const QString& path) {
 
 const QStringList kReady = {"Ready.", ""};
 
-// Posts events from another thread `ms` after BASIC has started running, as
-// a user would type them while the UI thread is busy; join() before the
-// receiver goes. Waiting for the run (not a fixed time) keeps a loaded
-// machine, slow to compile, from getting the keys before the run.
-std::thread PostLater(int ms, std::vector<std::pair<QObject*, QEvent*>> events) {
-  return std::thread([ms, events] {
+// Acts on another thread `ms` after BASIC has started running; join()
+// before what it acts on goes. Waiting for the run (not a fixed time) keeps
+// a loaded machine, slow to compile, from acting before the run.
+std::thread AfterRunStarts(int ms, std::function<void()> act) {
+  return std::thread([ms, act] {
     for (int waited = 0; RunningMachines() == 0 && waited < 30000; waited += 5)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    act();
+  });
+}
+
+// Posts events as a user would type them while the UI thread is busy.
+std::thread PostLater(int ms, std::vector<std::pair<QObject*, QEvent*>> events) {
+  return AfterRunStarts(ms, [events] {
     for (auto [target, event] : events) QCoreApplication::postEvent(target, event);
   });
 }
@@ -853,6 +862,37 @@ TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
   // The usual close path follows: the unsaved-changes question, then the end.
   EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
   EXPECT_EQ(h.Dialogs.Asked.size(), 1);
+}
+
+TEST(HostWindow, StopSignalsCloseUnaskedAndWriteTheProgramsConfigurations) {
+  // SIGTERM while a program loops without processing messages, SIGHUP once
+  // a program has ended with its configuration changed: the window closes
+  // without the unsaved-program question, and freeing the program's objects
+  // writes the change.
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TStopSignals signals;
+    THostFixture h;
+    TfrmMain* w = h.Window.get();
+    w->CloseOnStopSignal(signals.NotifyFd());
+    int terminated = 0;
+    QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+    const QString ini = h.Docs.filePath("signal.ini");
+    w->Program() = QStringList{"c# = cfg_open#(\"" + ini + "\")", "x# = cfg_sets#(c#, \"Step\", \"changed\")"};
+    w->SetModified(true);
+    if (sig == SIGTERM) {
+      w->Program() << "WHILE 1 = 1" << "WEND";
+      std::thread sender = AfterRunStarts(200, [] { ::kill(::getpid(), SIGTERM); });
+      EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program stopped."}) + kReady);
+      sender.join();
+    } else {
+      h.Type("RUN");
+      ::kill(::getpid(), SIGHUP);
+    }
+    EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+    EXPECT_TRUE(h.Dialogs.Asked.isEmpty());
+    EXPECT_TRUE(ReadAll(ini).contains("Step=changed\r\n"));
+  }
 }
 
 TEST(HostWindow, ClosingFreesTheProgramsWindowsWithoutAskingThem) {
