@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <tuple>
 #include <memory>
@@ -560,6 +561,76 @@ TEST_F(RagKb, LookupsByFunctionAndTag) {
   // The lookups work without a loaded index and cache nothing.
   TRAGEngine empty(Base);
   EXPECT_TRUE(empty.RetrieveByTags({"hello"}).empty());
+}
+
+// ---- growth: the "already taken" tests do not search the lists
+
+namespace {
+
+// Seconds of the fastest of three runs.
+double BestSeconds(const std::function<void()>& work) {
+  qint64 best = -1;
+  for (int i = 0; i < 3; ++i) {
+    QElapsedTimer t;
+    t.start();
+    work();
+    const qint64 ns = t.nsecsElapsed();
+    if (best < 0 || ns < best) best = ns;
+  }
+  return double(std::max<qint64>(best, 1)) / 1e9;
+}
+
+// Linear work gives about 4 for four times the size, the square 16.
+constexpr double kLinearBound = 8;
+
+}  // namespace
+
+TEST_F(RagKb, TagLookupGrowsLinearly) {
+  // An index of n notes that all carry both tags, their (missing) texts
+  // already cached, as after a first lookup.
+  const auto engine = [&](int n) {
+    QString json = QStringLiteral("{\"documents\":[");
+    for (int i = 0; i < n; ++i)
+      json += QStringLiteral("%1{\"id\":\"n%2\",\"path\":\"n%2.md\",\"tags\":[\"note\",\"memo\"]}")
+                  .arg(i ? "," : "")
+                  .arg(i);
+    Write("index.json", json + QStringLiteral("]}"));
+    auto e = std::make_unique<TRAGEngine>(Base);
+    e->LoadIndex();
+    for (int i = 0; i < n; ++i) e->GetDocument(QStringLiteral("n%1").arg(i));
+    return e;
+  };
+  double seconds[2];
+  const int sizes[2] = {10000, 40000};
+  for (int k = 0; k < 2; ++k) {
+    const auto e = engine(sizes[k]);
+    std::vector<TRAGResult> rs;
+    seconds[k] = BestSeconds([&] { rs = e->RetrieveByTags({"note", "memo"}); });
+    ASSERT_EQ(int(rs.size()), sizes[k]);  // the second tag adds nothing
+    EXPECT_EQ(rs.back().Document.Id, QStringLiteral("n%1").arg(sizes[k] - 1));
+  }
+  EXPECT_LT(seconds[1] / seconds[0], kLinearBound) << seconds[0] << " s, " << seconds[1] << " s";
+}
+
+TEST_F(RagKb, QueryAnalysisGrowsLinearly) {
+  // n distinct words, each a keyword and a function name, every one twice.
+  const auto query = [](int n) {
+    QStringList words;
+    for (int i = 0; i < n; ++i) words << QStringLiteral("w%1$").arg(i);
+    return (words + words).join(QLatin1Char(' '));
+  };
+  TRAGEngine e(Base);
+  double seconds[2];
+  const int sizes[2] = {8000, 32000};
+  for (int k = 0; k < 2; ++k) {
+    const QString q = query(sizes[k]);
+    TRAGQueryAnalysis a;
+    seconds[k] = BestSeconds([&] { a = e.Analyze(q); });
+    ASSERT_EQ(int(a.Keywords.size()), sizes[k]);
+    ASSERT_EQ(int(a.FunctionNames.size()), sizes[k]);
+    EXPECT_EQ(a.Keywords.back(), QStringLiteral("w%1$").arg(sizes[k] - 1));
+  }
+  EXPECT_LT(seconds[1] / seconds[0], kLinearBound) << seconds[0] << " s, " << seconds[1] << " s";
 }
 
 // ---- built-ins
