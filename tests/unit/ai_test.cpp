@@ -787,7 +787,9 @@ TEST_F(AITest, AnswerTextsRefusalsAndBlocks) {
     EXPECT_EQ(Num("ai_chatstream@#$", {H(c), S("Hi")}), *t.text ? 1 : 0);
     EXPECT_EQ(Str("ai_streambuffer$@#", {H(c)}), QString::fromUtf8(t.text));
     EXPECT_EQ(Stub.Calls.size(), *t.text ? 2u : 0u);
-    if (!Stub.Calls.empty()) EXPECT_EQ(Stub.Calls[0].second[0].s, QString::fromUtf8(t.text));
+    if (!Stub.Calls.empty()) {
+      EXPECT_EQ(Stub.Calls[0].second[0].s, QString::fromUtf8(t.text));
+    }
     EXPECT_EQ(Error(), t.error);
     EXPECT_EQ(ErrorMsg(), QString::fromUtf8(t.message));
 

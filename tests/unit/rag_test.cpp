@@ -8,8 +8,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <ctime>
+#include <functional>
 #include <tuple>
 #include <memory>
 #include <vector>
@@ -567,26 +569,36 @@ TEST_F(RagKb, LookupsByFunctionAndTag) {
 
 namespace {
 
-// Seconds of the fastest of three runs.
-double BestSeconds(const std::function<void()>& work) {
-  qint64 best = -1;
-  for (int i = 0; i < 3; ++i) {
-    QElapsedTimer t;
-    t.start();
-    work();
-    const qint64 ns = t.nsecsElapsed();
-    if (best < 0 || ns < best) best = ns;
-  }
-  return double(std::max<qint64>(best, 1)) / 1e9;
+// Eight times the work takes about 8 times as long when the work grows
+// linearly and 64 times when it grows with its square.
+constexpr int kGrowth = 8;
+constexpr double kLinearBound = 24;
+
+qint64 ThreadCpuNs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-// Linear work gives about 4 for four times the size, the square 16.
-constexpr double kLinearBound = 8;
+// Time of `big` over time of `small`, each the fastest of three runs taken
+// in turns. Counted in this thread's processor time: on a loaded machine
+// the time spent waiting for a core would decide a wall-clock ratio.
+double GrowthRatio(const std::function<void()>& small, const std::function<void()>& big) {
+  qint64 best[2] = {-1, -1};
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < 2; ++k) {
+      const qint64 start = ThreadCpuNs();
+      (k ? big : small)();
+      const qint64 ns = std::max<qint64>(ThreadCpuNs() - start, 1);
+      if (best[k] < 0 || ns < best[k]) best[k] = ns;
+    }
+  return double(best[1]) / double(best[0]);
+}
 
 }  // namespace
 
 TEST_F(RagKb, TagLookupGrowsLinearly) {
-  // An index of n notes that all carry both tags, their (missing) texts
+  // Indexes of n notes that all carry both tags, their (missing) texts
   // already cached, as after a first lookup.
   const auto engine = [&](int n) {
     QString json = QStringLiteral("{\"documents\":[");
@@ -600,16 +612,15 @@ TEST_F(RagKb, TagLookupGrowsLinearly) {
     for (int i = 0; i < n; ++i) e->GetDocument(QStringLiteral("n%1").arg(i));
     return e;
   };
-  double seconds[2];
-  const int sizes[2] = {10000, 40000};
-  for (int k = 0; k < 2; ++k) {
-    const auto e = engine(sizes[k]);
-    std::vector<TRAGResult> rs;
-    seconds[k] = BestSeconds([&] { rs = e->RetrieveByTags({"note", "memo"}); });
-    ASSERT_EQ(int(rs.size()), sizes[k]);  // the second tag adds nothing
-    EXPECT_EQ(rs.back().Document.Id, QStringLiteral("n%1").arg(sizes[k] - 1));
-  }
-  EXPECT_LT(seconds[1] / seconds[0], kLinearBound) << seconds[0] << " s, " << seconds[1] << " s";
+  const int n = 2500;
+  const auto small = engine(n), big = engine(kGrowth * n);
+  const auto lookup = [](TRAGEngine& e, int count) {
+    const std::vector<TRAGResult> rs = e.RetrieveByTags({"note", "memo"});
+    ASSERT_EQ(int(rs.size()), count);  // the second tag adds nothing
+    EXPECT_EQ(rs.back().Document.Id, QStringLiteral("n%1").arg(count - 1));
+  };
+  const double ratio = GrowthRatio([&] { lookup(*small, n); }, [&] { lookup(*big, kGrowth * n); });
+  EXPECT_LT(ratio, kLinearBound) << "time ratio";
 }
 
 TEST_F(RagKb, QueryAnalysisGrowsLinearly) {
@@ -620,17 +631,16 @@ TEST_F(RagKb, QueryAnalysisGrowsLinearly) {
     return (words + words).join(QLatin1Char(' '));
   };
   TRAGEngine e(Base);
-  double seconds[2];
-  const int sizes[2] = {8000, 32000};
-  for (int k = 0; k < 2; ++k) {
-    const QString q = query(sizes[k]);
-    TRAGQueryAnalysis a;
-    seconds[k] = BestSeconds([&] { a = e.Analyze(q); });
-    ASSERT_EQ(int(a.Keywords.size()), sizes[k]);
-    ASSERT_EQ(int(a.FunctionNames.size()), sizes[k]);
-    EXPECT_EQ(a.Keywords.back(), QStringLiteral("w%1$").arg(sizes[k] - 1));
-  }
-  EXPECT_LT(seconds[1] / seconds[0], kLinearBound) << seconds[0] << " s, " << seconds[1] << " s";
+  const int n = 4000;
+  const QString small = query(n), big = query(kGrowth * n);
+  const auto analyze = [&](const QString& q, int count) {
+    const TRAGQueryAnalysis a = e.Analyze(q);
+    ASSERT_EQ(int(a.Keywords.size()), count);
+    ASSERT_EQ(int(a.FunctionNames.size()), count);
+    EXPECT_EQ(a.Keywords.back(), QStringLiteral("w%1$").arg(count - 1));
+  };
+  const double ratio = GrowthRatio([&] { analyze(small, n); }, [&] { analyze(big, kGrowth * n); });
+  EXPECT_LT(ratio, kLinearBound) << "time ratio";
 }
 
 // ---- built-ins
