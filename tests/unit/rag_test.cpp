@@ -612,7 +612,7 @@ TEST_F(RagKb, TagLookupGrowsLinearly) {
     for (int i = 0; i < n; ++i) e->GetDocument(QStringLiteral("n%1").arg(i));
     return e;
   };
-  const int n = 2500;
+  const int n = 5000;
   const auto small = engine(n), big = engine(kGrowth * n);
   const auto lookup = [](TRAGEngine& e, int count) {
     const std::vector<TRAGResult> rs = e.RetrieveByTags({"note", "memo"});
