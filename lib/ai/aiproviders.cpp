@@ -132,6 +132,38 @@ int Int(const TJsonValue* obj, const char16_t* name) {
   return 0;
 }
 
+// The answer text of an Anthropic answer: every text block, in order, so a
+// block of another kind before them hides nothing.
+QString AnthropicText(const TJsonValue* content) {
+  QString text;
+  for (qsizetype i = 0; content && i < content->Count(); ++i) {
+    const TJsonValue* block = ObjAt(content, i);
+    if (Text(block, u"type") == QLatin1String("text")) text += Text(block, u"text");
+  }
+  return text;
+}
+
+// The answer text of a Google answer: every text part but the model's
+// thoughts, in order.
+QString GoogleText(const TJsonValue* parts) {
+  QString text;
+  for (qsizetype i = 0; parts && i < parts->Count(); ++i) {
+    const TJsonValue* part = ObjAt(parts, i);
+    const TJsonValue* thought = part->Member(u"thought");
+    if (!thought || thought->Kind() != TJsonKind::True) text += Text(part, u"text");
+  }
+  return text;
+}
+
+// Google's finish reasons for a candidate whose content was withheld.
+bool GoogleBlockedFinish(const QString& reason) {
+  static const char* const kBlocked[] = {"SAFETY", "RECITATION", "BLOCKLIST", "PROHIBITED_CONTENT", "SPII",
+                                         "IMAGE_SAFETY"};
+  for (const char* b : kBlocked)
+    if (reason == QLatin1String(b)) return true;
+  return false;
+}
+
 // An object as compact JSON, "{}" for anything else.
 QString ObjectText(const TJsonValue* v) {
   return v && v->IsObject() ? AIJsonText(v) : QStringLiteral("{}");
@@ -210,6 +242,12 @@ QString TAIClient::ParseAnswer(const QString& body, TAIResponse* tool) {
       SetAIError(8, QStringLiteral("Invalid JSON response"));
       return QString();
     }
+    // The service's own error: code 7 unless the family says otherwise.
+    const auto serviceError = [&](int code, const QString& message) {
+      FLastError = code;
+      FLastErrorMsg = Redacted(message);
+      SetAIError(code, FLastErrorMsg);
+    };
     if (const TJsonValue* err = Obj(root.get(), u"error")) {
       int code = 7;
       const QString message = Text(err, u"message", QStringLiteral("Unknown API error"));
@@ -222,35 +260,34 @@ QString TAIClient::ParseAnswer(const QString& body, TAIResponse* tool) {
         if (c == 429) code = 9;
         else if (c == 401) code = 10;
       }
-      FLastError = code;
-      FLastErrorMsg = Redacted(message);
-      SetAIError(code, FLastErrorMsg);
+      serviceError(code, message);
       if (tool) *tool = TAIResponse{QString(), {}, QString(), body};
       return QString();
     }
 
     const TJsonValue* r = root.get();
     QString text;
+    // Why an answer without text holds none, when the service says it
+    // refused or blocked it: its refusal text, else the reason.
+    QString refusal, withheldReason;
     switch (FProvider) {
       case TAIProvider::aipAnthropic: {
         const TJsonValue* content = Arr(r, u"content");
+        text = AnthropicText(content);
+        const QString stop = Text(r, u"stop_reason");
+        if (stop == QLatin1String("refusal")) withheldReason = stop;
         if (!tool) {
-          const TJsonValue* first = ObjAt(content, 0);
-          if (first && Text(first, u"type") == QLatin1String("text")) text = Text(first, u"text");
           ReadUsage(body);
           break;
         }
         tool->StopReason = Text(r, u"stop_reason", QStringLiteral("end_turn"));
         ReadUsage(body);
+        tool->Text = text;
         for (qsizetype i = 0; content && i < content->Count(); ++i) {
           const TJsonValue* block = ObjAt(content, i);
-          const QString type = Text(block, u"type");
-          if (type == QLatin1String("text")) {
-            tool->Text += Text(block, u"text");
-          } else if (type == QLatin1String("tool_use")) {
+          if (Text(block, u"type") == QLatin1String("tool_use"))
             tool->ToolCalls.push_back(
                 {Text(block, u"id"), Text(block, u"name"), ObjectText(block->Member(u"input"))});
-          }
         }
         break;
       }
@@ -259,13 +296,16 @@ QString TAIClient::ParseAnswer(const QString& body, TAIResponse* tool) {
         if (tool) ReadUsage(body);
         const TJsonValue* choice = ObjAt(Arr(r, u"choices"), 0);
         const TJsonValue* message = Obj(choice, u"message");
+        text = Text(message, u"content");
+        refusal = Text(message, u"refusal");
+        if (Text(choice, u"finish_reason") == QLatin1String("content_filter"))
+          withheldReason = QStringLiteral("content_filter");
         if (!tool) {
-          text = Text(message, u"content");
           ReadUsage(body);
           break;
         }
         if (choice) tool->StopReason = Text(choice, u"finish_reason", QStringLiteral("stop"));
-        tool->Text = Text(message, u"content");
+        tool->Text = text;
         const TJsonValue* calls = Arr(message, u"tool_calls");
         for (qsizetype i = 0; calls && i < calls->Count(); ++i) {
           const TJsonValue* call = ObjAt(calls, i);
@@ -282,17 +322,20 @@ QString TAIClient::ParseAnswer(const QString& body, TAIResponse* tool) {
       case TAIProvider::aipGoogle: {
         const TJsonValue* candidate = ObjAt(Arr(r, u"candidates"), 0);
         const TJsonValue* parts = Arr(Obj(candidate, u"content"), u"parts");
-        if (!tool) {
-          text = Text(ObjAt(parts, 0), u"text");
-        } else {
+        text = GoogleText(parts);
+        const TJsonValue* feedback = r->Member(u"promptFeedback");
+        if (!candidate) {
+          if (feedback && feedback->IsObject()) withheldReason = Text(feedback, u"blockReason");
+        } else if (const QString finish = Text(candidate, u"finishReason"); GoogleBlockedFinish(finish)) {
+          withheldReason = finish;
+        }
+        if (tool) {
           tool->StopReason = QStringLiteral("stop");
           if (candidate) tool->StopReason = Text(candidate, u"finishReason", QStringLiteral("STOP"));
-          for (qsizetype i = 0; parts && i < parts->Count(); ++i) {
-            const TJsonValue* part = ObjAt(parts, i);
-            tool->Text += Text(part, u"text");
-            if (const TJsonValue* call = Obj(part, u"functionCall"))
+          tool->Text = text;
+          for (qsizetype i = 0; parts && i < parts->Count(); ++i)
+            if (const TJsonValue* call = Obj(ObjAt(parts, i), u"functionCall"))
               tool->ToolCalls.push_back({QString(), Text(call, u"name"), ObjectText(call->Member(u"args"))});
-          }
         }
         if (const TJsonValue* usage = Obj(r, u"usageMetadata")) {
           FLastTokensIn = Int(usage, u"promptTokenCount");
@@ -300,6 +343,11 @@ QString TAIClient::ParseAnswer(const QString& body, TAIResponse* tool) {
         }
         break;
       }
+    }
+    // A refused or blocked answer is the service's error, not an empty reply.
+    if (text.isEmpty() && !(tool && tool->HasToolCalls())) {
+      if (!refusal.isEmpty()) serviceError(7, refusal);
+      else if (!withheldReason.isEmpty()) serviceError(7, QStringLiteral("Answer withheld: ") + withheldReason);
     }
     return text;
   } catch (const std::exception& e) {

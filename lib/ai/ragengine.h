@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -75,6 +76,33 @@ public:
 private:
   QHash<QString, qsizetype> FPos;
   std::vector<TEntry> FEntries;
+};
+
+// Items each taken once, in order of first appearance; the set beside the
+// list answers "already taken" without searching it.
+template <class T>
+class TRAGOnceList {
+public:
+  TRAGOnceList() = default;
+  explicit TRAGOnceList(const QList<T>& items) : FTaken(items.cbegin(), items.cend()), FItems(items) {}
+  bool Add(const T& item) {
+    if (FTaken.contains(item)) return false;
+    FTaken.insert(item);
+    FItems.append(item);
+    return true;
+  }
+  // At the front, for dependencies that are loaded first.
+  bool AddFirst(const T& item) {
+    if (FTaken.contains(item)) return false;
+    FTaken.insert(item);
+    FItems.prepend(item);
+    return true;
+  }
+  const QList<T>& Items() const { return FItems; }
+
+private:
+  QSet<T> FTaken;
+  QList<T> FItems;
 };
 
 class TRAGEngine final : public THandleObject {

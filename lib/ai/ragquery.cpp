@@ -73,10 +73,6 @@ bool KeepsInKeyword(QChar c) {
   return u == u'_' || u == u'#' || u == u'$' || u == u' ';
 }
 
-void AppendOnce(QStringList& list, const QString& item) {
-  if (!list.contains(item)) list << item;
-}
-
 }  // namespace
 
 bool RagIsStopWord(const QString& word) { return StopWords().contains(word); }
@@ -92,13 +88,13 @@ QStringList RagExtractKeywords(const QString& query) {
   QString q = LowerName(query);
   for (QChar& c : q)
     if (!KeepsInKeyword(c)) c = QLatin1Char(' ');
-  QStringList keywords;
+  TRAGOnceList<QString> keywords;
   for (QStringView piece : QStringView(q).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     const QString w = TUtils::TrimBlanks(piece).toString();
     if (w.size() < 2 || StopWords().contains(w) || FillerWords().contains(w)) continue;
-    AppendOnce(keywords, w);
+    keywords.Add(w);
   }
-  return keywords;
+  return keywords.Items();
 }
 
 QString RagDetectIntent(const QStringList& keywords) {
@@ -120,7 +116,7 @@ QString RagDetectIntent(const QStringList& keywords) {
 }
 
 QStringList TRAGEngine::ExtractFunctionNames(const QString& lowerQuery) const {
-  QStringList names;
+  TRAGOnceList<QString> names;
   const QString hash = QStringLiteral("#"), dollar = QStringLiteral("$");
   qsizetype start = 0;
   const auto isSeparator = [](QChar c) {
@@ -133,20 +129,20 @@ QStringList TRAGEngine::ExtractFunctionNames(const QString& lowerQuery) const {
     start = i + 1;
     if (piece.isEmpty()) continue;
     if (piece.endsWith(hash) || piece.endsWith(dollar) || FFuncIndex.contains(piece)) {
-      AppendOnce(names, piece);
+      names.Add(piece);
       continue;
     }
-    if (FFuncIndex.contains(piece + hash)) AppendOnce(names, piece + hash);
-    if (FFuncIndex.contains(piece + dollar)) AppendOnce(names, piece + dollar);
+    if (FFuncIndex.contains(piece + hash)) names.Add(piece + hash);
+    if (FFuncIndex.contains(piece + dollar)) names.Add(piece + dollar);
   }
-  return names;
+  return names.Items();
 }
 
 QStringList TRAGEngine::DetectLibraryHints(const QString& lowerQuery) const {
-  QStringList hints;
+  TRAGOnceList<QString> hints;
   for (const TRAGDocument& d : FDocuments)
-    if (d.Category == u"library" && RagOccurs(LowerName(d.Id), lowerQuery)) AppendOnce(hints, d.Id);
-  return hints;
+    if (d.Category == u"library" && RagOccurs(LowerName(d.Id), lowerQuery)) hints.Add(d.Id);
+  return hints.Items();
 }
 
 TRAGQueryAnalysis TRAGEngine::Analyze(const QString& query) const {

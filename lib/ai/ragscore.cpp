@@ -109,15 +109,15 @@ QString TRAGEngine::BuildMatchReasons(int n, const TRAGQueryAnalysis& a) const {
 }
 
 void TRAGEngine::AddDependencies(QList<int>& selection) const {
+  TRAGOnceList<int> taken(selection);
   QList<int> queue = selection;
   for (qsizetype i = 0; i < queue.size(); ++i) {
     for (const QString& dep : FDocuments[std::size_t(queue[i])].Depends) {
       auto it = FDocById.constFind(LowerName(dep));
-      if (it == FDocById.constEnd() || selection.contains(*it)) continue;
-      selection.prepend(*it);
-      queue.append(*it);
+      if (it != FDocById.constEnd() && taken.AddFirst(*it)) queue.append(*it);
     }
   }
+  selection = taken.Items();
 }
 
 QString TRAGEngine::TruncateToBudget(QStringView text, std::int32_t budget) {
@@ -237,20 +237,20 @@ std::vector<TRAGResult> TRAGEngine::LookupResults(const QList<int>& numbers, dou
 }
 
 std::vector<TRAGResult> TRAGEngine::RetrieveByFunctions(const QStringList& names) const {
-  QList<int> numbers;
+  TRAGOnceList<int> taken;
   for (const QString& name : names) {
     auto it = FFuncIndex.constFind(LowerName(name));
-    if (it != FFuncIndex.constEnd() && !numbers.contains(*it)) numbers << *it;
+    if (it != FFuncIndex.constEnd()) taken.Add(*it);
   }
+  QList<int> numbers = taken.Items();
   AddDependencies(numbers);
   return LookupResults(numbers, 5, QStringLiteral("Function lookup"));
 }
 
 std::vector<TRAGResult> TRAGEngine::RetrieveByTags(const QStringList& tags) const {
-  QList<int> numbers;
+  TRAGOnceList<int> taken;
   for (const QString& tag : tags)
     if (const QList<int>* docs = FTagIndex.Find(NormalizeTag(tag)))
-      for (int n : *docs)
-        if (!numbers.contains(n)) numbers << n;
-  return LookupResults(numbers, 3, QStringLiteral("Tag lookup"));
+      for (int n : *docs) taken.Add(n);
+  return LookupResults(taken.Items(), 3, QStringLiteral("Tag lookup"));
 }

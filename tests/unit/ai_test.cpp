@@ -736,6 +736,70 @@ TEST_F(AITest, StreamedTurnCallsTheTokenFunctionTwice) {
   EXPECT_TRUE(Stub.Calls.empty());
 }
 
+// Answers in the shapes the services send beside plain text: several text
+// blocks or parts, thoughts, refusals and blocks. Chat, streamed and tool
+// turns read the same text and the same error.
+TEST_F(AITest, AnswerTextsRefusalsAndBlocks) {
+  const char* const kRefusal = "I'm sorry, I can't help with that.";
+  const struct {
+    int family;
+    QByteArray body;
+    const char* text;
+    int error;
+    const char* message;
+  } cases[] = {
+      {0, R"({"content":[{"type":"text","text":"First part. "},{"type":"text","text":"Second part."}],)"
+          R"("stop_reason":"end_turn"})",
+       "First part. Second part.", 0, ""},
+      {0, R"({"content":[{"type":"thinking","thinking":"Hmm.","signature":"s"},{"type":"text","text":"Yes."}]})",
+       "Yes.", 0, ""},
+      {2, R"({"candidates":[{"content":{"role":"model","parts":[{"text":"First part. "},{"text":"Second part."}]},)"
+          R"("finishReason":"STOP"}]})",
+       "First part. Second part.", 0, ""},
+      {2, R"({"candidates":[{"content":{"parts":[{"text":"Thinking it over.","thought":true},{"text":"Yes."}]}}]})",
+       "Yes.", 0, ""},
+      {1, R"({"choices":[{"index":0,"message":{"role":"assistant","content":null,)"
+          R"("refusal":"I'm sorry, I can't help with that."},"finish_reason":"stop"}]})",
+       "", 7, kRefusal},
+      {1, R"({"choices":[{"message":{"role":"assistant","content":null},"finish_reason":"content_filter"}]})", "",
+       7, "Answer withheld: content_filter"},
+      {0, R"({"id":"m","type":"message","content":[],"stop_reason":"refusal"})", "", 7,
+       "Answer withheld: refusal"},
+      {2, R"({"promptFeedback":{"blockReason":"PROHIBITED_CONTENT"},"usageMetadata":{"promptTokenCount":4}})", "",
+       7, "Answer withheld: PROHIBITED_CONTENT"},
+      {2, R"({"candidates":[{"finishReason":"SAFETY","index":0}]})", "", 7, "Answer withheld: SAFETY"},
+      // Text beside a refusal is the answer; an empty answer is no error.
+      {0, R"({"content":[{"type":"text","text":"Partly."}],"stop_reason":"refusal"})", "Partly.", 0, ""},
+      {0, R"({"content":[],"stop_reason":"end_turn"})", "", 0, ""},
+      {1, R"({"choices":[{"message":{"content":null,"refusal":null},"finish_reason":"stop"}]})", "", 0, ""},
+  };
+  Stub.Functions = {QStringLiteral("tok@$n")};
+  for (const auto& t : cases) {
+    SCOPED_TRACE(t.body.constData());
+    const THandle c = Client(kFamilies[t.family]);
+    Provider.Script({TFakeProvider::Json(200, t.body)});
+    EXPECT_EQ(Str("ai_chat$@#$", {H(c), S("Hi")}), QString::fromUtf8(t.text));
+    EXPECT_EQ(Error(), t.error);
+    EXPECT_EQ(ErrorMsg(), QString::fromUtf8(t.message));
+
+    Stub.Calls.clear();
+    Hnd("ai_ontoken#@#$", {H(c), S("tok")});
+    EXPECT_EQ(Num("ai_chatstream@#$", {H(c), S("Hi")}), *t.text ? 1 : 0);
+    EXPECT_EQ(Str("ai_streambuffer$@#", {H(c)}), QString::fromUtf8(t.text));
+    EXPECT_EQ(Stub.Calls.size(), *t.text ? 2u : 0u);
+    if (!Stub.Calls.empty()) {
+      EXPECT_EQ(Stub.Calls[0].second[0].s, QString::fromUtf8(t.text));
+    }
+    EXPECT_EQ(Error(), t.error);
+    EXPECT_EQ(ErrorMsg(), QString::fromUtf8(t.message));
+
+    TAIConversation conv;
+    const TAIResponse r = Object(c)->ChatWithTools(conv, QStringLiteral("Hi"), nullptr);
+    EXPECT_EQ(r.Text, QString::fromUtf8(t.text));
+    EXPECT_EQ(AILastError(), t.error);
+  }
+}
+
 TEST_F(AITest, TokenFunctionMayFreeItsClient) {
   Provider.Script({TFakeProvider::Json(200, OpenAIAnswer("bye"))});
   const THandle c = Client(kFamilies[1]);
