@@ -9,8 +9,8 @@
 3. Every bench/gui/*.bas beside the same work in PyQt6 (*.py), offscreen,
    and how each side's time grows with ten times the work.
 4. Every bench/data/*.bas beside the same work in Python (*.py): texts,
-   data formats and the network, and how each side's time grows from a
-   program "<x>_small" to its twin "<x>_big".
+   data formats and the network, each at its usual size and at four times
+   it (BENCH_SCALE=4), and how each side's time grows.
 
 Each program shows two figures, each against the peer's matching one:
 "whole", the whole process from exec to exit, and "run", the work itself,
@@ -247,23 +247,24 @@ for name, res in gui:
             f"{k} {ratio(median(spans(big[k])), median(spans(res[k]))):.1f}x time" for k in res if k in big))
 
 # Data: plain Python peers; they share bench/gui/span.py with the GUI peers.
+# Each program runs at its usual size and at four times it (BENCH_SCALE).
 print()
 print("bench/data/*: run is what each program reports, from before its work to its end")
-data_env = dict(os.environ, PYTHONPATH=str(here / "gui"))
-data = bench(sorted((here / "data").glob("*.bas")), [], [("python", ".py", python)], data_env)
-for name, res in data:
-    for tool, samples in res.items():
-        if any(s.rc == 0 and s.span != s.span for s in samples):
-            problem(f"{name}: {tool} reports no span-ms")
-table(data, ["python"], reported_span)
+data_programs = sorted((here / "data").glob("*.bas"))
+data = {}
+for scale in (1, 4):
+    data_env = dict(os.environ, PYTHONPATH=str(here / "gui"), BENCH_SCALE=str(scale))
+    data[scale] = bench(data_programs, [], [("python", ".py", python)], data_env)
+    for name, res in data[scale]:
+        for tool, samples in res.items():
+            if any(s.rc == 0 and s.span != s.span for s in samples):
+                problem(f"{name} x{scale}: {tool} reports no span-ms")
+    print(f"work x{scale}")
+    table(data[scale], ["python"], reported_span)
 print()
-print("growth: run of <x>_big against <x>_small (medians; each program says how much more work)")
-data_rows = dict(data)
-for name, res in data:
-    twin = name[:-6] + "_big"
-    if name.endswith("_small") and twin in data_rows:
-        big = data_rows[twin]
-        print(f"{name[:-6]}: " + ", ".join(
-            f"{k} {ratio(median(spans(big[k])), median(spans(res[k]))):.1f}x time" for k in res if k in big))
+print("four times the work: run at x4 against x1 (medians)")
+for (name, small), (_, big) in zip(data[1], data[4]):
+    print(f"{name}: " + ", ".join(
+        f"{k} {ratio(median(spans(big[k])), median(spans(small[k]))):.1f}x time" for k in small if k in big))
 
 finish("run.py")

@@ -1,4 +1,4 @@
-"""What json_members_small.py and json_members_big.py share: an object of
+"""The work of json_members.bas with Python's json and a dict: an object of
 n members built by name, written, parsed back, and every member read by
 name."""
 import json
@@ -19,3 +19,6 @@ def run(n):
         s += p[k] + (1 if k in o else 0)
     print(len(p), int(s))
     span.report()
+
+
+run(10000)

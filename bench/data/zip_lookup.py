@@ -1,7 +1,7 @@
-"""The work of zip_lookup_small.bas and zip_lookup_big.bas in Python: an
-archive of n entries written, then opened and every entry found by name
-(getinfo). Prints the count and the sizes' sum, then the span (span.py)
-from the opening to the last look-up."""
+"""The work of zip_lookup.bas in Python: an archive of n entries written,
+then opened and every entry found by name (getinfo). Prints the count and
+the sizes' sum, then the span (span.py) from the opening to the last
+look-up."""
 import os
 import tempfile
 import zipfile
@@ -24,3 +24,6 @@ def run(n):
     os.remove(path)
     print(f"{n} {total}")
     span.report()
+
+
+run(10000)

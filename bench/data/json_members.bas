@@ -1,7 +1,9 @@
 ' an object of 10000 members built by name, written, parsed back,
 ' and every member read by name
-n = 10000
-IF environ$("BENCH_SMOKE") <> "" THEN n = 10
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
+n = 10000 * scale
+IF environ$("BENCH_SMOKE") <> "" THEN n = 10 * scale
 t = now()
 o# = json_object#()
 FOR i = 1 TO n

@@ -1,7 +1,10 @@
 ' every line of a text of 65536 lines by line$, then every word of a
 ' text of as many words by word$, in order
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
 doublings = 16
 IF environ$("BENCH_SMOKE") <> "" THEN doublings = 8
+IF scale = 4 THEN doublings = doublings + 2
 t$ = "123456789" + chr$(10)
 w$ = "12345678 "
 FOR i = 1 TO doublings

@@ -1,7 +1,9 @@
 ' rag_analyze$ of a query of 8,000 distinct words, each a keyword and a
 ' built-in name, kept once each in order of first appearance
-n = 8000
-IF environ$("BENCH_SMOKE") <> "" THEN n = 8
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
+n = 8000 * scale
+IF environ$("BENCH_SMOKE") <> "" THEN n = 8 * scale
 kb$ = temppath$() + "/tovik-bench-rag-analyze-" + str$(n)
 x = dir_create(kb$)
 kb# = rag#(kb$)

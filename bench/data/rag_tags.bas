@@ -1,7 +1,9 @@
-' rag_tags$ over 40,000 notes that all carry two tags, their texts already
+' rag_tags$ over 10,000 notes that all carry two tags, their texts already
 ' read: the second tag names the same notes and adds nothing
-n = 40000
-IF environ$("BENCH_SMOKE") <> "" THEN n = 40
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
+n = 10000 * scale
+IF environ$("BENCH_SMOKE") <> "" THEN n = 10 * scale
 q$ = chr$(34)
 kb$ = temppath$() + "/tovik-bench-rag-tags-" + str$(n)
 x = dir_create(kb$)

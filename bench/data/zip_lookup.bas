@@ -1,7 +1,9 @@
-' an archive of 40000 entries opened and every entry found by name
-' (zipfilesize); zip_lookup_small and zip_lookup_big differ 4x in entries
-n = 40000
-IF environ$("BENCH_SMOKE") <> "" THEN n = 40
+' an archive of 10000 entries opened and every entry found by name
+' (zipfilesize)
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
+n = 10000 * scale
+IF environ$("BENCH_SMOKE") <> "" THEN n = 10 * scale
 path$ = temppath$() + "tovik_zip_lookup_" + str$(n) + ".zip"
 w# = zipcreate#(path$)
 FOR i = 1 TO n

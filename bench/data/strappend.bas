@@ -1,6 +1,8 @@
 ' a text built by appending a built-in's result 100,000 times
-n = 100000
-IF environ$("BENCH_SMOKE") <> "" THEN n = 100
+scale = 1
+IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
+n = 100000 * scale
+IF environ$("BENCH_SMOKE") <> "" THEN n = 100 * scale
 t = now()
 s$ = ""
 FOR i = 1 TO n

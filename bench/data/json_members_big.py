@@ -1,4 +1,0 @@
-"""The work of json_members_big.bas with Python's json and a dict."""
-from json_members import run
-
-run(40000)
