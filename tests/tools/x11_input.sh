@@ -258,6 +258,7 @@ xdotool key Return
 waitfor 60 xdotool search --name '^ABA$' || { echo "the rounds' window did not show"; exit 1; }
 aba=$(xdotool search --name '^ABA$' | head -1)
 sleep 1
+reported() { [ "$(grep -c texts "$rounds" 2>/dev/null)" -ge "$1" ]; }
 expected=""
 for played in $(seq $((2 * each))); do
   # One xdotool call for each click and its keys, at a user's pace; the
@@ -268,7 +269,7 @@ for played in $(seq $((2 * each))); do
   xdotool mousemove --window "$aba" 100 100 click 1 type gh
   xdotool mousemove --window "$aba" 100 173 click 1 type ij
   xdotool mousemove --window "$aba" 340 23 click 1
-  waitfor 30 test "$(grep -c texts "$rounds")" -ge "$played"
+  waitfor 30 reported "$played"
   expected+="down A
 down B
 down A
