@@ -117,16 +117,22 @@ QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/desktop.txt" 2>&1 &
 pids+=($!)
 waitfor 60 xdotool search --name '^Tovik BASIC$' || { echo "the desktop did not start"; exit 1; }
 main=$(xdotool search --name '^Tovik BASIC$' | head -1)
-xdotool windowfocus "$main" 2>/dev/null
-sleep 1
-xdotool type --delay 30 "load clicks"
-xdotool key Return
+# Loads and runs a program from the main window; prints the id of its
+# window once it shows.
+run_program() {  # run_program <program> <window title>
+  xdotool windowfocus "$main" 2>/dev/null
+  sleep 0.5
+  xdotool type --delay 30 "load $1"
+  xdotool key Return
+  sleep 0.5
+  xdotool type --delay 30 "run"
+  xdotool key Return
+  waitfor 60 xdotool search --name "^$2\$" || return 1
+  sleep 1
+  xdotool search --name "^$2\$" | head -1
+}
 sleep 0.5
-xdotool type --delay 30 "run"
-xdotool key Return
-waitfor 60 xdotool search --name '^Clicks$' || { echo "the program's window did not show"; exit 1; }
-win=$(xdotool search --name '^Clicks$' | head -1)
-sleep 1
+win=$(run_program clicks Clicks) || { echo "the program's window did not show"; exit 1; }
 click() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.1
@@ -248,16 +254,7 @@ x# = button_onclick#(r#, "report")
 x = form_show(w#)
 t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 30), "tick"))
 BAS
-xdotool windowfocus "$main" 2>/dev/null
-sleep 0.5
-xdotool type --delay 30 "load rounds"
-xdotool key Return
-sleep 0.5
-xdotool type --delay 30 "run"
-xdotool key Return
-waitfor 60 xdotool search --name '^ABA$' || { echo "the rounds' window did not show"; exit 1; }
-aba=$(xdotool search --name '^ABA$' | head -1)
-sleep 1
+aba=$(run_program rounds ABA) || { echo "the rounds' window did not show"; exit 1; }
 reported() { [ "$(grep -c texts "$rounds" 2>/dev/null)" -ge "$1" ]; }
 expected=""
 for played in $(seq $((2 * each))); do
