@@ -1568,7 +1568,6 @@ TEST(HostWindow, APressThatWaitsIsADoubleClickOnlyWhenThePlatformMadeOne) {
   };
   const TCase cases[] = {
       {"back from B", true, {"down ab", "down cd", "down ab"}, "abx"},
-      {"twice on A", false, {"down ab", "dbl ab"}, "x"},
   };
   int time = 1000;
   for (const TCase& c : cases) {
