@@ -136,16 +136,15 @@ TBusyInput::THeld::THeld(QObject* target, const QEvent& event)
   FTimestamp = e.timestamp();
 }
 
-QEvent* TBusyInput::THeld::Event() {
+QEvent* TBusyInput::THeld::Event(const QPointingDevice* device) {
   if (!FPointer) return FEvent.get();
-  const QPointingDevice* device = FDevice ? FDevice.data() : QPointingDevice::primaryPointingDevice();
   std::unique_ptr<QInputEvent> made;
   if (FType == QEvent::Wheel)
     made = std::make_unique<QWheelEvent>(FPosition, FGlobalPosition, FPixelDelta, FAngleDelta, FButtons,
                                          FModifiers, FPhase, FInverted, FSource, device);
   else
     made = std::make_unique<TMadeMouseEvent>(Double, FType, FPosition, FScenePosition, FGlobalPosition,
-                                             FButton, FButtons, FModifiers, device);
+                                             FButton, FButtons, FModifiers, FSource, device);
   made->setTimestamp(FTimestamp);
   FEvent = std::move(made);
   return FEvent.get();
@@ -157,6 +156,22 @@ void TBusyInput::THeld::Mute() {
   const QPointF away(-1e6, -1e6);
   FPosition = FScenePosition = away;
   FGlobalPosition += away;
+}
+
+const QPointingDevice* TBusyInput::HandedOnDevice(const QPointingDevice* device) {
+  if (!device) device = QPointingDevice::primaryPointingDevice();
+  std::erase_if(FHandedOnDevices, [](const THandedOnDevice& d) {
+    if (d.Of) return false;
+    delete d.Own;
+    return true;
+  });
+  for (const THandedOnDevice& d : FHandedOnDevices)
+    if (d.Of == device) return d.Own;
+  auto* own = new QPointingDevice(device->name(), device->systemId(), device->type(), device->pointerType(),
+                                  device->capabilities(), device->maximumPoints(), device->buttonCount(),
+                                  device->seatName(), device->uniqueId(), this);
+  FHandedOnDevices.push_back({device, own});
+  return own;
 }
 
 TBusyInput::TBusyInput(QWidget* mainWindow, std::function<bool()> busy, std::function<void()> stop,
@@ -232,7 +247,7 @@ void TBusyInput::ReleaseHeld() {
     THeld held = std::move(FHeld.front());
     FHeld.pop_front();
     if (!held.Target) continue;
-    QEvent* event = held.Event();
+    QEvent* event = held.Event(HandedOnDevice(held.Device()));
     HandingOn(held.Target, held.Stroke());
     const TWaitedInputScope waited(event, held.Muted());
     QCoreApplication::sendEvent(held.Target, event);

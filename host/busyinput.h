@@ -22,9 +22,11 @@
 // edit box comes before the keys typed after it); a run of mouse moves
 // waits as its last place, as Qt merges them, and the second press of a
 // double click reaches the window but not its widgets, which get the double
-// click that follows, as Qt hands them on. So it is for the program's
-// windows and their dialogs, and for the main window while only event
-// functions run (keys typed into the command line or editor arrive whole).
+// click that follows, as Qt hands them on; a press is that second press
+// exactly when the platform's own presses made it one, however the code's
+// runs split them. So it is for the program's windows and their dialogs,
+// and for the main window while only event functions run (keys typed into
+// the command line or editor arrive whole).
 // The main window's input in a poll of the main program itself is dropped
 // (no F5 or command line queued behind the run). Past kMaxHeld waiting
 // events, newer input is dropped.
@@ -146,9 +148,11 @@ private:
   // copy would be handed on where the next click was.
   struct THeld {
     THeld(QObject* target, const QEvent& event);
-    // The event to hand on, made now for pointer input.
-    QEvent* Event();
+    // The event to hand on, made now for pointer input, from `device`.
+    QEvent* Event(const QPointingDevice* device);
     QEvent::Type Type() const { return FType; }
+    // The device the pointer input came from; null for other input.
+    const QPointingDevice* Device() const { return FDevice; }
     const TStroke& Stroke() const { return FStroke; }
     Qt::MouseButtons Buttons() const { return FButtons; }
     // Makes a release the rest of a press that a stop cut short: it calls
@@ -180,4 +184,16 @@ private:
     quint64 FTimestamp = 0;
   };
   std::deque<THeld> FHeld;
+  // Waiting pointer input is made anew from a twin of its device. Qt keeps
+  // one current point per device, which making an event moves, and tells a
+  // press as the second of a double click by the place and time of that
+  // point's last press: made from the platform's device, a press handed on
+  // late would stand in for the platform's last press, and the platform's
+  // next press near it would make a double click the platform never saw.
+  const QPointingDevice* HandedOnDevice(const QPointingDevice* device);
+  struct THandedOnDevice {
+    QPointer<const QPointingDevice> Of;
+    QPointingDevice* Own;
+  };
+  std::vector<THandedOnDevice> FHandedOnDevices;
 };

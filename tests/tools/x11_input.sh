@@ -6,7 +6,9 @@
 # function has returned, the double click as one. Then the stop key ends
 # the gestures it cuts: a button held while its mouse-down function loops
 # is released after Esc, and a key whose function loops is followed by
-# Ctrl+Break; neither release calls the program.
+# Ctrl+Break; neither release calls the program. Last, rounds of clicks
+# back and forth between three controls while a timer's function runs make
+# no double click.
 # Skipped (77) where Xvfb or xdotool is missing.
 set -u
 desktop=$(realpath "$1")
@@ -115,16 +117,22 @@ QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/desktop.txt" 2>&1 &
 pids+=($!)
 waitfor 60 xdotool search --name '^Tovik BASIC$' || { echo "the desktop did not start"; exit 1; }
 main=$(xdotool search --name '^Tovik BASIC$' | head -1)
-xdotool windowfocus "$main" 2>/dev/null
-sleep 1
-xdotool type --delay 30 "load clicks"
-xdotool key Return
+# Loads and runs a program from the main window; prints the id of its
+# window once it shows.
+run_program() {  # run_program <program> <window title>
+  xdotool windowfocus "$main" 2>/dev/null
+  sleep 0.5
+  xdotool type --delay 30 "load $1"
+  xdotool key Return
+  sleep 0.5
+  xdotool type --delay 30 "run"
+  xdotool key Return
+  waitfor 60 xdotool search --name "^$2\$" || return 1
+  sleep 1
+  xdotool search --name "^$2\$" | head -1
+}
 sleep 0.5
-xdotool type --delay 30 "run"
-xdotool key Return
-waitfor 60 xdotool search --name '^Clicks$' || { echo "the program's window did not show"; exit 1; }
-win=$(xdotool search --name '^Clicks$' | head -1)
-sleep 1
+win=$(run_program clicks Clicks) || { echo "the program's window did not show"; exit 1; }
 click() {
   xdotool mousemove --window "$win" "$1" "$2"
   sleep 0.1
@@ -187,4 +195,91 @@ if [ "$(cat "$log" 2>/dev/null)" != "$expected" ]; then
   cat "$scratch/desktop.txt"
   exit 1
 fi
-echo "the waiting input arrived as it came; the stop ended the gestures it cut"
+
+# Rounds of clicks back and forth while a timer's function runs most of
+# the time: A, B, A, the memo and B, each click followed by two keys, then
+# a click on Report. The presses wait, and some are handed on between the
+# platform's presses; none may become a double click, which would select
+# the word typed before and let the next keys replace it. The second half
+# of the rounds has a mouse-down function that works 20 ms, which hands
+# the waiting presses on a few at a time.
+rounds="$scratch/rounds.txt"
+each=12
+cat >"$HOME/Documents/TovikBasic/rounds.bas" <<BAS
+FUNCTION say(t\$)
+  x = file_appendalltext("$rounds", t\$ + chr\$(10))
+ENDFUNCTION
+FUNCTION tick(t#) LOCAL s
+  s = now()
+  WHILE 86400000 * (now() - s) < 300
+  WEND
+ENDFUNCTION
+FUNCTION nm\$(c#) LOCAL r\$
+  r\$ = "memo"
+  IF number(c#) = number(a#) THEN r\$ = "A"
+  IF number(c#) = number(b#) THEN r\$ = "B"
+  RETURN r\$
+ENDFUNCTION
+FUNCTION md(c#, n, x, y, sh\$) LOCAL s
+  x = say("down " + nm\$(c#))
+  s = now()
+  WHILE 86400000 * (now() - s) < work
+  WEND
+ENDFUNCTION
+FUNCTION dbl(c#)
+  x = say("dblclick " + nm\$(c#))
+ENDFUNCTION
+FUNCTION report(r#)
+  x = say("texts " + edit_text\$(a#) + " " + edit_text\$(b#) + " " + memo_text\$(m#))
+  x# = edit_text#(a#, "")
+  x# = edit_text#(b#, "")
+  x# = memo_text#(m#, "")
+  played = played + 1
+  IF played = $each THEN work = 20
+ENDFUNCTION
+work = 0
+played = 0
+w# = form#("ABA", 420, 260)
+a# = edit#(w#, 10, 10, 250, 26, "")
+m# = memo#(w#, 10, 50, 300, 100)
+b# = edit#(w#, 10, 160, 250, 26, "")
+r# = button#(w#, "Report", 280, 10, 120, 26)
+x# = edit_onmousedown#(a#, "md")
+x# = edit_onmousedown#(b#, "md")
+x# = memo_onmousedown#(m#, "md")
+x# = edit_ondblclick#(a#, "dbl")
+x# = edit_ondblclick#(b#, "dbl")
+x# = memo_ondblclick#(m#, "dbl")
+x# = button_onclick#(r#, "report")
+x = form_show(w#)
+t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 30), "tick"))
+BAS
+aba=$(run_program rounds ABA) || { echo "the rounds' window did not show"; exit 1; }
+reported() { [ "$(grep -c texts "$rounds" 2>/dev/null)" -ge "$1" ]; }
+expected=""
+for played in $(seq $((2 * each))); do
+  # One xdotool call for each click and its keys, at a user's pace; the
+  # report comes after them all, in its turn.
+  xdotool mousemove --window "$aba" 100 23 click 1 type ab
+  xdotool mousemove --window "$aba" 100 173 click 1 type cd
+  xdotool mousemove --window "$aba" 100 23 click 1 type ef
+  xdotool mousemove --window "$aba" 100 100 click 1 type gh
+  xdotool mousemove --window "$aba" 100 173 click 1 type ij
+  xdotool mousemove --window "$aba" 340 23 click 1
+  waitfor 30 reported "$played"
+  expected+="down A
+down B
+down A
+down memo
+down B
+texts abef cdij gh
+"
+done
+if [ "$(cat "$rounds")" != "${expected%$'\n'}" ]; then
+  diff -u <(printf '%s' "$expected") "$rounds"
+  echo "$(grep '^texts' "$rounds" | grep -vc '^texts abef cdij gh$') of $((2 * each)) rounds lost a text"
+  echo "--- desktop output:"
+  cat "$scratch/desktop.txt"
+  exit 1
+fi
+echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click"

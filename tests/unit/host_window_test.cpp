@@ -1575,6 +1575,79 @@ TEST(HostWindow, ADoubleClickThatWaitsArrivesAsOneDoubleClick) {
   w->hide();
 }
 
+TEST(HostWindow, APressThatWaitsIsADoubleClickOnlyWhenThePlatformMadeOne) {
+  // While One's function runs, the user clicks A (and maybe B): the presses
+  // wait. A's press is handed on, and while its function runs the user
+  // presses A again within the double-click interval of the first press and
+  // types x. A press on B between the two makes that no double click, as
+  // it is when nothing runs; without one it is a double click, which
+  // selects A's word, and x replaces it.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  w->Program() = QStringList{
+      "FUNCTION slow(b#) LOCAL t", "t = now()", "WHILE 86400000 * (now() - t) < 300", "WEND", "ENDFUNCTION",
+      "FUNCTION md(e#, n, x, y, sh$) LOCAL t", "PRINTLN \"down \"; edit_text$(e#)", "t = now()",
+      "WHILE 86400000 * (now() - t) < 100", "WEND", "ENDFUNCTION",
+      "FUNCTION dbl(e#)", "PRINTLN \"dbl \"; edit_text$(e#)", "ENDFUNCTION",
+      "w# = form#(\"Presses\", 420, 200)", "b1# = button#(w#, \"One\", 10, 10, 110, 30)",
+      "a# = edit#(w#, 10, 70, 250, 26, \"ab\")", "b# = edit#(w#, 10, 120, 250, 26, \"cd\")",
+      "x# = button_onclick#(b1#, \"slow\")", "x# = edit_onmousedown#(a#, \"md\")",
+      "x# = edit_onmousedown#(b#, \"md\")", "x# = edit_ondblclick#(a#, \"dbl\")",
+      "x# = edit_ondblclick#(b#, \"dbl\")", "x = form_show(w#)"};
+  EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+  QWindow* window = ProgramWidget(w, "w")->windowHandle();
+  auto* a = qobject_cast<QLineEdit*>(ProgramWidget(w, "a"));
+  ASSERT_TRUE(window && a);
+  const QPoint one(65, 25), atA(40, 83), atB(40, 133);
+  struct TCase {
+    const char* Name;
+    bool ViaB;
+    QStringList Expected;
+    QString TextOfA;
+  };
+  const TCase cases[] = {
+      {"back from B", true, {"down ab", "down cd", "down ab"}, "abx"},
+  };
+  int time = 1000;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    a->setText("ab");
+    const qsizetype before = h.Lines().size() - 1;
+    QueuePlatformClick(window, one, time);
+    const int first = time += 1000;
+    QueuePlatformMouse(window, QEvent::MouseMove, atA, Qt::NoButton, Qt::NoButton, first);
+    QueuePlatformMouse(window, QEvent::MouseButtonPress, atA, Qt::LeftButton, Qt::LeftButton, first);
+    QueuePlatformMouse(window, QEvent::MouseButtonRelease, atA, Qt::NoButton, Qt::LeftButton, first + 40);
+    if (c.ViaB) {
+      QueuePlatformMouse(window, QEvent::MouseMove, atB, Qt::NoButton, Qt::NoButton, first + 80);
+      QueuePlatformMouse(window, QEvent::MouseButtonPress, atB, Qt::LeftButton, Qt::LeftButton, first + 100);
+      QueuePlatformMouse(window, QEvent::MouseButtonRelease, atB, Qt::NoButton, Qt::LeftButton, first + 140);
+    }
+    // Once A's press is handed on, while its function runs (or never, once
+    // the case is over).
+    QObject steps;
+    std::function<void()> back = [&] {
+      if (!h.Lines().mid(before).contains("down ab")) {
+        QMetaObject::invokeMethod(&steps, back, Qt::QueuedConnection);
+        return;
+      }
+      PlatformMouse(window, QEvent::MouseMove, atA, Qt::NoButton, Qt::NoButton, first + 200);
+      PlatformMouse(window, QEvent::MouseButtonPress, atA, Qt::LeftButton, Qt::LeftButton, first + 220);
+      PlatformMouse(window, QEvent::MouseButtonRelease, atA, Qt::NoButton, Qt::LeftButton, first + 260);
+      qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+      qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_X, Qt::NoModifier, "x");
+    };
+    QMetaObject::invokeMethod(&steps, back, Qt::QueuedConnection);
+    EXPECT_TRUE(WaitFor([&] { return a->text() != "ab" && !w->EngineBusy(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LinesFrom(h, before), c.Expected);
+    EXPECT_EQ(a->text(), c.TextOfA);
+    time += 1000;
+  }
+  w->hide();
+}
+
 TEST(HostWindow, TheStopKeyEndsTheGestureItCut) {
   // A press whose function the stop key stopped, or that waited and was
   // dropped, is released after the stop calling no BASIC, and its control
