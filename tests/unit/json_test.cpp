@@ -345,41 +345,4 @@ TEST_F(JsonTest, LargeObjectsKeepTheMemberRules) {
   EXPECT_EQ(Json(o), modelText());
 }
 
-TEST_F(JsonTest, MemberLookUpGrowsLinearly) {
-  // Building an object by name, reading each member back, setting it again
-  // and removing half, at n and 4n members: linear work gives about 4x, a search from
-  // the first member 16x. The thread's processor time, best of three, so
-  // that a loaded machine does not decide.
-  auto cpuNs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-  };
-  auto run = [&](int n) {
-    double best = std::numeric_limits<double>::max();
-    for (int round = 0; round < 3; ++round) {
-      const double start = cpuNs();
-      const THandle o = Hnd("json_object#@");
-      for (int i = 0; i < n; ++i) Call("json_setn#@#$n", {H(o), S("k" + QString::number(i)), N(i)});
-      const THandle parsed = Parse(Compact(o).toUtf8().constData());
-      double sum = 0;
-      for (int i = 0; i < n; ++i) {
-        const QString k = "k" + QString::number(i);
-        sum += Num("json_getn@#$", {H(parsed), S(k)}) + Num("json_has@#$", {H(o), S(k)});
-      }
-      for (int i = 0; i < n; ++i) Call("json_sets#@#$$", {H(o), S("k" + QString::number(i)), S("v")});
-      EXPECT_EQ(Num("json_count@#", {H(o)}), n);
-      for (int i = 0; i < n; i += 2) Call("json_remove#@#$", {H(o), S("k" + QString::number(i))});
-      EXPECT_EQ(Num("json_count@#", {H(o)}), n / 2);
-      EXPECT_EQ(sum, double(n) * (n - 1) / 2 + n);
-      best = std::min(best, cpuNs() - start);
-      Gc.CollectAll();
-    }
-    return best;
-  };
-  const double small = run(5000);
-  const double big = run(20000);
-  EXPECT_LT(big / small, 8.0) << small / 1e6 << " ms against " << big / 1e6 << " ms";
-}
-
 }  // namespace

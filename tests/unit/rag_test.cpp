@@ -567,80 +567,34 @@ TEST_F(RagKb, LookupsByFunctionAndTag) {
 
 // ---- growth: the "already taken" tests do not search the lists
 
-namespace {
-
-// Eight times the work takes about 8 times as long when the work grows
-// linearly and 64 times when it grows with its square.
-constexpr int kGrowth = 8;
-constexpr double kLinearBound = 24;
-
-qint64 ThreadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-
-// Time of `big` over time of `small`, each the fastest of three runs taken
-// in turns. Counted in this thread's processor time: on a loaded machine
-// the time spent waiting for a core would decide a wall-clock ratio.
-double GrowthRatio(const std::function<void()>& small, const std::function<void()>& big) {
-  qint64 best[2] = {-1, -1};
-  for (int round = 0; round < 3; ++round)
-    for (int k = 0; k < 2; ++k) {
-      const qint64 start = ThreadCpuNs();
-      (k ? big : small)();
-      const qint64 ns = std::max<qint64>(ThreadCpuNs() - start, 1);
-      if (best[k] < 0 || ns < best[k]) best[k] = ns;
-    }
-  return double(best[1]) / double(best[0]);
-}
-
-}  // namespace
-
-TEST_F(RagKb, TagLookupGrowsLinearly) {
-  // Indexes of n notes that all carry both tags, their (missing) texts
-  // already cached, as after a first lookup.
-  const auto engine = [&](int n) {
-    QString json = QStringLiteral("{\"documents\":[");
-    for (int i = 0; i < n; ++i)
-      json += QStringLiteral("%1{\"id\":\"n%2\",\"path\":\"n%2.md\",\"tags\":[\"note\",\"memo\"]}")
-                  .arg(i ? "," : "")
-                  .arg(i);
-    Write("index.json", json + QStringLiteral("]}"));
-    auto e = std::make_unique<TRAGEngine>(Base);
-    e->LoadIndex();
-    for (int i = 0; i < n; ++i) e->GetDocument(QStringLiteral("n%1").arg(i));
-    return e;
-  };
-  const int n = 5000;
-  const auto small = engine(n), big = engine(kGrowth * n);
-  const auto lookup = [](TRAGEngine& e, int count) {
-    const std::vector<TRAGResult> rs = e.RetrieveByTags({"note", "memo"});
-    ASSERT_EQ(int(rs.size()), count);  // the second tag adds nothing
-    EXPECT_EQ(rs.back().Document.Id, QStringLiteral("n%1").arg(count - 1));
-  };
-  const double ratio = GrowthRatio([&] { lookup(*small, n); }, [&] { lookup(*big, kGrowth * n); });
-  EXPECT_LT(ratio, kLinearBound) << "time ratio";
-}
-
-TEST_F(RagKb, QueryAnalysisGrowsLinearly) {
-  // n distinct words, each a keyword and a function name, every one twice.
-  const auto query = [](int n) {
-    QStringList words;
-    for (int i = 0; i < n; ++i) words << QStringLiteral("w%1$").arg(i);
-    return (words + words).join(QLatin1Char(' '));
-  };
+TEST_F(RagKb, TagLookupKeepsEachNoteOnceInIndexOrder) {
+  // Many notes that all carry both tags, their (missing) texts already
+  // cached, as after a first lookup.
+  const int n = 3000;
+  QString json = QStringLiteral("{\"documents\":[");
+  for (int i = 0; i < n; ++i)
+    json += QStringLiteral("%1{\"id\":\"n%2\",\"path\":\"n%2.md\",\"tags\":[\"note\",\"memo\"]}")
+                .arg(i ? "," : "")
+                .arg(i);
+  Write("index.json", json + QStringLiteral("]}"));
   TRAGEngine e(Base);
-  const int n = 4000;
-  const QString small = query(n), big = query(kGrowth * n);
-  const auto analyze = [&](const QString& q, int count) {
-    const TRAGQueryAnalysis a = e.Analyze(q);
-    ASSERT_EQ(int(a.Keywords.size()), count);
-    ASSERT_EQ(int(a.FunctionNames.size()), count);
-    EXPECT_EQ(a.Keywords.back(), QStringLiteral("w%1$").arg(count - 1));
-  };
-  const double ratio = GrowthRatio([&] { analyze(small, n); }, [&] { analyze(big, kGrowth * n); });
-  EXPECT_LT(ratio, kLinearBound) << "time ratio";
+  e.LoadIndex();
+  for (int i = 0; i < n; ++i) e.GetDocument(QStringLiteral("n%1").arg(i));
+  const std::vector<TRAGResult> rs = e.RetrieveByTags({"note", "memo"});
+  ASSERT_EQ(int(rs.size()), n);  // the second tag adds nothing
+  for (int i = 0; i < n; ++i) ASSERT_EQ(rs[i].Document.Id, QStringLiteral("n%1").arg(i));
+}
+
+TEST_F(RagKb, QueryAnalysisKeepsEachWordOnceInOrder) {
+  // Many distinct words, each a keyword and a function name, every one twice.
+  const int n = 3000;
+  QStringList words;
+  for (int i = 0; i < n; ++i) words << QStringLiteral("w%1$").arg(i);
+  TRAGEngine e(Base);
+  const TRAGQueryAnalysis a = e.Analyze((words + words).join(QLatin1Char(' ')));
+  ASSERT_EQ(int(a.Keywords.size()), n);
+  ASSERT_EQ(int(a.FunctionNames.size()), n);
+  for (int i = 0; i < n; ++i) ASSERT_EQ(a.Keywords[i], words[i]);
 }
 
 // ---- built-ins

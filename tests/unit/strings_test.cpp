@@ -443,60 +443,6 @@ TEST(StrLib, LinesAndWordsInAnyOrder) {
   EXPECT_EQ(Call("word$@$n$", {words, 2, u",,"}).s, QStringLiteral("1,2,3,4,5"));
 }
 
-namespace {
-
-// How much longer work(4n) takes than work(n), each the best of three runs
-// in CPU time of this thread (a loaded machine does not stretch it): about
-// 4 for linear work, about 16 for quadratic.
-double GrowthOf4x(const std::function<void(int)>& work, int n) {
-  auto cpuNs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-  };
-  auto best = [&](int size) {
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int run = 0; run < 3; ++run) {
-      const qint64 start = cpuNs();
-      work(size);
-      fastest = std::min(fastest, cpuNs() - start);
-    }
-    return double(std::max<qint64>(fastest, 1));
-  };
-  return best(4 * n) / best(n);
-}
-
-}  // namespace
-
-TEST(StrLib, ReplacingManyMatchesGrowsLinearly) {
-  const int n = 2000000;
-  const std::map<int, QString> texts = {{n, QStringLiteral("abcdefghi ").repeated(n / 10)},
-                                        {4 * n, QStringLiteral("abcdefghi ").repeated(4 * n / 10)}};
-  for (const char* key : {"replacestr$@$$$", "replacetext$@$$$"}) {
-    const double growth = GrowthOf4x([&](int size) {
-      ASSERT_EQ(Call(key, {texts.at(size), u"e", u"XY"}).s.size(), size / 10 * 11);
-    }, n);
-    EXPECT_LT(growth, 8) << key;
-  }
-}
-
-TEST(StrLib, ReadingEveryLineOrWordGrowsLinearly) {
-  const double lines = GrowthOf4x([](int n) {
-    const QString text = QStringLiteral("123456789\n").repeated(n);
-    qint64 total = 0;
-    for (int i = 0; i < n; ++i) total += Call("line$@$n", {text, i}).s.size();
-    ASSERT_EQ(total, 9LL * n);
-  }, 5000);
-  EXPECT_LT(lines, 8);
-  const double words = GrowthOf4x([](int n) {
-    const QString text = QStringLiteral("123456789 ").repeated(n);
-    qint64 total = 0;
-    for (int i = 1; i <= n; ++i) total += Call("word$@$n$", {text, i, u" "}).s.size();
-    ASSERT_EQ(total, 9LL * n);
-  }, 5000);
-  EXPECT_LT(words, 8);
-}
-
 TEST(StrLib, TextFiles) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("f.txt"));

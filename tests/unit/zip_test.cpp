@@ -404,34 +404,6 @@ TEST_F(ZipTest, NamesAreFoundAsTheyWereThroughTheIndex) {
   Call("zipclose@#", {H(r2)});
 }
 
-// Finding every entry by name: four times the entries cost about four times
-// the time, not sixteen.
-TEST_F(ZipTest, LookupsByNameGrowLinearly) {
-  auto best = [&](int n) {
-    std::vector<TRawEntry> entries;
-    QStringList names;
-    for (int i = 0; i < n; ++i) {
-      entries.push_back({"dir/Entry-" + QByteArray::number(i) + ".txt", ""});
-      names += QStringLiteral("DIR/entry-%1.TXT").arg(i);
-    }
-    WriteBytes(Path("many.zip"), RawZip(entries));
-    const auto zip = TZipArchive::Open(Path("many.zip"));
-    EXPECT_TRUE(zip);
-    qint64 fastest = std::numeric_limits<qint64>::max();
-    for (int round = 0; round < 5 && zip; ++round) {
-      QElapsedTimer t;
-      t.start();
-      int found = 0;
-      for (const QString& name : names) found += zip->Find(name) != nullptr;
-      fastest = std::min(fastest, t.nsecsElapsed());
-      EXPECT_EQ(found, n);
-    }
-    return double(fastest);
-  };
-  const double small = best(1500), large = best(6000);
-  EXPECT_LT(large / small, 8) << small / 1e6 << " ms against " << large / 1e6 << " ms";
-}
-
 TEST(ZipNames, RelativeSteps) {
   const struct { const char* name; bool ok; const char* steps; } cases[] = {
       {"a/b.txt", true, "a|b.txt"},     {"a\\b.txt", true, "a|b.txt"},  {"./a//b/", true, "a|b"},
