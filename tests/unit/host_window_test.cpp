@@ -1314,10 +1314,11 @@ TEST(HostWindow, TypingWhileATimerFunctionRunsReachesTheCommandLineWhole) {
 namespace {
 
 // Mouse input as the platform delivers it: through Qt's window-system path,
-// as X11 input comes.
+// as X11 input comes. Not through QCursor::setPos, which on the offscreen
+// platform queues a move of its own: reaching Qt after this input, it would
+// cancel the double click Qt is reckoning, as no X11 input does.
 void PlatformMouse(QWindow* window, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
                    Qt::MouseButton button, int time) {
-  QCursor::setPos(window->mapToGlobal(at));
   qt_handleMouseEvent(window, at, window->mapToGlobal(at), buttons, button, type, Qt::NoModifier, time);
 }
 
@@ -1608,6 +1609,7 @@ TEST(HostWindow, APressThatWaitsIsADoubleClickOnlyWhenThePlatformMadeOne) {
   };
   const TCase cases[] = {
       {"back from B", true, {"down ab", "down cd", "down ab"}, "abx"},
+      {"again on A", false, {"down ab", "dbl ab"}, "x"},
   };
   int time = 1000;
   for (const TCase& c : cases) {
