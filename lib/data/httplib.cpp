@@ -453,6 +453,7 @@ bool TBasHttpClient::LoadBodyFromFile(const QString& path) {
 }
 
 bool TBasHttpClient::StoreBody(QByteArray bytes) {
+  FLastResponseBody.reset();  // the text of these bytes, decoded when asked for
   if (!CurlBodyTextSurelyWithin(bytes, FLastContentType, TUtils::MaxTextLength)) {
     std::optional<QString> text = CurlBodyTextWithin(bytes, FLastContentType, TUtils::MaxTextLength);
     if (!text) return false;
