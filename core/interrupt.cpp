@@ -130,6 +130,8 @@ bool WaitUnlessStopped(qint64 ms) {
   }
 }
 
+bool CutShortByStop() { return RunningMachines() > 0 && PollStopRequest(); }
+
 int RunningMachines() { return gDepth.load(std::memory_order_relaxed); }
 
 bool PollingUI() { return gPolling; }

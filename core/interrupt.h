@@ -36,6 +36,31 @@ bool PollStopRequest();
 // stop request cut the wait short.
 bool WaitUnlessStopped(qint64 ms);
 
+// Asked every so often by a built-in whose one call can run long on big
+// input (a query, a scoring pass, a copy): true when the run it serves is
+// being stopped, and the call should give up with its family's failure.
+// Polls as PollStopRequest does, so the stop key is seen. Outside a run
+// nothing is cut short: the work of a shutdown completes.
+bool CutShortByStop();
+
+// The same for a loop of many short steps: asks once every `stride` calls,
+// and once it has said yes keeps saying it.
+class TStopPoll {
+public:
+  explicit TStopPoll(unsigned stride) : FStride(stride) {}
+  bool operator()() {
+    if (FStopped || ++FSteps < FStride) return FStopped;
+    FSteps = 0;
+    return FStopped = CutShortByStop();
+  }
+  bool Stopped() const { return FStopped; }
+
+private:
+  unsigned FStride;
+  unsigned FSteps = 0;
+  bool FStopped = false;
+};
+
 // Machine runs in progress, process-wide, nested ones counted.
 int RunningMachines();
 // True while the user interface is being polled: nothing may call BASIC then.

@@ -19,6 +19,12 @@ namespace {
 
 QString NotOpen() { return QStringLiteral("Database not open"); }
 
+// SQLite's progress handler: a statement that runs long (a recursive query
+// without its bound, say) ends with SQLite's "interrupted" at a stop.
+int StopProgress(void*) { return CutShortByStop() ? 1 : 0; }
+constexpr int kProgressSteps = 1000;  // virtual machine steps between two asks
+constexpr int kBackupPagesPerStep = 1024;
+
 TSqlValue ReadColumn(sqlite3_stmt* s, int i) {
   switch (sqlite3_column_type(s, i)) {
     case SQLITE_INTEGER: return TSqlValue::Integer(sqlite3_column_int64(s, i));
@@ -177,6 +183,7 @@ bool TSqliteDatabase::Open(const QString& path, QString& error) {
   FDb = db;
   sqlite3_extended_result_codes(db, 0);
   sqlite3_busy_handler(db, &TSqliteDatabase::BusyWait, this);
+  sqlite3_progress_handler(db, kProgressSteps, &StopProgress, nullptr);
   // Normal locking and synchronous modes; reading the schema proves the file
   // is a database.
   if (!Exec(QStringLiteral("PRAGMA locking_mode=NORMAL; PRAGMA synchronous=NORMAL; "
@@ -274,8 +281,16 @@ bool TSqliteDatabase::BackupTo(const QString& path, QString& error) {
   if (rc == SQLITE_OK) {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", FDb, "main");
     if (b) {
-      sqlite3_backup_step(b, -1);
+      // In slices, so that a stop ends the copy of a large database.
+      int step;
+      while ((step = sqlite3_backup_step(b, kBackupPagesPerStep)) == SQLITE_OK && !CutShortByStop()) {
+      }
       sqlite3_backup_finish(b);
+      if (step == SQLITE_OK) {
+        sqlite3_close(dest);
+        error = QString::fromUtf8(sqlite3_errstr(SQLITE_INTERRUPT));
+        return false;
+      }
     }
     rc = sqlite3_errcode(dest);
   }

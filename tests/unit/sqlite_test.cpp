@@ -11,6 +11,7 @@
 #include "builtin_caller.h"
 #include "core/engine.h"
 #include "core/interrupt.h"
+#include "core/registry.h"
 #include "lib/data/sqlitedb.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/registration.h"
@@ -497,5 +498,48 @@ TEST(SqliteBusy, LockWaitsEndAtTheTimeOutOrAtAStop) {
   EXPECT_LT(clock.elapsed(), TSqliteDatabase::kBusyTimeoutMs - 1000);
   EXPECT_TRUE(engine.Stopped());
   EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
+  ClearSqliteError();
+}
+
+// A statement that would never end (a recursive query without its bound)
+// ends at a stop with SQLite's "interrupted", inside a transaction too; the
+// run stops there, and the database stays whole.
+TEST(SqliteStop, ARunawayStatementEndsAtAStop) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("runaway.db"));
+  TGarbageCollector registry;
+  TGarbageCollector* const outer = GarbageCollector;
+  GarbageCollector = &registry;
+  TBasicEngine engine;
+  TLineList out;
+  RegisterAllLibraries(engine.Functions(), &engine, &out);
+  ASSERT_EQ(engine.Compile(QStringLiteral(
+                "c# = sql_open#(\"%1\")\n"
+                "x = sql_exec(c#, \"CREATE TABLE t(x); INSERT INTO t VALUES (1)\")\n"
+                "x = sql_begin(c#)\n"
+                "x = sql_exec(c#, \"INSERT INTO t VALUES (2)\")\n"
+                "q# = sql_query#(c#, \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                "SELECT count(*) FROM c\")\n"
+                "a# = sql_fetchall#(q#)\n"
+                "PRINTLN \"after\"\n")
+                               .arg(path)),
+            0)
+      << engine.ErrorMessage().toStdString();
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestStop();
+  });
+  engine.ExecuteProgram(&out);
+  stopper.join();
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
+  EXPECT_EQ(SqliteLastError(), 5);
+  EXPECT_EQ(SqliteLastErrorMsg(), QStringLiteral("interrupted"));
+  // The connection closes with the registry: the open transaction is rolled
+  // back, not cut short, as no run is in progress.
+  registry.CollectAll();
+  GarbageCollector = outer;
+  EXPECT_EQ(Sqlite3(path, QStringLiteral("PRAGMA integrity_check; SELECT group_concat(x) FROM t")),
+            QStringLiteral("ok\n1"));
   ClearSqliteError();
 }
