@@ -21,6 +21,7 @@
 #include "core/handles.h"
 
 class TJsonValue;
+class TStopPoll;
 
 extern const THandleKind kRagEngineKind;
 
@@ -143,7 +144,8 @@ public:
   QString LoadDocumentContent(TRAGDocument& doc) const;
 
   TRAGQueryAnalysis Analyze(const QString& query) const;
-  double ScoreDocument(int n, const TRAGQueryAnalysis& a) const;
+  // Gives up (returning 0) once `stop` says so.
+  double ScoreDocument(int n, const TRAGQueryAnalysis& a, TStopPoll& stop) const;
   QString BuildMatchReasons(int n, const TRAGQueryAnalysis& a) const;
 
   // The best documents for the query with their dependencies within the

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "core/errors.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/utils.h"
 #include "lib/ai/ragengine.h"
@@ -38,7 +39,7 @@ std::int32_t TRAGEngine::EstimateTokens(QStringView text) {
   return std::int32_t(std::clamp<qsizetype>(text.size() / 4, 1, INT32_MAX));
 }
 
-double TRAGEngine::ScoreDocument(int n, const TRAGQueryAnalysis& a) const {
+double TRAGEngine::ScoreDocument(int n, const TRAGQueryAnalysis& a, TStopPoll& stop) const {
   const TRAGDocument& d = FDocuments[std::size_t(n)];
   const QString id = LowerName(d.Id);
   const QString title = LowerName(d.Title);
@@ -48,9 +49,11 @@ double TRAGEngine::ScoreDocument(int n, const TRAGQueryAnalysis& a) const {
 
   double score = 0;
   int count = 0;
-  for (const QString& k : a.Keywords)
+  for (const QString& k : a.Keywords) {
+    if (stop()) return 0;
     for (const QString& t : tags)
       if (k == t || (k.size() >= 3 && (RagOccurs(k, t) || RagOccurs(t, k)))) ++count;
+  }
   score += 3 * count;
 
   count = 0;
@@ -160,8 +163,11 @@ std::vector<TRAGResult> TRAGEngine::Retrieve(const QString& query, std::int32_t 
 
   std::vector<std::pair<int, double>> candidates;
   QHash<int, double> scores;
+  // A long query over many notes takes long: a stop ends it with no results.
+  TStopPoll stop(64);
   for (int n = 0; n < int(FDocuments.size()); ++n) {
-    const double s = ScoreDocument(n, a);
+    const double s = ScoreDocument(n, a, stop);
+    if (stop()) return {};
     if (s >= 1) {
       candidates.push_back({n, s});
       scores.insert(n, s);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <functional>
 #include <tuple>
@@ -18,6 +19,7 @@
 
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/formatsettings.h"
 #include "core/registry.h"
 #include "core/value.h"
@@ -433,8 +435,9 @@ TEST_F(RagKb, ScoresWorkedByHand) {
       // two letters never match partly
       {"ap", "http_client", 0},
   };
+  TStopPoll stop(1);  // outside a run: never stops
   for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(e->ScoreDocument(number(c.id), e->Analyze(QString::fromUtf8(c.query))), c.score)
+    EXPECT_DOUBLE_EQ(e->ScoreDocument(number(c.id), e->Analyze(QString::fromUtf8(c.query)), stop), c.score)
         << c.query << " / " << c.id;
 }
 
@@ -563,6 +566,22 @@ TEST_F(RagKb, LookupsByFunctionAndTag) {
   // The lookups work without a loaded index and cache nothing.
   TRAGEngine empty(Base);
   EXPECT_TRUE(empty.RetrieveByTags({"hello"}).empty());
+}
+
+// A query over many notes can take long: a stop during a run ends the
+// scoring with no results, and the next run scores again.
+TEST_F(RagKb, AStopEndsTheScoring) {
+  for (int i = 0; i < 100; ++i)
+    Write(QStringLiteral("libraries/d%1.md").arg(i, 3, 10, QLatin1Char('0')), "---\ntags: [alpha]\n---\nx");
+  auto e = Built();
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_TRUE(e->Retrieve("alpha", 0).empty());
+  }
+  TMachineRun run(halt, 0);
+  EXPECT_EQ(e->Retrieve("alpha", 0).size(), 40u);
 }
 
 // ---- growth: the "already taken" tests do not search the lists
