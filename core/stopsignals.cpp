@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -15,6 +16,11 @@ std::atomic<int> gSignal{0};
 std::atomic<int> gNotifyFd{-1};
 constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 struct sigaction gOldActions[std::size(kStopSignals)];
+
+std::vector<void (*)()>& Completions() {
+  static auto* list = new std::vector<void (*)()>;  // added to from static constructors
+  return *list;
+}
 
 // Async-signal-safe. A running machine sees the request at the watchdog's
 // next mark (core/interrupt.cpp reads it through StopSignalReceived).
@@ -59,6 +65,12 @@ TStopSignals::~TStopSignals() {
 void TStopSignals::Reraise() {
   const int sig = gSignal.load();
   if (sig == 0) return;
+  for (auto it = Completions().rbegin(); it != Completions().rend(); ++it) {
+    try {
+      (*it)();
+    } catch (...) {
+    }
+  }
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);
@@ -69,5 +81,7 @@ void TStopSignals::Reraise() {
   ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
 }
+
+void AddStopSignalCompletion(void (*complete)()) { Completions().push_back(complete); }
 
 int StopSignalReceived() { return gSignal.load(std::memory_order_relaxed); }

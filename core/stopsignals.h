@@ -17,8 +17,8 @@ public:
 
   int NotifyFd() const { return FPipe[0]; }
   // Ends the process by the signal that came, by its default action, so
-  // that the parent sees how it ended (128 + the number in a shell);
-  // returns when none came.
+  // that the parent sees how it ended (128 + the number in a shell), once
+  // the completions are made; returns when none came.
   static void Reraise();
 
 private:
@@ -27,3 +27,9 @@ private:
 
 // The stop signal that came, 0 when none. Any thread.
 int StopSignalReceived();
+
+// Work that the normal end of the process does in its static destructors
+// (completing the archives still being written, say) and that an end by a
+// stop signal must not skip: Reraise runs each, last added first, before
+// the signal ends the process. Main thread.
+void AddStopSignalCompletion(void (*complete)());

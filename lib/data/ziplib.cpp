@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/fileio.h"
+#include "core/stopsignals.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
 
@@ -13,12 +14,14 @@ namespace {
 TErrorCode ZipError;
 
 // The open archives by handle. At process end every archive still open is
-// closed (an archive being written is completed); one whose completion
-// fails there leaves its old file and takes its temporary file with it. The
-// objects themselves are left to the end of the process, as the registries
-// they would report to may already be gone.
+// closed (an archive being written is completed), at an end by a stop
+// signal as well; one whose completion fails there leaves its old file and
+// takes its temporary file with it. At a normal end the objects themselves
+// are left to the end of the process, as the registries they would report
+// to may already be gone.
 struct TZipTable {
   std::map<THandle, std::unique_ptr<TZipArchive>> items;
+  TZipTable() { AddStopSignalCompletion(&CloseAllZipArchives); }
   // Closes every archive, completing those being written.
   void CloseEach() {
     for (auto& [h, zip] : items) {
