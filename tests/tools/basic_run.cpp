@@ -16,22 +16,33 @@
 // programs run offscreen unless QT_QPA_PLATFORM says otherwise.
 // --keys prints every registered built-in key, one a line, in registration
 // order. --test-family also registers the GUI frame's test families.
-// SIGINT, SIGTERM and SIGHUP stop the run as the stop key does; the runner
-// then shuts down as after any run (configurations with changes are
-// written), prints the console and ends by that signal.
+// SIGINT, SIGTERM and SIGHUP stop the run as the stop key does, a modal
+// window's wait included; the runner then shuts down as after any run
+// (configurations with changes are written, archives being written are
+// completed), prints the console and ends by that signal. A signal while
+// the runner waits for the program or its input (a FIFO, say) ends it
+// before the program starts.
 //
 // A program that reaches no GUI built-in and no timer runs without an
 // application object and without the GUI libraries: they load with the
 // extension when first needed (core/extension.h).
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <future>
+#include <optional>
+#include <thread>
 
 #include "core/engine.h"
 #include "core/errors.h"
@@ -48,11 +59,10 @@ namespace {
 // Plain stdio: QFile's machinery costs a short run more than the reading.
 // Read straight into the array, not through a buffer on the stack: the
 // runner must start on a stack of 64 KB.
-bool ReadUtf8(const QString& path, QString& text) {
-  std::FILE* f = std::fopen(QFile::encodeName(path).constData(), "rb");
+bool ReadBytes(const QByteArray& path, QByteArray& bytes) {
+  std::FILE* f = std::fopen(path.constData(), "rb");
   if (!f) return false;
   constexpr qsizetype kChunk = 65536;
-  QByteArray bytes;
   for (;;) {
     const qsizetype at = bytes.size();
     bytes.resize(at + kChunk);  // Qt grows the capacity geometrically
@@ -62,10 +72,37 @@ bool ReadUtf8(const QString& path, QString& text) {
   }
   const bool ok = !std::ferror(f);
   std::fclose(f);
-  if (!ok) return false;
+  return ok;
+}
+
+enum class TRead { Ok, Failed, Stopped };
+
+// A FIFO or a pipe may keep the runner waiting for its writer for good, in
+// the open as in the reads: it is read by a thread of its own, left behind
+// when a stop signal comes first (the signal then ends the process).
+TRead ReadUtf8(const QString& path, QString& text) {
+  const QByteArray name = QFile::encodeName(path);
+  QByteArray bytes;
+  struct stat st;
+  if (::stat(name.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (!ReadBytes(name, bytes)) return TRead::Failed;
+  } else {
+    std::promise<std::optional<QByteArray>> promise;
+    std::future<std::optional<QByteArray>> read = promise.get_future();
+    std::thread([name, promise = std::move(promise)]() mutable {
+      QByteArray b;
+      promise.set_value(ReadBytes(name, b) ? std::optional(std::move(b)) : std::nullopt);
+    }).detach();
+    while (read.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+      if (StopSignalReceived() != 0) return TRead::Stopped;
+    std::optional<QByteArray> got = read.get();
+    if (!got) return TRead::Failed;
+    bytes = std::move(*got);
+  }
+  if (StopSignalReceived() != 0) return TRead::Stopped;
   if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
   text = QString::fromUtf8(bytes);
-  return true;
+  return TRead::Ok;
 }
 
 void WriteLines(const TLineList& console) {
@@ -94,6 +131,38 @@ void DrainEvents(THeadlessUI& ui, double seconds) {
   }
 }
 
+// The headless UI, whose waits for events also end at a stop signal: the
+// signal's pipe wakes the application's event loop (a modal window's wait,
+// handlemessage), and no wait begins once a signal came.
+class TRunnerUI : public THeadlessUI {
+public:
+  explicit TRunnerUI(int notifyFd) : FNotifyFd(notifyFd) {}
+
+  void HandleMessage() override {
+    WatchNotifyFd();
+    if (StopSignalReceived() != 0) ProcessMessages();
+    else THeadlessUI::HandleMessage();
+  }
+
+private:
+  // One watch per application object: the extension makes it when first
+  // needed.
+  void WatchNotifyFd() {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || FNotifyFd < 0 || (FWatch && FWatch->parent() == app)) return;
+    FWatch = new QSocketNotifier(FNotifyFd, QSocketNotifier::Read, app);
+    const int fd = FNotifyFd;
+    QObject::connect(FWatch, &QSocketNotifier::activated, FWatch, [fd] {
+      char bytes[16];
+      while (::read(fd, bytes, sizeof bytes) > 0) {
+      }
+    });
+  }
+
+  int FNotifyFd;
+  QPointer<QSocketNotifier> FWatch;
+};
+
 using TRegisterTestFamilies = void (*)(TFunctionTable&, TBasicEngine*, TLineList*);
 
 void Register(TFunctionTable& table, TBasicEngine* engine, TLineList* console, bool testFamily) {
@@ -111,7 +180,7 @@ void Register(TFunctionTable& table, TBasicEngine* engine, TLineList* console, b
   registerTests(table, engine, console);
 }
 
-int Run(int argc, char* argv[]);
+int Run(int argc, char* argv[], int notifyFd);
 
 }  // namespace
 
@@ -125,7 +194,7 @@ int main(int argc, char* argv[]) {
   TStopSignals stopSignals;
   int status = 2;
   try {
-    status = Run(argc, argv);
+    status = Run(argc, argv, stopSignals.NotifyFd());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "basic-run: %s\n", qPrintable(ExceptionMessage(e)));
   }
@@ -136,7 +205,7 @@ int main(int argc, char* argv[]) {
 
 namespace {
 
-int Run(int argc, char* argv[]) {
+int Run(int argc, char* argv[], int notifyFd) {
   QString program, inputFile;
   bool reportTime = false, dumpAsm = false, dumpInt = false, listKeys = false, testFamily = false;
   double waitSeconds = 60;
@@ -166,16 +235,20 @@ int Run(int argc, char* argv[]) {
                  "[--test-family] <program.bas>\n       basic-run --keys [--test-family]\n");
     return 2;
   }
+  // A stop signal while the runner waits for its files ends it before the
+  // program starts.
   QString source;
-  if (!ReadUtf8(program, source)) {
+  if (const TRead r = ReadUtf8(program, source); r != TRead::Ok) {
+    if (r == TRead::Stopped) return 1;
     std::fprintf(stderr, "basic-run: cannot open %s\n", qPrintable(program));
     return 2;
   }
 
-  THeadlessUI ui;
+  TRunnerUI ui(notifyFd);
   if (!inputFile.isEmpty()) {
     QString answers;
-    if (!ReadUtf8(inputFile, answers)) {
+    if (const TRead r = ReadUtf8(inputFile, answers); r != TRead::Ok) {
+      if (r == TRead::Stopped) return 1;
       std::fprintf(stderr, "basic-run: cannot open %s\n", qPrintable(inputFile));
       return 2;
     }
@@ -213,7 +286,7 @@ int Run(int argc, char* argv[]) {
             std::fprintf(stderr, "%5d  %s\n", n++, qPrintable(line.Str));
       }
       try {
-        engine.ExecuteProgram(&console);
+        if (StopSignalReceived() == 0) engine.ExecuteProgram(&console);
       } catch (const std::exception& e) {
         console.Add(QString());
         console.Add(QStringLiteral("*** RUNTIME ERROR ***"));
