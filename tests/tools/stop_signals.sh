@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A run ended by SIGTERM, SIGHUP or SIGINT (kill, timeout, a closed
 # terminal, Ctrl+C) shuts down as after any run: the configuration it
-# changed without saving is written, the console is printed, and the runner
-# ends by that signal. Each program makes its change, writes a marker file
-# and goes on: in a loop that processes no messages, in a wait, and in a
-# timer that runs after the program's end.
+# changed without saving is written, an archive still being written is
+# completed, the console is printed, and the runner ends by that signal.
+# Each program makes its change, writes a marker file and goes on: in a
+# loop that processes no messages, in a wait, in a timer that runs after
+# the program's end, in a modal window's wait, in a runaway SQL statement,
+# while it adds to an archive. A signal while the runner waits for its
+# input from a FIFO or a pipe ends it before the program starts.
 set -u
 runner=$(realpath "$1")
 scratch=$(mktemp -d)
@@ -16,51 +19,163 @@ export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/home/.config TMPDIR=$scratch
 set -m
 head='c# = cfg_open#("./sig.ini")
 x# = cfg_sets#(c#, "Step", "changed")
-PRINTLN "changed"
-x = file_writealltext("ready", "1")'
+PRINTLN "changed"'
+ready='x = file_writealltext("ready", "1")'
 cat >"$scratch/loop.bas" <<BAS
 $head
+$ready
 WHILE 1 = 1
 WEND
 BAS
 cat >"$scratch/wait.bas" <<BAS
 $head
+$ready
 pause(600000)
 BAS
 cat >"$scratch/timer.bas" <<BAS
 FUNCTION Tick(t#)
 ENDFUNCTION
 $head
+$ready
 t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 20), "Tick"))
 BAS
+# The marker comes from a timer inside the modal wait, which then stops:
+# nothing else wakes the wait. The window refuses to close.
+cat >"$scratch/modal.bas" <<BAS
+FUNCTION Tick(t#) LOCAL x, x#
+  x# = timer_stop#(t#)
+  $ready
+ENDFUNCTION
+FUNCTION Refuse(f#)
+  RETURN 0
+ENDFUNCTION
+$head
+f# = form_onclosequery#(form#("Dialog", 200, 100), "Refuse")
+t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 50), "Tick"))
+PRINTLN form_showmodal(f#)
+BAS
+# The same window opened from a timer's function after the program's end:
+# no other timer calls the program meanwhile, so the marker comes first.
+cat >"$scratch/modaltimer.bas" <<BAS
+FUNCTION Tick(t#) LOCAL f#, x, x#
+  x# = timer_stop#(t#)
+  f# = form#("Dialog", 200, 100)
+  $ready
+  PRINTLN form_showmodal(f#)
+ENDFUNCTION
+$head
+t# = timer_start#(timer_ontimer#(timer_interval#(timer#(), 20), "Tick"))
+BAS
+cat >"$scratch/sql.bas" <<BAS
+$head
+db# = sql_open#()
+$ready
+q# = sql_query#(db#, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c")
+PRINTLN json_stringify\$(sql_fetchall#(q#))
+BAS
+cat >"$scratch/zip.bas" <<BAS
+$head
+z# = zipcreate#("./a.zip")
+x = zipaddstr(z#, "first entry", "first.txt")
+$ready
+WHILE 1 = 1
+  x = zipaddstr(z#, "more", "m.txt")
+WEND
+BAS
+# Reads an archive back: its entry count and first entry.
+cat >"$scratch/zipread.bas" <<'BAS'
+z# = zipopen#("./a.zip")
+PRINTLN ziperror()
+IF zipcount(z#) > 1 THEN PRINTLN "entries"
+PRINTLN zipread$(z#, "first.txt")
+BAS
 fail=0
-check() {  # $1: signal, $2: program
-  local dir=$scratch/$1-$2 pid status waited=0
+report() {  # $1: what, then files to show
+  local what=$1
+  shift
+  echo "$what"
+  for f in "$@"; do
+    echo "--- $f:"
+    cat "$f" 2>/dev/null
+  done
+  fail=1
+}
+# Waits for the runner to end on its own, well within the test's time;
+# sets status to its exit status.
+ended() {  # $1: pid
+  for _ in $(seq 600); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$1" 2>/dev/null && kill -s KILL "$1"
+  wait "$1"
+  status=$?
+}
+# $1: signal, $2: program; $3: the state the run leaves (zip archives: the
+# file a.zip holds before, "" for none); $4: a limit on the size of the
+# files written, in KiB, that makes the archive's completion fail.
+check() {
+  local dir=$scratch/$1-$2${4:+-limited} pid status waited=0
   mkdir "$dir"
-  (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
+  [ -n "${3:-}" ] && printf '%s' "$3" >"$dir/a.zip"
+  (
+    cd "$dir" || exit
+    if [ -n "${4:-}" ]; then
+      trap '' XFSZ
+      ulimit -f "$4"
+    fi
+    exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err
+  ) &
   pid=$!
   while [ ! -f "$dir/ready" ] && [ $waited -lt 600 ]; do
     sleep 0.1
     waited=$((waited + 1))
   done
-  sleep 0.2
+  sleep 0.3
   kill -s "$1" $pid
-  # Bounded: the run must end on its own, well within the test's time.
-  for _ in $(seq 600); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.1
-  done
-  kill -0 $pid 2>/dev/null && kill -s KILL $pid
-  wait $pid
-  status=$?
+  ended $pid
   local want=$((128 + $(kill -l "$1")))
-  if [ $status -ne $want ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
+  if [ "$status" -ne $want ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
      [ "$(head -1 "$dir/out")" != changed ]; then
-    echo "$1 during $2.bas: exit $status (want $want), sig.ini:"
-    cat "$dir/sig.ini" 2>/dev/null
-    echo "printed:"
-    cat "$dir/out" "$dir/err"
-    fail=1
+    report "$1 during $2.bas: exit $status (want $want)" "$dir/sig.ini" "$dir/out" "$dir/err"
+  fi
+  case $2 in
+    zip)
+      local left got
+      left=$(cd "$dir" && ls -A | grep -v -x -e a.zip -e sig.ini -e out -e err -e ready)
+      if [ -n "${4:-}" ]; then
+        printf '%s' "$3" | cmp -s - "$dir/a.zip" && [ -z "$left" ] ||
+          report "$1 during $2.bas, its completion failing: a.zip is not the old file, left [$left]"
+      else
+        got=$(cd "$dir" && "$runner" "$scratch/zipread.bas" 2>&1)
+        [ "$got" = $'0\nentries\nfirst entry' ] && [ -z "$left" ] ||
+          report "$1 during $2.bas: the archive reads [$got], left [$left]"
+      fi
+      ;;
+  esac
+}
+# $1: signal; $2: how the input comes: a FIFO nobody opens, or a pipe whose
+# writer holds it open for a minute.
+check_input() {
+  local dir=$scratch/$1-input-$2 pid status
+  mkdir "$dir"
+  case $2 in
+    fifo)
+      mkfifo "$dir/in.fifo"
+      (cd "$dir" && exec "$runner" --input in.fifo "$scratch/loop.bas" >out 2>err) &
+      ;;
+    pipe)
+      (cd "$dir" && exec "$runner" --input <(exec 2>/dev/null; sleep 60; echo answer) "$scratch/loop.bas" >out 2>err) &
+      ;;
+  esac
+  pid=$!
+  sleep 0.5
+  kill -s "$1" $pid
+  ended $pid
+  local want=$((128 + $(kill -l "$1")))
+  if [ "$status" -ne $want ] || [ -e "$dir/sig.ini" ] || [ -e "$dir/ready" ] || grep -q changed "$dir/out"; then
+    report "$1 while the input waits on a $2: exit $status (want $want), the program started:" \
+      "$dir/sig.ini" "$dir/out" "$dir/err"
   fi
 }
 check TERM loop
@@ -68,4 +183,14 @@ check HUP loop
 check TERM wait
 check HUP timer
 check INT loop
+check TERM modal
+check HUP modaltimer
+check TERM sql
+check INT sql
+check TERM zip
+check HUP zip "old archive"
+check INT zip "old archive" 1
+check_input TERM fifo
+check_input INT fifo
+check_input HUP pipe
 exit $fail

@@ -6,9 +6,11 @@
 # function has returned, the double click as one. Then the stop key ends
 # the gestures it cuts: a button held while its mouse-down function loops
 # is released after Esc, and a key whose function loops is followed by
-# Ctrl+Break; neither release calls the program. Last, rounds of clicks
+# Ctrl+Break; neither release calls the program. Then rounds of clicks
 # back and forth between three controls while a timer's function runs make
-# no double click.
+# no double click. Last, Esc ends a runaway SQL query and RUN works again,
+# and SIGTERM ends the desktop with the archive a program left open
+# completed.
 # Skipped (77) where Xvfb or xdotool is missing.
 set -u
 desktop=$(realpath "$1")
@@ -114,7 +116,8 @@ waitfor() {  # waitfor <seconds> <command...>
 }
 
 QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/desktop.txt" 2>&1 &
-pids+=($!)
+desktop_pid=$!
+pids+=($desktop_pid)
 waitfor 60 xdotool search --name '^Tovik BASIC$' || { echo "the desktop did not start"; exit 1; }
 main=$(xdotool search --name '^Tovik BASIC$' | head -1)
 # Loads and runs a program from the main window; prints the id of its
@@ -282,4 +285,60 @@ if [ "$(cat "$rounds")" != "${expected%$'\n'}" ]; then
   cat "$scratch/desktop.txt"
   exit 1
 fi
-echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click"
+
+# A runaway SQL statement ends at the stop key, and RUN works again. Then
+# a program leaves an archive open, and SIGTERM completes it as the
+# desktop ends by the signal.
+marks="$scratch/marks.txt"
+cat >"$HOME/Documents/TovikBasic/runaway.bas" <<BAS
+x = file_appendalltext("$marks", "query" + chr\$(10))
+db# = sql_open#()
+q# = sql_query#(db#, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c")
+a# = sql_fetchall#(q#)
+x = file_appendalltext("$marks", "went on" + chr\$(10))
+BAS
+cat >"$HOME/Documents/TovikBasic/archive.bas" <<BAS
+z# = zipcreate#("$scratch/left.zip")
+x = zipaddstr(z#, "first entry", "first.txt")
+x = file_appendalltext("$marks", "archive " + str\$(ziperror()) + chr\$(10))
+BAS
+run_command() {  # run_command <text>: typed on the main window's command line
+  xdotool windowactivate "$main" 2>/dev/null || xdotool windowfocus "$main" 2>/dev/null
+  sleep 0.5
+  xdotool type --delay 30 "$1"
+  xdotool key Return
+}
+run_command "load runaway"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^query" "$marks" || { echo "the runaway program did not start"; exit 1; }
+sleep 1
+xdotool key Escape
+sleep 1
+run_command "load archive"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^archive" "$marks" || {
+  echo "RUN did not work after the stop:"
+  cat "$marks" "$scratch/desktop.txt"
+  exit 1
+}
+kill -TERM "$desktop_pid"
+for _ in $(seq 300); do kill -0 "$desktop_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$desktop_pid" 2>/dev/null; then
+  echo "the desktop did not end at SIGTERM"
+  exit 1
+fi
+archive=$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("first.txt").decode())' \
+  "$scratch/left.zip" 2>&1)
+if [ "$(cat "$marks")" != "query
+archive 0" ] || [ "$archive" != "first entry" ] || ls -A "$scratch" | grep -q '^\.left\.zip'; then
+  echo "after the stop key and SIGTERM: marks, then the archive:"
+  cat "$marks"
+  echo "$archive"
+  ls -A "$scratch"
+  cat "$scratch/desktop.txt"
+  exit 1
+fi
+echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click;" \
+  "the stop key ended a runaway query; SIGTERM completed an open archive"
