@@ -1,11 +1,13 @@
 #include "lib/data/sqlitelib.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
 #include "core/args.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/registry.h"
 #include "lib/data/errorcode.h"
@@ -179,13 +181,18 @@ bool TBasSqliteConn::Backup(const QString& destination) {
     return false;
   }
   QString error;
+  const bool existed = QFileInfo::exists(target);
   if (FConnection.Exec(QStringLiteral("VACUUM INTO ?"), {TSqlValue::Text(target)}, error)) {
     ClearSqliteError();
     return true;
   }
+  // SQLite leaves what it wrote of a copy that failed (one cut short by a
+  // stop, say): not a database.
+  if (!existed) QFile::remove(target);
   // A database file can still be copied through the online backup interface
-  // (for instance over an existing destination, or inside a transaction).
-  if (FPath != kMemory && QFileInfo(DatabasePath(FPath)).isFile()) {
+  // (for instance over an existing destination, or inside a transaction),
+  // unless the run is being stopped.
+  if (FPath != kMemory && QFileInfo(DatabasePath(FPath)).isFile() && !CutShortByStop()) {
     if (FConnection.BackupTo(target, error)) {
       ClearSqliteError();
       return true;

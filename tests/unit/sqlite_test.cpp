@@ -1,10 +1,12 @@
 // SQLite built-ins on temporary database files (checked afterwards with the
 // sqlite3 command-line tool) and memory databases: connections,
 // transactions, statements, columns, backups and every error path.
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "lib/data/sqlitedb.h"
 #include "lib/data/sqlitelib.h"
 #include "lib/registration.h"
+#include "tests/unit/test_files.h"
 
 namespace {
 
@@ -459,6 +462,40 @@ TEST_F(SqliteTest, TablesAndColumnsAsJson) {
   EXPECT_EQ(JsonOf(H("sql_tables#@#", c)), QStringLiteral("[]"));
   EXPECT_EQ(H("sql_tables#@#", Hd{0}).p, 0u);
   EXPECT_EQ(Error(), 2);
+}
+
+// A backup of a large database cut short by a stop leaves neither the
+// destination's old file changed nor any part of the copy; after the run the
+// same backup works.
+TEST_F(SqliteTest, ABackupCutShortByAStopLeavesNoPartOfTheCopy) {
+  const QString path = DbPath("big.db");
+  const Hd c = H("sql_open#@$", path);
+  ASSERT_EQ(N("sql_exec@#$", c,
+              "CREATE TABLE t(v); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+              "WHERE i < 20000) INSERT INTO t SELECT randomblob(300) FROM n"),
+            1);
+  const QString copy = DbPath("copy.db"), old = DbPath("old.db");
+  WriteBytes(old, "old file");
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(N("sql_backup@#$", c, copy), 0);  // through VACUUM INTO
+    EXPECT_EQ(Error(), 15);
+    EXPECT_EQ(Message(), QStringLiteral("interrupted"));
+    // The backup interface, over an existing file: it stops after its first
+    // slice of pages.
+    TSqliteDatabase db;
+    QString error;
+    ASSERT_TRUE(db.Open(path, error));
+    EXPECT_FALSE(db.BackupTo(old, error));
+    EXPECT_EQ(error, QStringLiteral("interrupted"));
+  }
+  EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
+            (QStringList{QStringLiteral("big.db"), QStringLiteral("old.db")}));
+  EXPECT_EQ(ReadBytes(old), "old file");
+  EXPECT_EQ(N("sql_backup@#$", c, copy), 1);
+  EXPECT_EQ(Sqlite3(copy, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("20000"));
 }
 
 }  // namespace
