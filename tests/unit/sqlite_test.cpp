@@ -498,6 +498,25 @@ TEST_F(SqliteTest, ABackupCutShortByAStopLeavesNoPartOfTheCopy) {
   EXPECT_EQ(Sqlite3(copy, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("20000"));
 }
 
+// Runs a program, and a last line that prints "after", through a fresh
+// engine with every library, with a stop asked for 300 ms in: the run must
+// end stopped before that line.
+void RunStoppedBeforeItsLastLine(const QString& program) {
+  TBasicEngine engine;
+  TLineList out;
+  RegisterAllLibraries(engine.Functions(), &engine, &out);
+  ASSERT_EQ(engine.Compile(program + QStringLiteral("PRINTLN \"after\"\n")), 0)
+      << engine.ErrorMessage().toStdString();
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RequestStop();
+  });
+  engine.ExecuteProgram(&out);
+  stopper.join();
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
+}
+
 }  // namespace
 
 TEST(SqliteBusy, LockWaitsEndAtTheTimeOutOrAtAStop) {
@@ -517,24 +536,10 @@ TEST(SqliteBusy, LockWaitsEndAtTheTimeOutOrAtAStop) {
   EXPECT_EQ(error, QStringLiteral("database is locked"));
 
   // Inside a run the stop key ends the wait, and the run.
-  TBasicEngine engine;
-  TLineList out;
-  RegisterAllLibraries(engine.Functions(), &engine, &out);
-  ASSERT_EQ(engine.Compile(QStringLiteral("c# = sql_open#(\"%1\")\nPRINTLN sql_exec(c#, \"INSERT INTO t VALUES (3)\")\n"
-                                          "PRINTLN \"after\"\n")
-                               .arg(path)),
-            0)
-      << engine.ErrorMessage().toStdString();
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RequestStop();
-  });
   clock.restart();
-  engine.ExecuteProgram(&out);
-  stopper.join();
+  RunStoppedBeforeItsLastLine(QStringLiteral("c# = sql_open#(\"%1\")\nPRINTLN sql_exec(c#, \"INSERT INTO t VALUES (3)\")\n")
+                                  .arg(path));
   EXPECT_LT(clock.elapsed(), TSqliteDatabase::kBusyTimeoutMs - 1000);
-  EXPECT_TRUE(engine.Stopped());
-  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
   ClearSqliteError();
 }
 
@@ -547,29 +552,15 @@ TEST(SqliteStop, ARunawayStatementEndsAtAStop) {
   TGarbageCollector registry;
   TGarbageCollector* const outer = GarbageCollector;
   GarbageCollector = &registry;
-  TBasicEngine engine;
-  TLineList out;
-  RegisterAllLibraries(engine.Functions(), &engine, &out);
-  ASSERT_EQ(engine.Compile(QStringLiteral(
-                "c# = sql_open#(\"%1\")\n"
-                "x = sql_exec(c#, \"CREATE TABLE t(x); INSERT INTO t VALUES (1)\")\n"
-                "x = sql_begin(c#)\n"
-                "x = sql_exec(c#, \"INSERT INTO t VALUES (2)\")\n"
-                "q# = sql_query#(c#, \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
-                "SELECT count(*) FROM c\")\n"
-                "a# = sql_fetchall#(q#)\n"
-                "PRINTLN \"after\"\n")
-                               .arg(path)),
-            0)
-      << engine.ErrorMessage().toStdString();
-  std::thread stopper([] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    RequestStop();
-  });
-  engine.ExecuteProgram(&out);
-  stopper.join();
-  EXPECT_TRUE(engine.Stopped());
-  EXPECT_FALSE(out.Lines().contains(QStringLiteral("after")));
+  RunStoppedBeforeItsLastLine(
+      QStringLiteral("c# = sql_open#(\"%1\")\n"
+                     "x = sql_exec(c#, \"CREATE TABLE t(x); INSERT INTO t VALUES (1)\")\n"
+                     "x = sql_begin(c#)\n"
+                     "x = sql_exec(c#, \"INSERT INTO t VALUES (2)\")\n"
+                     "q# = sql_query#(c#, \"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) "
+                     "SELECT count(*) FROM c\")\n"
+                     "a# = sql_fetchall#(q#)\n")
+          .arg(path));
   EXPECT_EQ(SqliteLastError(), 5);
   EXPECT_EQ(SqliteLastErrorMsg(), QStringLiteral("interrupted"));
   // The connection closes with the registry: the open transaction is rolled
