@@ -118,23 +118,23 @@ QString TUtils::TerminateLines(QString text) {
 }
 
 QString TUtils::StrLine(QStringView text, int n) {
-  TScanMark at;
-  return StrLine(text, n, at).toString();
+  if (n < 0 || text.isEmpty()) return {};
+  qsizetype start = 0;
+  for (; n > 0; --n)
+    if ((start = LineEnd(text, start).next) < 0) return {};
+  return text.sliced(start, LineEnd(text, start).end - start).toString();
 }
 
-QStringView TUtils::StrLine(QStringView text, int n, TScanMark& at) {
-  if (n < 0 || text.isEmpty()) return {};
+TPieceEnd TUtils::LineEnd(QStringView text, qsizetype start) {
   const qsizetype size = text.size();
   const char16_t* d = text.utf16();
-  for (qsizetype i = at.pos; i < size; ++i) {
+  for (qsizetype i = start; i < size; ++i) {
     const char16_t c = d[i];
     if (c != u'\r' && c != u'\n') continue;
-    if (at.index == n) return text.sliced(at.pos, i - at.pos);
-    if (c == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
-    ++at.index;
-    at.pos = i + 1;
+    const qsizetype next = c == u'\r' && i + 1 < size && d[i + 1] == u'\n' ? i + 2 : i + 1;
+    return {i, next < size ? next : -1};
   }
-  return at.index == n && at.pos < size ? text.sliced(at.pos) : QStringView();
+  return {size, -1};
 }
 
 int TUtils::CountRows(QStringView text) {

@@ -23,11 +23,11 @@ enum TShiftFlag : std::uint32_t {
   ssPen = 1u << 8, ssCommand = 1u << 9, ssHorizontal = 1u << 10,
 };
 
-// Where piece `index` (0-based: a line, a field) of a text begins: a point
-// from which a scan for a later piece can go on instead of starting over.
-struct TScanMark {
-  int index = 0;
-  qsizetype pos = 0;
+// Where a piece of a text (a line, a field) ends, and where the next piece
+// begins: -1 when it is the last.
+struct TPieceEnd {
+  qsizetype end = 0;
+  qsizetype next = -1;
 };
 
 class TUtils {
@@ -61,10 +61,10 @@ public:
   static QString TerminateLines(QString text);
   // Line n (0-based) of the text; empty for n < 0 or beyond the last line.
   static QString StrLine(QStringView text, int n);
-  // The same, scanning from `at` (a line start at or before line n, which it
-  // must describe truly); `at` is left on the last line start the scan
-  // reached, line n's when the text has it.
-  static QStringView StrLine(QStringView text, int n, TScanMark& at);
+  // The line that starts at `start` (a line start): it ends at its break or
+  // at the text's end; the next line starts after the break, but a break at
+  // the very end starts none.
+  static TPieceEnd LineEnd(QStringView text, qsizetype start);
   // Number of lines; -1 when the text cannot be split (out of memory).
   static int CountRows(QStringView text);
   static bool IsItem(const QString& item, const QStringList& list) { return list.contains(item); }

@@ -14,6 +14,7 @@
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/utils.h"
+#include "lib/runtime/pieceindex.h"
 
 namespace {
 
@@ -440,66 +441,25 @@ TAsmData ReplaceText(TArgs a) {
 
 // ---- lines and words ------------------------------------------------------------
 
-// What the last long scan of a text learnt: a loop that reads its lines or
-// fields in order goes on from the last one asked for instead of walking
-// the text from its start each time, and a count is made once. The cache
-// holds a shared copy of the text, which keeps its data alive and unchanged
-// (a write through any other copy detaches), so the same data pointer and
-// size mean the same text. A short walk is not remembered: holding the
-// text would cost a program that goes on growing it a copy, dearer than
-// walking its start again.
-struct TScanCache {
-  static constexpr qsizetype kFar = 4096;  // code units
-  QString text, sep;
-  TScanMark mark;     // the last line or field asked for (from 0)
-  qint64 count = -1;  // lines or fields, once counted
+TPieceIndex LineScan([](QStringView s, QStringView, qsizetype start) { return TUtils::LineEnd(s, start); });
+// Fields split at the occurrences of d found from the left, not overlapping.
+TPieceIndex WordScan([](QStringView s, QStringView d, qsizetype start) {
+  const qsizetype hit = s.indexOf(d, start);
+  return hit < 0 ? TPieceEnd{s.size(), -1} : TPieceEnd{hit, hit + d.size()};
+});
 
-  bool Holds(const QString& s, const QString& d) const {
-    return s.constData() == text.constData() && s.size() == text.size() && d == sep;
-  }
-  // Where a walk to piece n of s may start.
-  TScanMark From(const QString& s, const QString& d, int n) const {
-    return Holds(s, d) && mark.index <= n ? mark : TScanMark{};
-  }
-  void Remember(const QString& s, const QString& d, TScanMark at) {
-    if (at.pos < kFar) return;
-    Take(s, d);
-    mark = at;
-  }
-  void Take(const QString& s, const QString& d) {
-    if (Holds(s, d)) return;
-    text = s;
-    sep = d;
-    mark = {};
-    count = -1;
-  }
-};
-
-TScanCache LineScan, WordScan;
-
-// The count of lines or fields of s, made once for a long text.
-template <class F>
-qint64 CountOnce(TScanCache& c, const QString& s, const QString& d, F count) {
-  if (c.Holds(s, d) && c.count >= 0) return c.count;
-  const qint64 n = count();
-  if (s.size() >= TScanCache::kFar) {
-    c.Take(s, d);
-    c.count = n;
-  }
-  return n;
-}
+QString Slice(const QString& s, TPiece p) { return s.sliced(p.start, p.end - p.start); }
 
 TAsmData Count(TArgs a) {
-  return Num(double(CountOnce(LineScan, a[0].s, {}, [&] { return TUtils::CountRows(a[0].s); })));
+  return Num(double(LineScan.Count(a[0].s, {}, [&] { return TUtils::CountRows(a[0].s); })));
 }
 
 TAsmData Line(TArgs a) {
   const int n = I(a[1]);
   if (n < 0) return Fail(errRange);
-  TScanMark at = LineScan.From(a[0].s, {}, n);
-  const QStringView line = TUtils::StrLine(a[0].s, n, at);
-  LineScan.Remember(a[0].s, {}, at);
-  return Txt(line.toString());
+  if (a[0].s.isEmpty()) return Txt({});
+  const TPiece line = LineScan.Find(a[0].s, {}, n);
+  return Txt(line.start < 0 ? QString() : Slice(a[0].s, line));
 }
 
 TAsmData LineReplace(TArgs a) {
@@ -515,25 +475,14 @@ TAsmData Word(TArgs a) {
   const int n = I(a[1]);
   if (n < 1) return Fail(errRange);
   if (s.isEmpty() || d.isEmpty()) return n == 1 ? Txt(s) : Fail(errRange);
-  // Field n (from 1) is piece n - 1 (from 0) of the mark.
-  TScanMark at = WordScan.From(s, d, n - 1);
-  for (; at.index < n - 1; ++at.index) {
-    const qsizetype hit = s.indexOf(d, at.pos);
-    if (hit < 0) {
-      WordScan.Remember(s, d, at);
-      return Fail(errRange);
-    }
-    at.pos = hit + d.size();
-  }
-  WordScan.Remember(s, d, at);
-  const qsizetype end = s.indexOf(d, at.pos);
-  return Txt(s.mid(at.pos, end < 0 ? -1 : end - at.pos));
+  const TPiece field = WordScan.Find(s, d, n - 1);  // fields count from 1
+  return field.start < 0 ? Fail(errRange) : Txt(Slice(s, field));
 }
 
 TAsmData WordCount(TArgs a) {
   if (a[0].s.isEmpty()) return Num(0);
   const QString &s = a[0].s, &d = a[1].s;
-  return Num(double(CountOnce(WordScan, s, d, [&] { return 1 + CountNonOverlapping(s, d); })));
+  return Num(double(WordScan.Count(s, d, [&] { return 1 + CountNonOverlapping(s, d); })));
 }
 
 // ---- text files and clipboard ---------------------------------------------------

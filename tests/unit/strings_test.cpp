@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <chrono>
@@ -441,6 +442,93 @@ TEST(StrLib, LinesAndWordsInAnyOrder) {
   EXPECT_EQ(Call("word$@$n$", {words, 1500, u",,"}).s, QString());
   EXPECT_EQ(StrError(), 1);
   EXPECT_EQ(Call("word$@$n$", {words, 2, u",,"}).s, QStringLiteral("1,2,3,4,5"));
+}
+
+namespace {
+
+// A plain reference for word$: fields split where d stands, each occurrence
+// sought from the end of the one before (the leftmost of overlapping ones).
+QStringList LeftFields(const QString& s, const QString& d) {
+  QStringList fields;
+  qsizetype start = 0, i = 0;
+  while (i + d.size() <= s.size()) {
+    if (QStringView(s).sliced(i, d.size()) != d) {
+      ++i;
+      continue;
+    }
+    fields.append(s.mid(start, i - start));
+    start = i += d.size();
+  }
+  fields.append(s.mid(start));
+  return fields;
+}
+
+}  // namespace
+
+// Long texts read from their last line or field to their first, then at
+// random, then changed where the walk had passed: empty pieces, every kind
+// of break, separators that overlap themselves, indexes past the end.
+TEST(StrLib, LinesAndWordsWalkedBackward) {
+  QString breaks, dashes, aRuns, ab;
+  const char16_t* kBreaks[] = {u"\r\n", u"\n", u"\r", u"\n\r", u"\r\r\n", u"\r\n\n", u""};
+  for (int i = 0; i < 3000; ++i) {
+    breaks.append(QString::number(i)).append(QStringView(kBreaks[i % 7]));
+    dashes.append(QString::number(i)).append(QString(i % 5, u'-'));
+    aRuns.append(QString(i % 7, u'a')).append(QStringView(i % 3 ? u"X" : u""));
+  }
+  for (unsigned x = 1; ab.size() < 9000;) ab.append((x = x * 1103515245u + 12345u) >> 16 & 1 ? u'a' : u'b');
+  struct Text {
+    QString s, d;  // d empty: lines
+  };
+  const Text texts[] = {
+      {breaks, {}},
+      {QString(5000, u'\n'), {}},
+      {QStringLiteral("\r\n").repeated(3000) + u"last", {}},
+      {QString(4100, u'\r') + u"\r\n", {}},
+      {dashes, QStringLiteral("--")},
+      {aRuns, QStringLiteral("aa")},
+      {ab, QStringLiteral("aba")},
+      {ab, QStringLiteral("abab")},
+      {QString(5000, u','), QStringLiteral(",")},
+      {QStringLiteral("--").repeated(3000), QStringLiteral("--")},
+  };
+  // Piece n from 0, checked with the string error code it leaves.
+  auto ask = [](const Text& t, const QStringList& want, int n) {
+    const bool has = n >= 0 && n < want.size();
+    const QString where = QStringLiteral("[%1] n %2 of %3").arg(t.d).arg(n).arg(want.size());
+    if (t.d.isEmpty()) {
+      EXPECT_EQ(Call("line$@$n", {t.s, n}).s, has ? want[n] : QString()) << where.toStdString();
+      EXPECT_EQ(StrError(), n < 0 ? 1 : 0) << where.toStdString();
+    } else {
+      EXPECT_EQ(Call("word$@$n$", {t.s, n + 1.0, t.d}).s, has ? want[n] : QString()) << where.toStdString();
+      EXPECT_EQ(StrError(), has ? 0 : 1) << where.toStdString();
+    }
+  };
+  auto count = [](const Text& t) {
+    return t.d.isEmpty() ? Call("count@$", {t.s}).n : Call("wordcount@$$", {t.s, t.d}).n;
+  };
+  auto pieces = [](const Text& t) { return t.d.isEmpty() ? TUtils::SplitLines(t.s) : LeftFields(t.s, t.d); };
+  for (const Text& t : texts) {
+    ASSERT_GT(t.s.size(), 4096);
+    const QStringList want = pieces(t);
+    const int last = int(want.size()) - 1;
+    for (int n = last + 2; n >= -1; --n) ask(t, want, n);
+    EXPECT_EQ(count(t), want.size());
+    for (int n : {last / 2, 0, last, last / 2 - 300, last / 2 + 1, 2147483647, 257, 255, 256, last + 1, last - 1})
+      ask(t, want, n);
+    // The same length, its first break or separator spoilt, where the walk
+    // had passed: read back from its end, then both texts in turns.
+    Text changed = t;
+    changed.s[t.d.isEmpty() ? t.s.indexOf(QRegularExpression(QStringLiteral("[\r\n]"))) : t.s.indexOf(t.d)] = u'x';
+    const QStringList changedWant = pieces(changed);
+    ASSERT_NE(changedWant, want);
+    for (int n = int(changedWant.size()); n >= 0; --n) ask(changed, changedWant, n);
+    EXPECT_EQ(count(changed), changedWant.size());
+    for (int n = last; n >= 0; n -= 97) {
+      ask(t, want, n);
+      ask(changed, changedWant, n);
+    }
+  }
 }
 
 TEST(StrLib, TextFiles) {

@@ -59,23 +59,26 @@ TEST(Utils, LinesOfAText) {
   EXPECT_EQ(TUtils::JoinLines({"a", ""}), QStringLiteral("a\r\n\r\n"));
 }
 
-// Mending the breaks in one pass, and reading lines from a remembered line
-// start, give what the list-based forms give.
-TEST(Utils, LinesMendedAndReadFromAMark) {
+// Mending the breaks in one pass, and stepping from line to line, give what
+// the list-based forms give.
+TEST(Utils, LinesMendedAndSteppedThrough) {
   const char16_t* texts[] = {u"",       u"a",        u"a\r\n",   u"\r\n",       u"\n\n",      u"\r",
                              u"\r\r\n",  u"a\rb\nc",  u"a\n\rb", u"x\r\n\r\ny\r", u"\n\ra\r\n\r\n"};
   for (const char16_t* t : texts) {
     const QString text = QString::fromUtf16(t);
     const QString where = QString(text).replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
     EXPECT_EQ(TUtils::TerminateLines(text), TUtils::JoinLines(TUtils::SplitLines(text))) << where.toStdString();
-    // Forward, repeated, past the end and back: a mark that is kept when it
-    // lies before the line asked for, else started afresh.
-    TScanMark at;
-    for (int n : {0, 1, 1, 2, 4, 3, 0, 2}) {
-      if (n < at.index) at = {};
-      EXPECT_EQ(TUtils::StrLine(text, n, at).toString(), TUtils::StrLine(text, n)) << where.toStdString() << n;
-      EXPECT_LE(at.index, std::max(n, 0));
+    QStringList stepped;
+    for (qsizetype start = text.isEmpty() ? -1 : 0; start >= 0;) {
+      const TPieceEnd e = TUtils::LineEnd(text, start);
+      stepped.append(text.sliced(start, e.end - start));
+      ASSERT_TRUE(e.next < 0 || e.next > e.end) << where.toStdString();
+      start = e.next;
     }
+    const QStringList lines = TUtils::SplitLines(text);
+    EXPECT_EQ(stepped, lines) << where.toStdString();
+    for (int n = -1; n <= lines.size(); ++n)
+      EXPECT_EQ(TUtils::StrLine(text, n), n >= 0 && n < lines.size() ? lines[n] : QString()) << where.toStdString() << n;
   }
 }
 
