@@ -5,21 +5,21 @@
 
 TPiece TPieceIndex::Find(const QString& s, const QString& d, int n) {
   const bool held = Holds(s, d);
-  TWalk& w = held ? known_ : scratch_;
+  TWalk& w = held ? FKnown : FScratch;
   if (!held) w.Reset();
-  const TPiece piece = w.To(s, d, n, step_);
+  const TPiece piece = w.To(s, d, n, FStep);
   if (!held && w.block.back().start >= kFar) {
     Take(s, d);
-    std::swap(known_, scratch_);
+    std::swap(FKnown, FScratch);
   }
   return piece;
 }
 
 void TPieceIndex::Take(const QString& s, const QString& d) {
   if (Holds(s, d)) return;
-  text_ = s;
-  sep_ = d;
-  known_ = TWalk{};  // gives back the room of a longer text's marks
+  FText = s;
+  FSep = d;
+  FKnown = TWalk{};  // gives back the room of a longer text's marks
 }
 
 TPiece TPieceIndex::TWalk::To(QStringView s, QStringView d, qint64 n, TStep step) {

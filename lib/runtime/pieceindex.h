@@ -31,7 +31,7 @@ public:
   static constexpr qsizetype kFar = 4096;   // code units
   static constexpr qsizetype kBlock = 256;  // pieces
 
-  explicit TPieceIndex(TStep step) : step_(step) {}
+  explicit TPieceIndex(TStep step) : FStep(step) {}
 
   // Piece n (from 0) of s, which is not empty.
   TPiece Find(const QString& s, const QString& d, int n);
@@ -39,11 +39,11 @@ public:
   // The number of pieces of s, made once for a long text.
   template <class F>
   qint64 Count(const QString& s, const QString& d, F count) {
-    if (Holds(s, d) && known_.count >= 0) return known_.count;
+    if (Holds(s, d) && FKnown.count >= 0) return FKnown.count;
     const qint64 n = count();
     if (s.size() >= kFar) {
       Take(s, d);
-      known_.count = n;
+      FKnown.count = n;
     }
     return n;
   }
@@ -63,11 +63,11 @@ private:
   };
 
   bool Holds(const QString& s, const QString& d) const {
-    return s.constData() == text_.constData() && s.size() == text_.size() && d == sep_;
+    return s.constData() == FText.constData() && s.size() == FText.size() && d == FSep;
   }
   void Take(const QString& s, const QString& d);
 
-  TStep step_;
-  QString text_, sep_;
-  TWalk known_, scratch_;
+  TStep FStep;
+  QString FText, FSep;
+  TWalk FKnown, FScratch;
 };
