@@ -36,7 +36,15 @@ public:
   // Piece n (from 0) of s, which is not empty.
   TPiece Find(const QString& s, const QString& d, int n);
 
-  // The number of pieces of s, made once for a long text.
+  // Drops what is known of the text held.
+  void Forget() {
+    FText.clear();
+    FSep.clear();
+    FKnown = TWalk{};
+  }
+
+  // The number of pieces of s, made once for a long text; a count below 0
+  // is not kept.
   template <class F>
   qint64 Count(const QString& s, const QString& d, F count) {
     if (Holds(s, d) && FKnown.count >= 0) return FKnown.count;

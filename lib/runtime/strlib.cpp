@@ -6,11 +6,13 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "core/extension.h"
 #include "core/textencoding.h"
 #include "core/formatsettings.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/utils.h"
@@ -84,12 +86,68 @@ bool AllCodePoints(QStringView s, F f) {
   return true;
 }
 
-// Occurrences of t in s from the left, without overlap.
-qint64 CountNonOverlapping(QStringView s, QStringView t, Qt::CaseSensitivity cs = Qt::CaseSensitive) {
+// Searches a text for one pattern. Qt's search may compare up to the text's
+// length times the pattern's (a "b" and many "a" looked for in a text of
+// "a"), so a long text is searched in slices of start positions, each of
+// at most about kSliceWork comparisons, asking between them whether the
+// run is being stopped; a stop ends the search as "not found".
+// The pattern's text must outlive the search.
+class TSearch {
+public:
+  explicit TSearch(QStringView pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+      : FPattern(pattern),
+        FCase(cs),
+        FSlice(std::max<qsizetype>(kSliceWork / std::max<qsizetype>(pattern.size(), 1), 1)) {}
+
+  // The first occurrence at or after `from`; -1 when there is none.
+  qsizetype In(QStringView s, qsizetype from = 0) {
+    const qsizetype n = FPattern.size();
+    for (qsizetype at = from; at + n <= s.size(); at += FSlice) {
+      const QStringView part = s.sliced(at, std::min(s.size() - at, FSlice + n - 1));
+      // The first slice with Qt's own search, which needs no table (the
+      // matcher alone folds case, as the text built-ins always have).
+      const qsizetype hit = at == from && FCase == Qt::CaseSensitive ? part.indexOf(FPattern)
+                                                                      : Matcher().indexIn(part);
+      if (hit >= 0) return at + hit;
+      if (FStop()) return -1;
+    }
+    return -1;
+  }
+  // The last occurrence that starts at or before `from`; -1 when none.
+  qsizetype LastIn(QStringView s, qsizetype from) {
+    const qsizetype n = FPattern.size();
+    for (qsizetype last = std::min(from, s.size() - n); last >= 0; last -= FSlice) {
+      const qsizetype first = std::max<qsizetype>(0, last - FSlice + 1);
+      const qsizetype hit = s.sliced(first, last - first + n).lastIndexOf(FPattern, -1, FCase);
+      if (hit >= 0) return first + hit;
+      if (FStop()) return -1;
+    }
+    return -1;
+  }
+  bool Stopped() const { return FStop.Stopped(); }
+
+private:
+  static constexpr qsizetype kSliceWork = qsizetype(1) << 24;
+  const QStringMatcher& Matcher() {
+    if (!FMatcher) FMatcher.emplace(FPattern, FCase);
+    return *FMatcher;
+  }
+
+  QStringView FPattern;
+  Qt::CaseSensitivity FCase;
+  qsizetype FSlice;
+  std::optional<QStringMatcher> FMatcher;
+  TStopPoll FStop{1};
+};
+
+// Occurrences of t in s from the left, without overlap; -1 when a stop cut
+// the count short.
+qint64 CountNonOverlapping(QStringView s, QStringView t) {
   if (t.isEmpty() || t.size() > s.size()) return 0;
+  TSearch search(t);
   qint64 count = 0;
-  for (qsizetype i = s.indexOf(t, 0, cs); i >= 0; i = s.indexOf(t, i + t.size(), cs)) ++count;
-  return count;
+  for (qsizetype i = search.In(s); i >= 0; i = search.In(s, i + t.size())) ++count;
+  return search.Stopped() ? -1 : count;
 }
 
 // ---- case and trimming ------------------------------------------------------
@@ -363,26 +421,28 @@ TAsmData IsUpper(TArgs a) { return CaseTest(a[0].s, false); }
 
 // ---- search and comparison ----------------------------------------------------
 
-TAsmData InStr(TArgs a) { return Flag(!a[1].s.isEmpty() && a[0].s.contains(a[1].s)); }
+bool Contains(QStringView s, QStringView t) { return t.isEmpty() || TSearch(t).In(s) >= 0; }
+
+TAsmData InStr(TArgs a) { return Flag(!a[1].s.isEmpty() && Contains(a[0].s, a[1].s)); }
 
 TAsmData InStrFrom(TArgs a) {
   const QString &s = a[0].s, &t = a[1].s;
   const int p = I(a[2]);
   if (t.isEmpty() || p < 0 || p >= s.size()) return Num(-1);
-  return Num(double(s.indexOf(t, p)));
+  return Num(double(TSearch(t).In(s, p)));
 }
 
 qsizetype LastFrom(const QString& s, const QString& t, qsizetype from) {
   if (s.isEmpty() || t.isEmpty() || t.size() > s.size()) return -1;
-  return s.lastIndexOf(t, std::clamp<qsizetype>(from, 0, s.size() - t.size()));
+  return TSearch(t).LastIn(s, std::clamp<qsizetype>(from, 0, s.size() - t.size()));
 }
 
 TAsmData InStrRev(TArgs a) { return Num(double(LastFrom(a[0].s, a[1].s, a[0].s.size()))); }
 TAsmData InStrRevFrom(TArgs a) { return Num(double(LastFrom(a[0].s, a[1].s, I(a[2])))); }
 
-TAsmData CountStr(TArgs a) { return Num(double(CountNonOverlapping(a[0].s, a[1].s))); }
-TAsmData ContainsStr(TArgs a) { return Flag(a[0].s.contains(a[1].s)); }
-TAsmData ContainsText(TArgs a) { return Flag(UnicodeUpper(a[0].s).contains(UnicodeUpper(a[1].s))); }
+TAsmData CountStr(TArgs a) { return Num(double(std::max<qint64>(0, CountNonOverlapping(a[0].s, a[1].s)))); }
+TAsmData ContainsStr(TArgs a) { return Flag(Contains(a[0].s, a[1].s)); }
+TAsmData ContainsText(TArgs a) { return Flag(Contains(UnicodeUpper(a[0].s), UnicodeUpper(a[1].s))); }
 TAsmData StartsStr(TArgs a) { return Flag(a[1].s.startsWith(a[0].s)); }
 TAsmData StartsText(TArgs a) { return Flag(a[1].s.startsWith(a[0].s, Qt::CaseInsensitive)); }
 TAsmData EndsStr(TArgs a) { return Flag(a[1].s.endsWith(a[0].s)); }
@@ -412,24 +472,26 @@ TAsmData StrCmpI(TArgs a) {
 QString ReplaceAll(const QString& s, const QString& from, const QString& to, Qt::CaseSensitivity cs,
                    const char* who) {
   if (from.isEmpty()) return s;  // nothing to look for: the text unchanged
-  const QStringMatcher matcher(from, cs);
-  qsizetype hit = matcher.indexIn(s);
+  TSearch search(from, cs);
+  qsizetype hit = search.In(s);
   if (hit < 0) return s;
   qint64 size = s.size();
   if (to.size() > from.size()) {
     qint64 count = 0;
-    for (qsizetype i = hit; i >= 0; i = matcher.indexIn(s, i + from.size())) ++count;
+    for (qsizetype i = hit; i >= 0; i = search.In(s, i + from.size())) ++count;
+    if (search.Stopped()) return s;
     size += count * (qint64(to.size()) - from.size());
     TUtils::CheckTextLength(size, who);
   }
   QString r;
   r.reserve(qsizetype(size));
   qsizetype pos = 0;
-  for (; hit >= 0; hit = matcher.indexIn(s, pos)) {
+  for (; hit >= 0; hit = search.In(s, pos)) {
     r.append(QStringView(s).sliced(pos, hit - pos));
     r.append(to);
     pos = hit + from.size();
   }
+  if (search.Stopped()) return s;
   r.append(QStringView(s).sliced(pos));
   return r;
 }
@@ -444,7 +506,7 @@ TAsmData ReplaceText(TArgs a) {
 TPieceIndex LineScan([](QStringView s, QStringView, qsizetype start) { return TUtils::LineEnd(s, start); });
 // Fields split at the occurrences of d found from the left, not overlapping.
 TPieceIndex WordScan([](QStringView s, QStringView d, qsizetype start) {
-  const qsizetype hit = s.indexOf(d, start);
+  const qsizetype hit = TSearch(d).In(s, start);
   return hit < 0 ? TPieceEnd{s.size(), -1} : TPieceEnd{hit, hit + d.size()};
 });
 
@@ -476,13 +538,21 @@ TAsmData Word(TArgs a) {
   if (n < 1) return Fail(errRange);
   if (s.isEmpty() || d.isEmpty()) return n == 1 ? Txt(s) : Fail(errRange);
   const TPiece field = WordScan.Find(s, d, n - 1);  // fields count from 1
+  // A search a stop cut short found no separator where there may be one:
+  // what the index learnt of this text is not to be trusted.
+  if (StopRequested()) WordScan.Forget();
   return field.start < 0 ? Fail(errRange) : Txt(Slice(s, field));
 }
 
 TAsmData WordCount(TArgs a) {
   if (a[0].s.isEmpty()) return Num(0);
   const QString &s = a[0].s, &d = a[1].s;
-  return Num(double(WordScan.Count(s, d, [&] { return 1 + CountNonOverlapping(s, d); })));
+  // A count a stop cut short (-1) is not kept.
+  const qint64 n = WordScan.Count(s, d, [&] {
+    const qint64 separators = CountNonOverlapping(s, d);
+    return separators < 0 ? -1 : 1 + separators;
+  });
+  return Num(double(std::max<qint64>(0, n)));
 }
 
 // ---- text files and clipboard ---------------------------------------------------

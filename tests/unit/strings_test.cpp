@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -529,6 +530,42 @@ TEST(StrLib, LinesAndWordsWalkedBackward) {
       ask(changed, changedWant, n);
     }
   }
+}
+
+// A search compares up to the text's length times the pattern's: a long
+// one goes in slices, and a stop ends it as "not found", the text
+// unchanged. Here the one occurrence lies beyond the first slice in the
+// direction of the search; after the run each search finds it, and the
+// fields and their count were not kept from the search cut short.
+TEST(StrLib, SearchesEndAtAStop) {
+  const QString pattern = QStringLiteral("b") + QString(4095, u'a'), filler(60000, u'a');
+  const QString ahead = filler + pattern + u"z", behind = pattern + filler;
+  struct TCase {
+    const char* key;
+    std::vector<Arg> args;
+    Want stopped, found;
+  };
+  const TCase cases[] = {
+      {"instr@$$", {ahead, pattern}, 0, 1},
+      {"instr@$$n", {ahead, pattern, 0}, -1, 60000},
+      {"instrrev@$$", {behind, pattern}, -1, 0},
+      {"countstr@$$", {ahead, pattern}, 0, 1},
+      {"containsstr@$$", {ahead, pattern}, 0, 1},
+      {"containstext@$$", {ahead, pattern}, 0, 1},
+      {"wordcount@$$", {ahead, pattern}, 0, 2},
+      {"word$@$n$", {ahead, 2, pattern}, u"", u"z"},
+      {"replacestr$@$$$", {ahead, pattern, u"X"}, ahead, QString(filler + u"Xz")},
+      {"replacetext$@$$$", {ahead, pattern, u"X"}, ahead, QString(filler + u"Xz")},
+  };
+  auto same = [](const TAsmData& r, const Want& w) { return w.text ? r.s == w.s : r.n == w.n; };
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    for (const TCase& c : cases) EXPECT_TRUE(same(Call(c.key, c.args), c.stopped)) << c.key;
+  }
+  TMachineRun run(halt, 0);
+  for (const TCase& c : cases) EXPECT_TRUE(same(Call(c.key, c.args), c.found)) << c.key;
 }
 
 TEST(StrLib, TextFiles) {
