@@ -4,6 +4,7 @@
 #include <QStringMatcher>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -97,30 +98,33 @@ public:
   explicit TSearch(QStringView pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive)
       : FPattern(pattern),
         FCase(cs),
-        FSlice(std::max<qsizetype>(kSliceWork / std::max<qsizetype>(pattern.size(), 1), 1)) {}
+        // kSliceWork / the pattern's length, near enough, without a division
+        FSlice(std::max<qsizetype>(kSliceWork >> (std::bit_width(std::size_t(pattern.size()) | 1) - 1), 1)) {}
 
   // The first occurrence at or after `from`; -1 when there is none.
   qsizetype In(QStringView s, qsizetype from = 0) {
     const qsizetype n = FPattern.size();
+    if (s.size() - from < FSlice + n && FCase == Qt::CaseSensitive) return s.indexOf(FPattern, from);
     for (qsizetype at = from; at + n <= s.size(); at += FSlice) {
+      if (at != from && FStop()) return -1;
       const QStringView part = s.sliced(at, std::min(s.size() - at, FSlice + n - 1));
       // The first slice with Qt's own search, which needs no table (the
       // matcher alone folds case, as the text built-ins always have).
       const qsizetype hit = at == from && FCase == Qt::CaseSensitive ? part.indexOf(FPattern)
                                                                       : Matcher().indexIn(part);
       if (hit >= 0) return at + hit;
-      if (FStop()) return -1;
     }
     return -1;
   }
   // The last occurrence that starts at or before `from`; -1 when none.
   qsizetype LastIn(QStringView s, qsizetype from) {
     const qsizetype n = FPattern.size();
-    for (qsizetype last = std::min(from, s.size() - n); last >= 0; last -= FSlice) {
+    const qsizetype start = std::min(from, s.size() - n);
+    for (qsizetype last = start; last >= 0; last -= FSlice) {
+      if (last != start && FStop()) return -1;
       const qsizetype first = std::max<qsizetype>(0, last - FSlice + 1);
       const qsizetype hit = s.sliced(first, last - first + n).lastIndexOf(FPattern, -1, FCase);
       if (hit >= 0) return first + hit;
-      if (FStop()) return -1;
     }
     return -1;
   }
