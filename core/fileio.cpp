@@ -9,8 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "core/interrupt.h"
+#include "core/utils.h"
 
 namespace {
 
@@ -57,42 +61,66 @@ QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/Tov
 
 int ReadWholeFile(const QString& path, QByteArray& data) { return ReadWholeFile(path, data, -1); }
 
+namespace {
+
+// Pieces of a regular file read between two questions whether the run is
+// being stopped (2 MiB).
+constexpr unsigned kPiecesPerStopPoll = 32;
+
+// Waits until a stream has data or its end for it; false when the run is
+// being stopped meanwhile. Polls in slices, since a FIFO may never get a
+// writer.
+bool WaitReadable(int fd) {
+  for (;;) {
+    struct pollfd p {fd, POLLIN, 0};
+    if (::poll(&p, 1, kPollIntervalMs) > 0) return true;
+    if (CutShortByStop()) return false;
+  }
+}
+
+// Reads to the end, or to `limit` bytes (EFBIG past it; no limit when
+// negative). A stream is waited for before each piece: for a FIFO that no
+// writer holds yet, read() would report the end at once.
+int ReadAll(int fd, bool stream, QByteArray& data, qint64 limit) {
+  TStopPoll stop(kPiecesPerStopPoll);
+  char buf[65536];
+  for (;;) {
+    if (stream && !WaitReadable(fd)) return EINTR;
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR || (stream && errno == EAGAIN)) continue;
+      return errno;
+    }
+    if (n == 0) return 0;
+    // A file that grows while it is read, or reports no size (/proc, pipes).
+    if (limit >= 0 && data.size() + n > limit) return EFBIG;
+    data.append(buf, n);
+    if (stop()) return EINTR;
+  }
+}
+
+}  // namespace
+
 int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
   data.clear();
   if (PathHasNul(path)) return EINVAL;
-  const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC);
+  // Without O_NONBLOCK, opening a FIFO waits for a writer where no stop
+  // reaches; it changes nothing for a regular file.
+  const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return errno;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return EISDIR;
-  }
-  if (maxBytes >= 0 && st.st_size > maxBytes) {
-    ::close(fd);
-    return EFBIG;
-  }
-  if (st.st_size > 0) data.reserve(qsizetype(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      data.clear();
-      return err;
-    }
-    if (n == 0) break;
-    // A file that grows while it is read, or reports no size (/proc, pipes).
-    if (maxBytes >= 0 && data.size() + n > maxBytes) {
-      ::close(fd);
-      data.clear();
-      return EFBIG;
-    }
-    data.append(buf, n);
+  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  const bool stream = !S_ISREG(st.st_mode);
+  if (!err && !stream && maxBytes >= 0 && st.st_size > maxBytes) err = EFBIG;
+  if (!err) {
+    if (!stream && st.st_size > 0) data.reserve(qsizetype(st.st_size));
+    // A stream may never end (/dev/zero): without a limit of the caller's
+    // it ends at the text cap, the most a one-byte encoding's text holds.
+    err = ReadAll(fd, stream, data, stream && maxBytes < 0 ? TUtils::MaxTextLength : maxBytes);
   }
   ::close(fd);
-  return 0;
+  if (err) data.clear();
+  return err;
 }
 
 int TReplacingFile::Open(const QString& path) {
@@ -211,6 +239,7 @@ QString ErrnoText(int err) {
     case EMFILE: case ENFILE: return QStringLiteral("Too many open files");
     case EBUSY: return QStringLiteral("Device or resource busy");
     case EFBIG: return QStringLiteral("File too large");
+    case EINTR: return QStringLiteral("Interrupted");
     default: return QStringLiteral("System error %1").arg(err);
   }
 }

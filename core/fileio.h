@@ -26,10 +26,14 @@ bool IsRegularFile(const QString& path);
 QString DocumentsFolder();
 QString TovikDocumentsFolder();
 
-// Reads a whole file; 0 on success, else the errno of the failure.
+// Reads a whole file; 0 on success, else the errno of the failure (and no
+// data). A file that is not a regular one (a FIFO, a pipe, a device) is read
+// as a stream to its end, waiting for its data in slices; a stream with no
+// limit of the caller's ends at the text cap with EFBIG. A stop of the run
+// ends a read with EINTR.
 int ReadWholeFile(const QString& path, QByteArray& data);
-// The same, refusing with EFBIG (and no data) a file of more than
-// `maxBytes` bytes (no limit when negative).
+// The same, refusing with EFBIG a file of more than `maxBytes` bytes (no
+// limit when negative).
 int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes);
 
 // Writes all bytes to a descriptor, resuming after short writes and

@@ -1,8 +1,10 @@
 #include "lib/data/base64lib.h"
 
+#include <algorithm>
 #include <type_traits>
 
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "lib/data/errorcode.h"
 
 namespace {
@@ -38,25 +40,49 @@ QByteArray DecodeUnits(const Ch* p, qsizetype n) {
   return out;
 }
 
-}  // namespace
+// Groups of three bytes encoded between two questions whether the run is
+// being stopped (3 MiB of input).
+constexpr qsizetype kGroupsPerStopPoll = qsizetype(1) << 20;
 
-QByteArray Base64EncodeBytes(QByteArrayView bytes) {
+// False, with nothing in `out`, when `stoppable` and the run is being stopped.
+bool EncodeBytes(QByteArrayView bytes, bool stoppable, QByteArray& out) {
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   const qsizetype n = bytes.size();
   const qsizetype groups = (n + 2) / 3;
-  QByteArray out;
+  out.clear();
   out.reserve(groups * 4 + groups / kGroupsPerLine * 2);
-  for (qsizetype g = 0; g < groups; ++g) {
-    const qsizetype i = g * 3;
-    const qsizetype left = n - i;
-    const unsigned v = unsigned(in[i]) << 16 | (left > 1 ? unsigned(in[i + 1]) << 8 : 0u) |
-                       (left > 2 ? unsigned(in[i + 2]) : 0u);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += left > 1 ? kAlphabet[(v >> 6) & 63] : '=';
-    out += left > 2 ? kAlphabet[v & 63] : '=';
-    if ((g + 1) % kGroupsPerLine == 0) out += "\r\n";
+  for (qsizetype block = 0; block < groups; block += kGroupsPerStopPoll) {
+    if (stoppable && block > 0 && CutShortByStop()) {
+      out = QByteArray();
+      return false;
+    }
+    const qsizetype blockEnd = std::min(groups, block + kGroupsPerStopPoll);
+    for (qsizetype g = block; g < blockEnd; ++g) {
+      const qsizetype i = g * 3;
+      const qsizetype left = n - i;
+      const unsigned v = unsigned(in[i]) << 16 | (left > 1 ? unsigned(in[i + 1]) << 8 : 0u) |
+                         (left > 2 ? unsigned(in[i + 2]) : 0u);
+      out += kAlphabet[(v >> 18) & 63];
+      out += kAlphabet[(v >> 12) & 63];
+      out += left > 1 ? kAlphabet[(v >> 6) & 63] : '=';
+      out += left > 2 ? kAlphabet[v & 63] : '=';
+      if ((g + 1) % kGroupsPerLine == 0) out += "\r\n";
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+QByteArray Base64EncodeBytes(QByteArrayView bytes) {
+  QByteArray out;
+  EncodeBytes(bytes, false, out);
+  return out;
+}
+
+std::optional<QByteArray> Base64EncodeBytesUnlessStopped(QByteArrayView bytes) {
+  QByteArray out;
+  if (!EncodeBytes(bytes, true, out)) return std::nullopt;
   return out;
 }
 
@@ -85,10 +111,18 @@ bool Valid(QStringView text) {
   return firstPad < 0 || firstPad >= t.size() - 2;
 }
 
-TAsmData Encode(TArgs a) { return Text(Base64Encode(a[0].s.toUtf8())); }
+// Latin-1 text of the encoded bytes; a stop fails it.
+TAsmData EncodedText(QByteArrayView bytes) {
+  const std::optional<QByteArray> b = Base64EncodeBytesUnlessStopped(bytes);
+  return b ? Text(QString::fromLatin1(*b)) : Fail(2, Text(QString()));
+}
+
+TAsmData Encode(TArgs a) { return EncodedText(a[0].s.toUtf8()); }
 
 TAsmData UrlEncode(TArgs a) {
-  QByteArray b = Base64EncodeBytes(a[0].s.toUtf8());
+  std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(a[0].s.toUtf8());
+  if (!encoded) return Fail(2, Text(QString()));
+  QByteArray& b = *encoded;
   b.replace('+', '-').replace('/', '_');
   b.replace("=", "");
   return Text(QString::fromLatin1(b));
@@ -110,7 +144,7 @@ TAsmData EncodeFile(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
   QByteArray data;
   if (ReadWholeFile(NativePath(a[0].s), data) != 0) return Fail(3, Text(QString()));
-  return Text(Base64Encode(data));
+  return EncodedText(data);
 }
 
 TAsmData DecodeFile(TArgs a) {

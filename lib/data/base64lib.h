@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <optional>
 
 #include "core/value.h"
 
@@ -14,6 +15,9 @@ QByteArray Base64EncodeBytes(QByteArrayView bytes);
 inline QString Base64Encode(QByteArrayView bytes) {
   return QString::fromLatin1(Base64EncodeBytes(bytes));
 }
+// The same for input of any length: between blocks of a long input it asks
+// whether the run is being stopped, and gives nothing then.
+std::optional<QByteArray> Base64EncodeBytesUnlessStopped(QByteArrayView bytes);
 // Never fails: foreign characters ("=", line breaks, blanks, anything else)
 // are skipped, and bits of an incomplete last group that fill no byte are
 // dropped.

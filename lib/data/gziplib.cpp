@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <algorithm>
-#include <climits>
 
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "lib/data/base64lib.h"
 #include "core/fileio.h"
@@ -24,9 +24,13 @@ TZlibStream::~TZlibStream() {
 bool TZlibStream::Feed(const char* data, std::size_t size, bool last, const TSink& sink) {
   if (!FOk) return false;
   constexpr std::size_t kPiece = 32768;
+  // Each step below takes at most a slice of input or gives a piece of
+  // output, and asks first whether the run is being stopped: at level 9 a
+  // slice takes some 50 ms.
+  constexpr std::size_t kSlice = std::size_t(1) << 20;
   char buf[kPiece];
   do {
-    const std::size_t chunk = std::min<std::size_t>(size, UINT_MAX);
+    const std::size_t chunk = std::min(size, kSlice);
     const bool finish = last && chunk == size;
     FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
     FZ.avail_in = uInt(chunk);
@@ -34,6 +38,10 @@ bool TZlibStream::Feed(const char* data, std::size_t size, bool last, const TSin
     size -= chunk;
     for (;;) {
       if (FMode == Decompress && FEnded) return true;
+      if (CutShortByStop()) {
+        FStopped = true;
+        return false;
+      }
       FZ.next_out = reinterpret_cast<Bytef*>(buf);
       FZ.avail_out = kPiece;
       const int r = FMode == Compress ? deflate(&FZ, finish ? Z_FINISH : Z_NO_FLUSH)
@@ -99,16 +107,20 @@ TAsmData CompressText(const QString& text, int level) {
   if (text.isEmpty()) return Text(QString());
   QByteArray z;
   if (!ZlibCompressBytes(text.toUtf8(), level, z)) return Fail(1, Text(QString()));
-  return Text(Base64Encode(z));
+  const std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(z);
+  if (!encoded) return Fail(1, Text(QString()));
+  return Text(QString::fromLatin1(*encoded));
 }
 
 // Streams one file through a zlib stream into a new file that replaces the
-// destination only when everything succeeded.
+// destination only when everything succeeded. The source is a regular file,
+// as for the zip family: a FIFO would block the open, and a device may
+// never end.
 TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(3, Num(0));
   if (PathHasNul(a[0].s) || PathHasNul(a[1].s)) return Fail(4, Num(0));
   QFile src(NativePath(a[0].s));
-  if (!src.exists() || !src.open(QIODevice::ReadOnly)) return Fail(4, Num(0));
+  if (!IsRegularFile(src.fileName()) || !src.open(QIODevice::ReadOnly)) return Fail(4, Num(0));
   TReplacingFile dst;
   if (dst.Open(NativePath(a[1].s)) != 0) return Fail(4, Num(0));
   TZlibStream z(mode, level);
@@ -123,7 +135,7 @@ TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
     const qint64 got = src.read(piece.data(), piece.size());
     if (got < 0) return Fail(4, Num(0));
     if (!z.Feed(piece.constData(), std::size_t(got), got == 0, sink))
-      return Fail(writeFailed ? 4 : streamFailure, Num(0));
+      return Fail(writeFailed || z.Stopped() ? 4 : streamFailure, Num(0));
     if (got == 0 || z.Ended()) break;
   }
   if (mode == TZlibStream::Decompress && !z.Ended()) return Fail(2, Num(0));

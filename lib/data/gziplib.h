@@ -24,16 +24,19 @@ public:
   TZlibStream& operator=(const TZlibStream&) = delete;
 
   // Feeds input and hands every piece of output to `sink`. `last` finishes a
-  // compression. False on invalid data, a stream failure or a sink refusal.
-  // Inflation stops at the end of the stream (Ended()).
+  // compression. False on invalid data, a stream failure, a sink refusal or
+  // a stop of the run (Stopped()). Inflation stops at the end of the stream
+  // (Ended()).
   bool Feed(const char* data, std::size_t size, bool last, const TSink& sink);
   bool Ended() const { return FEnded; }
+  bool Stopped() const { return FStopped; }
 
 private:
   z_stream FZ{};
   TMode FMode;
   bool FOk = false;
   bool FEnded = false;
+  bool FStopped = false;
 };
 
 // Compression levels from a program's number (truncated): 3 or less the

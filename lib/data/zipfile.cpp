@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/interrupt.h"
 #include "core/textencoding.h"
 #include "lib/data/gziplib.h"
 
@@ -28,6 +29,7 @@ constexpr std::uint16_t kFlagUtf8 = 0x0800;
 constexpr std::uint16_t kMadeByUnix = (3 << 8) | 30;
 constexpr std::uint32_t kRegularFileMode = 0100644;
 constexpr std::size_t kPiece = 65536;
+constexpr unsigned kPiecesPerStopPoll = 16;
 
 void Put16(QByteArray& b, std::uint32_t v) {
   b += char(v & 0xFF);
@@ -299,9 +301,13 @@ bool TZipArchive::ReadEntry(const TZipEntry& e, const TSink& sink) {
     return sink(d, n);
   };
   TZlibStream inflater(TZlibStream::Decompress, 0, -MAX_WBITS);
+  // The inflater asks whether the run is being stopped; stored data is
+  // asked here.
+  TStopPoll stop(kPiecesPerStopPoll);
   QByteArray piece(qsizetype(kPiece), Qt::Uninitialized);
   std::uint64_t left = e.compressedSize;
   while (left > 0) {
+    if (e.method == 0 && stop()) return false;
     const qint64 want = qint64(std::min<std::uint64_t>(left, kPiece));
     if (f.read(piece.data(), want) != want) return false;
     left -= std::uint64_t(want);

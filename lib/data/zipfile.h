@@ -56,8 +56,9 @@ public:
   const TZipEntry* Find(QStringView name) const;
 
   // Writing: one deflate entry from a file or from bytes. False in read
-  // mode, when the source cannot be read, or when the archive would outgrow
-  // the 32-bit zip format.
+  // mode, when the source cannot be read, when the archive would outgrow
+  // the 32-bit zip format, or when the run is being stopped; a failed entry
+  // leaves nothing in the archive.
   bool AddFile(const QString& sourcePath, const QString& name);
   bool AddBytes(QByteArrayView data, const QString& name);
   // Completes an archive being written (central directory, then the file
@@ -69,7 +70,8 @@ public:
   // already completed.
   void Abandon();
 
-  // Reading: the entry's bytes, checked against their size and CRC.
+  // Reading: the entry's bytes, checked against their size and CRC. False
+  // as well when the run is being stopped.
   using TSink = std::function<bool(const char* data, std::size_t size)>;
   bool ReadEntry(const TZipEntry& e, const TSink& sink);
   bool ReadEntry(const TZipEntry& e, QByteArray& out);

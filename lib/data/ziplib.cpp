@@ -3,6 +3,7 @@
 #include <map>
 
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/stopsignals.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
@@ -60,13 +61,15 @@ THandle Keep(std::unique_ptr<TZipArchive> zip) {
   return h;
 }
 
-// Every entry in archive order; stops at the first that cannot be written.
+// Every entry in archive order; stops at the first that cannot be written,
+// and before the next entry when the run is being stopped. An entry cut
+// short leaves no file, the ones before it stay whole.
 bool ExtractAll(TZipArchive& zip, const QString& folder) {
   if (zip.Writing()) return false;
   TZipExtractor out;
   if (!out.Open(folder)) return false;
   for (const TZipEntry& e : zip.Entries())
-    if (!out.Extract(zip, e)) return false;
+    if (CutShortByStop() || !out.Extract(zip, e)) return false;
   return true;
 }
 

@@ -77,6 +77,7 @@ struct EIOFail {
     case ENOENT: Fail(kFileNotFound);
     case ENOTDIR: Fail(kDirNotFound);
     case ENAMETOOLONG: Fail(kPathTooLong);
+    case EINTR: Fail(kIOError);  // a read cut short by a stop, as the walks fail
     default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS...
   }
 }
@@ -169,8 +170,13 @@ int RenameNoReplace(const QString& from, const QString& to) {
   return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
 }
 
+// Pieces of a copy (64 KiB each) between two questions whether the run is
+// being stopped: one file may be as large as the disk.
+constexpr unsigned kCopyPiecesPerStopPoll = 16;
+
 // Copies the bytes, permissions and modification time of a regular file
-// into a fresh temporary file beside `to`, then renames it into place.
+// into a fresh temporary file beside `to`, then renames it into place. A
+// stop ends it with EINTR, the temporary file removed.
 int CopyFileTo(const QString& from, const QString& to, bool overwrite) {
   const int in = ::open(Enc(from).constData(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
@@ -196,6 +202,7 @@ int CopyFileTo(const QString& from, const QString& to, bool overwrite) {
   }
   int err = 0;
   static thread_local char buf[1 << 16];
+  TStopPoll stop(kCopyPiecesPerStopPoll);
   for (;;) {
     const ssize_t n = ::read(in, buf, sizeof buf);
     if (n < 0) {
@@ -205,6 +212,10 @@ int CopyFileTo(const QString& from, const QString& to, bool overwrite) {
     }
     if (n == 0) break;
     if ((err = WriteAllFd(out, QByteArrayView(buf, n)))) break;
+    if (stop()) {
+      err = EINTR;
+      break;
+    }
   }
   ::close(in);
   if (!err) {
@@ -237,7 +248,9 @@ int MakePath(const QString& path) {
 bool WalkStopped() { return PollStopRequest(); }
 
 // Deletes the content of an open folder, never following symbolic links.
-int DeleteTreeAt(int dirfd) {
+// Unless `stoppable`, a stop does not end it: undoing a partial copy must
+// finish.
+int DeleteTreeAt(int dirfd, bool stoppable) {
   DIR* d = ::fdopendir(dirfd);
   if (!d) {
     const int err = errno;
@@ -247,7 +260,7 @@ int DeleteTreeAt(int dirfd) {
   int err = 0;
   while (struct dirent* e = ::readdir(d)) {
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    if (WalkStopped()) {
+    if (stoppable && WalkStopped()) {
       err = EINTR;
       break;
     }
@@ -258,7 +271,7 @@ int DeleteTreeAt(int dirfd) {
     }
     if (S_ISDIR(st.st_mode)) {
       const int sub = ::openat(::dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-      if (sub < 0 || (err = DeleteTreeAt(sub))) {
+      if (sub < 0 || (err = DeleteTreeAt(sub, stoppable))) {
         if (!err) err = errno;
         break;
       }
@@ -275,14 +288,14 @@ int DeleteTreeAt(int dirfd) {
   return err;
 }
 
-int DeleteTree(const QString& path) {
+int DeleteTree(const QString& path, bool stoppable = true) {
   const QByteArray p = Enc(path);
   struct stat st {};
   if (::lstat(p.constData(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return ::unlink(p.constData()) == 0 ? 0 : errno;  // a link: only the link
   const int fd = ::open(p.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return errno;
-  if (const int err = DeleteTreeAt(fd)) return err;
+  if (const int err = DeleteTreeAt(fd, stoppable)) return err;
   return ::rmdir(p.constData()) == 0 ? 0 : errno;
 }
 
@@ -389,17 +402,26 @@ bool SetMatches(QStringView set, QChar c, bool caseSensitive) {
   return in != negate;
 }
 
+// Mask characters compared between two questions whether the run is being
+// stopped.
+constexpr qsizetype kMaskWorkPerStopPoll = qsizetype(1) << 20;
+
+// A stop fails it as it fails the walks: each retry after a "*" compares
+// the rest of the mask again, so a long name against a long mask takes n·m
+// steps.
 bool MaskMatches(QStringView name, QStringView mask, bool caseSensitive) {
   if (mask == u"*.*") return true;
-  qsizetype n = 0, m = 0, starM = -1, starN = 0;
+  qsizetype n = 0, m = 0, starM = -1, starN = 0, work = 0;
   auto single = [&](qsizetype& mi, QChar c) -> bool {  // one token at mi against c
     const QChar t = mask[mi];
+    ++work;
     if (t == u'?') {
       ++mi;
       return true;
     }
     if (t == u'[') {
       const qsizetype close = mask.indexOf(u']', mi + 1);
+      work += close - mi;
       const bool ok = SetMatches(mask.mid(mi + 1, close - mi - 1), c, caseSensitive);
       mi = close + 1;
       return ok;
@@ -420,6 +442,10 @@ bool MaskMatches(QStringView name, QStringView mask, bool caseSensitive) {
       continue;
     }
     if (starM < 0) return false;
+    if (work >= kMaskWorkPerStopPoll) {
+      work = 0;
+      if (CutShortByStop()) Fail(kIOError);
+    }
     m = starM;
     n = ++starN;
   }
@@ -618,7 +644,7 @@ void MoveNoReplace(const QString& from, const QString& to, bool folder) {
     if (folder) {
       if (IsSameOrInside(to, from)) Fail(kIOError);
       err = CopyTree(from, to);
-      if (err) DeleteTree(to);
+      if (err) DeleteTree(to, false);  // a stop included: no half of the folder stays
       else err = DeleteTree(from);
     } else {
       err = CopyFileTo(from, to, false);

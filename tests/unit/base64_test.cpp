@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+
+#include "core/interrupt.h"
 #include "lib/data/base64lib.h"
 #include "tests/unit/builtin_call.h"
 
@@ -110,6 +113,30 @@ TEST_F(Base64Test, Files) {
     Str("b64encode$@$", {S("ok")});
     EXPECT_EQ(Error(), 0);  // every call starts by clearing the code
   }
+}
+
+TEST_F(Base64Test, AStopEndsALongEncoding) {
+  // More than one block of groups between two questions, and of pieces of
+  // the file read.
+  QByteArray bytes(4 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
+  const QString text = QString::fromLatin1(bytes);
+  QTemporaryDir dir;
+  const QString bin = dir.filePath(QStringLiteral("data.bin"));
+  WriteBytes(bin, bytes);
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    const struct { const char* key; const QString& arg; double code; } cases[] = {
+        {"b64encode$@$", text, 2}, {"b64urlencode$@$", text, 2}, {"b64encodefile$@$", bin, 3}};
+    for (const auto& c : cases) {
+      EXPECT_EQ(Str(c.key, {S(c.arg)}), QString()) << c.key;
+      EXPECT_EQ(Error(), c.code) << c.key;
+    }
+  }
+  EXPECT_EQ(Str("b64encode$@$", {S(text)}), Base64Encode(bytes));
+  EXPECT_EQ(Str("b64encodefile$@$", {S(bin)}), Base64Encode(bytes));
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 // Compression built-ins: zlib stream format, levels, Base64 transport,
 // files streamed through zlib, and the error code.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <zlib.h>
 
+#include <atomic>
+#include <sys/stat.h>
+
+#include "core/interrupt.h"
 #include "lib/data/base64lib.h"
 #include "lib/data/gziplib.h"
 #include "tests/unit/builtin_call.h"
@@ -120,6 +125,8 @@ TEST_F(GzipTest, Files) {
   WriteFile(back, "keep");
   const QString junk = dir.filePath(QStringLiteral("junk"));
   WriteFile(junk, "this is not a zlib stream");
+  const QString fifo = dir.filePath(QStringLiteral("in.fifo"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const struct { const char* key; std::vector<TAsmData> args; double code; } failures[] = {
       {"gzipfile@$$", {S(dir.filePath(QStringLiteral("missing"))), S(packed)}, 4},
       {"gzipfile@$$", {S(src), S("")}, 3},
@@ -129,6 +136,8 @@ TEST_F(GzipTest, Files) {
       {"gunzipfile@$$", {S(junk), S(back)}, 2},
       {"gunzipfile@$$", {S(src), S(back)}, 2},
       {"gunzipfile@$$", {S(dir.filePath(QStringLiteral("missing"))), S(back)}, 4},
+      {"gzipfile@$$", {S(fifo), S(packed)}, 4},  // a FIFO would block the open
+      {"gunzipfile@$$", {S(fifo), S(back)}, 4},
   };
   for (const auto& c : failures) {
     std::vector<TAsmData> args = c.args;
@@ -136,6 +145,43 @@ TEST_F(GzipTest, Files) {
     EXPECT_EQ(Error(), c.code) << c.key;
   }
   EXPECT_EQ(ReadFile(back), QByteArray("keep"));
+}
+
+TEST_F(GzipTest, AStopEndsLongWorkAndKeepsTheOldFile) {
+  QTemporaryDir dir;
+  const QString src = dir.filePath(QStringLiteral("src.txt"));
+  const QString packed = dir.filePath(QStringLiteral("src.z"));
+  const QString dst = dir.filePath(QStringLiteral("dst"));
+  QString text;
+  for (int i = 0; text.size() < (2 << 20); ++i) text += QStringLiteral("line %1 of the text\n").arg(i);
+  WriteFile(src, text.toUtf8());
+  ASSERT_EQ(Num("gzipfile@$$", {S(src), S(packed)}), 1);
+  WriteFile(dst, "old");
+  const QString b64 = Str("gzip$@$", {S(text)});
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    const struct { const char* key; std::vector<TAsmData> args; double code; } cases[] = {
+        {"gzip$@$", {S(text)}, 1},
+        {"gzipex$@$n", {S(text), N(9)}, 1},
+        {"gunzip$@$", {S(b64)}, 2},
+        {"gzipfile@$$", {S(src), S(dst)}, 4},
+        {"gzipfileex@$$n", {S(src), S(dst), N(9)}, 4},
+        {"gunzipfile@$$", {S(packed), S(dst)}, 4},
+    };
+    for (const auto& c : cases) {
+      const TAsmData r = Call(c.key, c.args);
+      EXPECT_TRUE(r.s.isEmpty() && r.n == 0) << c.key;
+      EXPECT_EQ(Error(), c.code) << c.key;
+    }
+  }
+  EXPECT_EQ(ReadFile(dst), QByteArray("old"));
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+            QStringList({"dst", "src.txt", "src.z"}));
+  EXPECT_EQ(Str("gzip$@$", {S(text)}), b64);
+  EXPECT_EQ(Num("gunzipfile@$$", {S(packed), S(dst)}), 1);
+  EXPECT_EQ(ReadFile(dst), text.toUtf8());
 }
 
 }  // namespace

@@ -215,6 +215,38 @@ TEST_F(IOUtilsTest, TreeWalksEndAtAStopRequest) {
   EXPECT_EQ(Str("dir_getfiles$@$$n", {S(P("tree")), S("*"), N(1)}), P("tree/inner/f.txt"));
 }
 
+TEST_F(IOUtilsTest, LongCallsEndAtAStopRequestLeavingNoPartOfACopy) {
+  QByteArray big(4 << 20, Qt::Uninitialized);
+  for (qsizetype i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
+  WriteBytes(P("big.txt"), big);
+  WriteBytes(P("old.txt"), "old");
+  // Each retry after "*" compares 2000 characters: a stop is asked for
+  // after a few hundred retries.
+  const QString name = QString(4000, u'a') + u'b';
+  const QString mask = u'*' + QString(2000, u'a') + u'b';
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(Num("file_copy@$$", {S(P("big.txt")), S(P("copy.txt"))}), 0);
+    EXPECT_EQ(Code(), 6);
+    EXPECT_EQ(Num("file_copy@$$n", {S(P("big.txt")), S(P("old.txt")), N(1)}), 0);
+    EXPECT_EQ(Code(), 6);
+    EXPECT_EQ(Str("file_readalltext$@$", {S(P("big.txt"))}), "");
+    EXPECT_EQ(Code(), 6);
+    EXPECT_EQ(Hnd("file_readallbytes#@$", {S(P("big.txt"))}), 0u);
+    EXPECT_EQ(Code(), 6);
+    EXPECT_EQ(Num("path_matchespattern@$$", {S(name), S(mask)}), 0);
+    EXPECT_EQ(Code(), 6);
+  }
+  EXPECT_EQ(QDir(Root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            QStringList({"big.txt", "old.txt"}));
+  EXPECT_EQ(ReadBytes(P("old.txt")), "old");
+  EXPECT_EQ(Num("file_copy@$$", {S(P("big.txt")), S(P("copy.txt"))}), 1);
+  EXPECT_EQ(ReadBytes(P("copy.txt")), big);
+  EXPECT_EQ(Num("path_matchespattern@$$", {S(name), S(mask)}), 1);
+}
+
 TEST_F(IOUtilsTest, NoPermission) {
   if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
   QDir().mkpath(P("locked"));

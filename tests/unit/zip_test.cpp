@@ -11,9 +11,11 @@
 #include <QTemporaryDir>
 #include <zlib.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 
+#include "core/interrupt.h"
 #include "lib/data/jsonlib.h"
 #include "lib/data/zipfile.h"
 #include "lib/data/ziplib.h"
@@ -173,6 +175,51 @@ TEST_F(ZipTest, FailedCloseKeepsTheHandleAndTheOldFile) {
   EXPECT_EQ(Str("zipread$@#$", {H(r), S(longName + "59")}), QStringLiteral("x"));
   EXPECT_EQ(Num("zipclose@#", {H(r)}), 1);
   EXPECT_EQ(Tree(Dir.path()), QStringList{QStringLiteral("full.zip")});
+}
+
+TEST_F(ZipTest, AStopEndsLongEntriesLeavingNoPartOfThem) {
+  // Stored data of more pieces than are read between two questions.
+  QByteArray bytes(2 << 20, Qt::Uninitialized);
+  QRandomGenerator random(3);
+  for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + random.bounded(26));
+  WriteBytes(Path("big.txt"), bytes);
+  WriteBytes(Path("stored.zip"), RawZip({{"s.txt", bytes}}));
+  WriteBytes(Path("old.zip"), "old archive");
+  const THandle w = Hnd("zipcreate#@$", {S(Path("w.zip"))});
+  const THandle r = Hnd("zipopen#@$", {S(Path("stored.zip"))});
+  ASSERT_NE(w, 0u);
+  ASSERT_NE(r, 0u);
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    const struct { const char* key; std::vector<TAsmData> args; double code; } cases[] = {
+        {"zipadd@#$$", {H(w), S(Path("big.txt")), S("big.txt")}, 5},
+        {"zipaddstr@#$$", {H(w), S(QString::fromLatin1(bytes)), S("s.txt")}, 5},
+        {"zipquick@$$", {S(Path("big.txt")), S(Path("old.zip"))}, 3},
+        {"zipread$@#$", {H(r), S("s.txt")}, 2},
+        {"zipextract@#$$", {H(r), S("s.txt"), S(Path("out"))}, 3},
+        {"zipextractall@#$", {H(r), S(Path("out"))}, 3},
+        {"unzipquick@$$", {S(Path("stored.zip")), S(Path("out"))}, 3},
+    };
+    for (const auto& c : cases) {
+      const TAsmData got = Call(c.key, c.args);
+      EXPECT_TRUE(got.n == 0 && got.s.isEmpty()) << c.key;
+      EXPECT_EQ(Error(), c.code) << c.key;
+    }
+  }
+  EXPECT_EQ(Num("zipcount@#", {H(w)}), 0);
+  EXPECT_EQ(Num("zipaddstr@#$$", {H(w), S("after"), S("a.txt")}), 1);
+  EXPECT_EQ(Num("zipclose@#", {H(w)}), 1);
+  EXPECT_EQ(Num("zipextract@#$$", {H(r), S("s.txt"), S(Path("out"))}), 1);
+  EXPECT_EQ(Num("zipclose@#", {H(r)}), 1);
+  EXPECT_EQ(Tree(Dir.path()), QStringList({"big.txt", "old.zip", "out", "out/s.txt", "stored.zip", "w.zip"}));
+  EXPECT_EQ(ReadBytes(Path("old.zip")), "old archive");
+  EXPECT_EQ(ReadBytes(Path("out/s.txt")), bytes);
+  const THandle back = Hnd("zipopen#@$", {S(Path("w.zip"))});
+  EXPECT_EQ(Str("ziplist$@#", {H(back)}), QStringLiteral("a.txt"));
+  EXPECT_EQ(Str("zipread$@#$", {H(back), S("a.txt")}), QStringLiteral("after"));
+  EXPECT_EQ(Num("zipclose@#", {H(back)}), 1);
 }
 
 TEST_F(ZipTest, ErrorCodes) {

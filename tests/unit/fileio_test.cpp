@@ -1,0 +1,99 @@
+// Whole-file reads: a stop of the run ends a long one, and FIFOs, pipes and
+// devices are read as streams that neither block for good nor grow without
+// bound.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "core/fileio.h"
+#include "core/interrupt.h"
+#include "tests/unit/test_files.h"
+
+namespace {
+
+QByteArray Pattern(qsizetype size) {
+  QByteArray b(size, Qt::Uninitialized);
+  for (qsizetype i = 0; i < size; ++i) b[i] = char((i * 31) ^ (i >> 9));
+  return b;
+}
+
+TEST(FileIO, AStopEndsALongRead) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("big.bin"));
+  const QByteArray bytes = Pattern(4 << 20);
+  WriteBytes(path, bytes);
+  QByteArray data;
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(ReadWholeFile(path, data), EINTR);
+    EXPECT_TRUE(data.isEmpty());
+  }
+  EXPECT_EQ(ReadWholeFile(path, data), 0);
+  EXPECT_EQ(data, bytes);
+}
+
+class FifoRead : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Path = Dir.filePath(QStringLiteral("in.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path).constData(), 0600), 0);
+  }
+  QTemporaryDir Dir;
+  QString Path;
+};
+
+TEST_F(FifoRead, WithNoWriterItEndsAtAStop) {
+  QByteArray data;
+  std::atomic<std::uint8_t> halt{0};
+  TMachineRun run(halt, 0);
+  std::thread stopper([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    RequestStop();
+  });
+  EXPECT_EQ(ReadWholeFile(Path, data), EINTR);
+  stopper.join();
+  EXPECT_TRUE(data.isEmpty());
+}
+
+TEST_F(FifoRead, AWriterThatComesLateIsReadWhole) {
+  // Until a writer opens the FIFO a read would say "end": the reader waits.
+  const QByteArray bytes = Pattern(1 << 20);
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const int fd = ::open(QFile::encodeName(Path).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (qsizetype at = 0; at < bytes.size(); at += 100000) {
+      EXPECT_EQ(WriteAllFd(fd, QByteArrayView(bytes).sliced(at, std::min<qsizetype>(100000, bytes.size() - at))), 0);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ::close(fd);
+  });
+  QByteArray data;
+  EXPECT_EQ(ReadWholeFile(Path, data), 0);
+  writer.join();
+  EXPECT_EQ(data, bytes);
+}
+
+TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
+  if (::access("/dev/zero", R_OK) != 0) GTEST_SKIP() << "no /dev/zero";
+  QByteArray data;
+  EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/zero"), data, 1 << 20), EFBIG);
+  EXPECT_TRUE(data.isEmpty());
+  EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/null"), data), 0);
+  EXPECT_TRUE(data.isEmpty());
+}
+
+}  // namespace
