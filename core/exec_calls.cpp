@@ -7,6 +7,7 @@
 // and no argument array is allocated.
 
 #include "core/exec_ops.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 
 namespace {
@@ -71,6 +72,12 @@ struct TExecCalls {
       result = fn(TArgs(&e.FStack[first], std::size_t(count)));
     } catch (...) {
       e.FSP = first - 1;
+      // A built-in that a stop cut short may fail as on bad input (a file
+      // read that ended early): the run ends quietly, as at any stop.
+      if (PendingStop() == TStopKind::User) {
+        e.HaltForStop();
+        return;
+      }
       e.RTError(rteUserMessage, atkNone,
                 QStringLiteral("Far call error (") + key + QStringLiteral("): ") +
                     CurrentExceptionMessage());

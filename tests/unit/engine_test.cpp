@@ -29,6 +29,12 @@ TAsmData StopNow(TArgs) {
   RequestStop();
   return TAsmData::Number(0);
 }
+// Fails as a built-in that a stop cut short does (a read that ended early),
+// or, given 0, as one that failed by itself.
+TAsmData FailAfterStop(TArgs args) {
+  if (args[0].n != 0) RequestStop();
+  throw EBasicError(QStringLiteral("cut short"));
+}
 TAsmData CallBack(TArgs args) {
   TAsmData ret;
   TExprKind kind = ekNumber;
@@ -46,6 +52,7 @@ struct EngineTest : ::testing::Test {
     engine.Functions().Add(QStringLiteral("lf$@"), &LineFeed);
     engine.Functions().Add(QStringLiteral("callback@$n"), &CallBack);
     engine.Functions().Add(QStringLiteral("stopnow@"), &StopNow);
+    engine.Functions().Add(QStringLiteral("failafterstop@n"), &FailAfterStop);
   }
   void TearDown() override {
     gEngine = nullptr;
@@ -224,6 +231,18 @@ TEST_F(EngineTest, StopInsideAnEventFunctionEndsTheWholeRun) {
   EXPECT_TRUE(engine.Stopped());
   EXPECT_EQ(ret.n, 0);
   EXPECT_FALSE(StopRequested());
+}
+
+TEST_F(EngineTest, ABuiltInFailingAtAStopEndsTheRunQuietly) {
+  Run(QStringLiteral("a = failafterstop(1)\nPRINT \"after\"\n"));
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_TRUE(engine.Machine().ErrorMessage().isEmpty());
+  EXPECT_TRUE(out.Lines().join(QString()).isEmpty());
+  // Without a stop its failure is a runtime error, as before.
+  out.Clear();
+  Run(QStringLiteral("a = failafterstop(0)\nPRINT \"after\"\n"));
+  EXPECT_FALSE(engine.Stopped());
+  EXPECT_TRUE(engine.Machine().ErrorMessage().contains(QStringLiteral("cut short")));
 }
 
 TEST_F(EngineTest, NestedCallsEndAtTheCapWithAnError) {
