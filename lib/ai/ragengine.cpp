@@ -3,6 +3,7 @@
 #include "lib/ai/ragengine.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
@@ -46,18 +47,22 @@ bool HasExtension(const QString& name, QStringView ext) {
 // early, the list unfinished, once `stop` says so.
 void CollectFiles(const QString& folder, QStringView ext, bool recurse, QStringList& out,
                   TStopPoll& stop) {
-  QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-      QDir::NoSort);
-  std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    return a.fileName() < b.fileName();
-  });
-  for (const QFileInfo& e : entries) {
+  // Listed entry by entry, so that a stop is seen in a large folder, and
+  // each name taken once for the sort.
+  std::vector<std::pair<QString, QFileInfo>> entries;
+  QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  while (it.hasNext()) {
     if (stop()) return;
-    const QString path = JoinPath(folder, e.fileName());
+    it.next();
+    entries.emplace_back(it.fileName(), it.fileInfo());
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, e] : entries) {
+    if (stop()) return;
+    const QString path = JoinPath(folder, name);
     if (e.isDir()) {
       if (recurse) CollectFiles(path, ext, true, out, stop);
-    } else if (e.isFile() && HasExtension(e.fileName(), ext)) {
+    } else if (e.isFile() && HasExtension(name, ext)) {
       out << path;
     }
   }
