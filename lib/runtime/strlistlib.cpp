@@ -73,7 +73,7 @@ private:
 
 // ---- TStrList ----
 
-int TStrList::Compare(const QString& a, const QString& b) const {
+int TStrList::Compare(QStringView a, QStringView b) const {
   return Collator(FCaseSensitive).compare(a, b);
 }
 
@@ -154,22 +154,31 @@ void TStrList::Move(int from, int to) {
 }
 
 bool TStrList::SortItems(QStringList& items) const {
-  // Positions are sorted, not the texts, so that a stop can leave the sort
-  // by an exception and `items` untouched; the comparator stays consistent.
-  std::vector<int> order(std::size_t(items.size()));
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  // Views of the texts with their positions are sorted, not the texts: they
+  // are trivially copyable, so a stop can leave the sort by an exception
+  // with `items` untouched and the comparator consistent, and a view
+  // reaches its characters as directly as the text does.
+  struct TKey {
+    QStringView Text;
+    int Pos;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(std::size_t(items.size()));
+  for (int i = 0; i < int(items.size()); ++i) keys.push_back({items.at(i), i});
   TStopPoll stop(4096);
   try {
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    std::stable_sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
       if (stop()) throw TSortStopped();
-      return Compare(items.at(a), items.at(b)) < 0;
+      return Compare(a.Text, b.Text) < 0;
     });
   } catch (const TSortStopped&) {
     return false;
   }
-  QStringList sorted;
-  sorted.reserve(items.size());
-  for (int i : order) sorted.append(items.at(i));
+  // Moved, not copied: a copy would touch each text's shared count.
+  QStringList sorted(items.size());
+  QString* from = items.data();
+  QString* to = sorted.data();
+  for (const TKey& k : keys) *to++ = std::move(from[k.Pos]);
   items = std::move(sorted);
   return true;
 }

@@ -93,7 +93,7 @@ protected:
   virtual void Changed() {}
 
 private:
-  int Compare(const QString& a, const QString& b) const;
+  int Compare(QStringView a, QStringView b) const;
   void NotifyChanging() { if (FUpdateCount == 0) Changing(); }
   void NotifyChanged() { if (FUpdateCount == 0) Changed(); }
   void InsertItem(int index, const QString& s);
