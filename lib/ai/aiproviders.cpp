@@ -62,8 +62,12 @@ TJsonPtr TextParts(const QString& text) {
   return parts;
 }
 
-// A deep copy that keeps every number's text.
-TJsonPtr CopyJson(const TJsonValue* v) { return ParseJson(JsonText(v)); }
+// A deep copy that keeps every number's text; null when the text could not
+// be made (past the text cap, or cut short by a stop).
+TJsonPtr CopyJson(const TJsonValue* v) {
+  TJsonPtr copy = ParseJson(JsonText(v));
+  return copy ? std::move(copy) : TJsonValue::MakeNull();
+}
 
 // Appends the messages of a conversation to `messages`; system messages are
 // skipped, raw ones inserted as they parse.

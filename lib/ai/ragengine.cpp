@@ -3,12 +3,14 @@
 #include "lib/ai/ragengine.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
 
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/textencoding.h"
 #include "core/utils.h"
@@ -41,19 +43,26 @@ bool HasExtension(const QString& name, QStringView ext) {
 
 // Regular files in `folder` whose names end in `ext` (A-Z folded), in name
 // order; with `recurse`, a subfolder's files come where the subfolder
-// stands in its parent's listing. Symbolic links are not followed.
-void CollectFiles(const QString& folder, QStringView ext, bool recurse, QStringList& out) {
-  QFileInfoList entries = QDir(folder).entryInfoList(
-      QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks,
-      QDir::NoSort);
-  std::sort(entries.begin(), entries.end(), [](const QFileInfo& a, const QFileInfo& b) {
-    return a.fileName() < b.fileName();
-  });
-  for (const QFileInfo& e : entries) {
-    const QString path = JoinPath(folder, e.fileName());
+// stands in its parent's listing. Symbolic links are not followed. Ends
+// early, the list unfinished, once `stop` says so.
+void CollectFiles(const QString& folder, QStringView ext, bool recurse, QStringList& out,
+                  TStopPoll& stop) {
+  // Listed entry by entry, so that a stop is seen in a large folder, and
+  // each name taken once for the sort.
+  std::vector<std::pair<QString, QFileInfo>> entries;
+  QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+  while (it.hasNext()) {
+    if (stop()) return;
+    it.next();
+    entries.emplace_back(it.fileName(), it.fileInfo());
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [name, e] : entries) {
+    if (stop()) return;
+    const QString path = JoinPath(folder, name);
     if (e.isDir()) {
-      if (recurse) CollectFiles(path, ext, true, out);
-    } else if (e.isFile() && HasExtension(e.fileName(), ext)) {
+      if (recurse) CollectFiles(path, ext, true, out, stop);
+    } else if (e.isFile() && HasExtension(name, ext)) {
       out << path;
     }
   }
@@ -103,13 +112,18 @@ TRAGEngine::TRAGEngine(const QString& basePath) {
   FIndexPath = base + QStringLiteral("index.json");
 }
 
+void TRAGEngine::SwapIndex(TIndexState& other) {
+  std::swap(FDocuments, other.Documents);
+  std::swap(FDocById, other.DocById);
+  std::swap(FTagIndex, other.TagIndex);
+  std::swap(FFuncIndex, other.FuncIndex);
+  std::swap(FCategoryIndex, other.CategoryIndex);
+  std::swap(FIndexLoaded, other.Loaded);
+}
+
 void TRAGEngine::ClearIndex() {
-  FDocuments.clear();
-  FDocById.clear();
-  FFuncIndex.clear();
-  FTagIndex.Clear();
-  FCategoryIndex.Clear();
-  FIndexLoaded = false;
+  TIndexState none;
+  SwapIndex(none);
 }
 
 void TRAGEngine::IndexDocument(int n) {
@@ -181,10 +195,11 @@ void TRAGEngine::AppendDocument(TRAGDocument doc, const QString& filePath, qint6
   IndexDocument(int(FDocuments.size()) - 1);
 }
 
-void TRAGEngine::ScanMarkdown(const QString& folder, bool recurse) {
+void TRAGEngine::ScanMarkdown(const QString& folder, bool recurse, TStopPoll& stop) {
   QStringList files;
-  CollectFiles(folder, u".md", recurse, files);
+  CollectFiles(folder, u".md", recurse, files, stop);
   for (const QString& path : files) {
+    if (stop()) return;
     QByteArray data;
     if (ReadWholeFile(path, data) != 0) continue;
     TRAGDocument doc = ParseFrontMatter(DecodeTextSkippingPreamble(data, TTextEncoding::Utf8), path);
@@ -192,10 +207,11 @@ void TRAGEngine::ScanMarkdown(const QString& folder, bool recurse) {
   }
 }
 
-void TRAGEngine::ScanExamples(const QString& folder) {
+void TRAGEngine::ScanExamples(const QString& folder, TStopPoll& stop) {
   QStringList files;
-  CollectFiles(folder, u".bas", true, files);
+  CollectFiles(folder, u".bas", true, files, stop);
   for (const QString& path : files) {
+    if (stop()) return;
     const QFileInfo info(path);
     if (!info.isFile()) continue;
     TRAGDocument doc;
@@ -210,13 +226,19 @@ void TRAGEngine::ScanExamples(const QString& folder) {
 }
 
 void TRAGEngine::BuildIndex() {
-  ClearIndex();
-  if (QFileInfo(FBasePath).isDir()) ScanMarkdown(FBasePath, false);
+  TIndexState before;
+  SwapIndex(before);
+  TStopPoll stop(16);
+  if (QFileInfo(FBasePath).isDir()) ScanMarkdown(FBasePath, false, stop);
   for (const char* sub : {"libraries", "language", "patterns", "examples"}) {
     const QString folder = FBasePath + QLatin1String(sub);
-    if (!QFileInfo(folder).isDir()) continue;
-    ScanMarkdown(folder, true);
-    if (qstrcmp(sub, "examples") == 0) ScanExamples(folder);
+    if (stop.Stopped() || !QFileInfo(folder).isDir()) continue;
+    ScanMarkdown(folder, true, stop);
+    if (qstrcmp(sub, "examples") == 0) ScanExamples(folder, stop);
+  }
+  if (stop.Stopped()) {
+    SwapIndex(before);
+    return;
   }
   FIndexLoaded = true;
   SaveIndex();

@@ -15,6 +15,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -120,10 +121,14 @@ public:
   bool IndexLoaded() const { return FIndexLoaded; }
   const std::vector<TRAGDocument>& Documents() const { return FDocuments; }
 
-  // Reads "index.json", or builds it when there is none.
+  // A run's stop ends these two quietly, keeping no part of what they read
+  // and writing nothing.
+  // Reads "index.json", or builds it when there is none; after a stop the
+  // engine has no index.
   void LoadIndex();
   // Scans the folder, rebuilds every index and writes "index.json". Never
-  // fails on the folder's content.
+  // fails on the folder's content. After a stop the engine keeps the index
+  // it had.
   void BuildIndex();
   // Writes "index.json"; failures are silent.
   void SaveIndex();
@@ -143,13 +148,15 @@ public:
   // text and leaves `doc` alone.
   QString LoadDocumentContent(TRAGDocument& doc) const;
 
-  TRAGQueryAnalysis Analyze(const QString& query) const;
+  // Nothing when a stop cut the analysis short: a part of it would mislead.
+  std::optional<TRAGQueryAnalysis> Analyze(const QString& query) const;
   // Gives up (returning 0) once `stop` says so.
   double ScoreDocument(int n, const TRAGQueryAnalysis& a, TStopPoll& stop) const;
   QString BuildMatchReasons(int n, const TRAGQueryAnalysis& a) const;
 
   // The best documents for the query with their dependencies within the
-  // budget (0 or less: MaxTokens), "language" documents first.
+  // budget (0 or less: MaxTokens), "language" documents first; none when a
+  // stop cut the analysis or the scoring short.
   std::vector<TRAGResult> Retrieve(const QString& query, std::int32_t maxTokens);
   std::vector<TRAGResult> RetrieveByFunctions(const QStringList& names) const;
   std::vector<TRAGResult> RetrieveByTags(const QStringList& tags) const;
@@ -164,13 +171,24 @@ public:
   static QString TruncateToBudget(QStringView text, std::int32_t budget);
 
 private:
+  // Everything a scan or a read fills, taken out whole so that a stopped
+  // build can put the index before it back.
+  struct TIndexState {
+    std::vector<TRAGDocument> Documents;
+    QHash<QString, int> DocById;
+    TRAGPostings TagIndex;
+    QHash<QString, int> FuncIndex;
+    TRAGPostings CategoryIndex;
+    bool Loaded = false;
+  };
+  void SwapIndex(TIndexState& other);
   void ClearIndex();
   void IndexDocument(int n);
   void AppendDocument(TRAGDocument doc, const QString& filePath, qint64 size);
-  void ScanMarkdown(const QString& folder, bool recurse);
-  void ScanExamples(const QString& folder);
+  void ScanMarkdown(const QString& folder, bool recurse, TStopPoll& stop);
+  void ScanExamples(const QString& folder, TStopPoll& stop);
   QStringList ExtractFunctionNames(const QString& lowerQuery) const;
-  QStringList DetectLibraryHints(const QString& lowerQuery) const;
+  QStringList DetectLibraryHints(const QString& lowerQuery, TStopPoll& stop) const;
   void AddDependencies(QList<int>& selection) const;
   std::vector<TRAGResult> LookupResults(const QList<int>& numbers, double score,
                                         const QString& reason) const;
@@ -195,7 +213,8 @@ QString RagAnalysisJson(const TRAGQueryAnalysis& a);
 
 // Query analysis helpers, also used by the scoring.
 QStringList RagExtractKeywords(const QString& query);
-QString RagDetectIntent(const QStringList& keywords);
+// Gives up (returning the empty text) once `stop` says so.
+QString RagDetectIntent(const QStringList& keywords, TStopPoll& stop);
 // The keywords of one of the nine intents; empty for any other name.
 const QStringList& RagIntentKeywords(const QString& intent);
 bool RagIsStopWord(const QString& word);

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/textencoding.h"
 #include "lib/ai/ragengine.h"
@@ -93,11 +94,17 @@ void TRAGEngine::SaveIndex() {
   root->AddMember(QStringLiteral("function_count"), TJsonValue::MakeInteger(FunctionCount()));
   root->AddMember(QStringLiteral("tag_count"), TJsonValue::MakeInteger(FTagIndex.Count()));
   TJsonValue* docs = root->AddMember(QStringLiteral("documents"), TJsonValue::MakeArray());
-  for (const TRAGDocument& d : FDocuments) docs->Append(DocumentToJson(d));
+  TStopPoll stop(256);
+  for (const TRAGDocument& d : FDocuments) {
+    if (stop()) return;
+    docs->Append(DocumentToJson(d));
+  }
 
-  if (!QDir().mkpath(QFileInfo(FIndexPath).path())) return;
-  const QByteArray bytes = EncodingPreamble(TTextEncoding::Utf8) +
-                           EncodeText(JsonText(root.get(), 2), TTextEncoding::Utf8);
+  // Empty when a stop cut it short or it passed the text cap: nothing is
+  // written then, as after a failed write.
+  const QString text = JsonText(root.get(), 2);
+  if (text.isEmpty() || !QDir().mkpath(QFileInfo(FIndexPath).path())) return;
+  const QByteArray bytes = EncodingPreamble(TTextEncoding::Utf8) + EncodeText(text, TTextEncoding::Utf8);
   WriteFileAtomic(FIndexPath, bytes);  // a failed write leaves the old index, silently
 }
 
@@ -111,11 +118,17 @@ void TRAGEngine::LoadIndex() {
   if (const int err = ReadWholeFile(FIndexPath, bytes))
     throw EBasicError(FileOpenErrorText(FIndexPath, err));
   const TJsonPtr root = ParseJson(DecodeTextSkippingPreamble(bytes, TTextEncoding::Utf8));
+  if (!root && CutShortByStop()) return;  // quietly: the run is ending
   if (!root || !root->IsObject()) InvalidIndex();
   const TJsonValue* docs = root->Member(u"documents");
   if (!docs || !docs->IsArray())
     throw EBasicError(QStringLiteral("RAGEngine: Missing \"documents\" array in index.json"));
+  TStopPoll stop(256);
   for (qsizetype i = 0; i < docs->Count(); ++i) {
+    if (stop()) {
+      ClearIndex();
+      return;
+    }
     const TJsonValue* o = docs->At(i);
     if (!o->IsObject()) InvalidIndex();
     FDocuments.push_back(DocumentFromJson(*o));

@@ -112,7 +112,9 @@ TAsmData RagTags(TArgs args) {
 
 TAsmData RagAnalyze(TArgs args) {
   RequireArgs(args, 2, "rag_analyze$ requires RAG engine and query");
-  return TAsmData::Text(RagAnalysisJson(CheckRAGEngine(args, "rag_analyze$").Analyze(args[1].s)));
+  // A stop gives the empty text, not an error: the run is ending.
+  const auto a = CheckRAGEngine(args, "rag_analyze$").Analyze(args[1].s);
+  return TAsmData::Text(a ? RagAnalysisJson(*a) : QString());
 }
 
 TAsmData RagCount(TArgs args) {

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <array>
 
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/utils.h"
 #include "lib/ai/ragengine.h"
@@ -97,16 +98,18 @@ QStringList RagExtractKeywords(const QString& query) {
   return keywords.Items();
 }
 
-QString RagDetectIntent(const QStringList& keywords) {
+QString RagDetectIntent(const QStringList& keywords, TStopPoll& stop) {
   const TIntent* best = nullptr;
   double bestScore = 0;
   for (const TIntent& intent : Intents()) {
     double score = 0;
-    for (const QString& k : keywords)
+    for (const QString& k : keywords) {
+      if (stop()) return QString();
       for (const QString& w : intent.Keywords) {
         if (k == w) score += 1;
         else if (RagOccurs(w, k) || RagOccurs(k, w)) score += 0.5;
       }
+    }
     if (!best || score > bestScore) {
       best = &intent;
       bestScore = score;
@@ -138,22 +141,28 @@ QStringList TRAGEngine::ExtractFunctionNames(const QString& lowerQuery) const {
   return names.Items();
 }
 
-QStringList TRAGEngine::DetectLibraryHints(const QString& lowerQuery) const {
+QStringList TRAGEngine::DetectLibraryHints(const QString& lowerQuery, TStopPoll& stop) const {
   TRAGOnceList<QString> hints;
-  for (const TRAGDocument& d : FDocuments)
+  for (const TRAGDocument& d : FDocuments) {
+    if (stop()) return {};
     if (d.Category == u"library" && RagOccurs(LowerName(d.Id), lowerQuery)) hints.Add(d.Id);
+  }
   return hints.Items();
 }
 
-TRAGQueryAnalysis TRAGEngine::Analyze(const QString& query) const {
+std::optional<TRAGQueryAnalysis> TRAGEngine::Analyze(const QString& query) const {
   static const char* const kFollowUps[] = {"also", "change", "modify", "add to", "update"};
   TRAGQueryAnalysis a;
   a.OriginalQuery = query;
   a.Keywords = RagExtractKeywords(query);
   const QString lower = LowerName(query);
   a.FunctionNames = ExtractFunctionNames(lower);
-  a.Intent = RagDetectIntent(a.Keywords);
-  a.LibraryHints = DetectLibraryHints(lower);
+  // Each intent word against each keyword, each note's id searched for in
+  // the whole query: a long query over many notes takes long.
+  TStopPoll stop(16);
+  a.Intent = RagDetectIntent(a.Keywords, stop);
+  a.LibraryHints = DetectLibraryHints(lower, stop);
+  if (stop.Stopped()) return std::nullopt;
   for (const char* p : kFollowUps)
     if (lower.contains(QLatin1String(p))) a.IsFollowUp = true;
   return a;

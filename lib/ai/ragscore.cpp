@@ -159,7 +159,9 @@ std::vector<TRAGResult> TRAGEngine::Retrieve(const QString& query, std::int32_t 
   if (!FIndexLoaded)
     throw EBasicError(QStringLiteral("RAGEngine: Index not loaded. Call LoadIndex first."));
   const std::int32_t budget = maxTokens > 0 ? maxTokens : FMaxTokens;
-  const TRAGQueryAnalysis a = Analyze(query);
+  const std::optional<TRAGQueryAnalysis> analysis = Analyze(query);
+  if (!analysis) return {};
+  const TRAGQueryAnalysis& a = *analysis;
 
   std::vector<std::pair<int, double>> candidates;
   QHash<int, double> scores;

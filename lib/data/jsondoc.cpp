@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/registry.h"
 #include "core/utils.h"
@@ -226,6 +228,10 @@ struct TTextLength {
   void operator+=(QStringView s) { n += s.size(); }
 };
 
+// Past the cap the exact length no longer matters, so measuring ends there.
+bool Full(const TTextLength& out) { return out.n > TUtils::MaxTextLength; }
+constexpr bool Full(const QString&) { return false; }
+
 void AppendIndent(QString& out, QString& pad, qsizetype n) {
   out += QLatin1String("\r\n");
   if (pad.size() < n) pad.fill(QLatin1Char(' '), n);
@@ -235,6 +241,13 @@ void AppendIndent(TTextLength& out, QString&, qsizetype n) { out.n += 2 + n; }
 
 template <class Out>
 void WriteJsonString(Out& out, QStringView text) {
+  if constexpr (std::is_same_v<Out, TTextLength>) {
+    // Escapes only lengthen a text: one that cannot fit is not scanned.
+    if (out.n + text.size() + 2 > TUtils::MaxTextLength) {
+      out.n += text.size() + 2;
+      return;
+    }
+  }
   static const char hex[] = "0123456789abcdef";
   out += QLatin1Char('"');
   qsizetype plain = 0;  // start of the run not yet copied
@@ -295,8 +308,9 @@ void WriteScalar(Out& out, const TJsonValue* v) {
   }
 }
 
+// False when the text passed the cap or a stop cut the writing short.
 template <class Out>
-void WriteJson(Out& out, const TJsonValue* root, int indent) {
+bool WriteJson(Out& out, const TJsonValue* root, int indent, TStopPoll& stop) {
   const bool pretty = indent >= 0;
   QString pad;
   struct Frame {
@@ -314,6 +328,7 @@ void WriteJson(Out& out, const TJsonValue* root, int indent) {
   };
   open(root);
   while (!stack.empty()) {
+    if (Full(out) || stop()) return false;
     const TJsonValue* c = stack.back().v;
     const qsizetype i = stack.back().next;
     if (i < c->Count()) {
@@ -332,6 +347,7 @@ void WriteJson(Out& out, const TJsonValue* root, int indent) {
       out += QLatin1Char(c->IsObject() ? '}' : ']');
     }
   }
+  return !Full(out);
 }
 
 }  // namespace
@@ -342,12 +358,12 @@ QString JsonText(const TJsonValue* root, int indent) {
   if (!root) return QString();
   // Measured first: indentation grows with the square of the depth, and
   // shared texts make a small document write a long one.
+  TStopPoll stop(1024);
   TTextLength length;
-  WriteJson(length, root, indent);
-  if (length.n > TUtils::MaxTextLength) return QString();
+  if (!WriteJson(length, root, indent, stop)) return QString();
   QString out;
   out.reserve(qsizetype(length.n));
-  WriteJson(out, root, indent);
+  if (!WriteJson(out, root, indent, stop)) return QString();
   return out;
 }
 
@@ -364,6 +380,7 @@ public:
     TJsonPtr root;
     std::vector<TJsonValue*> stack;
     QString key;
+    TStopPoll stop(65536);
     auto attach = [&](TJsonPtr v) -> TJsonValue* {
       if (stack.empty()) {
         root = std::move(v);
@@ -374,6 +391,7 @@ public:
     };
     for (;;) {
       // A value is expected here.
+      if (stop()) return nullptr;
       SkipBlanks();
       if (I >= S.size()) return nullptr;
       const char16_t c = S[I].unicode();

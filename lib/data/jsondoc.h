@@ -144,13 +144,15 @@ TJsonPtr CloneJsonValue(const TJsonValue* src);
 QString JsonNumberText(double v);
 
 // Strict JSON text (RFC 8259) to a value; nullptr when the text is not one
-// JSON value, blanks around it allowed.
+// JSON value, blanks around it allowed, or when a run's stop cut the
+// reading short.
 TJsonPtr ParseJson(QStringView text);
 
 // JSON text of a value: compact when indent < 0, else one member or element
 // per line (CR LF), indented by `indent` blanks per level. Control
 // characters are escaped and non-finite numbers written as null, so the
-// text is always valid JSON. Empty when the text would pass the text cap.
+// text is always valid JSON. Empty when the text would pass the text cap
+// or a run's stop cut the writing short.
 QString JsonText(const TJsonValue* v, int indent = -1);
 // A string's JSON form, quotes included, appended to `out`.
 void AppendJsonString(QString& out, QStringView text);

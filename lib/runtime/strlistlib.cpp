@@ -9,6 +9,7 @@
 #include "core/engine.h"
 #include "core/errors.h"
 #include "core/fileio.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/registry.h"
@@ -44,6 +45,13 @@ const QCollator& Collator(bool caseSensitive) {
   return caseSensitive ? sensitive : insensitive;
 }
 
+// Leaves a sort that a stop cut short.
+struct TSortStopped {};
+
+// How often a load asks for a stop: each Add to a sorted list searches and
+// shifts the list, so a line costs far more there than an append.
+TStopPoll LoadPoll(bool sorted) { return TStopPoll(sorted ? 64 : 4096); }
+
 // Keeps an update bracket open for a scope; closing never throws out.
 class TUpdateBracket {
 public:
@@ -65,7 +73,7 @@ private:
 
 // ---- TStrList ----
 
-int TStrList::Compare(const QString& a, const QString& b) const {
+int TStrList::Compare(QStringView a, QStringView b) const {
   return Collator(FCaseSensitive).compare(a, b);
 }
 
@@ -145,22 +153,49 @@ void TStrList::Move(int from, int to) {
   Insert(std::min(to, Count()), s);
 }
 
-void TStrList::SortItems() {
-  std::stable_sort(FItems.begin(), FItems.end(),
-                   [this](const QString& a, const QString& b) { return Compare(a, b) < 0; });
+bool TStrList::SortItems(QStringList& items) const {
+  // Views of the texts with their positions are sorted, not the texts: they
+  // are trivially copyable, so a stop can leave the sort by an exception
+  // with `items` untouched and the comparator consistent, and a view
+  // reaches its characters as directly as the text does.
+  struct TKey {
+    QStringView Text;
+    int Pos;
+  };
+  std::vector<TKey> keys;
+  keys.reserve(std::size_t(items.size()));
+  for (int i = 0; i < int(items.size()); ++i) keys.push_back({items.at(i), i});
+  TStopPoll stop(4096);
+  try {
+    std::stable_sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
+      if (stop()) throw TSortStopped();
+      return Compare(a.Text, b.Text) < 0;
+    });
+  } catch (const TSortStopped&) {
+    return false;
+  }
+  // Moved, not copied: a copy would touch each text's shared count.
+  QStringList sorted(items.size());
+  QString* from = items.data();
+  QString* to = sorted.data();
+  for (const TKey& k : keys) *to++ = std::move(from[k.Pos]);
+  items = std::move(sorted);
+  return true;
 }
 
-void TStrList::Sort() {
-  if (FSorted || Count() < 2) return;
+bool TStrList::Sort() {
+  if (FSorted || Count() < 2) return true;
   NotifyChanging();
-  SortItems();
+  const bool done = SortItems(FItems);
   NotifyChanged();
+  return done;
 }
 
 void TStrList::Assign(const QStringList& items) {
   TUpdateBracket bracket(*this);
-  FItems = items;
-  if (FSorted) SortItems();
+  QStringList kept = items;
+  if (FSorted && !SortItems(kept)) return;
+  FItems = std::move(kept);
   FCapacity = std::max(FCapacity, Count());
 }
 
@@ -281,12 +316,16 @@ void TStrList::SetText(QStringView text) {
     if (!text.isEmpty()) Add(text.toString());
     return;
   }
+  TStopPoll stop = LoadPoll(FSorted);
   if (LineBreak == u"\r\n") {
-    for (const QString& line : TUtils::SplitLines(text)) Add(line);
+    for (const QString& line : TUtils::SplitLines(text)) {
+      if (stop()) return;
+      Add(line);
+    }
     return;
   }
   qsizetype pos = 0;
-  while (pos < text.size()) {
+  while (pos < text.size() && !stop()) {
     qsizetype end = text.indexOf(LineBreak, pos);
     if (end < 0) end = text.size();
     Add(text.mid(pos, end - pos).toString());
@@ -335,7 +374,8 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
       while (p < n && IsDelimitedBlank(text[p])) ++p;
   };
   skipBlanks();
-  while (p < n) {
+  TStopPoll stop = LoadPoll(FSorted);
+  while (p < n && !stop()) {
     QString s;
     if (text[p] == quote) {
       ++p;
@@ -389,13 +429,15 @@ void TStrList::SetCaseSensitive(bool on) {
   FCaseSensitive = on;
   if (FSorted) {
     FSorted = false;
-    SetSorted(true);
+    // A stopped sort leaves the order of the old rule, so the old rule stays.
+    if (!Sort()) FCaseSensitive = !on;
+    FSorted = true;
   }
 }
 
 void TStrList::SetSorted(bool on) {
   if (on == FSorted) return;
-  if (on) Sort();
+  if (on && !Sort()) return;
   FSorted = on;
 }
 

@@ -41,7 +41,11 @@ public:
   void Clear();
   void Exchange(int a, int b);
   void Move(int from, int to);
-  void Sort();
+  // A run's stop can cut the long steps short: a sort (Sort, Assign to a
+  // sorted list, SetSorted, SetCaseSensitive) then leaves the list and its
+  // settings as they were; a load (SetText, SetDelimitedText) keeps the
+  // items added so far, each placed as Add places it.
+  bool Sort();  // false when a stop cut it short
   void Assign(const QStringList& items);  // replaces all items in one change
   void BeginUpdate();
   void EndUpdate();
@@ -89,12 +93,12 @@ protected:
   virtual void Changed() {}
 
 private:
-  int Compare(const QString& a, const QString& b) const;
+  int Compare(QStringView a, QStringView b) const;
   void NotifyChanging() { if (FUpdateCount == 0) Changing(); }
   void NotifyChanged() { if (FUpdateCount == 0) Changed(); }
   void InsertItem(int index, const QString& s);
   void Grow();
-  void SortItems();
+  bool SortItems(QStringList& items) const;  // false when stopped, `items` untouched
 
   QStringList FItems;
   int FCapacity = 0;

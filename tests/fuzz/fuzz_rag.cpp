@@ -23,7 +23,7 @@ void Write(const QString& path, QByteArrayView bytes) {
 }
 
 void QueryAll(TRAGEngine& e, const QString& query) {
-  const TRAGQueryAnalysis a = e.Analyze(query);
+  const TRAGQueryAnalysis a = *e.Analyze(query);
   RagAnalysisJson(a);
   RagResultsJson(e.Retrieve(query, 0));
   RagResultsJson(e.Retrieve(query, 40));

@@ -1,11 +1,14 @@
 // JSON documents through the built-in table: text forms, parsing, handles
-// into documents, member order, paths and the registry.
+// into documents, member order, paths, the registry, the text cap and a
+// run's stop.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <ctime>
 #include <limits>
 #include <random>
 
+#include "core/interrupt.h"
 #include "lib/data/jsonlib.h"
 #include "tests/unit/builtin_call.h"
 
@@ -343,6 +346,48 @@ TEST_F(JsonTest, LargeObjectsKeepTheMemberRules) {
     ASSERT_EQ(Num("json_has@#$", {H(o), S(probe.c_str())}), it == model.end() ? 0 : 1) << step;
   }
   EXPECT_EQ(Json(o), modelText());
+}
+
+// Shared strings make a small document write a long text: past the text cap
+// the result is the empty text, found without measuring every copy (these
+// copies hold 10^11 characters in all). Escapes count towards the cap.
+TEST_F(JsonTest, TextPastTheCapIsEmpty) {
+  const QString chunk(1 << 20, QLatin1Char('a'));
+  const THandle many = Hnd("json_array#@");
+  for (int i = 0; i < 100000; ++i) Call("json_pushs#@#$", {H(many), S(chunk)});
+  EXPECT_EQ(Compact(many), "");
+  EXPECT_EQ(Str("json_pretty$@#", {H(many)}), "");
+
+  const QString controls(1 << 20, QChar(1));  // each written as \u0001
+  const THandle escaped = Hnd("json_array#@");
+  for (int i = 0; i < 50; ++i) Call("json_pushs#@#$", {H(escaped), S(controls)});
+  EXPECT_EQ(Compact(escaped), "");
+}
+
+// A run's stop cuts writing and reading a large document short: the empty
+// text, and the failure handle 0 with nothing left registered. After the
+// run both work again.
+TEST_F(JsonTest, AStopCutsWritingAndReadingShort) {
+  std::string text = "[";
+  for (int i = 0; i < 70000; ++i) text += (i ? ",{\"k\":" : "{\"k\":") + std::to_string(i) + "}";
+  text += "]";
+  const THandle doc = Parse(text.c_str());
+  ASSERT_NE(doc, 0u);
+  const int registered = Gc.Count();
+  const std::size_t live = THandleTable::LiveCount();
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(Compact(doc), "");
+    EXPECT_EQ(Str("json_pretty$@#", {H(doc)}), "");
+    EXPECT_EQ(Parse(text.c_str()), 0u);
+    EXPECT_EQ(Gc.Count(), registered);
+    EXPECT_EQ(THandleTable::LiveCount(), live);
+  }
+  TMachineRun run(halt, 0);
+  EXPECT_EQ(Json(doc), text);
+  EXPECT_EQ(Json(Parse(text.c_str())), text);
 }
 
 }  // namespace

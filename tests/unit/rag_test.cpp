@@ -1,7 +1,7 @@
 // The retrieval engine: the scan of a knowledge-base folder, front matter,
 // indexes and document texts; query analysis and scoring with the scores
 // worked out by hand; retrieval within a budget and shortening; the
-// retrieval built-ins through a function table.
+// retrieval built-ins through a function table; a run's stop.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -385,7 +385,7 @@ TEST_F(RagKb, QueryAnalysis) {
       {"\xc3\x89""COLE \xc3\xa9""cole", {"\xc3\x89""cole", "\xc3\xa9""cole"}, {}, "", false, {}},
   };
   for (const auto& c : cases) {
-    const TRAGQueryAnalysis a = e->Analyze(QString::fromUtf8(c.query));
+    const TRAGQueryAnalysis a = *e->Analyze(QString::fromUtf8(c.query));
     EXPECT_EQ(a.OriginalQuery, QString::fromUtf8(c.query));
     EXPECT_EQ(a.Keywords, c.keywords) << c.query;
     EXPECT_EQ(a.FunctionNames, c.functions) << c.query;
@@ -437,7 +437,7 @@ TEST_F(RagKb, ScoresWorkedByHand) {
   };
   TStopPoll stop(1);  // outside a run: never stops
   for (const auto& c : cases)
-    EXPECT_DOUBLE_EQ(e->ScoreDocument(number(c.id), e->Analyze(QString::fromUtf8(c.query)), stop), c.score)
+    EXPECT_DOUBLE_EQ(e->ScoreDocument(number(c.id), *e->Analyze(QString::fromUtf8(c.query)), stop), c.score)
         << c.query << " / " << c.id;
 }
 
@@ -610,7 +610,7 @@ TEST_F(RagKb, QueryAnalysisKeepsEachWordOnceInOrder) {
   QStringList words;
   for (int i = 0; i < n; ++i) words << QStringLiteral("w%1$").arg(i);
   TRAGEngine e(Base);
-  const TRAGQueryAnalysis a = e.Analyze((words + words).join(QLatin1Char(' ')));
+  const TRAGQueryAnalysis a = *e.Analyze((words + words).join(QLatin1Char(' ')));
   ASSERT_EQ(int(a.Keywords.size()), n);
   ASSERT_EQ(int(a.FunctionNames.size()), n);
   for (int i = 0; i < n; ++i) ASSERT_EQ(a.Keywords[i], words[i]);
@@ -746,4 +746,54 @@ TEST_F(RagLib, TruncatedMarkAndUntitledDocuments) {
   EXPECT_EQ(Str("rag_retrieve$@#$", {H(h), S("alpha")}),
             "### \r\n" + QString(200, QLatin1Char('x')) +
                 "\r\n... (truncated for token budget)\r\n\r\n(truncated)");
+}
+
+// A run's stop cuts the analysis of a query, the build of an index and the
+// reading of index.json short, quietly: rag_analyze$ gives the empty text
+// and retrieval nothing; a stopped rebuild keeps the index held before; a
+// stopped open gives an engine without an index; index.json is never
+// written. After the run each completes.
+TEST_F(RagLib, AStopCutsAnalysisAndIndexBuildsShort) {
+  auto note = [&](int i) {
+    Write(QStringLiteral("libraries/d%1.md").arg(i, 3, 10, QLatin1Char('0')),
+          "---\ncategory: library\ntags: [alpha]\n---\nx");
+  };
+  for (int i = 0; i < 100; ++i) note(i);
+  const THandle h = Hnd("rag#@$", {S(Base)});
+  for (int i = 100; i < 200; ++i) note(i);  // what a rebuild would add
+  const QByteArray index = ReadIndex();
+  ASSERT_FALSE(index.isEmpty());
+  auto indexOf = [](int documents) -> QString {  // large enough to be stopped while parsed, or while read
+    QString json = QStringLiteral("{\"documents\":[");
+    for (int i = 0; i < documents; ++i) json += QStringLiteral("%1{\"id\":\"n%2\"}").arg(i ? "," : "").arg(i);
+    return json + QStringLiteral("]}");
+  };
+  const QString indexPath = Base + QStringLiteral("/index.json");
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(Str("rag_analyze$@#$", {H(h), S("alpha")}), "");
+    EXPECT_EQ(Str("rag_retrieve$@#$", {H(h), S("alpha")}), "");
+    EXPECT_EQ(Call("rag_rebuild#@#", {H(h)}).p, h);
+    EXPECT_EQ(Num("rag_count@#", {H(h)}), 100);
+    EXPECT_EQ(ReadIndex(), index);
+
+    for (const int documents : {40000, 300, -1}) {
+      if (documents < 0) ASSERT_TRUE(QFile::remove(indexPath));
+      else Write("index.json", indexOf(documents));
+      const QByteArray written = ReadIndex();
+      const THandle o = Hnd("rag#@$", {S(Base)});
+      EXPECT_FALSE(ResolveHandle<TRAGEngine>(o, kRagEngineKind)->IndexLoaded()) << documents;
+      EXPECT_EQ(Num("rag_count@#", {H(o)}), 0) << documents;
+      EXPECT_EQ(ReadIndex(), written) << documents;
+    }
+    EXPECT_FALSE(QFile::exists(indexPath));
+  }
+  TMachineRun run(halt, 0);
+  EXPECT_EQ(Num("rag_count@#", {H(Hnd("rag#@$", {S(Base)}))}), 200);
+  Hnd("rag_rebuild#@#", {H(h)});
+  EXPECT_EQ(Num("rag_count@#", {H(h)}), 200);
+  EXPECT_TRUE(Str("rag_analyze$@#$", {H(h), S("alpha")}).contains("\"keywords\":[\"alpha\"]"));
+  EXPECT_FALSE(Str("rag_retrieve$@#$", {H(h), S("alpha")}).isEmpty());
 }

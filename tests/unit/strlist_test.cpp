@@ -1,14 +1,19 @@
 // String lists: text forms, sorting and duplicates, names and values,
-// files and streams, and the change events that call BASIC back.
+// files and streams, the change events that call BASIC back, and a stop
+// cutting long sorts and loads short.
 #include "builtin_call.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QSet>
+
+#include <atomic>
 #include <functional>
 
 #include "core/engine.h"
 #include "core/eventbridge.h"
+#include "core/interrupt.h"
 #include "core/linelist.h"
 #include "lib/runtime/ioutilslib.h"
 #include "lib/runtime/strlistlib.h"
@@ -320,6 +325,77 @@ TEST_F(StrListTest, EventFailuresAndFreeingInsideAnEvent) {
   gOnEvent = [&](const QString&, THandle sender) { Call("strings_free@#", {H(sender)}); };
   EXPECT_EQ(Num("strings_append@#$", {H(l), S("b")}), 2);  // the list lives until the call returns
   EXPECT_EQ(Raised("strings_count@#", {H(l)}), "strings_count: Invalid string list object");
+}
+
+// A run's stop cuts a long sort or sorted load short, quietly: a sort leaves
+// the list and its settings as they were, a load keeps a sorted part without
+// duplicates; each call still sends its change events in pairs. After the
+// run the same calls complete.
+TEST_F(StrListTest, AStopCutsSortsAndSortedLoadsShort) {
+  QStringList lines;  // each text twice, once in upper case, in no order
+  for (int i = 0; i < 6000; ++i)
+    lines << QStringLiteral("%1%2").arg(i < 3000 ? "k" : "K").arg((i * 7919) % 3000);
+  const QString text = lines.join(QStringLiteral("\r\n")), comma = lines.join(QLatin1Char(','));
+  const THandle plain = NewList(), sorted = NewList(), loaded = NewList();
+  Call("strings_text@#$", {H(plain), S(text)});
+  Call("strings_sorted@#n", {H(sorted), N(1)});
+  Call("strings_duplicates@#$", {H(sorted), S("accept")});
+  Call("strings_text@#$", {H(sorted), S(text)});
+  Call("strings_sorted@#n", {H(loaded), N(1)});
+  const QStringList sortedBefore = Items(sorted);
+  for (THandle l : {plain, sorted, loaded}) {
+    Call("strings_onchanging@#$", {H(l), S("before")});
+    Call("strings_onchange@#$", {H(l), S("after")});
+  }
+  QStringList events;
+  gOnEvent = [&](const QString& key, THandle) { events << key; };
+  const QStringList pair{"before#@#", "after#@#"};
+
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(Num("strings_sort@#", {H(plain)}), 1);
+    EXPECT_EQ(Num("strings_sorted@#n", {H(plain), N(1)}), 1);
+    EXPECT_EQ(Items(plain), lines);
+    EXPECT_EQ(Num("strings_sorted@#", {H(plain)}), 0);
+    EXPECT_EQ(events, pair + pair);
+
+    events.clear();
+    Call("strings_casesensitive@#n", {H(sorted), N(1)});
+    EXPECT_EQ(Items(sorted), sortedBefore);
+    EXPECT_EQ(Num("strings_casesensitive@#", {H(sorted)}), 0);
+    EXPECT_EQ(Num("strings_sorted@#", {H(sorted)}), 1);
+    EXPECT_EQ(events, pair);
+
+    for (const auto& [key, input] : {std::pair{"strings_text@#$", text}, {"strings_commatext@#$", comma}}) {
+      events.clear();
+      EXPECT_EQ(Num(key, {H(loaded), S(input)}), 1) << key;
+      const QStringList part = Items(loaded);
+      EXPECT_GT(part.size(), 0) << key;
+      EXPECT_LT(part.size(), 3000) << key;
+      QSet<QString> folded;
+      for (const QString& item : part) folded.insert(item.toLower());
+      EXPECT_EQ(folded.size(), part.size()) << key;
+      TStrList check;
+      check.Assign(part);
+      check.Sort();
+      EXPECT_EQ(check.Items(), part) << key;
+      EXPECT_EQ(events, pair) << key;
+    }
+  }
+  gOnEvent = nullptr;
+  TMachineRun run(halt, 0);
+  TStrList reference;
+  reference.Assign(lines);
+  reference.Sort();
+  Call("strings_sorted@#n", {H(plain), N(1)});
+  EXPECT_EQ(Items(plain), reference.Items());
+  Call("strings_commatext@#$", {H(loaded), S(comma)});
+  EXPECT_EQ(Num("strings_count@#", {H(loaded)}), 3000);
+  Call("strings_casesensitive@#n", {H(sorted), N(1)});
+  EXPECT_EQ(Num("strings_casesensitive@#", {H(sorted)}), 1);
+  EXPECT_NE(Items(sorted), sortedBefore);
 }
 
 }  // namespace
