@@ -154,22 +154,27 @@ void TStrList::Move(int from, int to) {
 }
 
 bool TStrList::SortItems(QStringList& items) const {
-  // Views of the texts with their positions are sorted, not the texts: they
-  // are trivially copyable, so a stop can leave the sort by an exception
-  // with `items` untouched and the comparator consistent, and a view
-  // reaches its characters as directly as the text does.
+  // Keys naming each text's characters and position are sorted, not the
+  // texts: they are trivially copyable, so a stop can leave the sort by an
+  // exception with `items` untouched, and at sixteen bytes (a text is at
+  // most 2^28 characters) the merges move less than with the texts.
   struct TKey {
-    QStringView Text;
+    const QChar* Chars;
+    int Size;
     int Pos;
+    QStringView Text() const { return QStringView(Chars, Size); }
   };
   std::vector<TKey> keys;
   keys.reserve(std::size_t(items.size()));
-  for (int i = 0; i < int(items.size()); ++i) keys.push_back({items.at(i), i});
+  for (int i = 0; i < int(items.size()); ++i) {
+    const QString& s = items.at(i);
+    keys.push_back({s.constData(), int(s.size()), i});
+  }
   TStopPoll stop(4096);
   try {
     std::stable_sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
       if (stop()) throw TSortStopped();
-      return Compare(a.Text, b.Text) < 0;
+      return Compare(a.Text(), b.Text()) < 0;
     });
   } catch (const TSortStopped&) {
     return false;
@@ -178,7 +183,12 @@ bool TStrList::SortItems(QStringList& items) const {
   QStringList sorted(items.size());
   QString* from = items.data();
   QString* to = sorted.data();
-  for (const TKey& k : keys) *to++ = std::move(from[k.Pos]);
+  // The reads jump about the old list: each is fetched a few keys ahead.
+  constexpr std::size_t ahead = 16;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i + ahead < keys.size()) __builtin_prefetch(from + keys[i + ahead].Pos);
+    *to++ = std::move(from[keys[i].Pos]);
+  }
   items = std::move(sorted);
   return true;
 }
