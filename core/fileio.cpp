@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -47,6 +48,15 @@ int WriteAllFd(int fd, QByteArrayView data) {
     if (n == 0) return EIO;
     p += n;
     left -= n;
+  }
+  return 0;
+}
+
+int WriteAllFdUnlessStopped(int fd, QByteArrayView data) {
+  constexpr qsizetype kSlice = qsizetype(8) << 20;
+  for (qsizetype at = 0; at < data.size(); at += kSlice) {
+    if (at > 0 && CutShortByStop()) return EINTR;
+    if (const int err = WriteAllFd(fd, data.sliced(at, std::min(kSlice, data.size() - at)))) return err;
   }
   return 0;
 }
@@ -166,9 +176,9 @@ int TReplacingFile::Open(const QString& path) {
 int TReplacingFile::Write(QByteArrayView data) {
   if (FFd < 0) return EBADF;
   if (::lseek(FFd, FSize, SEEK_SET) < 0) return errno;
-  const int err = WriteAllFd(FFd, data);
-  // What reached the file before a failure is not counted; the next write
-  // goes over it.
+  const int err = WriteAllFdUnlessStopped(FFd, data);
+  // What reached the file before a failure (or a stop) is not counted; the
+  // next write goes over it.
   if (!err) FSize += data.size();
   return err;
 }

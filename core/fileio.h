@@ -39,6 +39,9 @@ int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes);
 // Writes all bytes to a descriptor, resuming after short writes and
 // interruptions; 0 or the errno of the failure.
 int WriteAllFd(int fd, QByteArrayView data);
+// The same in slices of 8 MiB, between which a run's stop is asked for:
+// EINTR after a stop, part of the bytes written.
+int WriteAllFdUnlessStopped(int fd, QByteArrayView data);
 
 // A file written in place of another: the bytes go to an exclusively created
 // temporary file beside the target, which takes the target's place only at
@@ -58,6 +61,7 @@ public:
   bool IsOpen() const { return FFd >= 0; }
   // Bytes written so far (the end, where Write appends).
   qint64 Size() const { return FSize; }
+  // A long write ends at a run's stop with EINTR.
   int Write(QByteArrayView data);
   // Overwrites bytes already written, from `offset` on.
   int WriteAt(qint64 offset, QByteArrayView data);

@@ -1,9 +1,12 @@
 #include "core/textencoding.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
+
+#include "core/interrupt.h"
 
 namespace {
 
@@ -174,6 +177,26 @@ QByteArray EncodingPreamble(TTextEncoding enc) {
     case TTextEncoding::Utf16LE: return QByteArray("\xFF\xFE", 2);
     default: return QByteArray();
   }
+}
+
+bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding enc) {
+  // UTF-7's runs of base64 span characters: it is made whole.
+  if (enc == TTextEncoding::Utf7) {
+    out += EncodeUtf7(text);
+    return true;
+  }
+  constexpr qsizetype kSlice = qsizetype(1) << 20;  // characters
+  const bool utf16 = enc == TTextEncoding::Utf16BE || enc == TTextEncoding::Utf16LE;
+  out.reserve(out.size() + text.size() * (utf16 ? 2 : 1));  // UTF-8 beyond ASCII grows it
+  for (qsizetype at = 0; at < text.size();) {
+    if (at > 0 && CutShortByStop()) return false;
+    qsizetype end = std::min(text.size(), at + kSlice);
+    // A slice never parts a surrogate pair, so each converts as in the whole.
+    if (end < text.size() && text[end - 1].isHighSurrogate()) ++end;
+    out += EncodeText(text.sliced(at, end - at), enc);
+    at = end;
+  }
+  return true;
 }
 
 QByteArray EncodeText(QStringView text, TTextEncoding enc) {

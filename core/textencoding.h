@@ -24,6 +24,10 @@ QByteArray EncodingPreamble(TTextEncoding enc);
 
 // Characters the encoding cannot hold become "?".
 QByteArray EncodeText(QStringView text, TTextEncoding enc);
+// The same appended to `out`, made in slices between which a run's stop is
+// asked for (a text at the text cap takes seconds): false after a stop,
+// `out` then holding part of it.
+bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding enc);
 // Invalid sequences become U+FFFD (UTF-8, UTF-16) or "?" (ASCII).
 QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // As DecodeText, after skipping the encoding's own byte-order mark when the

@@ -261,8 +261,9 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
 }
 
 bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
-  const QByteArray bytes = EncodingPreamble(enc) + EncodeText(TerminateLines(s.toString()), enc);
-  return WriteFileAtomic(NativePath(fileName), bytes) == 0;
+  QByteArray bytes = EncodingPreamble(enc);
+  return AppendEncodedUnlessStopped(bytes, TerminateLines(s.toString()), enc) &&
+         WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 
 // ---- colours --------------------------------------------------------------

@@ -87,7 +87,8 @@ public:
   // at the start is skipped. False (s empty) on any failure.
   static bool OpenStr(const QString& fileName, TTextEncoding enc, QString& s);
   // Writes s as CR LF-terminated lines in `enc` after its byte-order mark,
-  // replacing the file atomically. False on any failure.
+  // replacing the file atomically. False on any failure, a run's stop
+  // included.
   static bool SaveStr(const QString& fileName, TTextEncoding enc, QStringView s);
 
   // Colour name or "#RRGGBB" / "#AARRGGBB" to a colour; opaque black for

@@ -5,6 +5,7 @@
 
 #include "core/fileio.h"
 #include "core/interrupt.h"
+#include "core/textencoding.h"
 #include "lib/data/errorcode.h"
 
 namespace {
@@ -111,16 +112,22 @@ bool Valid(QStringView text) {
   return firstPad < 0 || firstPad >= t.size() - 2;
 }
 
-// Latin-1 text of the encoded bytes; a stop fails it.
-TAsmData EncodedText(QByteArrayView bytes) {
-  const std::optional<QByteArray> b = Base64EncodeBytesUnlessStopped(bytes);
+// The encoding of a text's UTF-8 bytes; nothing after a stop.
+std::optional<QByteArray> EncodedUtf8(QStringView text) {
+  QByteArray bytes;
+  if (!AppendEncodedUnlessStopped(bytes, text, TTextEncoding::Utf8)) return std::nullopt;
+  return Base64EncodeBytesUnlessStopped(bytes);
+}
+
+// Latin-1 text of encoded bytes; a stop (nothing encoded) fails it.
+TAsmData EncodedText(const std::optional<QByteArray>& b) {
   return b ? Text(QString::fromLatin1(*b)) : Fail(2, Text(QString()));
 }
 
-TAsmData Encode(TArgs a) { return EncodedText(a[0].s.toUtf8()); }
+TAsmData Encode(TArgs a) { return EncodedText(EncodedUtf8(a[0].s)); }
 
 TAsmData UrlEncode(TArgs a) {
-  std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(a[0].s.toUtf8());
+  std::optional<QByteArray> encoded = EncodedUtf8(a[0].s);
   if (!encoded) return Fail(2, Text(QString()));
   QByteArray& b = *encoded;
   b.replace('+', '-').replace('/', '_');
@@ -144,7 +151,7 @@ TAsmData EncodeFile(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
   QByteArray data;
   if (ReadWholeFile(NativePath(a[0].s), data) != 0) return Fail(3, Text(QString()));
-  return EncodedText(data);
+  return EncodedText(Base64EncodeBytesUnlessStopped(data));
 }
 
 TAsmData DecodeFile(TArgs a) {

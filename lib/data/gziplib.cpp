@@ -5,6 +5,7 @@
 
 #include "core/interrupt.h"
 #include "core/numtext.h"
+#include "core/textencoding.h"
 #include "lib/data/base64lib.h"
 #include "core/fileio.h"
 #include "lib/data/errorcode.h"
@@ -105,8 +106,9 @@ bool LevelInRange(double n) {
 
 TAsmData CompressText(const QString& text, int level) {
   if (text.isEmpty()) return Text(QString());
-  QByteArray z;
-  if (!ZlibCompressBytes(text.toUtf8(), level, z)) return Fail(1, Text(QString()));
+  QByteArray bytes, z;
+  if (!AppendEncodedUnlessStopped(bytes, text, TTextEncoding::Utf8) || !ZlibCompressBytes(bytes, level, z))
+    return Fail(1, Text(QString()));
   const std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(z);
   if (!encoded) return Fail(1, Text(QString()));
   return Text(QString::fromLatin1(*encoded));

@@ -77,7 +77,7 @@ struct EIOFail {
     case ENOENT: Fail(kFileNotFound);
     case ENOTDIR: Fail(kDirNotFound);
     case ENAMETOOLONG: Fail(kPathTooLong);
-    case EINTR: Fail(kIOError);  // a read cut short by a stop, as the walks fail
+    case EINTR: Fail(kIOError);  // a read or write cut short by a stop, as the walks fail
     default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS...
   }
 }
@@ -564,9 +564,10 @@ void AppendText(const QString& basicPath, const QString& text, TTextEncoding enc
   if (fd < 0) FailOpen(errno);
   struct stat st {};
   const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
-  const QByteArray bytes = EncodeText(text, enc);
-  int err = WriteAllFd(fd, bytes);
-  // A failed append leaves the file as it was, not with part of the text.
+  QByteArray bytes;
+  int err = AppendEncodedUnlessStopped(bytes, text, enc) ? WriteAllFdUnlessStopped(fd, bytes) : EINTR;
+  // A failed or stopped append leaves the file as it was, not with part of
+  // the text.
   if (err && oldSize >= 0) (void)::ftruncate(fd, oldSize);
   if (::close(fd) != 0 && !err) err = errno;
   if (err) FailOpen(err);
@@ -580,7 +581,9 @@ TAsmData ReadAllTextEnc(TArgs a) {
 }
 TAsmData WriteAllTextWith(TArgs a, TTextEncoding enc) {
   const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
-  WriteBytes(path, QByteArray(EncodingPreamble(enc) + EncodeText(a[1].s, enc)));
+  QByteArray bytes = EncodingPreamble(enc);
+  if (!AppendEncodedUnlessStopped(bytes, a[1].s, enc)) FailOpen(EINTR);
+  WriteBytes(path, bytes);
   return Ok();
 }
 TAsmData WriteAllText(TArgs a) {

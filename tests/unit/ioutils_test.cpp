@@ -238,6 +238,13 @@ TEST_F(IOUtilsTest, LongCallsEndAtAStopRequestLeavingNoPartOfACopy) {
     EXPECT_EQ(Code(), 6);
     EXPECT_EQ(Num("path_matchespattern@$$", {S(name), S(mask)}), 0);
     EXPECT_EQ(Code(), 6);
+    // A long text is encoded in slices: the stop ends the write, and the
+    // append, with the old file whole.
+    const QString text = QString::fromLatin1(big);
+    EXPECT_EQ(Num("file_writealltext@$$", {S(P("old.txt")), S(text)}), 0);
+    EXPECT_EQ(Code(), 6);
+    EXPECT_EQ(Num("file_appendalltext@$$$", {S(P("old.txt")), S(text), S("unicode")}), 0);
+    EXPECT_EQ(Code(), 6);
   }
   EXPECT_EQ(QDir(Root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
             QStringList({"big.txt", "old.txt"}));

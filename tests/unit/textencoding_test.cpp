@@ -38,6 +38,23 @@ TEST(TextEncoding, BytesAndBack) {
   EXPECT_EQ(DecodeTextSkippingPreamble("\xFF\xFEx", TTextEncoding::Utf8), QString::fromUtf16(u"\uFFFD\uFFFDx"));
 }
 
+// Made in slices of 2^20 characters: a pair across a slice's end, a lone
+// surrogate and a text ending in a lone high surrogate come out as whole,
+// after what `out` held.
+TEST(TextEncoding, EncodedInSlicesAsWhole) {
+  constexpr qsizetype slice = qsizetype(1) << 20;
+  QString pairAcross = QString(slice - 1, QLatin1Char('a')) + QString::fromUtf16(u"\U0001F600\u00E9b");
+  QString lone = QString(slice, QChar(0x00E9)) + QChar(0xDC00) + QStringLiteral("x") + QChar(0xD800);
+  for (TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Ansi,
+                            TTextEncoding::Utf7}) {
+    for (const QString& text : {pairAcross, lone, QString(), QStringLiteral("short")}) {
+      QByteArray bytes = EncodingPreamble(enc);
+      ASSERT_TRUE(AppendEncodedUnlessStopped(bytes, text, enc));
+      EXPECT_EQ(bytes, EncodingPreamble(enc) + EncodeText(text, enc)) << int(enc) << " " << text.size();
+    }
+  }
+}
+
 TEST(TextEncoding, NamedCharacterSets) {
   struct Case { const char* charset; QByteArray bytes; QString text; };
   const Case cases[] = {
