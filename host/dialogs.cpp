@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/errors.h"
 #include "host/console.h"
@@ -72,9 +73,9 @@ QMessageBox* MakeMessageBox(QWidget* parent, const QString& text, QMessageBox::S
   return box;
 }
 
-// Opens the input dialog; done receives the answer when it closes.
-QDialog* OpenInput(QWidget* parent, const QString& caption, const QString& prompt,
-                   const QString& value, THostDialogs::TTextDone done, TErrorReporter report) {
+// Makes the input dialog; done receives the answer when it closes.
+TInputDialog* MakeInput(QWidget* parent, const QString& caption, const QString& prompt,
+                        const QString& value, THostDialogs::TTextDone done, TErrorReporter report) {
   auto* dlg = new TInputDialog(parent, caption, prompt, value);
   dlg->setAttribute(Qt::WA_DeleteOnClose);
   QObject::connect(dlg, &QDialog::finished, dlg, [dlg, done, report](int result) {
@@ -82,7 +83,6 @@ QDialog* OpenInput(QWidget* parent, const QString& caption, const QString& promp
     const QString text = dlg->Value();
     RunGuarded(report, [&] { done(ok, text); });
   });
-  dlg->open();
   return dlg;
 }
 
@@ -108,7 +108,7 @@ void TQtDialogs::AskYesNoCancel(const QString& text, TAnswerDone done) {
 
 void TQtDialogs::AskText(const QString& caption, const QString& prompt, const QString& value,
                          TTextDone done) {
-  OpenInput(FParent, caption, prompt, value, std::move(done), FReport);
+  MakeInput(FParent, caption, prompt, value, std::move(done), FReport)->open();
 }
 
 TQtBasicUI::TQtBasicUI(QWidget* parent, TErrorReporter report)
@@ -137,7 +137,21 @@ void TQtBasicUI::Track(QDialog* dialog) {
 
 void TQtBasicUI::InputQuery(const QString& caption, const QString& prompt, const QString& value,
                             TInputDone done) {
-  Track(OpenInput(FParent, caption, prompt, value, std::move(done), FReport));
+  // Not modal: the program runs on, and the window keeps its keys (the stop
+  // key, the command line) while the question waits. As the window's
+  // transient it stays above it; each further one open steps aside, so
+  // none hides another.
+  TInputDialog* dlg = MakeInput(FParent, caption, prompt, value, std::move(done), FReport);
+  std::erase_if(FOpen, [](const QPointer<QDialog>& d) { return d.isNull(); });
+  const auto asked = std::count_if(FOpen.begin(), FOpen.end(), [](const QPointer<QDialog>& d) {
+    return qobject_cast<TInputDialog*>(d.data()) && d->isVisible();
+  });
+  dlg->setWindowModality(Qt::NonModal);
+  dlg->show();
+  if (asked > 0) dlg->move(dlg->pos() + QPoint(24, 24) * int(asked % 8));
+  dlg->raise();
+  dlg->activateWindow();
+  Track(dlg);
 }
 
 void TQtBasicUI::ConfirmYesNo(const QString& text, TConfirmDone done) {

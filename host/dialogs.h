@@ -71,8 +71,9 @@ private:
 };
 
 // The language core's UI on Qt: message processing, ticks and the INPUT and
-// BREAKPOINT dialogs. Open BASIC dialogs can be cancelled all at once (when
-// the window closes while a program runs).
+// BREAKPOINT dialogs. INPUT's are not modal (the window and the program go
+// on while they wait); BREAKPOINT's is window-modal. Open BASIC dialogs can
+// be cancelled all at once (when the window closes).
 class TQtBasicUI : public IBasicUI {
 public:
   TQtBasicUI(QWidget* parent, TErrorReporter report);

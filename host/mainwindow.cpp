@@ -573,6 +573,9 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       // The application's quit would close the program's windows in turn,
       // ask their close functions, and give up when one refused.
       FreeProgramWorld();
+      // INPUT dialogs that outlived their run close with the window; their
+      // answers had nowhere to go.
+      FBasicUI->RejectOpenDialogs();
       event->accept();
       Q_EMIT TerminateRequested();
     }

@@ -10,7 +10,8 @@
 # back and forth between three controls while a timer's function runs make
 # no double click. Last, Esc ends a runaway SQL query and RUN works again,
 # and SIGTERM ends the desktop with the archive a program left open
-# completed.
+# completed. Last, on a desktop of its own, INPUT's dialogs leave the main
+# window free: its stop key, its command line, and late answers dropped.
 # Skipped (77) where Xvfb or xdotool is missing.
 set -u
 desktop=$(realpath "$1")
@@ -340,5 +341,99 @@ archive 0" ] || [ "$archive" != "first entry" ] || ls -A "$scratch" | grep -q '^
   cat "$scratch/desktop.txt"
   exit 1
 fi
+# INPUT's dialogs leave the main window free. A program asks and loops:
+# Esc in the main window stops it, the dialog still open. The command line
+# then loads and runs a program that asks again and ends. OK in its dialog
+# calls its function; OK in the first one, whose engine that RUN rebuilt,
+# does nothing, and the desktop goes on: RUN works again, and BYE with a
+# question open ends it cleanly.
+answers="$scratch/answers.txt"
+ticks="$scratch/ticks.txt"
+cat >"$HOME/Documents/TovikBasic/askloop.bas" <<BAS
+FUNCTION got(n)
+  x = file_appendalltext("$answers", "got " + str\$(n) + chr\$(10))
+ENDFUNCTION
+INPUT "First", "Number?", 5, got
+t = now()
+WHILE 1 = 1
+  IF 86400000 * (now() - t) > 100 THEN
+    x = file_appendalltext("$ticks", "tick" + chr\$(10))
+    t = now()
+  ENDIF
+WEND
+BAS
+cat >"$HOME/Documents/TovikBasic/askend.bas" <<BAS
+FUNCTION said\$(t\$)
+  x = file_appendalltext("$answers", "said " + t\$ + chr\$(10))
+ENDFUNCTION
+INPUT "Second", "Text?", "x", said\$
+x = file_appendalltext("$answers", "asked" + chr\$(10))
+BAS
+cat >"$HOME/Documents/TovikBasic/after.bas" <<BAS
+x = file_appendalltext("$answers", "after" + chr\$(10))
+INPUT "Third", "Number?", 1, got
+FUNCTION got(n)
+  x = file_appendalltext("$answers", "got " + str\$(n) + chr\$(10))
+ENDFUNCTION
+BAS
+QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/asking.txt" 2>&1 &
+asking_pid=$!
+pids+=($asking_pid)
+waitfor 60 xdotool search --onlyvisible --name '^Tovik BASIC$' || { echo "the desktop did not start again"; exit 1; }
+main=$(xdotool search --onlyvisible --name '^Tovik BASIC$' | head -1)
+ask_failed() {
+  echo "$1; answers, then the desktop's output:"
+  cat "$answers" 2>/dev/null
+  cat "$scratch/asking.txt"
+  exit 1
+}
+dialog() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+answer() {  # answer <dialog title> <text>: typed into the dialog, then Enter
+  local d
+  d=$(dialog "$1")
+  [ -n "$d" ] || ask_failed "no dialog $1"
+  xdotool windowactivate "$d" 2>/dev/null || xdotool windowfocus "$d" 2>/dev/null
+  sleep 0.5
+  xdotool key ctrl+a
+  xdotool type --delay 30 "$2"
+  xdotool key Return
+  sleep 0.5
+}
+sleep 0.5
+run_command "load askloop"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q tick "$ticks" || ask_failed "the asking program did not loop"
+waitfor 10 dialog First || ask_failed "the first dialog did not show"
+xdotool windowactivate "$main" 2>/dev/null || xdotool windowfocus "$main" 2>/dev/null
+sleep 0.5
+xdotool key Escape
+sleep 1
+counted=$(wc -l <"$ticks")
+sleep 1
+[ "$(wc -l <"$ticks")" = "$counted" ] || ask_failed "Esc in the main window did not stop the loop"
+run_command "load askend"
+sleep 0.5
+run_command "run"
+waitfor 30 grep -q asked "$answers" || ask_failed "the command line did not run a program with a dialog open"
+waitfor 10 dialog Second || ask_failed "the second dialog did not show"
+answer Second "typed"
+answer First 9
+run_command "load after"
+sleep 0.5
+run_command "run"
+waitfor 30 grep -q after "$answers" || ask_failed "RUN did not work after the late answer"
+waitfor 10 dialog Third || ask_failed "the third dialog did not show"
+run_command "bye"
+for _ in $(seq 300); do kill -0 "$asking_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$asking_pid" 2>/dev/null && ask_failed "BYE with a dialog open did not end the desktop"
+wait "$asking_pid"
+status=$?
+[ "$status" = 0 ] || ask_failed "the desktop ended with status $status"
+[ "$(cat "$answers")" = "asked
+said typed
+after" ] || ask_failed "the answers went wrong"
+
 echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click;" \
-  "the stop key ended a runaway query; SIGTERM completed an open archive"
+  "the stop key ended a runaway query; SIGTERM completed an open archive;" \
+  "INPUT's dialogs left the main window free, and a late answer did nothing"

@@ -848,6 +848,57 @@ TEST(HostWindow, StopKeyEndsAnEndlessInputContinuation) {
   EXPECT_FALSE(w->EngineBusy());
 }
 
+TEST(HostWindow, InputDialogsLeaveTheWindowFreeAndDropLateAnswers) {
+  // INPUT and INPUT$ open dialogs that block nothing: the window's keys and
+  // command line go on while they wait, each a step aside from the last.
+  // OK calls the function while its engine lives; after a RUN or NEW has
+  // rebuilt the engine it touches nothing; closing the window closes them.
+  THostFixture h;
+  TfrmMain* w = h.Window.get();
+  w->show();
+  int terminated = 0;
+  QObject::connect(w, &TfrmMain::TerminateRequested, [&] { ++terminated; });
+  const QStringList asking{"FUNCTION got(n)",       "PRINTLN \"got \"; n",          "ENDFUNCTION",
+                           "FUNCTION said$(t$)",    "PRINTLN \"said \"; t$",        "ENDFUNCTION",
+                           "INPUT \"One\", \"Number?\", 5, got", "INPUT \"Two\", \"Text?\", \"x\", said$"};
+  const auto openDialogs = [] {
+    std::map<QString, TInputDialog*> dialogs;
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<TInputDialog*>(top); d && d->isVisible()) dialogs[d->windowTitle()] = d;
+    return dialogs;
+  };
+  const auto answer = [](TInputDialog* d, const QString& text) {
+    d->findChild<QLineEdit*>()->setText(text);
+    d->accept();
+    QCoreApplication::processEvents();
+  };
+  for (const QString& rebuild : {"RUN", "NEW"}) {
+    SCOPED_TRACE(rebuild.toStdString());
+    w->Program() = asking;
+    EXPECT_EQ(h.Type("RUN"), QStringList({"> RUN", "", "Program completed."}) + kReady);
+    auto dialogs = openDialogs();
+    ASSERT_EQ(dialogs.size(), 2u);
+    for (auto [title, d] : dialogs) EXPECT_EQ(d->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_NE(dialogs["One"]->pos(), dialogs["Two"]->pos());
+    answer(dialogs["Two"], "typed");
+    EXPECT_TRUE(h.Lines().contains("said typed"));
+    // The window goes on with One open; One's answer then goes nowhere.
+    w->Program() = QStringList{"PRINTLN \"second\""};
+    EXPECT_EQ(h.Type(rebuild).first(), "> " + rebuild);
+    const QStringList before = h.Lines();
+    answer(dialogs["One"], "7");
+    EXPECT_EQ(h.Lines(), before);
+    EXPECT_FALSE(w->EngineBusy());
+  }
+  w->Program() = asking;
+  h.Type("RUN");
+  ASSERT_EQ(openDialogs().size(), 2u);
+  w->close();
+  EXPECT_TRUE(WaitFor([&] { return terminated == 1; }));
+  EXPECT_TRUE(openDialogs().empty());
+}
+
 TEST(HostWindow, ClosingDuringABusyRunStopsItFirst) {
   THostFixture h;
   TfrmMain* w = h.Window.get();
