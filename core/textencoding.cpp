@@ -6,7 +6,7 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "core/interrupt.h"
+#include "core/textslices.h"
 
 namespace {
 
@@ -188,15 +188,10 @@ bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding
   constexpr qsizetype kSlice = qsizetype(1) << 20;  // characters
   const bool utf16 = enc == TTextEncoding::Utf16BE || enc == TTextEncoding::Utf16LE;
   out.reserve(out.size() + text.size() * (utf16 ? 2 : 1));  // UTF-8 beyond ASCII grows it
-  for (qsizetype at = 0; at < text.size();) {
-    if (at > 0 && CutShortByStop()) return false;
-    qsizetype end = std::min(text.size(), at + kSlice);
-    // A slice never parts a surrogate pair, so each converts as in the whole.
-    if (end < text.size() && text[end - 1].isHighSurrogate()) ++end;
-    out += EncodeText(text.sliced(at, end - at), enc);
-    at = end;
-  }
-  return true;
+  return ForEachSliceUnlessStopped(text, kSlice, [&](QStringView part) {
+    out += EncodeText(part, enc);
+    return true;
+  });
 }
 
 QByteArray EncodeText(QStringView text, TTextEncoding enc) {

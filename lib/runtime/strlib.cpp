@@ -16,6 +16,7 @@
 #include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
+#include "core/textslices.h"
 #include "core/utils.h"
 #include "lib/runtime/pieceindex.h"
 
@@ -105,14 +106,20 @@ public:
   qsizetype In(QStringView s, qsizetype from = 0) {
     const qsizetype n = FPattern.size();
     if (s.size() - from < FSlice + n && FCase == Qt::CaseSensitive) return s.indexOf(FPattern, from);
-    for (qsizetype at = from; at + n <= s.size(); at += FSlice) {
+    for (qsizetype at = from; at + n <= s.size();) {
       if (at != from && FStop()) return -1;
-      const QStringView part = s.sliced(at, std::min(s.size() - at, FSlice + n - 1));
+      const qsizetype end = SliceEnd(s, at, FSlice);  // this slice's start positions end there
+      // Cuts keep pairs whole, and a search from inside one (a caller's
+      // `from`) still sees its high half: folding case, the matcher takes a
+      // low surrogate after a high one as part of the pair, as in the whole.
+      const qsizetype back = PartsPair(s, at) ? 1 : 0;
+      const QStringView part = s.sliced(at - back, std::min(s.size(), end + n - 1) - (at - back));
       // The first slice with Qt's own search, which needs no table (the
       // matcher alone folds case, as the text built-ins always have).
-      const qsizetype hit = at == from && FCase == Qt::CaseSensitive ? part.indexOf(FPattern)
-                                                                      : Matcher().indexIn(part);
-      if (hit >= 0) return at + hit;
+      const qsizetype hit = at == from && FCase == Qt::CaseSensitive ? part.indexOf(FPattern, back)
+                                                                      : Matcher().indexIn(part, back);
+      if (hit >= 0) return at - back + hit;
+      at = end;
     }
     return -1;
   }
@@ -120,11 +127,12 @@ public:
   qsizetype LastIn(QStringView s, qsizetype from) {
     const qsizetype n = FPattern.size();
     const qsizetype start = std::min(from, s.size() - n);
-    for (qsizetype last = start; last >= 0; last -= FSlice) {
+    for (qsizetype last = start; last >= 0;) {
       if (last != start && FStop()) return -1;
-      const qsizetype first = std::max<qsizetype>(0, last - FSlice + 1);
+      const qsizetype first = SliceStart(s, last + 1, FSlice);
       const qsizetype hit = s.sliced(first, last - first + n).lastIndexOf(FPattern, -1, FCase);
       if (hit >= 0) return first + hit;
+      last = first - 1;
     }
     return -1;
   }

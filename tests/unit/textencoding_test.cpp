@@ -39,15 +39,19 @@ TEST(TextEncoding, BytesAndBack) {
 }
 
 // Made in slices of 2^20 characters: a pair across a slice's end, a lone
-// surrogate and a text ending in a lone high surrogate come out as whole,
-// after what `out` held.
+// surrogate, a text ending in a lone high surrogate and a lone high
+// surrogate before a pair, at each place around a slice's end, come out as
+// whole, after what `out` held.
 TEST(TextEncoding, EncodedInSlicesAsWhole) {
   constexpr qsizetype slice = qsizetype(1) << 20;
   QString pairAcross = QString(slice - 1, QLatin1Char('a')) + QString::fromUtf16(u"\U0001F600\u00E9b");
   QString lone = QString(slice, QChar(0x00E9)) + QChar(0xDC00) + QStringLiteral("x") + QChar(0xD800);
-  for (TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Ansi,
-                            TTextEncoding::Utf7}) {
-    for (const QString& text : {pairAcross, lone, QString(), QStringLiteral("short")}) {
+  QList<QString> texts{pairAcross, lone, QString(), QStringLiteral("short")};
+  for (qsizetype at = slice - 3; at <= slice + 1; ++at)
+    texts.append(QString(at, QLatin1Char('a')) + QChar(0xD83D) + QString::fromUtf16(u"\U0001F600z"));
+  for (TTextEncoding enc : {TTextEncoding::Utf8, TTextEncoding::Utf16LE, TTextEncoding::Utf16BE,
+                            TTextEncoding::Ansi, TTextEncoding::Ascii, TTextEncoding::Utf7}) {
+    for (const QString& text : texts) {
       QByteArray bytes = EncodingPreamble(enc);
       ASSERT_TRUE(AppendEncodedUnlessStopped(bytes, text, enc));
       EXPECT_EQ(bytes, EncodingPreamble(enc) + EncodeText(text, enc)) << int(enc) << " " << text.size();
