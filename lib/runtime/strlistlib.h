@@ -99,6 +99,7 @@ private:
   void InsertItem(int index, const QString& s);
   void Grow();
   bool SortItems(QStringList& items) const;  // false when stopped, `items` untouched
+  class TLoad;  // the adds of a load
 
   QStringList FItems;
   int FCapacity = 0;
