@@ -388,9 +388,11 @@ void TStrList::TLoad::Merge() {
   // Where the first text read that equals an earlier one stands: an add
   // ignores it, or refuses it and the load ends there.
   int repeat = INT_MAX;
+  TStopPoll stop(4096);
   if (rule != TDuplicates::Accept && !keys.empty()) {
     std::size_t kept = 1;
     for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (stop()) return Drop();
       if (compare(keys[kept - 1].Text(), keys[i].Text()) == 0) {
         repeat = std::min(repeat, keys[i].Pos);
       } else {
@@ -405,7 +407,6 @@ void TStrList::TLoad::Merge() {
   const int count = FList.Count(), added = int(keys.size());
   std::vector<int> order;
   order.reserve(std::size_t(count) + keys.size());
-  TStopPoll stop(4096);
   int i = 0, k = 0;
   while (i < count && k < added) {
     if (stop()) return Drop();

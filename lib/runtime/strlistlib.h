@@ -44,7 +44,8 @@ public:
   // A run's stop can cut the long steps short: a sort (Sort, Assign to a
   // sorted list, SetSorted, SetCaseSensitive) then leaves the list and its
   // settings as they were; a load (SetText, SetDelimitedText) keeps the
-  // items added so far, each placed as Add places it.
+  // items of the first lines read that it had placed, each placed as Add
+  // places it.
   bool Sort();  // false when a stop cut it short
   void Assign(const QStringList& items);  // replaces all items in one change
   void BeginUpdate();
