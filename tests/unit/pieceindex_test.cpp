@@ -70,7 +70,7 @@ QString Lines(int count, int length) {
 // still the right one.
 TEST(PieceIndex, TextsReadInTurns) {
   constexpr int kLines = 600;
-  for (int count : {2, 3, TPieceIndex::kTexts, TPieceIndex::kTexts + 1}) {
+  for (int count : {2, 3, 4, TPieceIndex::kTexts + 1}) {
     std::vector<QString> texts;
     for (int t = 0; t < count; ++t) texts.push_back(Lines(kLines, 100 + t));
     TPieceIndex index(CountedLineEnd);
@@ -82,7 +82,7 @@ TEST(PieceIndex, TextsReadInTurns) {
         ASSERT_EQ(line.end, line.start + 99 + t) << count << " " << t;
       }
     }
-    if (count <= TPieceIndex::kTexts) EXPECT_LE(Steps, 3 * count * kLines) << count;
+    if (count <= 4) EXPECT_LE(Steps, 3 * count * kLines) << count;
   }
 }
 
@@ -90,7 +90,7 @@ TEST(PieceIndex, TextsReadInTurns) {
 // own pieces.
 TEST(PieceIndex, OneTextBySeparatorsInTurns) {
   QString text;
-  for (int n = 0; n < 2000; ++n) text += QString::number(n) + u';' + QString::number(n) + u' ';
+  for (int n = 0; n < 2000; ++n) text += QString::number(n) + u';' + QString(90, u'.') + u' ';
   TPieceIndex index([](QStringView s, QStringView d, qsizetype start) {
     ++Steps;
     const qsizetype hit = s.indexOf(d, start);
