@@ -4,22 +4,43 @@
 #include <utility>
 
 TPiece TPieceIndex::Find(const QString& s, const QString& d, int n) {
-  const bool held = Holds(s, d);
-  TWalk& w = held ? FKnown : FScratch;
-  if (!held) w.Reset();
-  const TPiece piece = w.To(s, d, n, FStep);
-  if (!held && w.block.back().start >= kFar) {
-    Take(s, d);
-    std::swap(FKnown, FScratch);
+  if (THeld* held = Lookup(s, d)) return held->walk.To(s, d, n, FStep);
+  FScratch.Reset();
+  const TPiece piece = FScratch.To(s, d, n, FStep);
+  if (FScratch.block.back().start >= kFar) {
+    Take(s, d, std::move(FScratch));
+    FScratch = TWalk{};
   }
   return piece;
 }
 
-void TPieceIndex::Take(const QString& s, const QString& d) {
-  if (Holds(s, d)) return;
-  FText = s;
-  FSep = d;
-  FKnown = TWalk{};  // gives back the room of a longer text's marks
+int TPieceIndex::HeldTexts() const {
+  return int(std::count_if(FHeld.begin(), FHeld.end(), [](const THeld& h) { return !h.text.isEmpty(); }));
+}
+
+TPieceIndex::THeld* TPieceIndex::Lookup(const QString& s, const QString& d) {
+  THeld* found = nullptr;
+  for (THeld& h : FHeld) {
+    if (h.text.isEmpty()) continue;
+    // Only the index holds it: no caller can ask for it again, and keeping
+    // it would keep the memory of a text the program let go.
+    if (h.text.isDetached()) {
+      h = THeld{};
+    } else if (s.constData() == h.text.constData() && s.size() == h.text.size() && d == h.sep) {
+      h.used = ++FClock;
+      found = &h;
+    }
+  }
+  return found;
+}
+
+// Gives back the room of the text let go, whose marks may be many.
+TPieceIndex::THeld& TPieceIndex::Take(const QString& s, const QString& d, TWalk walk) {
+  THeld& h = *std::min_element(FHeld.begin(), FHeld.end(), [](const THeld& a, const THeld& b) {
+    return a.text.isEmpty() != b.text.isEmpty() ? a.text.isEmpty() : a.used < b.used;
+  });
+  h = THeld{s, d, std::move(walk), ++FClock};
+  return h;
 }
 
 TPiece TPieceIndex::TWalk::To(QStringView s, QStringView d, qint64 n, TStep step) {

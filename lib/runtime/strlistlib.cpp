@@ -3,7 +3,9 @@
 #include <QCollator>
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
+#include <vector>
 
 #include "core/args.h"
 #include "core/engine.h"
@@ -45,11 +47,51 @@ const QCollator& Collator(bool caseSensitive) {
   return caseSensitive ? sensitive : insensitive;
 }
 
+EBasicError DuplicateError() { return EBasicError(QStringLiteral("String list does not allow duplicates")); }
+
 // Leaves a sort that a stop cut short.
 struct TSortStopped {};
 
-// How often a load asks for a stop: each Add to a sorted list searches and
-// shifts the list, so a line costs far more there than an append.
+// Keys naming each text's characters and position are sorted, not the
+// texts: they are trivially copyable, so a stop can leave the sort by an
+// exception with the texts untouched, and at sixteen bytes (a text is at
+// most 2^28 characters) the merges move less than with the texts.
+struct TSortKey {
+  const QChar* Chars;
+  int Size;
+  int Pos;
+  QStringView Text() const { return QStringView(Chars, Size); }
+};
+
+template <class Texts>
+std::vector<TSortKey> SortKeys(const Texts& texts) {
+  std::vector<TSortKey> keys;
+  keys.reserve(std::size_t(texts.size()));
+  for (const QString& s : texts) keys.push_back({s.constData(), int(s.size()), int(keys.size())});
+  return keys;
+}
+
+// Sorts by `compare` (three-way), equal texts by position, the later first
+// when `laterFirst`; false when a stop cut it short, the keys then in no
+// particular order.
+template <class Compare>
+bool SortInPlace(std::vector<TSortKey>& keys, Compare compare, bool laterFirst) {
+  TStopPoll stop(4096);
+  try {
+    std::stable_sort(keys.begin(), keys.end(), [&](const TSortKey& a, const TSortKey& b) {
+      if (stop()) throw TSortStopped();
+      const int c = compare(a.Text(), b.Text());
+      return c != 0 ? c < 0 : laterFirst ? a.Pos > b.Pos : a.Pos < b.Pos;
+    });
+  } catch (const TSortStopped&) {
+    return false;
+  }
+  return true;
+}
+
+// How often a load asks for a stop. A stop in a sorted load still merges
+// the lines read since the last merge when that takes few comparisons, so
+// it is asked for often there.
 TStopPoll LoadPoll(bool sorted) { return TStopPoll(sorted ? 64 : 4096); }
 
 // Keeps an update bracket open for a scope; closing never throws out.
@@ -95,8 +137,7 @@ int TStrList::Add(const QString& s) {
   int index = Count();
   if (FSorted && Find(s, index)) {
     if (Duplicates == TDuplicates::Ignore) return index;
-    if (Duplicates == TDuplicates::Error)
-      throw EBasicError(QStringLiteral("String list does not allow duplicates"));
+    if (Duplicates == TDuplicates::Error) throw DuplicateError();
   }
   InsertItem(index, s);
   return index;
@@ -154,31 +195,8 @@ void TStrList::Move(int from, int to) {
 }
 
 bool TStrList::SortItems(QStringList& items) const {
-  // Keys naming each text's characters and position are sorted, not the
-  // texts: they are trivially copyable, so a stop can leave the sort by an
-  // exception with `items` untouched, and at sixteen bytes (a text is at
-  // most 2^28 characters) the merges move less than with the texts.
-  struct TKey {
-    const QChar* Chars;
-    int Size;
-    int Pos;
-    QStringView Text() const { return QStringView(Chars, Size); }
-  };
-  std::vector<TKey> keys;
-  keys.reserve(std::size_t(items.size()));
-  for (int i = 0; i < int(items.size()); ++i) {
-    const QString& s = items.at(i);
-    keys.push_back({s.constData(), int(s.size()), i});
-  }
-  TStopPoll stop(4096);
-  try {
-    std::stable_sort(keys.begin(), keys.end(), [&](const TKey& a, const TKey& b) {
-      if (stop()) throw TSortStopped();
-      return Compare(a.Text(), b.Text()) < 0;
-    });
-  } catch (const TSortStopped&) {
-    return false;
-  }
+  std::vector<TSortKey> keys = SortKeys(items);
+  if (!SortInPlace(keys, [&](QStringView a, QStringView b) { return Compare(a, b); }, false)) return false;
   // Moved, not copied: a copy would touch each text's shared count.
   QStringList sorted(items.size());
   QString* from = items.data();
@@ -319,6 +337,107 @@ QString TStrList::Text() const {
   return r;
 }
 
+// The adds of a load (SetText, SetDelimitedText), made inside its update
+// bracket: to an unsorted list one by one, to a sorted one in batches, each
+// sorted and merged into the list with the same outcome as adding its items
+// one by one (the place of each, the items a duplicate rule ignores, the
+// error of the first duplicate that the rule refuses). A batch is as long
+// as the list, so the load takes about n log n comparisons rather than a
+// search and a shift of the list a line. A stop that cuts a merge short
+// drops its batch: the list keeps the items of the batches merged before.
+class TStrList::TLoad {
+public:
+  explicit TLoad(TStrList& list) : FList(list) {}
+
+  void Add(QString s) {
+    if (!FList.FSorted) {
+      FList.Add(s);
+      return;
+    }
+    if (FStopped) return;
+    FBatch.push_back(std::move(s));
+    if (FBatch.size() >= std::max(kFirstBatch, std::size_t(FList.Count()))) Merge();
+  }
+
+  // After the last Add, or when a stop ends the load: a merge that a stop
+  // cuts short drops the batch.
+  void End() {
+    if (!FBatch.empty()) Merge();
+  }
+
+private:
+  static constexpr std::size_t kFirstBatch = 4096;
+  void Merge();
+  void Drop() {
+    FStopped = true;
+    FBatch.clear();
+  }
+
+  TStrList& FList;
+  std::vector<QString> FBatch;  // in the order read
+  bool FStopped = false;
+};
+
+void TStrList::TLoad::Merge() {
+  const auto compare = [this](QStringView a, QStringView b) { return FList.Compare(a, b); };
+  const TDuplicates rule = FList.Duplicates;
+  std::vector<TSortKey> keys = SortKeys(FBatch);
+  // An add puts a text before the equal ones already there: of equal texts
+  // the later read comes first.
+  if (!SortInPlace(keys, compare, rule == TDuplicates::Accept)) return Drop();
+  // Where the first text read that equals an earlier one stands: an add
+  // ignores it, or refuses it and the load ends there.
+  int repeat = INT_MAX;
+  TStopPoll stop(4096);
+  if (rule != TDuplicates::Accept && !keys.empty()) {
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+      if (stop()) return Drop();
+      if (compare(keys[kept - 1].Text(), keys[i].Text()) == 0) {
+        repeat = std::min(repeat, keys[i].Pos);
+      } else {
+        keys[kept++] = keys[i];
+      }
+    }
+    keys.resize(kept);
+  }
+  // The merged order, item i of the list as i, key k of the batch as ~k;
+  // nothing moves until it is complete, so a stop leaves the list whole.
+  const QStringList& items = FList.FItems;
+  const int count = FList.Count(), added = int(keys.size());
+  std::vector<int> order;
+  order.reserve(std::size_t(count) + keys.size());
+  int i = 0, k = 0;
+  while (i < count && k < added) {
+    if (stop()) return Drop();
+    const int c = compare(items.at(i), keys[k].Text());
+    if (c < 0) {
+      order.push_back(i++);
+    } else if (c > 0 || rule == TDuplicates::Accept) {
+      order.push_back(~k++);
+    } else {
+      repeat = std::min(repeat, keys[k++].Pos);
+    }
+  }
+  while (i < count) order.push_back(i++);
+  while (k < added) order.push_back(~k++);
+  // Moved, not copied: a copy would touch each text's shared count.
+  const int end = rule == TDuplicates::Error ? repeat : INT_MAX;  // read before the refusal
+  QStringList merged;
+  merged.reserve(qsizetype(order.size()));
+  for (const int j : order) {
+    if (j >= 0) merged.append(std::move(FList.FItems[j]));
+    else if (keys[~j].Pos < end) merged.append(std::move(FBatch[keys[~j].Pos]));
+  }
+  FList.FItems = std::move(merged);
+  FBatch.clear();
+  while (FList.FCapacity < FList.Count()) FList.Grow();
+  if (end != INT_MAX) {
+    Drop();
+    throw DuplicateError();
+  }
+}
+
 void TStrList::SetText(QStringView text) {
   TUpdateBracket bracket(*this);
   Clear();
@@ -326,21 +445,24 @@ void TStrList::SetText(QStringView text) {
     if (!text.isEmpty()) Add(text.toString());
     return;
   }
+  TLoad load(*this);
   TStopPoll stop = LoadPoll(FSorted);
   if (LineBreak == u"\r\n") {
     for (const QString& line : TUtils::SplitLines(text)) {
-      if (stop()) return;
-      Add(line);
+      if (stop()) break;
+      load.Add(line);
     }
+    load.End();
     return;
   }
   qsizetype pos = 0;
   while (pos < text.size() && !stop()) {
     qsizetype end = text.indexOf(LineBreak, pos);
     if (end < 0) end = text.size();
-    Add(text.mid(pos, end - pos).toString());
+    load.Add(text.mid(pos, end - pos).toString());
     pos = std::min(text.size(), end + LineBreak.size());
   }
+  load.End();
 }
 
 namespace {
@@ -384,6 +506,7 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
       while (p < n && IsDelimitedBlank(text[p])) ++p;
   };
   skipBlanks();
+  TLoad load(*this);
   TStopPoll stop = LoadPoll(FSorted);
   while (p < n && !stop()) {
     QString s;
@@ -406,14 +529,15 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
       while (p < n && text[p] != delimiter && (strict || !IsDelimitedBlank(text[p]))) ++p;
       s = text.mid(start, p - start).toString();
     }
-    Add(s);
+    load.Add(std::move(s));
     skipBlanks();
     if (p < n && text[p] == delimiter) {
-      if (p + 1 == n) Add(QString());
+      if (p + 1 == n) load.Add(QString());
       ++p;
       skipBlanks();
     }
   }
+  load.End();
 }
 
 QByteArray TStrList::SaveToBytes(TTextEncoding enc) const {

@@ -44,7 +44,8 @@ public:
   // A run's stop can cut the long steps short: a sort (Sort, Assign to a
   // sorted list, SetSorted, SetCaseSensitive) then leaves the list and its
   // settings as they were; a load (SetText, SetDelimitedText) keeps the
-  // items added so far, each placed as Add places it.
+  // items of the first lines read that it had placed, each placed as Add
+  // places it.
   bool Sort();  // false when a stop cut it short
   void Assign(const QStringList& items);  // replaces all items in one change
   void BeginUpdate();
@@ -99,6 +100,7 @@ private:
   void InsertItem(int index, const QString& s);
   void Grow();
   bool SortItems(QStringList& items) const;  // false when stopped, `items` untouched
+  class TLoad;  // the adds of a load
 
   QStringList FItems;
   int FCapacity = 0;

@@ -327,6 +327,64 @@ TEST_F(StrListTest, EventFailuresAndFreeingInsideAnEvent) {
   EXPECT_EQ(Raised("strings_count@#", {H(l)}), "strings_count: Invalid string list object");
 }
 
+// A load into a sorted list gives the list that adding its lines one by one
+// gives, under each duplicate rule and case setting, for the line and the
+// delimited forms: the order of equal items, the items ignored, the place
+// and error of the first duplicate refused, the capacity, one pair of
+// events. The loads are long enough to be merged in several batches.
+TEST_F(StrListTest, SortedLoadsMatchAddingOneByOne) {
+  QStringList mixed;  // equal texts and texts equal but for case, near and far apart
+  for (int i = 0; i < 12000; ++i)
+    mixed << QStringLiteral("%1%2").arg((i / 7) % 2 ? "k" : "K").arg((i * 7919) % 3000);
+  QStringList distinct;  // refused first at 9000 (a case variant), else at 9500
+  for (int i = 0; i < 12000; ++i) distinct << QStringLiteral("e%1").arg((i * 7919) % 12000);
+  distinct[9000] = distinct[100].toUpper();
+  distinct[9500] = distinct[9300];
+
+  const THandle l = NewList();
+  Call("strings_sorted@#n", {H(l), N(1)});
+  Call("strings_onchanging@#$", {H(l), S("before")});
+  Call("strings_onchange@#$", {H(l), S("after")});
+  QStringList events;
+  gOnEvent = [&](const QString& key, THandle) {
+    events << key + ":" + QString::number(Num("strings_count@#", {H(l)}));
+  };
+  for (const char* rule : {"ignore", "accept", "error"}) {
+    for (const bool caseSensitive : {false, true}) {
+      for (const bool delimited : {false, true}) {
+        const QStringList& lines = QByteArray(rule) == "error" ? distinct : mixed;
+        TStrList reference;
+        reference.SetSorted(true);
+        reference.SetCaseSensitive(caseSensitive);
+        Call("strings_duplicates@#$", {H(l), S(rule)});
+        reference.Duplicates = ResolveStrList(l)->Duplicates;
+        QString refused;
+        try {
+          for (const QString& line : lines) reference.Add(line);
+        } catch (const EBasicError& e) {
+          refused = e.Message();
+        }
+        Call("strings_casesensitive@#n", {H(l), N(caseSensitive)});
+        const QString before = QString::number(Num("strings_count@#", {H(l)}));
+        events.clear();
+        const QString where = QStringLiteral("%1 %2 %3").arg(rule).arg(caseSensitive).arg(delimited);
+        const char* key = delimited ? "strings_commatext@#$" : "strings_text@#$";
+        const QString text = delimited ? lines.join(u',') : lines.join(QStringLiteral("\r\n"));
+        if (refused.isEmpty()) {
+          Call(key, {H(l), S(text)});
+        } else {
+          EXPECT_EQ(Raised(key, {H(l), S(text)}), refused) << where.toStdString();
+        }
+        EXPECT_EQ(Items(l), reference.Items()) << where.toStdString();
+        EXPECT_EQ(Num("strings_capacity@#", {H(l)}), reference.Capacity()) << where.toStdString();
+        EXPECT_EQ(events, QStringList({"before#@#:" + before, "after#@#:" + QString::number(reference.Count())}))
+            << where.toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(Num("strings_count@#", {H(l)}), 9500);  // case-sensitive: refused at 9500
+}
+
 // A run's stop cuts a long sort or sorted load short, quietly: a sort leaves
 // the list and its settings as they were, a load keeps a sorted part without
 // duplicates; each call still sends its change events in pairs. After the
