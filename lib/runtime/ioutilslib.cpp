@@ -647,8 +647,11 @@ void MoveNoReplace(const QString& from, const QString& to, bool folder) {
     if (folder) {
       if (IsSameOrInside(to, from)) Fail(kIOError);
       err = CopyTree(from, to);
-      if (err) DeleteTree(to, false);  // a stop included: no half of the folder stays
-      else err = DeleteTree(from);
+      // A stop during the copy undoes it; once the copy is whole, removing
+      // the source is the move's commit and a stop does not end it: either
+      // half left alone would leave both.
+      if (err) DeleteTree(to, false);
+      else err = DeleteTree(from, false);
     } else {
       err = CopyFileTo(from, to, false);
       if (!err && ::unlink(Enc(from).constData()) != 0) err = errno;
