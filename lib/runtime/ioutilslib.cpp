@@ -128,7 +128,8 @@ QString ParentOf(const QString& path) {
   return p.left(slash);
 }
 
-enum class TNeed { Nothing, FolderOfPath, File, Folder };
+// Input: a file to read, which may also be a FIFO or a device.
+enum class TNeed { Nothing, FolderOfPath, File, Input, Folder };
 
 // The checks every path goes through, in order: length, emptiness,
 // characters, then what the operation needs to exist.
@@ -146,6 +147,12 @@ QString CheckPath(const QString& basicPath, TNeed need) {
       if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
       if (!IsRegularFile(path)) Fail(kFileNotFound);
       break;
+    case TNeed::Input: {
+      if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
+      struct stat st {};
+      if (!StatOf(path, st) || S_ISDIR(st.st_mode)) Fail(kFileNotFound);
+      break;
+    }
     case TNeed::Folder:
       if (!IsDir(path)) Fail(kDirNotFound);
       break;
@@ -546,11 +553,16 @@ TAsmData Listing(TArgs a, std::size_t count, int what) {
 TAsmData IOError(TArgs) { return Num(gIOLastError); }
 TAsmData IOStrError(TArgs) { return TAsmData::Text(IOErrorText(gIOLastError)); }
 
+// A FIFO, a pipe or a device is read as a stream, which ends at the text
+// cap (EFBIG) when it does not end before; a text over the cap fails the
+// same way whatever it was read from.
 QString ReadText(const QString& basicPath, TTextEncoding enc) {
-  const QString path = CheckPath(basicPath, TNeed::File);
+  const QString path = CheckPath(basicPath, TNeed::Input);
   QByteArray data;
   if (const int err = ReadWholeFile(path, data)) FailOpen(err);
-  return DecodeTextSkippingPreamble(data, enc);
+  QString text = DecodeTextSkippingPreamble(data, enc);
+  if (text.size() > TUtils::MaxTextLength) FailOpen(EFBIG);
+  return text;
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {
@@ -606,7 +618,7 @@ TAsmData AppendAllTextEnc(TArgs a) {
 }
 TAsmData ReadAllBytes(TArgs a) {
   return IOCall(a, 1, [&] {
-    const QString path = CheckPath(a[0].s, TNeed::File);
+    const QString path = CheckPath(a[0].s, TNeed::Input);
     QByteArray data;
     if (const int err = ReadWholeFile(path, data)) FailOpen(err);
     auto* s = RegisterHandle(new TBasMemoryStream, kMemoryStreamKind);
