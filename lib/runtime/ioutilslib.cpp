@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/datetime.h"
+#include "core/fileholds.h"
 #include "core/fileio.h"
 #include "core/interrupt.h"
 #include "core/registry.h"
@@ -78,7 +79,7 @@ struct EIOFail {
     case ENOTDIR: Fail(kDirNotFound);
     case ENAMETOOLONG: Fail(kPathTooLong);
     case EINTR: Fail(kIOError);  // a read or write cut short by a stop, as the walks fail
-    default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS...
+    default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS, EBUSY (held by an archive)...
   }
 }
 
@@ -572,6 +573,7 @@ void WriteBytes(const QString& path, QByteArrayView data) {
 
 void AppendText(const QString& basicPath, const QString& text, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::FolderOfPath);
+  if (FileIsHeld(path)) FailOpen(EBUSY);
   const int fd = ::open(Enc(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) FailOpen(errno);
   struct stat st {};
@@ -643,7 +645,7 @@ TAsmData CopyWith(TArgs a, bool overwrite) {
   const QString from = CheckPath(a[0].s, TNeed::File);
   const QString to = CheckPath(a[1].s, TNeed::FolderOfPath);
   if (!overwrite && Exists(to)) Fail(kIOError);
-  if (IsDir(to)) Fail(kIOError);
+  if (IsDir(to) || FileIsHeld(to)) Fail(kIOError);
   if (const int err = CopyFileTo(from, to, overwrite)) FailOp(err);
   return Ok();
 }
@@ -654,6 +656,7 @@ TAsmData FileCopyOver(TArgs a) { return IOCall(a, 3, [&] { return CopyWith(a, Fl
 // systems by copying and deleting.
 void MoveNoReplace(const QString& from, const QString& to, bool folder) {
   if (Exists(to)) Fail(kIOError);
+  if (FileIsHeld(to) || (folder ? FolderHoldsHeldFile(from) : FileIsHeld(from))) Fail(kIOError);
   int err = RenameNoReplace(from, to);
   if (err == EXDEV) {
     if (folder) {
@@ -682,7 +685,7 @@ TAsmData FileMove(TArgs a) {
 TAsmData FileDelete(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
-    if (IsDir(path)) Fail(kIOError);
+    if (IsDir(path) || FileIsHeld(path)) Fail(kIOError);
     if (::unlink(Enc(path).constData()) != 0) FailOp(errno, kIOError);
     return Ok();
   });
@@ -710,6 +713,7 @@ TAsmData FileSetStamp(TArgs a) {
 TAsmData FileCreateEmpty(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
+    if (FileIsHeld(path)) FailOpen(EBUSY);
     const QByteArray p = Enc(path);
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -733,6 +737,7 @@ TAsmData DirCreate(TArgs a) {
 }
 TAsmData DirDeleteWith(TArgs a, bool recursive) {
   const QString path = CheckPath(a[0].s, TNeed::Folder);
+  if (FolderHoldsHeldFile(path)) Fail(kIOError);
   const int err = recursive ? DeleteTree(StripTrailingSeparators(path))
                             : (::rmdir(Enc(path).constData()) == 0 ? 0 : errno);
   if (err) FailOp(err, kDirNotFound);
@@ -756,6 +761,7 @@ TAsmData DirCopy(TArgs a) {
     const QString from = StripTrailingSeparators(CheckPath(a[0].s, TNeed::Folder));
     const QString to = StripTrailingSeparators(CheckPath(a[1].s, TNeed::Nothing));
     if (IsSameOrInside(to, from)) Fail(kIOError);  // a folder is never copied into itself
+    if (FileIsHeld(to) || FolderHoldsHeldFile(to)) Fail(kIOError);
     if (const int err = CopyTree(from, to)) FailOp(err, kDirNotFound);
     return Ok();
   });
