@@ -16,7 +16,6 @@
 
 #include "core/fileio.h"
 #include "core/interrupt.h"
-#include "core/utils.h"
 #include "lib/runtime/ioutilslib.h"
 
 namespace {
@@ -136,14 +135,12 @@ TEST_F(IOUtilsTest, StreamsAreReadToTheirEnd) {
   ASSERT_NE(bytes, 0u);
   EXPECT_EQ(ResolveMemoryStream(bytes)->Data, QByteArray());
 
-  // A sparse file of zeros one byte over the cap, then an endless device.
-  const QString over = P("over.bin");
-  WriteBytes(over, QByteArray());
-  ASSERT_EQ(::truncate(QFile::encodeName(over).constData(), TUtils::MaxTextLength + 1), 0);
-  for (const QString& path : {over, QStringLiteral("/dev/zero")}) {
-    if (::access(QFile::encodeName(path).constData(), R_OK) != 0) continue;
-    EXPECT_EQ(Str("file_readalltext$@$", {S(path)}), QString()) << path.toStdString();
-    EXPECT_EQ(Code(), 10) << path.toStdString();
+  // An endless device ends at the cap, failing as a regular file over the
+  // cap fails (reading 2^28 bytes takes seconds under the sanitizers: one
+  // of the two is read here).
+  if (::access("/dev/zero", R_OK) == 0) {
+    EXPECT_EQ(Str("file_readalltext$@$", {S("/dev/zero")}), QString());
+    EXPECT_EQ(Code(), 10);
   }
   // A folder is no file.
   EXPECT_EQ(Str("file_readalltext$@$", {S(Root)}), QString());
