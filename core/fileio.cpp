@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/fileholds.h"
 #include "core/interrupt.h"
 #include "core/utils.h"
 
@@ -136,6 +137,7 @@ int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
 int TReplacingFile::Open(const QString& path) {
   Cancel();
   if (PathHasNul(path)) return EINVAL;
+  if (FileIsHeld(path)) return EBUSY;
   QByteArray target = Encoded(path);
   struct stat st {};
   bool existed = false;

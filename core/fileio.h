@@ -49,7 +49,9 @@ int WriteAllFdUnlessStopped(int fd, QByteArrayView data);
 // fails. Every write goes straight to the system and is checked: no buffer
 // holds back a failure until the file is closed. A symbolic link at the
 // target is kept and its target replaced; an existing file's permissions
-// are kept. Functions return 0 or the errno of the failure.
+// are kept. A file that an open archive holds (core/fileholds.h) is not
+// replaced: Open refuses it with EBUSY. Functions return 0 or the errno of
+// the failure.
 class TReplacingFile {
 public:
   TReplacingFile() = default;

@@ -158,16 +158,20 @@ std::unique_ptr<TZipArchive> TZipArchive::Create(const QString& path) {
   if (PathHasNul(path)) return nullptr;
   std::unique_ptr<TZipArchive> zip(new TZipArchive);
   zip->FOut = std::make_unique<TReplacingFile>();
+  // Refused as well while another archive holds the file.
   if (zip->FOut->Open(path) != 0) return nullptr;
+  zip->FHold.Take(path, THoldMode::Writing);
   return zip;
 }
 
 std::unique_ptr<TZipArchive> TZipArchive::Open(const QString& path) {
   if (PathHasNul(path)) return nullptr;
+  if (FileIsHeldForWriting(path)) return nullptr;
   std::unique_ptr<TZipArchive> zip(new TZipArchive);
   zip->FIn = std::make_unique<QFile>(path);
   if (!QFileInfo(path).isFile() || !zip->FIn->open(QIODevice::ReadOnly)) return nullptr;
   if (!zip->ReadCentralDirectory()) return nullptr;
+  zip->FHold.Take(path, THoldMode::Reading);
   return zip;
 }
 
@@ -426,6 +430,7 @@ bool TZipArchive::Close() {
   if (FIn) {
     FIn->close();
     FClosed = true;
+    FHold.Release();
     return true;
   }
   TReplacingFile& out = *FOut;
@@ -464,11 +469,13 @@ bool TZipArchive::Close() {
     return false;
   }
   FClosed = true;
+  FHold.Release();
   return true;
 }
 
 void TZipArchive::Abandon() {
   if (FOut && !FClosed) FOut->Cancel();
+  FHold.Release();
 }
 
 // ---------------------------------------------------------------------------

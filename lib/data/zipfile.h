@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/fileholds.h"
 #include "core/fileio.h"
 #include "core/handles.h"
 
@@ -43,10 +44,12 @@ public:
 
   // A new archive for writing; the file replaces any file of that name when
   // the archive is closed, and not before. nullptr when the file cannot be
-  // made.
+  // made. Until it is closed the archive holds its file (core/fileholds.h)
+  // against every other writer and reader.
   static std::unique_ptr<TZipArchive> Create(const QString& path);
-  // An existing archive for reading; nullptr when it cannot be opened or
-  // its central directory cannot be read.
+  // An existing archive for reading; nullptr when it cannot be opened, its
+  // central directory cannot be read, or an archive being written holds the
+  // file. Until it is closed it holds the file against writers.
   static std::unique_ptr<TZipArchive> Open(const QString& path);
 
   bool Writing() const { return bool(FOut); }
@@ -89,6 +92,7 @@ private:
   std::vector<TZipEntry> FEntries;
   std::unordered_map<QString, std::size_t> FIndex;  // lookup key -> first entry of that key
   bool FClosed = false;
+  TFileHold FHold;
 };
 
 // Writes entries below one folder. Every step below the folder is opened

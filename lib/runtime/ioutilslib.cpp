@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "core/datetime.h"
+#include "core/fileholds.h"
 #include "core/fileio.h"
 #include "core/interrupt.h"
 #include "core/registry.h"
@@ -78,7 +79,7 @@ struct EIOFail {
     case ENOTDIR: Fail(kDirNotFound);
     case ENAMETOOLONG: Fail(kPathTooLong);
     case EINTR: Fail(kIOError);  // a read or write cut short by a stop, as the walks fail
-    default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS...
+    default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS, EBUSY (held by an archive)...
   }
 }
 
@@ -128,7 +129,8 @@ QString ParentOf(const QString& path) {
   return p.left(slash);
 }
 
-enum class TNeed { Nothing, FolderOfPath, File, Folder };
+// Input: a file to read, which may also be a FIFO or a device.
+enum class TNeed { Nothing, FolderOfPath, File, Input, Folder };
 
 // The checks every path goes through, in order: length, emptiness,
 // characters, then what the operation needs to exist.
@@ -146,6 +148,12 @@ QString CheckPath(const QString& basicPath, TNeed need) {
       if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
       if (!IsRegularFile(path)) Fail(kFileNotFound);
       break;
+    case TNeed::Input: {
+      if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
+      struct stat st {};
+      if (!StatOf(path, st) || S_ISDIR(st.st_mode)) Fail(kFileNotFound);
+      break;
+    }
     case TNeed::Folder:
       if (!IsDir(path)) Fail(kDirNotFound);
       break;
@@ -546,11 +554,16 @@ TAsmData Listing(TArgs a, std::size_t count, int what) {
 TAsmData IOError(TArgs) { return Num(gIOLastError); }
 TAsmData IOStrError(TArgs) { return TAsmData::Text(IOErrorText(gIOLastError)); }
 
+// A FIFO, a pipe or a device is read as a stream, which ends at the text
+// cap (EFBIG) when it does not end before; a text over the cap fails the
+// same way whatever it was read from.
 QString ReadText(const QString& basicPath, TTextEncoding enc) {
-  const QString path = CheckPath(basicPath, TNeed::File);
+  const QString path = CheckPath(basicPath, TNeed::Input);
   QByteArray data;
   if (const int err = ReadWholeFile(path, data)) FailOpen(err);
-  return DecodeTextSkippingPreamble(data, enc);
+  QString text = DecodeTextSkippingPreamble(data, enc);
+  if (text.size() > TUtils::MaxTextLength) FailOpen(EFBIG);
+  return text;
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {
@@ -560,6 +573,7 @@ void WriteBytes(const QString& path, QByteArrayView data) {
 
 void AppendText(const QString& basicPath, const QString& text, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::FolderOfPath);
+  if (FileIsHeld(path)) FailOpen(EBUSY);
   const int fd = ::open(Enc(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
   if (fd < 0) FailOpen(errno);
   struct stat st {};
@@ -606,7 +620,7 @@ TAsmData AppendAllTextEnc(TArgs a) {
 }
 TAsmData ReadAllBytes(TArgs a) {
   return IOCall(a, 1, [&] {
-    const QString path = CheckPath(a[0].s, TNeed::File);
+    const QString path = CheckPath(a[0].s, TNeed::Input);
     QByteArray data;
     if (const int err = ReadWholeFile(path, data)) FailOpen(err);
     auto* s = RegisterHandle(new TBasMemoryStream, kMemoryStreamKind);
@@ -631,7 +645,7 @@ TAsmData CopyWith(TArgs a, bool overwrite) {
   const QString from = CheckPath(a[0].s, TNeed::File);
   const QString to = CheckPath(a[1].s, TNeed::FolderOfPath);
   if (!overwrite && Exists(to)) Fail(kIOError);
-  if (IsDir(to)) Fail(kIOError);
+  if (IsDir(to) || FileIsHeld(to)) Fail(kIOError);
   if (const int err = CopyFileTo(from, to, overwrite)) FailOp(err);
   return Ok();
 }
@@ -642,13 +656,17 @@ TAsmData FileCopyOver(TArgs a) { return IOCall(a, 3, [&] { return CopyWith(a, Fl
 // systems by copying and deleting.
 void MoveNoReplace(const QString& from, const QString& to, bool folder) {
   if (Exists(to)) Fail(kIOError);
+  if (FileIsHeld(to) || (folder ? FolderHoldsHeldFile(from) : FileIsHeld(from))) Fail(kIOError);
   int err = RenameNoReplace(from, to);
   if (err == EXDEV) {
     if (folder) {
       if (IsSameOrInside(to, from)) Fail(kIOError);
       err = CopyTree(from, to);
-      if (err) DeleteTree(to, false);  // a stop included: no half of the folder stays
-      else err = DeleteTree(from);
+      // A stop during the copy undoes it; once the copy is whole, removing
+      // the source is the move's commit and a stop does not end it: either
+      // half left alone would leave both.
+      if (err) DeleteTree(to, false);
+      else err = DeleteTree(from, false);
     } else {
       err = CopyFileTo(from, to, false);
       if (!err && ::unlink(Enc(from).constData()) != 0) err = errno;
@@ -667,7 +685,7 @@ TAsmData FileMove(TArgs a) {
 TAsmData FileDelete(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
-    if (IsDir(path)) Fail(kIOError);
+    if (IsDir(path) || FileIsHeld(path)) Fail(kIOError);
     if (::unlink(Enc(path).constData()) != 0) FailOp(errno, kIOError);
     return Ok();
   });
@@ -695,6 +713,7 @@ TAsmData FileSetStamp(TArgs a) {
 TAsmData FileCreateEmpty(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
+    if (FileIsHeld(path)) FailOpen(EBUSY);
     const QByteArray p = Enc(path);
     const int fd = ::open(p.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
@@ -718,6 +737,7 @@ TAsmData DirCreate(TArgs a) {
 }
 TAsmData DirDeleteWith(TArgs a, bool recursive) {
   const QString path = CheckPath(a[0].s, TNeed::Folder);
+  if (FolderHoldsHeldFile(path)) Fail(kIOError);
   const int err = recursive ? DeleteTree(StripTrailingSeparators(path))
                             : (::rmdir(Enc(path).constData()) == 0 ? 0 : errno);
   if (err) FailOp(err, kDirNotFound);
@@ -741,6 +761,7 @@ TAsmData DirCopy(TArgs a) {
     const QString from = StripTrailingSeparators(CheckPath(a[0].s, TNeed::Folder));
     const QString to = StripTrailingSeparators(CheckPath(a[1].s, TNeed::Nothing));
     if (IsSameOrInside(to, from)) Fail(kIOError);  // a folder is never copied into itself
+    if (FileIsHeld(to) || FolderHoldsHeldFile(to)) Fail(kIOError);
     if (const int err = CopyTree(from, to)) FailOp(err, kDirNotFound);
     return Ok();
   });

@@ -193,4 +193,42 @@ check INT zip "old archive" 1
 check_input TERM fifo
 check_input INT fifo
 check_input HUP pipe
+# A folder moved to another file system is copied, then its source removed.
+# A signal that comes once the copy is whole falls in the removal, which is
+# the move's commit: it finishes, and the folder is whole in one place only.
+# Skipped where /dev/shm is missing or on the scratch folder's file system.
+check_dir_move() {
+  local dir pid status n=5000 src dst left
+  shm=$(mktemp -d /dev/shm/tovik-move.XXXXXX 2>/dev/null) || { echo "no /dev/shm: dir_move row skipped"; return; }
+  trap 'rm -rf "$scratch" "$shm"' EXIT  # $shm global: the trap runs after the function
+  if [ "$(stat -c %d "$scratch")" = "$(stat -c %d "$shm")" ]; then
+    echo "/dev/shm on the scratch folder's file system: dir_move row skipped"
+    rm -rf "$shm"
+    return
+  fi
+  dir=$scratch/dirmove src=$scratch/dirmove/src dst=$shm/dst
+  mkdir -p "$src/sub"
+  (cd "$src/sub" && seq -f 'f%05g' "$n" | xargs touch)
+  echo last >"$src/zz-last"  # copied last: the names are taken in order
+  printf 'PRINTLN dir_move("%s", "%s"); ioerror()\n' "$src" "$dst" >"$scratch/dirmove.bas"
+  (cd "$dir" && exec "$runner" "$scratch/dirmove.bas" >out 2>err) &
+  pid=$!
+  for _ in $(seq 3000); do
+    [ -e "$dst/zz-last" ] && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.01
+  done
+  kill -s TERM $pid 2>/dev/null
+  ended $pid
+  local whole=$((n + 3)) got_src got_dst  # the folder, sub, zz-last and the files
+  got_src=$(find "$src" 2>/dev/null | wc -l)
+  got_dst=$(find "$dst" 2>/dev/null | wc -l)
+  left=$(find "$dir" "$shm" -name '.tovik-copy-*')
+  if [ "$got_src $got_dst" != "0 $whole" ] && [ "$got_src $got_dst" != "$whole 0" ] || [ -n "$left" ]; then
+    report "TERM during dir_move to another file system: exit $status, source $got_src entries, destination $got_dst (want $whole in one of them), left [$left]" \
+      "$dir/out" "$dir/err"
+  fi
+  rm -rf "$shm"
+}
+check_dir_move
 exit $fail

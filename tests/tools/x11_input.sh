@@ -433,7 +433,74 @@ status=$?
 [ "$(cat "$answers")" = "asked
 said typed
 after" ] || ask_failed "the answers went wrong"
+# An archive that a stopped run left open holds its file until the desktop
+# ends: a run stopped by Esc while it adds a big file leaves its archive
+# open, a later run that makes an archive on the same path is refused
+# (zipcreate# 3, then zipclose 0 with code 1) and so is a text written
+# there (ioerror 10); BYE then completes the first archive. No archive
+# closed with success is lost.
+held="$scratch/held.zip"
+hmarks="$scratch/heldmarks.txt"
+truncate -s 400M "$scratch/big.bin"  # sparse: quick to read, slow enough to pack
+cat >"$HOME/Documents/TovikBasic/heldadd.bas" <<BAS
+z# = zipcreate#("$held")
+x = zipaddstr(z#, "first entry", "first.txt")
+x = file_appendalltext("$hmarks", "adding" + chr\$(10))
+n = 0
+WHILE 1 = 1
+  n = n + 1
+  x = zipadd(z#, "$scratch/big.bin", "big" + str\$(n) + ".bin")
+WEND
+BAS
+cat >"$HOME/Documents/TovikBasic/heldagain.bas" <<BAS
+z# = zipcreate#("$held")
+e = ziperror()
+x = zipaddstr(z#, "second entry", "second.txt")
+c = zipclose(z#)
+x = file_appendalltext("$hmarks", "again " + str\$(e) + " " + str\$(c) + " " + str\$(ziperror()) + chr\$(10))
+x = file_writealltext("$held", "text")
+x = file_appendalltext("$hmarks", "text " + str\$(x) + " " + str\$(ioerror()) + chr\$(10))
+BAS
+QT_QPA_PLATFORM=xcb "$desktop" >"$scratch/desktop2.txt" 2>&1 &
+desktop_pid=$!
+pids+=($desktop_pid)
+waitfor 60 xdotool search --name '^Tovik BASIC$' || { echo "the desktop did not start again"; exit 1; }
+main=$(xdotool search --name '^Tovik BASIC$' | head -1)
+sleep 0.5
+run_command "load heldadd"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^adding" "$hmarks" || { echo "the archive program did not start"; exit 1; }
+sleep 1
+xdotool key Escape
+sleep 1
+run_command "load heldagain"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^text" "$hmarks" || { echo "the second archive program did not run"; cat "$scratch/desktop2.txt"; exit 1; }
+run_command "bye"
+for _ in $(seq 300); do kill -0 "$desktop_pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$desktop_pid" 2>/dev/null; then
+  echo "the desktop did not end at BYE"
+  exit 1
+fi
+archive=$(python3 -c '
+import sys, zipfile
+z = zipfile.ZipFile(sys.argv[1])
+print(z.testzip(), z.read("first.txt").decode(), "second.txt" in z.namelist())' "$held" 2>&1)
+if [ "$(cat "$hmarks")" != "adding
+again 3 0 1
+text 0 10" ] || [ "$archive" != "None first entry False" ] || ls -A "$scratch" | grep -q '^\.held\.zip'; then
+  echo "an archive left open by a stopped run, its path written again, then BYE: marks, then the archive:"
+  cat "$hmarks"
+  echo "$archive"
+  ls -A "$scratch"
+  cat "$scratch/desktop2.txt"
+  exit 1
+fi
+rm -f "$scratch/big.bin"
 
 echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click;" \
   "the stop key ended a runaway query; SIGTERM completed an open archive;" \
-  "INPUT's dialogs left the main window free, and a late answer did nothing"
+  "INPUT's dialogs left the main window free, and a late answer did nothing;" \
+  "an archive left open held its file until BYE completed it"

@@ -6,11 +6,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
+#include "core/fileio.h"
 #include "core/interrupt.h"
 #include "lib/runtime/ioutilslib.h"
 
@@ -92,6 +96,55 @@ TEST_F(IOUtilsTest, TextFilesAndEncodings) {
   EXPECT_EQ(Num("file_appendalltext@$$", {S(added), S("a")}), 1);
   EXPECT_EQ(Num("file_appendalltext@$$$", {S(added), S("é"), S("ansi")}), 1);
   EXPECT_EQ(ReadBytes(added), QByteArray("a\xE9"));
+}
+
+// A FIFO, a pipe or a device is read as a stream, as the other whole-file
+// readers read it; one that does not end stops at the text cap, failing as
+// a file over the cap fails.
+TEST_F(IOUtilsTest, StreamsAreReadToTheirEnd) {
+  const QByteArray fifo = QFile::encodeName(P("in.fifo"));
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  // The writer comes once the reader waits, and gives up if none ever does.
+  std::thread writer([&] {
+    for (int i = 0; i < 500; ++i) {
+      const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, 0);
+        EXPECT_EQ(WriteAllFd(fd, "\xEF\xBB\xBF" "caf\xC3\xA9"), 0);
+        ::close(fd);
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  });
+  EXPECT_EQ(Str("file_readalltext$@$", {S(P("in.fifo"))}), QStringLiteral("café"));
+  writer.join();
+  EXPECT_EQ(Code(), 0);
+
+  // A pipe, named as /dev/stdin names the one a shell feeds.
+  int pipeFds[2];
+  ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+  ASSERT_EQ(WriteAllFd(pipeFds[1], "piped \xE9"), 0);
+  ::close(pipeFds[1]);
+  const QString pipePath = QStringLiteral("/dev/fd/%1").arg(pipeFds[0]);
+  EXPECT_EQ(Str("file_readalltext$@$$", {S(pipePath), S("ansi")}), QStringLiteral("piped é"));
+  EXPECT_EQ(Code(), 0);
+  ::close(pipeFds[0]);
+
+  const THandle bytes = Hnd("file_readallbytes#@$", {S("/dev/null")});
+  ASSERT_NE(bytes, 0u);
+  EXPECT_EQ(ResolveMemoryStream(bytes)->Data, QByteArray());
+
+  // An endless device ends at the cap, failing as a regular file over the
+  // cap fails (reading 2^28 bytes takes seconds under the sanitizers: one
+  // of the two is read here).
+  if (::access("/dev/zero", R_OK) == 0) {
+    EXPECT_EQ(Str("file_readalltext$@$", {S("/dev/zero")}), QString());
+    EXPECT_EQ(Code(), 10);
+  }
+  // A folder is no file.
+  EXPECT_EQ(Str("file_readalltext$@$", {S(Root)}), QString());
+  EXPECT_EQ(Code(), 1);
 }
 
 TEST_F(IOUtilsTest, ByteStreams) {

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 #include "core/interrupt.h"
 #include "lib/data/jsonlib.h"
@@ -220,6 +221,27 @@ TEST_F(ZipTest, AStopEndsLongEntriesLeavingNoPartOfThem) {
   EXPECT_EQ(Str("ziplist$@#", {H(back)}), QStringLiteral("a.txt"));
   EXPECT_EQ(Str("zipread$@#$", {H(back), S("a.txt")}), QStringLiteral("after"));
   EXPECT_EQ(Num("zipclose@#", {H(back)}), 1);
+}
+
+// A held archive is the same file by any name: a symbolic link resolves to
+// it, a hard link shares its inode.
+TEST_F(ZipTest, AHeldFileIsHeldUnderEveryName) {
+  const QString path = Path("h.zip");
+  const THandle w = Hnd("zipcreate#@$", {S(path)});
+  Call("zipaddstr@#$$", {H(w), S("x"), S("x.txt")});
+  ASSERT_EQ(Num("zipclose@#", {H(w)}), 1);
+  ASSERT_EQ(::symlink(QFile::encodeName(path).constData(), QFile::encodeName(Path("sym.zip")).constData()), 0);
+  ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(Path("hard.zip")).constData()), 0);
+  const THandle r = Hnd("zipopen#@$", {S(Path("sym.zip"))});
+  ASSERT_NE(r, 0u);
+  for (const char* name : {"h.zip", "sym.zip", "hard.zip"}) {
+    EXPECT_EQ(Hnd("zipcreate#@$", {S(Path(name))}), 0u) << name;
+    EXPECT_EQ(Error(), 3) << name;
+  }
+  EXPECT_EQ(Num("zipclose@#", {H(r)}), 1);
+  const THandle again = Hnd("zipcreate#@$", {S(Path("hard.zip"))});
+  EXPECT_NE(again, 0u);
+  Call("zipclose@#", {H(again)});
 }
 
 TEST_F(ZipTest, ErrorCodes) {

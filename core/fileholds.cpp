@@ -1,0 +1,123 @@
+#include "core/fileholds.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct TFileIdentity {
+  QByteArray canonical;
+  dev_t dev = 0;
+  ino_t ino = 0;
+  bool exists = false;
+};
+
+struct THeld {
+  std::uint64_t id;
+  THoldMode mode;
+  TFileIdentity file;
+};
+
+// Left to the end of the process: archives still open are completed by
+// static destructors that may run after this unit's.
+struct THolds {
+  std::mutex lock;
+  std::vector<THeld> items;
+  std::uint64_t nextId = 1;
+  std::atomic<std::size_t> count{0};  // read without the lock: most calls find none
+};
+THolds& Holds() {
+  static auto* holds = new THolds;
+  return *holds;
+}
+
+QByteArray RealPath(const QByteArray& path) {
+  char* real = ::realpath(path.constData(), nullptr);
+  if (!real) return {};
+  QByteArray r(real);
+  std::free(real);
+  return r;
+}
+
+// The path with links resolved; for a file that does not exist yet, its
+// folder's canonical path and its name.
+TFileIdentity IdentityOf(const QString& path) {
+  TFileIdentity id;
+  const QByteArray absolute = QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+  struct stat st {};
+  if (::stat(absolute.constData(), &st) == 0) {
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+  }
+  id.canonical = RealPath(absolute);
+  if (id.canonical.isEmpty()) {
+    const qsizetype slash = absolute.lastIndexOf('/');
+    const QByteArray folder = RealPath(slash <= 0 ? QByteArray("/") : absolute.left(slash));
+    id.canonical = folder.isEmpty() ? absolute
+                                    : (folder.endsWith('/') ? folder : folder + '/') + absolute.mid(slash + 1);
+  }
+  return id;
+}
+
+bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
+  if (a.exists && b.exists && a.dev == b.dev && a.ino == b.ino) return true;
+  return a.canonical == b.canonical;
+}
+
+template <class Match>
+bool AnyHeld(Match match) {
+  THolds& h = Holds();
+  if (h.count.load(std::memory_order_acquire) == 0) return false;
+  std::lock_guard guard(h.lock);
+  for (const THeld& held : h.items)
+    if (match(held)) return true;
+  return false;
+}
+
+bool Held(const QString& path, bool writingOnly) {
+  if (Holds().count.load(std::memory_order_acquire) == 0) return false;
+  const TFileIdentity file = IdentityOf(path);
+  return AnyHeld([&](const THeld& held) {
+    return (!writingOnly || held.mode == THoldMode::Writing) && SameFile(held.file, file);
+  });
+}
+
+}  // namespace
+
+void TFileHold::Take(const QString& path, THoldMode mode) {
+  Release();
+  TFileIdentity file = IdentityOf(path);
+  THolds& h = Holds();
+  std::lock_guard guard(h.lock);
+  FId = h.nextId++;
+  h.items.push_back({FId, mode, std::move(file)});
+  h.count.store(h.items.size(), std::memory_order_release);
+}
+
+void TFileHold::Release() {
+  if (!FId) return;
+  THolds& h = Holds();
+  std::lock_guard guard(h.lock);
+  std::erase_if(h.items, [&](const THeld& held) { return held.id == FId; });
+  h.count.store(h.items.size(), std::memory_order_release);
+  FId = 0;
+}
+
+bool FileIsHeld(const QString& path) { return Held(path, false); }
+
+bool FileIsHeldForWriting(const QString& path) { return Held(path, true); }
+
+bool FolderHoldsHeldFile(const QString& folder) {
+  if (Holds().count.load(std::memory_order_acquire) == 0) return false;
+  QByteArray prefix = IdentityOf(folder).canonical;
+  if (!prefix.endsWith('/')) prefix += '/';
+  return AnyHeld([&](const THeld& held) { return held.file.canonical.startsWith(prefix); });
+}
