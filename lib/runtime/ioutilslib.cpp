@@ -550,7 +550,9 @@ QString ReadText(const QString& basicPath, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::File);
   QByteArray data;
   if (const int err = ReadWholeFile(path, data)) FailOpen(err);
-  return DecodeTextSkippingPreamble(data, enc);
+  std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(data, enc);
+  if (!text) FailOpen(EINTR);  // as a read cut short
+  return std::move(*text);
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {
