@@ -208,7 +208,7 @@ phase_timed() {  # $1: the call; the input a$ is made before
 { echo 'a$ = mulstring$(mulstring$("a", 4096), 4096)'; phase_timed 'b$ = replacestr$(a$, "a", "bc")'; } >"$scratch/phase_replace.bas"
 { echo 'a$ = mulstring$(mulstring$("a", 8192), 8192)'; phase_timed 'n = countstr(a$, "a")'; } >"$scratch/phase_count.bas"
 { echo 'a$ = mulstring$(mulstring$("line" + chr$(10), 4096), 1024)'; phase_timed 'b$ = savetext$("saved.txt", "utf-8", a$)'; } >"$scratch/phase_save.bas"
-{ echo 'a$ = mulstring$(mulstring$("line" + chr$(13) + chr$(10), 4096), 1024)'
+{ echo 'a$ = mulstring$(mulstring$("line" + chr$(13) + chr$(10), 4096), 512)'
   echo 'x = file_writealltext("lines.txt", a$)'
   echo 'a$ = ""'
   echo 'l# = strings#()'
@@ -220,7 +220,7 @@ phase_timed() {  # $1: the call; the input a$ is made before
   echo "$ready"
   echo 'n = strings_load(l#, "lines.txt")'; } >"$scratch/phase_load.bas"
 # Bytes decoded with no read before them, in two streams of the same file.
-{ echo 'x = file_writealltext("text.txt", mulstring$(mulstring$("text" + chr$(233), 8192), 4096), "ansi")'
+{ echo 'x = file_writealltext("text.txt", mulstring$(mulstring$("text" + chr$(233), 4096), 4096), "ansi")'
   echo 'l# = strings#()'
   echo 's# = file_readallbytes#("text.txt")'
   echo 't = now()'
