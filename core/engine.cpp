@@ -1,6 +1,8 @@
 #include "core/engine.h"
 
+#include "core/interrupt.h"
 #include "core/parser.h"
+#include "core/textslices.h"
 
 #include <limits>
 
@@ -87,16 +89,37 @@ void TBasicEngine::DoPrintOutput(const QString* text) {
   // files print whole.
   const QString& whole = *text;
   if (whole.isEmpty()) return;
+  // A long text goes in slices: the list tells of its changes once a slice,
+  // and a run's stop is asked for before each slice, ending the print with
+  // the slices before it shown. A slice's end never parts a surrogate pair
+  // or a CR LF, and a line it cuts goes on in the next slice.
+  constexpr qsizetype kSlice = qsizetype(1) << 20;
+  const bool sliced = whole.size() > kSlice;
+  if (sliced && CutShortByStop()) return;
+  TLineList& out = *FOutput;
+  TLineBatch batch(out);
   // Pieces between CR LF, LF and CR breaks; the first continues the last line.
   qsizetype start = 0;
   bool first = true;
   auto piece = [&](qsizetype end) {
     const QString part = whole.mid(start, end - start);
-    if (first) FOutput->AppendToLast(part);
-    else FOutput->Add(part);
+    if (first) out.AppendToLast(part);
+    else out.Add(part);
     first = false;
   };
+  qsizetype mark = sliced ? SliceEnd(whole, 0, kSlice) : whole.size() + 1;
   for (qsizetype i = 0; i < whole.size(); ++i) {
+    if (i >= mark) {
+      if (start < i) {
+        piece(i);
+        start = i;
+        first = true;  // the line goes on
+      }
+      out.EndBatch();
+      out.BeginBatch();
+      if (CutShortByStop()) return;
+      mark = SliceEnd(whole, i, kSlice);
+    }
     const QChar c = whole.at(i);
     if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
     piece(i);

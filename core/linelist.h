@@ -34,14 +34,37 @@ public:
   bool LastClosed() const { return FLastClosed; }
   QString Text() const { return FLines.join(QLatin1Char('\n')); }
 
-  // Called after every change; keep it cheap.
+  // Called after every change; keep it cheap. Between BeginBatch and
+  // EndBatch (nested or not) it is called once, at the last EndBatch, when
+  // anything changed.
   std::function<void()> OnChanged;
+  void BeginBatch() { ++FBatch; }
+  void EndBatch() {
+    if (--FBatch > 0 || !FBatchChanged) return;
+    FBatchChanged = false;
+    if (OnChanged) OnChanged();
+  }
 
 private:
   void Changed() {
     FLastClosed = false;
-    if (OnChanged) OnChanged();
+    if (FBatch > 0) FBatchChanged = true;
+    else if (OnChanged) OnChanged();
   }
   QStringList FLines;
   bool FLastClosed = false;
+  int FBatch = 0;
+  bool FBatchChanged = false;
+};
+
+// A batch of a line list's changes for a scope.
+class TLineBatch {
+public:
+  explicit TLineBatch(TLineList& list) : FList(list) { FList.BeginBatch(); }
+  ~TLineBatch() { FList.EndBatch(); }
+  TLineBatch(const TLineBatch&) = delete;
+  TLineBatch& operator=(const TLineBatch&) = delete;
+
+private:
+  TLineList& FList;
 };

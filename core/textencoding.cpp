@@ -249,6 +249,74 @@ QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback) {
   return DecodeText(bytes, fallback);
 }
 
+namespace {
+
+// A slice of UTF-8 bytes may end before p when b[p] starts a sequence and
+// the bytes before p end in a sequence as long as its lead byte says: no
+// decoder then looks past p to decode them, so the slices decode as the
+// whole does. A slice never starts with a byte-order mark's lead either.
+bool Utf8CutBefore(QByteArrayView b, qsizetype p) {
+  const auto at = [&](qsizetype i) { return static_cast<unsigned char>(b[i]); };
+  if ((at(p) & 0xC0) == 0x80 || at(p) == 0xEF) return false;
+  for (qsizetype k = 0; k < 4 && k < p; ++k) {
+    const unsigned c = at(p - 1 - k);
+    if ((c & 0xC0) == 0x80) continue;
+    const qsizetype length = c < 0x80 ? 1 : c >= 0xC2 && c < 0xE0 ? 2 : c >= 0xE0 && c < 0xF0 ? 3
+                           : c >= 0xF0 && c < 0xF5 ? 4 : 0;
+    return length == k + 1;
+  }
+  return false;
+}
+
+// The end of the slice of b from `at` of about kDecodeSliceBytes.
+qsizetype DecodeSliceEnd(QByteArrayView b, qsizetype at, TTextEncoding enc) {
+  const qsizetype end = at + kDecodeSliceBytes;
+  if (end >= b.size()) return b.size();
+  if (enc != TTextEncoding::Utf8) return end;  // even: UTF-16 units stay whole
+  for (qsizetype p = end; p > end - 64; --p)
+    if (Utf8CutBefore(b, p)) return p;
+  for (qsizetype p = end + 1; p < b.size(); ++p)
+    if (Utf8CutBefore(b, p)) return p;
+  return b.size();
+}
+
+// Each slice decoded by `decode`, which returns nothing for bytes it
+// refuses; nothing after a stop as well.
+template <class F>
+std::optional<QString> DecodeInSlices(QByteArrayView bytes, TTextEncoding enc, F decode) {
+  if (bytes.size() <= kDecodeSliceBytes || enc == TTextEncoding::Utf7) return decode(bytes);
+  QString out;
+  // Bytes beyond ASCII make fewer units than bytes in UTF-8: the reserve is
+  // at most what the whole takes.
+  out.reserve(enc == TTextEncoding::Utf16BE || enc == TTextEncoding::Utf16LE ? bytes.size() / 2 + 1
+                                                                             : bytes.size());
+  for (qsizetype at = 0; at < bytes.size();) {
+    if (at > 0 && CutShortByStop()) return std::nullopt;
+    const qsizetype end = DecodeSliceEnd(bytes, at, enc);
+    std::optional<QString> part = decode(bytes.sliced(at, end - at));
+    if (!part) return std::nullopt;
+    out += *part;
+    at = end;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::optional<QString> DecodeTextUnlessStopped(QByteArrayView bytes, TTextEncoding enc) {
+  return DecodeInSlices(bytes, enc, [enc](QByteArrayView b) { return std::optional(DecodeText(b, enc)); });
+}
+
+std::optional<QString> DecodeTextSkippingPreambleUnlessStopped(QByteArrayView bytes, TTextEncoding enc) {
+  const QByteArray bom = EncodingPreamble(enc);
+  if (!bom.isEmpty() && bytes.startsWith(bom)) bytes = bytes.sliced(bom.size());
+  return DecodeTextUnlessStopped(bytes, enc);
+}
+
+std::optional<QString> DecodeUtf8StrictlyUnlessStopped(QByteArrayView bytes) {
+  return DecodeInSlices(bytes, TTextEncoding::Utf8, DecodeUtf8Strictly);
+}
+
 qint64 Utf8TextLength(QByteArrayView bytes) {
   // Stateful, so a sequence split between two pieces counts once; a cut-off
   // sequence at the end stays pending and uncounted.

@@ -33,6 +33,13 @@ QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // As DecodeText, after skipping the encoding's own byte-order mark when the
 // bytes start with it.
 QString DecodeTextSkippingPreamble(QByteArrayView bytes, TTextEncoding enc);
+// DecodeText and DecodeTextSkippingPreamble made in slices of about
+// kDecodeSliceBytes (UTF-7 whole), between which a run's stop is asked for:
+// nothing after a stop. A UTF-8 slice ends only where its sequences are
+// whole, so the text is the one the whole bytes give.
+inline constexpr qsizetype kDecodeSliceBytes = qsizetype(4) << 20;
+std::optional<QString> DecodeTextUnlessStopped(QByteArrayView bytes, TTextEncoding enc);
+std::optional<QString> DecodeTextSkippingPreambleUnlessStopped(QByteArrayView bytes, TTextEncoding enc);
 // Bytes in the encoding a byte-order mark at their start names (UTF-8, or
 // UTF-16 in either byte order), the mark skipped; in `fallback` without one.
 QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback);
@@ -45,6 +52,8 @@ qint64 Utf8TextLength(QByteArrayView bytes);
 // UTF-8 bytes as text, every character kept (a byte-order mark too);
 // nothing when the bytes are not valid UTF-8.
 std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes);
+// The same in slices as DecodeTextUnlessStopped: nothing after a stop too.
+std::optional<QString> DecodeUtf8StrictlyUnlessStopped(QByteArrayView bytes);
 
 // Bytes in a character set named as iconv knows it ("windows-1252", "CP437",
 // "ISO-8859-2", ...); sequences that do not decode become U+FFFD. Nothing

@@ -1,9 +1,13 @@
 #include "core/utils.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "core/datetime.h"
 #include "core/errors.h"
 #include "core/fileio.h"
 #include "core/formatsettings.h"
+#include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
 
@@ -88,33 +92,64 @@ QString TUtils::JoinLines(const QStringList& lines) {
   return out;
 }
 
-QString TUtils::TerminateLines(QString text) {
-  const qsizetype size = text.size();
-  const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-  qsizetype lone = 0;  // lone CR or LF: each grows by one unit
-  for (qsizetype i = 0; i < size; ++i) {
-    if (d[i] == u'\r') {
-      if (i + 1 < size && d[i + 1] == u'\n') ++i;
-      else ++lone;
-    } else if (d[i] == u'\n') {
-      ++lone;
+namespace {
+
+// Code units between two questions whether the run is being stopped, in
+// the line mending of a text that may be at the text cap.
+constexpr qsizetype kLineSlice = qsizetype(1) << 20;
+
+// The lone CRs and LFs of d (each grows by one unit when mended); -1 when
+// `stoppable` and the run is being stopped.
+qint64 LoneBreaks(const char16_t* d, qsizetype size, bool stoppable) {
+  qint64 lone = 0;
+  for (qsizetype i = 0; i < size;) {
+    if (stoppable && i > 0 && CutShortByStop()) return -1;
+    // A CR LF straddling the slice's end is taken whole: i runs on past it.
+    for (const qsizetype end = std::min(size, i + kLineSlice); i < end; ++i) {
+      if (d[i] == u'\r') {
+        if (i + 1 < size && d[i + 1] == u'\n') ++i;
+        else ++lone;
+      } else if (d[i] == u'\n') {
+        ++lone;
+      }
     }
   }
-  const bool open = size > 0 && d[size - 1] != u'\r' && d[size - 1] != u'\n';
-  if (lone == 0 && !open) return text;
+  return lone;
+}
+
+bool OpenAtEnd(const char16_t* d, qsizetype size) {
+  return size > 0 && d[size - 1] != u'\r' && d[size - 1] != u'\n';
+}
+
+// d with every break made CR LF and a last open line ended; nullopt when
+// `stoppable` and the run is being stopped.
+std::optional<QString> Terminated(const char16_t* d, qsizetype size, qint64 lone, bool stoppable) {
+  const bool open = OpenAtEnd(d, size);
   QString out;
   out.reserve(size + lone + (open ? 2 : 0));
   qsizetype start = 0;
-  for (qsizetype i = 0; i < size; ++i) {
-    if (d[i] != u'\r' && d[i] != u'\n') continue;
-    out.append(QStringView(d + start, i - start));
-    out.append(QLatin1String("\r\n"));
-    if (d[i] == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
-    start = i + 1;
+  for (qsizetype i = 0; i < size;) {
+    if (stoppable && i > 0 && CutShortByStop()) return std::nullopt;
+    for (const qsizetype end = std::min(size, i + kLineSlice); i < end; ++i) {
+      if (d[i] != u'\r' && d[i] != u'\n') continue;
+      out.append(QStringView(d + start, i - start));
+      out.append(QLatin1String("\r\n"));
+      if (d[i] == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
+      start = i + 1;
+    }
   }
   out.append(QStringView(d + start, size - start));
   if (open) out.append(QLatin1String("\r\n"));
   return out;
+}
+
+}  // namespace
+
+QString TUtils::TerminateLines(QString text) {
+  const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
+  const qint64 lone = LoneBreaks(d, text.size(), false);
+  if (lone == 0 && !OpenAtEnd(d, text.size())) return text;
+  return *Terminated(d, text.size(), lone, false);
 }
 
 QString TUtils::StrLine(QStringView text, int n) {
@@ -244,26 +279,40 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
-  QString text;
-  if (enc == TTextEncoding::Utf8) {
-    // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
-    std::optional<QString> utf8 = DecodeUtf8Strictly(body);
-    if (!utf8) return false;
-    text = std::move(*utf8);
-  } else {
-    if ((enc == TTextEncoding::Utf16LE || enc == TTextEncoding::Utf16BE) && body.size() % 2 != 0)
-      return false;
-    text = DecodeText(body, enc);
-  }
+  std::optional<QString> text;
+  // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
+  if (enc == TTextEncoding::Utf8) text = DecodeUtf8StrictlyUnlessStopped(body);
+  else if ((enc != TTextEncoding::Utf16LE && enc != TTextEncoding::Utf16BE) || body.size() % 2 == 0)
+    text = DecodeTextUnlessStopped(body, enc);
+  if (!text) return false;  // a stop as well
   bytes = QByteArray();  // the bytes go before the lines are mended
-  s = TerminateLines(std::move(text));
+  const char16_t* d = QStringView(*text).utf16();
+  const qint64 lone = LoneBreaks(d, text->size(), true);
+  if (lone < 0) return false;
+  if (lone == 0 && !OpenAtEnd(d, text->size())) {
+    s = std::move(*text);
+    return true;
+  }
+  std::optional<QString> mended = Terminated(d, text->size(), lone, true);
+  if (!mended) return false;
+  s = std::move(*mended);
   return true;
 }
 
 bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) {
   QByteArray bytes = EncodingPreamble(enc);
-  return AppendEncodedUnlessStopped(bytes, TerminateLines(s.toString()), enc) &&
-         WriteFileAtomic(NativePath(fileName), bytes) == 0;
+  // Each phase of a long text asks for a stop: the mending, the encoding
+  // and the write.
+  const char16_t* d = s.utf16();
+  const qint64 lone = LoneBreaks(d, s.size(), true);
+  if (lone < 0) return false;
+  if (lone == 0 && !OpenAtEnd(d, s.size())) {
+    if (!AppendEncodedUnlessStopped(bytes, s, enc)) return false;
+  } else {
+    const std::optional<QString> mended = Terminated(d, s.size(), lone, true);
+    if (!mended || !AppendEncodedUnlessStopped(bytes, *mended, enc)) return false;
+  }
+  return WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 
 // ---- colours --------------------------------------------------------------

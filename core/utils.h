@@ -84,7 +84,8 @@ public:
   static double ToDateTime(QStringView text);
 
   // Whole text file as CR LF-terminated lines; a byte-order mark of `enc`
-  // at the start is skipped. False (s empty) on any failure.
+  // at the start is skipped. False (s empty) on any failure, a run's stop
+  // included.
   static bool OpenStr(const QString& fileName, TTextEncoding enc, QString& s);
   // Writes s as CR LF-terminated lines in `enc` after its byte-order mark,
   // replacing the file atomically. False on any failure, a run's stop

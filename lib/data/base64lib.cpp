@@ -22,23 +22,34 @@ struct TDecodeTable {
 };
 constexpr TDecodeTable kDecode;
 
+// Characters decoded, or Latin-1 bytes widened, between two questions
+// whether the run is being stopped.
+constexpr qsizetype kUnitsPerStopPoll = qsizetype(4) << 20;
+
+// False, with nothing in `out`, when `stoppable` and the run is being stopped.
 template <class Ch>
-QByteArray DecodeUnits(const Ch* p, qsizetype n) {
-  QByteArray out;
+bool DecodeUnits(const Ch* p, qsizetype n, bool stoppable, QByteArray& out) {
+  out.clear();
   out.reserve(n / 4 * 3 + 3);
   unsigned acc = 0;
   int bits = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const auto c = static_cast<std::make_unsigned_t<Ch>>(p[i]);
-    if (c >= 128 || kDecode.v[c] < 0) continue;
-    acc = (acc << 6) | unsigned(kDecode.v[c]);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += char((acc >> bits) & 0xFF);
+  for (qsizetype i = 0; i < n;) {
+    if (stoppable && i > 0 && CutShortByStop()) {
+      out = QByteArray();
+      return false;
+    }
+    for (const qsizetype end = std::min(n, i + kUnitsPerStopPoll); i < end; ++i) {
+      const auto c = static_cast<std::make_unsigned_t<Ch>>(p[i]);
+      if (c >= 128 || kDecode.v[c] < 0) continue;
+      acc = (acc << 6) | unsigned(kDecode.v[c]);
+      bits += 6;
+      if (bits >= 8) {
+        bits -= 8;
+        out += char((acc >> bits) & 0xFF);
+      }
     }
   }
-  return out;
+  return true;
 }
 
 // Groups of three bytes encoded between two questions whether the run is
@@ -87,8 +98,39 @@ std::optional<QByteArray> Base64EncodeBytesUnlessStopped(QByteArrayView bytes) {
   return out;
 }
 
-QByteArray Base64Decode(QStringView text) { return DecodeUnits(text.utf16(), text.size()); }
-QByteArray Base64Decode(QByteArrayView text) { return DecodeUnits(text.data(), text.size()); }
+std::optional<QString> Base64TextUnlessStopped(QByteArrayView encoded, bool urlSafe) {
+  QString out;
+  out.reserve(encoded.size());
+  for (qsizetype at = 0; at < encoded.size(); at += kUnitsPerStopPoll) {
+    if (at > 0 && CutShortByStop()) return std::nullopt;
+    const QLatin1StringView part(encoded.sliced(at, std::min(kUnitsPerStopPoll, encoded.size() - at)));
+    if (!urlSafe) {
+      out.append(part);
+      continue;
+    }
+    QString url(part);
+    url.replace(QLatin1Char('+'), QLatin1Char('-')).replace(QLatin1Char('/'), QLatin1Char('_'));
+    url.remove(QLatin1Char('='));
+    out += url;
+  }
+  return out;
+}
+
+QByteArray Base64Decode(QStringView text) {
+  QByteArray out;
+  DecodeUnits(text.utf16(), text.size(), false, out);
+  return out;
+}
+QByteArray Base64Decode(QByteArrayView text) {
+  QByteArray out;
+  DecodeUnits(text.data(), text.size(), false, out);
+  return out;
+}
+std::optional<QByteArray> Base64DecodeUnlessStopped(QStringView text) {
+  QByteArray out;
+  if (!DecodeUnits(text.utf16(), text.size(), true, out)) return std::nullopt;
+  return out;
+}
 
 namespace {
 
@@ -119,30 +161,32 @@ std::optional<QByteArray> EncodedUtf8(QStringView text) {
   return Base64EncodeBytesUnlessStopped(bytes);
 }
 
-// Latin-1 text of encoded bytes; a stop (nothing encoded) fails it.
-TAsmData EncodedText(const std::optional<QByteArray>& b) {
-  return b ? Text(QString::fromLatin1(*b)) : Fail(2, Text(QString()));
+// The text of encoded bytes; a stop (nothing encoded) fails it.
+TAsmData EncodedText(const std::optional<QByteArray>& b, bool urlSafe = false) {
+  std::optional<QString> text;
+  if (b) text = Base64TextUnlessStopped(*b, urlSafe);
+  return text ? Text(std::move(*text)) : Fail(2, Text(QString()));
 }
 
 TAsmData Encode(TArgs a) { return EncodedText(EncodedUtf8(a[0].s)); }
+TAsmData UrlEncode(TArgs a) { return EncodedText(EncodedUtf8(a[0].s), true); }
 
-TAsmData UrlEncode(TArgs a) {
-  std::optional<QByteArray> encoded = EncodedUtf8(a[0].s);
-  if (!encoded) return Fail(2, Text(QString()));
-  QByteArray& b = *encoded;
-  b.replace('+', '-').replace('/', '_');
-  b.replace("=", "");
-  return Text(QString::fromLatin1(b));
+// The UTF-8 text of decoded bytes; a stop fails it with nothing.
+TAsmData DecodedText(QStringView encoded) {
+  std::optional<QString> text;
+  if (const std::optional<QByteArray> bytes = Base64DecodeUnlessStopped(encoded))
+    text = DecodeTextUnlessStopped(*bytes, TTextEncoding::Utf8);
+  return text ? Text(std::move(*text)) : Fail(1, Text(QString()));
 }
 
-TAsmData Decode(TArgs a) { return Text(QString::fromUtf8(Base64Decode(a[0].s))); }
+TAsmData Decode(TArgs a) { return DecodedText(a[0].s); }
 
 TAsmData UrlDecode(TArgs a) {
   QString t = a[0].s;
   t.replace(QLatin1Char('-'), QLatin1Char('+')).replace(QLatin1Char('_'), QLatin1Char('/'));
   // Padding is restored for form's sake; decoding skips it anyway.
   t += QString((4 - t.size() % 4) % 4, QLatin1Char('='));
-  return Text(QString::fromUtf8(Base64Decode(t)));
+  return DecodedText(t);
 }
 
 TAsmData IsValid(TArgs a) { return TAsmData::Number(Valid(a[0].s) ? 1 : 0); }
@@ -156,8 +200,9 @@ TAsmData EncodeFile(TArgs a) {
 
 TAsmData DecodeFile(TArgs a) {
   if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
-  if (WriteFileAtomic(NativePath(a[1].s), Base64Decode(a[0].s)) != 0)
-    return Fail(3, TAsmData::Number(0));
+  // A stop fails the decoding as it fails the write.
+  const std::optional<QByteArray> bytes = Base64DecodeUnlessStopped(a[0].s);
+  if (!bytes || WriteFileAtomic(NativePath(a[1].s), *bytes) != 0) return Fail(3, TAsmData::Number(0));
   return TAsmData::Number(1);
 }
 

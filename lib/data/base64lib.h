@@ -23,5 +23,11 @@ std::optional<QByteArray> Base64EncodeBytesUnlessStopped(QByteArrayView bytes);
 // dropped.
 QByteArray Base64Decode(QStringView text);
 QByteArray Base64Decode(QByteArrayView text);
+// The same for input of any length, asking for a stop between blocks of a
+// long input: nothing then.
+std::optional<QByteArray> Base64DecodeUnlessStopped(QStringView text);
+// Encoded bytes as text (with "-" for "+", "_" for "/" and no "=" when
+// `urlSafe`), made in blocks between which a stop is asked for: nothing then.
+std::optional<QString> Base64TextUnlessStopped(QByteArrayView encoded, bool urlSafe = false);
 
 void RegisterBase64Lib(TFunctionTable& table);

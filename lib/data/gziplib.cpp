@@ -109,9 +109,12 @@ TAsmData CompressText(const QString& text, int level) {
   QByteArray bytes, z;
   if (!AppendEncodedUnlessStopped(bytes, text, TTextEncoding::Utf8) || !ZlibCompressBytes(bytes, level, z))
     return Fail(1, Text(QString()));
-  const std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(z);
-  if (!encoded) return Fail(1, Text(QString()));
-  return Text(QString::fromLatin1(*encoded));
+  std::optional<QByteArray> encoded = Base64EncodeBytesUnlessStopped(z);
+  z = QByteArray();
+  std::optional<QString> packed;
+  if (encoded) packed = Base64TextUnlessStopped(*encoded);
+  if (!packed) return Fail(1, Text(QString()));
+  return Text(std::move(*packed));
 }
 
 // Streams one file through a zlib stream into a new file that replaces the
@@ -153,8 +156,11 @@ TAsmData GzipEx(TArgs a) {
 TAsmData Gunzip(TArgs a) {
   if (a[0].s.isEmpty()) return Text(QString());
   QByteArray raw;
-  if (!ZlibDecompressBytes(Base64Decode(a[0].s), raw)) return Fail(2, Text(QString()));
-  return Text(QString::fromUtf8(raw));
+  const std::optional<QByteArray> packed = Base64DecodeUnlessStopped(a[0].s);
+  if (!packed || !ZlibDecompressBytes(*packed, raw)) return Fail(2, Text(QString()));
+  std::optional<QString> text = DecodeTextUnlessStopped(raw, TTextEncoding::Utf8);
+  if (!text) return Fail(2, Text(QString()));
+  return Text(std::move(*text));
 }
 TAsmData GzipFile(TArgs a) { return TransformFile(a, TZlibStream::Compress, Z_DEFAULT_COMPRESSION); }
 TAsmData GzipFileEx(TArgs a) {

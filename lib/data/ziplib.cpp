@@ -5,6 +5,7 @@
 #include "core/fileio.h"
 #include "core/interrupt.h"
 #include "core/stopsignals.h"
+#include "core/textencoding.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
 
@@ -113,7 +114,10 @@ TAsmData ZipAddStr(TArgs a) {
   TZipArchive* zip = ArchiveArg(a[0]);
   if (!zip) return Fail(1, Num(0));
   if (a[2].s.isEmpty()) return Fail(4, Num(0));
-  return zip->AddBytes(a[1].s.toUtf8(), a[2].s) ? Num(1) : Fail(5, Num(0));
+  // A stop while the text is encoded drops the entry, as one while it is added.
+  QByteArray bytes;
+  if (!AppendEncodedUnlessStopped(bytes, a[1].s, TTextEncoding::Utf8)) return Fail(5, Num(0));
+  return zip->AddBytes(bytes, a[2].s) ? Num(1) : Fail(5, Num(0));
 }
 
 TAsmData ZipExtract(TArgs a) {
@@ -160,7 +164,9 @@ TAsmData ZipRead(TArgs a) {
   const TZipEntry* e = zip->Find(a[1].s);
   QByteArray data;
   if (!e || !zip->ReadEntry(*e, data)) return Fail(2, Text(QString()));
-  return Text(QString::fromUtf8(data));
+  std::optional<QString> text = DecodeTextUnlessStopped(data, TTextEncoding::Utf8);
+  if (!text) return Fail(2, Text(QString()));
+  return Text(std::move(*text));
 }
 
 TAsmData ZipFileSize(TArgs a) {

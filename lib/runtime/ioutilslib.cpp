@@ -561,9 +561,10 @@ QString ReadText(const QString& basicPath, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::Input);
   QByteArray data;
   if (const int err = ReadWholeFile(path, data)) FailOpen(err);
-  QString text = DecodeTextSkippingPreamble(data, enc);
-  if (text.size() > TUtils::MaxTextLength) FailOpen(EFBIG);
-  return text;
+  std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(data, enc);
+  if (!text) FailOpen(EINTR);  // as a read cut short
+  if (text->size() > TUtils::MaxTextLength) FailOpen(EFBIG);
+  return std::move(*text);
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {

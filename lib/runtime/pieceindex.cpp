@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/interrupt.h"
+
 TPiece TPieceIndex::Find(const QString& s, const QString& d, int n) {
   if (THeld* held = Lookup(s, d)) return held->walk.To(s, d, n, FStep);
   FScratch.Reset();
@@ -49,6 +51,9 @@ TPiece TPieceIndex::TWalk::To(QStringView s, QStringView d, qint64 n, TStep step
   // On from the nearest start known at or before piece n: in the block,
   // else at the mark of n's block, else at the furthest mark.
   if (j != base && (j <= last || base != last)) Open(std::min(j, last));
+  // A walk over many short pieces asks for a stop now and then, and ends at
+  // one as "no such piece"; what it learnt stays true.
+  TStopPoll stop(kBlock * 64);
   for (;;) {
     const qint64 i = n - base * kBlock;
     if (i < qint64(block.size())) return block[i];
@@ -64,6 +69,7 @@ TPiece TPieceIndex::TWalk::To(QStringView s, QStringView d, qint64 n, TStep step
     const TPieceEnd e = step(s, d, after);
     block.push_back({after, e.end});
     after = e.next;
+    if (stop()) return {};
   }
 }
 

@@ -152,14 +152,19 @@ private:
   TStopPoll FStop{1};
 };
 
+// A text with many matches takes many short searches, which ask for no
+// stop: the loops over the matches ask once every so many of them.
+constexpr unsigned kMatchesPerStopPoll = 1u << 16;
+
 // Occurrences of t in s from the left, without overlap; -1 when a stop cut
 // the count short.
 qint64 CountNonOverlapping(QStringView s, QStringView t) {
   if (t.isEmpty() || t.size() > s.size()) return 0;
   TSearch search(t);
+  TStopPoll stop(kMatchesPerStopPoll);
   qint64 count = 0;
-  for (qsizetype i = search.In(s); i >= 0; i = search.In(s, i + t.size())) ++count;
-  return search.Stopped() ? -1 : count;
+  for (qsizetype i = search.In(s); i >= 0 && !stop(); i = search.In(s, i + t.size())) ++count;
+  return search.Stopped() || stop.Stopped() ? -1 : count;
 }
 
 // ---- case and trimming ------------------------------------------------------
@@ -487,23 +492,24 @@ QString ReplaceAll(const QString& s, const QString& from, const QString& to, Qt:
   TSearch search(from, cs);
   qsizetype hit = search.In(s);
   if (hit < 0) return s;
+  TStopPoll stop(kMatchesPerStopPoll);
   qint64 size = s.size();
   if (to.size() > from.size()) {
     qint64 count = 0;
-    for (qsizetype i = hit; i >= 0; i = search.In(s, i + from.size())) ++count;
-    if (search.Stopped()) return s;
+    for (qsizetype i = hit; i >= 0 && !stop(); i = search.In(s, i + from.size())) ++count;
+    if (search.Stopped() || stop.Stopped()) return s;
     size += count * (qint64(to.size()) - from.size());
     TUtils::CheckTextLength(size, who);
   }
   QString r;
   r.reserve(qsizetype(size));
   qsizetype pos = 0;
-  for (; hit >= 0; hit = search.In(s, pos)) {
+  for (; hit >= 0 && !stop(); hit = search.In(s, pos)) {
     r.append(QStringView(s).sliced(pos, hit - pos));
     r.append(to);
     pos = hit + from.size();
   }
-  if (search.Stopped()) return s;
+  if (search.Stopped() || stop.Stopped()) return s;
   r.append(QStringView(s).sliced(pos));
   return r;
 }

@@ -330,11 +330,17 @@ void TStrList::SetValueAt(int i, const QString& value) {
 
 QString TStrList::Text() const {
   QString r;
+  JoinItems(r, nullptr);
+  return r;
+}
+
+bool TStrList::JoinItems(QString& r, TStopPoll* stop) const {
   for (int i = 0; i < Count(); ++i) {
+    if (stop && (*stop)()) return false;
     r += FItems.at(i);
     if (i + 1 < Count() || TrailingLineBreak) r += LineBreak;
   }
-  return r;
+  return true;
 }
 
 // The adds of a load (SetText, SetDelimitedText), made inside its update
@@ -448,9 +454,12 @@ void TStrList::SetText(QStringView text) {
   TLoad load(*this);
   TStopPoll stop = LoadPoll(FSorted);
   if (LineBreak == u"\r\n") {
-    for (const QString& line : TUtils::SplitLines(text)) {
-      if (stop()) break;
-      load.Add(line);
+    // Line by line as TUtils::SplitLines cuts them, each added as it is cut.
+    for (qsizetype start = 0; start < text.size() && !stop();) {
+      const TPieceEnd line = TUtils::LineEnd(text, start);
+      load.Add(text.sliced(start, line.end - start).toString());
+      if (line.next < 0) break;
+      start = line.next;
     }
     load.End();
     return;
@@ -540,16 +549,22 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
   load.End();
 }
 
-QByteArray TStrList::SaveToBytes(TTextEncoding enc) const {
+std::optional<QByteArray> TStrList::SaveToBytes(TTextEncoding enc) const {
+  QString text;
+  TStopPoll stop(4096);
+  if (!JoinItems(text, &stop)) return std::nullopt;
   QByteArray bytes = WriteBOM ? EncodingPreamble(enc) : QByteArray();
-  bytes += EncodeText(Text(), enc);
+  if (!AppendEncodedUnlessStopped(bytes, text, enc)) return std::nullopt;
   return bytes;
 }
 
 void TStrList::LoadFromBytes(QByteArrayView bytes, TTextEncoding enc) {
+  // A stop while the bytes are decoded leaves the list as it was.
+  const std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(bytes, enc);
+  if (!text) return;
   TUpdateBracket bracket(*this);
   Encoding = enc;
-  SetText(DecodeTextSkippingPreamble(bytes, enc));
+  SetText(*text);
 }
 
 void TStrList::SetCapacity(int capacity) {
@@ -910,7 +925,9 @@ int LoadFile(TStrList& l, const QString& basicPath, TTextEncoding enc) {
 }
 int SaveFile(TStrList& l, const QString& basicPath, TTextEncoding enc) {
   const QString path = NativePath(basicPath);
-  if (const int err = WriteFileAtomic(path, l.SaveToBytes(enc)))
+  const std::optional<QByteArray> bytes = l.SaveToBytes(enc);
+  // A stop fails the save as it fails the write.
+  if (const int err = bytes ? WriteFileAtomic(path, *bytes) : EINTR)
     throw EBasicError(FileCreateErrorText(path, err));
   return l.Count();
 }
@@ -943,7 +960,9 @@ TAsmData LoadFromStream(TArgs a) {
 }
 TAsmData SaveToStream(TArgs a) {
   TListCall l(a, u"##$", "strings_savetostream");
-  StreamArg(a, "strings_savetostream")->Write(l->SaveToBytes(EncodingFromName(a[2].s)));
+  TBasMemoryStream* s = StreamArg(a, "strings_savetostream");
+  // Nothing is written after a stop.
+  if (const std::optional<QByteArray> bytes = l->SaveToBytes(EncodingFromName(a[2].s))) s->Write(*bytes);
   return Num(l->Count());
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/eventbridge.h"
 #include "core/handles.h"
+#include "core/interrupt.h"
 #include "core/textencoding.h"
 #include "core/value.h"
 
@@ -66,8 +67,11 @@ public:
   QString DelimitedText(QChar delimiter, QChar quote, bool strict) const;
   void SetDelimitedText(QStringView text, QChar delimiter, QChar quote, bool strict);
 
-  // Bytes of the line text form, with the byte-order mark when WriteBOM.
-  QByteArray SaveToBytes(TTextEncoding enc) const;
+  // Bytes of the line text form, with the byte-order mark when WriteBOM;
+  // nothing when a run's stop cut a long one short.
+  std::optional<QByteArray> SaveToBytes(TTextEncoding enc) const;
+  // A stop while the bytes are decoded leaves the list as it was; one while
+  // they are split keeps the lines made so far.
   void LoadFromBytes(QByteArrayView bytes, TTextEncoding enc);
 
   int Capacity() const { return FCapacity; }
@@ -101,6 +105,8 @@ private:
   void Grow();
   bool SortItems(QStringList& items) const;  // false when stopped, `items` untouched
   class TLoad;  // the adds of a load
+  // Appends the line text form to r; false when `stop` said yes.
+  bool JoinItems(QString& r, TStopPoll* stop) const;
 
   QStringList FItems;
   int FCapacity = 0;

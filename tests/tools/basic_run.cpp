@@ -105,10 +105,21 @@ TRead ReadUtf8(const QString& path, QString& text) {
   return TRead::Ok;
 }
 
+// Line by line in blocks, not as one text: a console at the text cap would
+// take as much again and the time to join it.
 void WriteLines(const TLineList& console) {
-  const QByteArray out = console.Text().toUtf8();
+  QByteArray out;
+  const QStringList& lines = console.Lines();
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += lines[i].toUtf8();
+    if (out.size() >= (qsizetype(1) << 20)) {
+      std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
+      out.clear();
+    }
+  }
+  out += '\n';
   std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
-  std::fputc('\n', stdout);
   std::fflush(stdout);
 }
 

@@ -231,4 +231,92 @@ check_dir_move() {
   rm -rf "$shm"
 }
 check_dir_move
+
+# ---- long phases of one call ----
+# A call's long phases (building a result, mending lines, decoding,
+# splitting into lines) ask for a stop as well. Each program makes its
+# input, times one whole call into "took" (milliseconds), then makes the
+# same call again after the marker: the signal, early in that call, must
+# end the run in less than a quarter of the time of a whole call, with what
+# the first call wrote whole and nothing half-written beside it.
+phase_timed() {  # $1: the call; the input a$ is made before
+  printf '%s\n' "t = now()" "$1" \
+    'x = file_writealltext("took", str$(int((now() - t) * 86400000)))' "$ready" "$1"
+}
+{ echo 'a$ = mulstring$(mulstring$("a", 4096), 4096)'; phase_timed 'b$ = replacestr$(a$, "a", "bc")'; } >"$scratch/phase_replace.bas"
+{ echo 'a$ = mulstring$(mulstring$("a", 8192), 8192)'; phase_timed 'n = countstr(a$, "a")'; } >"$scratch/phase_count.bas"
+{ echo 'a$ = mulstring$(mulstring$("line" + chr$(10), 4096), 1024)'; phase_timed 'b$ = savetext$("saved.txt", "utf-8", a$)'; } >"$scratch/phase_save.bas"
+{ echo 'a$ = mulstring$(mulstring$("line" + chr$(13) + chr$(10), 4096), 512)'
+  echo 'x = file_writealltext("lines.txt", a$)'
+  echo 'a$ = ""'
+  echo 'l# = strings#()'
+  echo 't = now()'
+  echo 'n = strings_load(l#, "lines.txt")'
+  echo 'x = file_writealltext("took", str$(int((now() - t) * 86400000)))'
+  echo 'x = strings_free(l#)'  # its lines are not freed after the signal
+  echo 'l# = strings#()'
+  echo "$ready"
+  echo 'n = strings_load(l#, "lines.txt")'; } >"$scratch/phase_load.bas"
+# Bytes decoded with no read before them, in two streams of the same file.
+{ echo 'x = file_writealltext("text.txt", mulstring$(mulstring$("text" + chr$(233), 4096), 4096), "ansi")'
+  echo 'l# = strings#()'
+  echo 's# = file_readallbytes#("text.txt")'
+  echo 't = now()'
+  echo 'n = strings_loadfromstream(l#, s#, "ansi")'
+  echo 'x = file_writealltext("took", str$(int((now() - t) * 86400000)))'
+  echo 's# = file_readallbytes#("text.txt")'
+  echo "$ready"
+  echo 'n = strings_loadfromstream(l#, s#, "ansi")'; } >"$scratch/phase_decode.bas"
+{ echo 'a$ = b64encode$(mulstring$(mulstring$("a", 8192), 4096))'; phase_timed 'b$ = b64decode$(a$)'; } \
+  >"$scratch/phase_b64.bas"
+# Printed whole, a long text would fill the console the runner prints at
+# its end: cut short, only its first part is there.
+{ echo 'a$ = mulstring$(mulstring$("printed" + chr$(13) + chr$(10), 4096), 1024)'; echo "$ready"; echo 'PRINT a$'; } \
+  >"$scratch/phase_print.bas"
+# $1: signal, $2: program; the files its directory may hold at the end.
+check_phase() {
+  local sig=$1 prog=$2 dir=$scratch/$1-$2 pid status waited=0 start elapsed took left
+  shift 2
+  mkdir "$dir"
+  (cd "$dir" && exec "$runner" --wait 600 "$scratch/$prog.bas" >out 2>err) &
+  pid=$!
+  while [ ! -f "$dir/ready" ] && [ $waited -lt 1200 ] && kill -0 $pid 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 0.2
+  start=$(date +%s%N)
+  kill -s "$sig" $pid
+  for _ in $(seq 3000); do
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.02
+  done
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  kill -0 $pid 2>/dev/null && kill -s KILL $pid
+  wait $pid
+  status=$?
+  local want=$((128 + $(kill -l "$sig")))
+  [ "$status" -eq $want ] || report "$sig during $prog.bas: exit $status (want $want)" "$dir/out" "$dir/err"
+  left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e took "${@/#/-e}")
+  [ -z "$left" ] || report "$sig during $prog.bas: left [$left]"
+  if [ -f "$dir/took" ]; then
+    took=$(tr -cd 0-9 <"$dir/took")  # after the byte-order mark
+    [ $((elapsed * 4)) -lt "$took" ] ||
+      report "$sig during $prog.bas: ended $elapsed ms after the signal, a whole call takes $took ms"
+  fi
+}
+check_phase TERM phase_replace
+check_phase INT phase_count
+check_phase HUP phase_save saved.txt
+check_phase TERM phase_load lines.txt
+check_phase TERM phase_decode text.txt
+check_phase INT phase_b64
+check_phase TERM phase_print
+# The saved file is the first call's, whole.
+[ "$(stat -c %s "$scratch/HUP-phase_save/saved.txt" 2>/dev/null)" = $((3 + 4194304 * 6)) ] ||
+  report "savetext\$ cut short: saved.txt is not the first call's" "$scratch/HUP-phase_save/err"
+# A few slices of the 4194304 lines printed at most.
+printed=$(grep -c '^printed' "$scratch/TERM-phase_print/out")
+[ "$printed" -gt 0 ] && [ "$printed" -lt 1048576 ] ||
+  report "PRINT cut short: $printed of 4194304 lines printed" "$scratch/TERM-phase_print/err"
 exit $fail

@@ -115,28 +115,37 @@ TEST_F(Base64Test, Files) {
   }
 }
 
-TEST_F(Base64Test, AStopEndsALongEncoding) {
+TEST_F(Base64Test, AStopEndsALongEncodingOrDecoding) {
   // More than one block of groups between two questions, and of pieces of
-  // the file read.
+  // the file read; the encoded text is longer than a block of characters.
   QByteArray bytes(4 << 20, Qt::Uninitialized);
   for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char('a' + i % 26);
-  const QString text = QString::fromLatin1(bytes);
+  const QString text = QString::fromLatin1(bytes), encoded = Base64Encode(bytes);
   QTemporaryDir dir;
-  const QString bin = dir.filePath(QStringLiteral("data.bin"));
+  const QString bin = dir.filePath(QStringLiteral("data.bin")), out = dir.filePath(QStringLiteral("out.bin"));
   WriteBytes(bin, bytes);
   std::atomic<std::uint8_t> halt{0};
   {
     TMachineRun run(halt, 0);
     RequestStop();
     const struct { const char* key; const QString& arg; double code; } cases[] = {
-        {"b64encode$@$", text, 2}, {"b64urlencode$@$", text, 2}, {"b64encodefile$@$", bin, 3}};
+        {"b64encode$@$", text, 2},    {"b64urlencode$@$", text, 2}, {"b64encodefile$@$", bin, 3},
+        {"b64decode$@$", encoded, 1}, {"b64urldecode$@$", encoded, 1}};
     for (const auto& c : cases) {
       EXPECT_EQ(Str(c.key, {S(c.arg)}), QString()) << c.key;
       EXPECT_EQ(Error(), c.code) << c.key;
     }
+    EXPECT_EQ(Num("b64decodefile@$$", {S(encoded), S(out)}), 0);
+    EXPECT_EQ(Error(), 3);
+    EXPECT_FALSE(QFile::exists(out));
   }
-  EXPECT_EQ(Str("b64encode$@$", {S(text)}), Base64Encode(bytes));
-  EXPECT_EQ(Str("b64encodefile$@$", {S(bin)}), Base64Encode(bytes));
+  EXPECT_EQ(Str("b64encode$@$", {S(text)}), encoded);
+  EXPECT_EQ(Str("b64encodefile$@$", {S(bin)}), encoded);
+  QString url = encoded;
+  url.replace(u'+', u'-').replace(u'/', u'_').remove(u'=');
+  EXPECT_EQ(Str("b64urlencode$@$", {S(text)}), url);
+  EXPECT_EQ(Str("b64decode$@$", {S(encoded)}), text);
+  EXPECT_EQ(Num("b64decodefile@$$", {S(encoded), S(out)}), 1);
 }
 
 }  // namespace

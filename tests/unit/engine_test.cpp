@@ -25,6 +25,8 @@ TAsmData ActiveNow(TArgs) {
 }
 TAsmData NulText(TArgs) { return TAsmData::Text(QStringLiteral("AB") + QChar(0) + QStringLiteral("C")); }
 TAsmData LineFeed(TArgs) { return TAsmData::Text(QStringLiteral("\n")); }
+QString gLongText;
+TAsmData LongText(TArgs) { return TAsmData::Text(gLongText); }
 TAsmData StopNow(TArgs) {
   RequestStop();
   return TAsmData::Number(0);
@@ -50,6 +52,7 @@ struct EngineTest : ::testing::Test {
     engine.Functions().Add(QStringLiteral("active@"), &ActiveNow);
     engine.Functions().Add(QStringLiteral("nultext$@"), &NulText);
     engine.Functions().Add(QStringLiteral("lf$@"), &LineFeed);
+    engine.Functions().Add(QStringLiteral("longtext$@"), &LongText);
     engine.Functions().Add(QStringLiteral("callback@$n"), &CallBack);
     engine.Functions().Add(QStringLiteral("stopnow@"), &StopNow);
     engine.Functions().Add(QStringLiteral("failafterstop@n"), &FailAfterStop);
@@ -101,6 +104,34 @@ TEST_F(EngineTest, OutputContinuesLinesAndSplitsAtBreaks) {
   Run(QStringLiteral("PRINT \"x\"\nCLS\n"));
   EXPECT_TRUE(out.Lines().isEmpty());
   EXPECT_EQ(hooks, 5);  // CLS does not call the hook
+}
+
+// A long text prints in slices of 2^20 characters, the list changing once a
+// slice rather than once a line: a CR LF across the first slice's end, a
+// surrogate pair across the second's and a line across the third's print
+// as in one piece. A stop ends the print after the slice it came in.
+TEST_F(EngineTest, ALongTextPrintsInSlicesThatEndAtAStop) {
+  constexpr qsizetype slice = qsizetype(1) << 20;
+  gLongText = QString(slice - 1, u'a') + u"\r\n";
+  gLongText += QString(2 * slice - gLongText.size(), u'b') + QString::fromUtf16(u"\U0001F600") +
+               QString(slice, u'c') + u"\n";
+  for (int i = 0; i < 5000; ++i) gLongText += u"line\r";
+  QStringList want = QString(gLongText).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n').split(u'\n');
+  want.first().prepend(u"before");
+  int changes = 0;
+  out.OnChanged = [&] { ++changes; };
+  EXPECT_EQ(Run(QStringLiteral("PRINT \"before\"\nPRINT longtext$()\n")), want);
+  EXPECT_LE(changes, 8);
+
+  out.Clear();
+  changes = 0;
+  out.OnChanged = [&] {
+    if (++changes == 1) RequestStop();
+  };
+  Run(QStringLiteral("PRINT longtext$()\nPRINT \"after\"\n"));
+  EXPECT_TRUE(engine.Stopped());
+  EXPECT_EQ(out.Lines(), QStringList{want.first().mid(6)});
+  gLongText.clear();
 }
 
 TEST_F(EngineTest, UserFunctionsByKeyNestAndShareGlobals) {

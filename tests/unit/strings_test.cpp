@@ -540,6 +540,11 @@ TEST(StrLib, LinesAndWordsWalkedBackward) {
 TEST(StrLib, SearchesEndAtAStop) {
   const QString pattern = QStringLiteral("b") + QString(4095, u'a'), filler(60000, u'a');
   const QString ahead = filler + pattern + u"z", behind = pattern + filler;
+  // Many matches, each found by a short search: the loops over them ask
+  // for a stop (replacestr$ counts them first, replacetext$ here does not).
+  const QString many(200000, u'a');
+  // The same for a walk to a far line or field.
+  const QString lines = QStringLiteral("x\n").repeated(200000), words = QStringLiteral("w ").repeated(200000);
   struct TCase {
     const char* key;
     std::vector<Arg> args;
@@ -556,6 +561,11 @@ TEST(StrLib, SearchesEndAtAStop) {
       {"word$@$n$", {ahead, 2, pattern}, u"", u"z"},
       {"replacestr$@$$$", {ahead, pattern, u"X"}, ahead, QString(filler + u"Xz")},
       {"replacetext$@$$$", {ahead, pattern, u"X"}, ahead, QString(filler + u"Xz")},
+      {"countstr@$$", {many, u"a"}, 0, 200000},
+      {"replacestr$@$$$", {many, u"a", u"bc"}, many, QStringLiteral("bc").repeated(200000)},
+      {"replacetext$@$$$", {many, u"A", u""}, many, u""},
+      {"line$@$n", {lines, 150000}, u"", u"x"},
+      {"word$@$n$", {words, 150000, u" "}, u"", u"w"},
   };
   auto same = [](const TAsmData& r, const Want& w) { return w.text ? r.s == w.s : r.n == w.n; };
   std::atomic<std::uint8_t> halt{0};

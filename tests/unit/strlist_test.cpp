@@ -456,4 +456,33 @@ TEST_F(StrListTest, AStopCutsSortsAndSortedLoadsShort) {
   EXPECT_NE(Items(sorted), sortedBefore);
 }
 
+// A stop while a long stream is decoded leaves the list as it was; one while
+// a long list is joined for a save writes nothing. After the run both go.
+TEST_F(StrListTest, AStopEndsTheDecodingOfALoadAndTheTextOfASave) {
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/long.txt";
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("line\r\n").repeated(1 << 20));  // more than one slice
+  }
+  const THandle stream = Hnd("file_readallbytes#@$", {S(path)});
+  const THandle l = NewList({"kept"}), many = NewList();
+  Call("strings_text@#$", {H(many), S(QStringLiteral("item\r\n").repeated(10000))});
+  Call("strings_writebom@#n", {H(many), N(0)});
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    RequestStop();
+    EXPECT_EQ(Num("strings_loadfromstream@##$", {H(l), H(stream), S("utf8")}), 1);
+    EXPECT_EQ(Items(l), QStringList({"kept"}));
+    Call("strings_savetostream@##$", {H(many), H(stream), S("utf8")});
+    EXPECT_EQ(ResolveMemoryStream(stream)->Data.size(), 6 << 20);
+  }
+  ResolveMemoryStream(stream)->Position = 0;
+  EXPECT_EQ(Num("strings_loadfromstream@##$", {H(l), H(stream), S("utf8")}), 1 << 20);
+  Call("strings_savetostream@##$", {H(many), H(stream), S("utf8")});
+  EXPECT_EQ(ResolveMemoryStream(stream)->Data.size(), (6 << 20) + 60000);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Text encodings named by BASIC programs: the name rule and the byte forms.
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "core/interrupt.h"
 #include "core/textencoding.h"
 
 namespace {
@@ -57,6 +60,40 @@ TEST(TextEncoding, EncodedInSlicesAsWhole) {
       EXPECT_EQ(bytes, EncodingPreamble(enc) + EncodeText(text, enc)) << int(enc) << " " << text.size();
     }
   }
+}
+
+// Decoded in slices, bytes decode as in one piece: UTF-8 sequences whole,
+// cut off or stray across a slice's end, a byte-order mark right at it, a
+// stretch with no place to cut, UTF-16 with an odd last byte. A stop gives
+// nothing, but bytes of one slice never ask.
+TEST(TextEncoding, DecodedInSlicesAsWhole) {
+  constexpr qsizetype slice = kDecodeSliceBytes;
+  const QByteArray tails[] = {"\xF0\x9F\x98\x80\xC3\xA9z", "\xE2\x82\xACx\xE2\x82", "\xE2\x82x\x80\x80\xBFy",
+                              "\xF0\x9F\xC3\xA9\xF0\x9F\x98", "\xEF\xBB\xBF\xEF\xBB\xBFq", "\xC0\xAF\xF5\x80" "a"};
+  auto same = [](const QByteArray& bytes, TTextEncoding enc) {
+    const std::optional<QString> text = DecodeTextUnlessStopped(bytes, enc);
+    EXPECT_TRUE(text && *text == DecodeText(bytes, enc)) << int(enc) << " " << bytes.size();
+  };
+  for (const QByteArray& tail : tails) {
+    for (qsizetype back = 1; back <= 4; ++back) {
+      const QByteArray bytes = QByteArray(slice - back, 'a') + tail + "b" + tail;
+      same(bytes, TTextEncoding::Utf8);
+      EXPECT_EQ(DecodeUtf8StrictlyUnlessStopped(bytes), DecodeUtf8Strictly(bytes)) << back;
+    }
+  }
+  same(QByteArray(slice - 100, 'a') + QByteArray(slice, '\x80') + "\xC3\xA9", TTextEncoding::Utf8);
+  for (TTextEncoding enc : {TTextEncoding::Utf16LE, TTextEncoding::Ansi})
+    same(QByteArray(2 * slice + 1, '\xE9'), enc);  // odd for UTF-16
+  const QByteArray valid = QByteArray(slice - 2, 'a') + "\xF0\x9F\x98\x80" + QByteArray(slice, 'b');
+  EXPECT_EQ(DecodeUtf8StrictlyUnlessStopped(valid), DecodeUtf8Strictly(valid));
+  ASSERT_TRUE(DecodeUtf8Strictly(valid).has_value());
+
+  std::atomic<std::uint8_t> halt{0};
+  TMachineRun run(halt, 0);
+  RequestStop();
+  EXPECT_FALSE(DecodeTextUnlessStopped(valid, TTextEncoding::Utf8).has_value());
+  EXPECT_FALSE(DecodeUtf8StrictlyUnlessStopped(valid).has_value());
+  EXPECT_EQ(DecodeTextSkippingPreambleUnlessStopped("\xEF\xBB\xBFshort", TTextEncoding::Utf8), QStringLiteral("short"));
 }
 
 TEST(TextEncoding, NamedCharacterSets) {
