@@ -190,6 +190,72 @@ check INT sql
 check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
+# A regular-expression search that backtracks at every place it may start
+# (about a minute over 200,000 letters in one search) ends at the signal;
+# so does the end of a program that holds millions of JSON values, which
+# leaves them to the system rather than freeing them one by one. The
+# program times the freeing of as many values itself: the end after the
+# signal must take well under that.
+cat >"$scratch/regex.bas" <<BAS
+$head
+a\$ = "a"
+FOR i = 1 TO 18
+  a\$ = a\$ + a\$
+NEXT
+a\$ = mid\$(a\$, 1, 200000)
+$ready
+PRINTLN regex_count("(?=(a+))\\1\\d", a\$)
+PRINTLN "searched"
+BAS
+cat >"$scratch/json.bas" <<BAS
+$head
+q\$ = chr\$(34)
+s\$ = "{" + q\$ + "a" + q\$ + ":1},"
+FOR i = 1 TO 17
+  s\$ = s\$ + s\$
+NEXT
+s\$ = "[" + s\$ + "1]"
+kept# = json_parse#(s\$)
+gone# = json_parse#("{" + q\$ + "b" + q\$ + ":" + s\$ + "}")
+t = now()
+x# = json_remove#(gone#, "b")
+x = file_writealltext("free-ms", str\$(millisecondsbetween(now(), t)))
+$ready
+WHILE 1 = 1
+WEND
+BAS
+# $1: signal, $2: program; the end must come within $3 seconds of the
+# signal ("free" for the time json.bas reports / 2).
+check_prompt() {
+  local dir=$scratch/$1-$2-prompt pid status waited=0 t0 ms limit
+  mkdir "$dir"
+  (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
+  pid=$!
+  while [ ! -f "$dir/ready" ] && [ $waited -lt 1200 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 0.3
+  if [ "$3" = free ]; then limit=$(( $(cat "$dir/free-ms") / 2 )); else limit=$(( $3 * 1000 )); fi
+  t0=$(date +%s%N)
+  kill -s "$1" $pid
+  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt $((limit + 5000)) ]; do
+    sleep 0.02
+  done
+  ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  kill -0 $pid 2>/dev/null && kill -s KILL $pid
+  wait $pid
+  status=$?
+  local want=$((128 + $(kill -l "$1")))
+  if [ "$status" -ne $want ] || [ "$ms" -gt "$limit" ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
+     [ "$(cat "$dir/out")" != changed ]; then
+    report "$1 during $2.bas: exit $status (want $want) after $ms ms (at most $limit)" \
+      "$dir/sig.ini" "$dir/out" "$dir/err" "$dir/free-ms"
+  fi
+}
+check_prompt TERM regex 2
+check_prompt INT regex 2
+check_prompt TERM json free
 check_input TERM fifo
 check_input INT fifo
 check_input HUP pipe
