@@ -191,11 +191,12 @@ check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
 # A regular-expression search that backtracks at every place it may start
-# (about a minute over 200,000 letters in one search) ends at the signal;
-# so does the end of a program that holds millions of JSON values, which
-# leaves them to the system rather than freeing them one by one. The
-# program times the freeing of as many values itself: the end after the
-# signal must take well under that.
+# (about a minute over 200,000 letters in one search) ends at the signal.
+# So does a program that holds many JSON values, leaving them to the
+# system rather than freeing them one by one: its end after the signal
+# takes about what the end of a program holding a few takes, well under
+# the time the program itself measures for freeing as many (in a build
+# where freeing is slow enough to tell, such as the sanitizer's).
 cat >"$scratch/regex.bas" <<BAS
 $head
 a\$ = "a"
@@ -207,11 +208,12 @@ $ready
 PRINTLN regex_count("(?=(a+))\\1\\d", a\$)
 PRINTLN "searched"
 BAS
-cat >"$scratch/json.bas" <<BAS
+for size in 19 1; do
+  cat >"$scratch/json$size.bas" <<BAS
 $head
 q\$ = chr\$(34)
 s\$ = "{" + q\$ + "a" + q\$ + ":1},"
-FOR i = 1 TO 17
+FOR i = 1 TO $size
   s\$ = s\$ + s\$
 NEXT
 s\$ = "[" + s\$ + "1]"
@@ -224,10 +226,12 @@ $ready
 WHILE 1 = 1
 WEND
 BAS
-# $1: signal, $2: program; the end must come within $3 seconds of the
-# signal ("free" for the time json.bas reports / 2).
-check_prompt() {
-  local dir=$scratch/$1-$2-prompt pid status waited=0 t0 ms limit
+done
+# $1: signal, $2: program; sets ms to the time from the signal to the end
+# (at most $3 ms, then the runner is killed) and dir to the run's folder.
+ended_after() {
+  local pid status waited=0 t0 want=$((128 + $(kill -l "$1")))
+  dir=$scratch/$1-$2-prompt
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
   pid=$!
@@ -236,26 +240,32 @@ check_prompt() {
     waited=$((waited + 1))
   done
   sleep 0.3
-  if [ "$3" = free ]; then limit=$(( $(cat "$dir/free-ms") / 2 )); else limit=$(( $3 * 1000 )); fi
   t0=$(date +%s%N)
   kill -s "$1" $pid
-  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt $((limit + 5000)) ]; do
+  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$3" ]; do
     sleep 0.02
   done
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   kill -0 $pid 2>/dev/null && kill -s KILL $pid
   wait $pid
   status=$?
-  local want=$((128 + $(kill -l "$1")))
-  if [ "$status" -ne $want ] || [ "$ms" -gt "$limit" ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
+  if [ "$status" -ne $want ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
      [ "$(cat "$dir/out")" != changed ]; then
-    report "$1 during $2.bas: exit $status (want $want) after $ms ms (at most $limit)" \
-      "$dir/sig.ini" "$dir/out" "$dir/err" "$dir/free-ms"
+    report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
   fi
 }
-check_prompt TERM regex 2
-check_prompt INT regex 2
-check_prompt TERM json free
+for sig in TERM INT; do
+  ended_after $sig regex 7000
+  [ "$ms" -le 2000 ] || report "$sig during regex.bas: the end came $ms ms after the signal"
+done
+ended_after TERM json1 20000
+few=$ms
+ended_after TERM json19 20000
+free=$(tr -cd 0-9 <"$dir/free-ms")
+# Where freeing them is quick (an optimised build), the process's own end
+# (its memory given back) costs as much: nothing to tell apart.
+[ "$free" -lt 400 ] || [ $((ms - few)) -le $((free / 2)) ] ||
+  report "TERM during json19.bas: the end came $ms ms after the signal ($few ms with a few values), freeing them takes $free ms"
 check_input TERM fifo
 check_input INT fifo
 check_input HUP pipe
