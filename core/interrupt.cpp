@@ -130,7 +130,14 @@ bool WaitUnlessStopped(qint64 ms) {
   }
 }
 
-bool CutShortByStop() { return RunningMachines() > 0 && PollStopRequest(); }
+bool CutShortByStop() {
+  if (RunningMachines() == 0 || !PollStopRequest()) return false;
+  // The machine ends at its next instruction rather than at the watchdog's
+  // next mark, so nothing runs on after the call that gave up: a stop
+  // signal marks no machine itself.
+  TWatchdog::Instance().MarkAll();
+  return true;
+}
 
 int RunningMachines() { return gDepth.load(std::memory_order_relaxed); }
 

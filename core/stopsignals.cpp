@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <iterator>
 #include <vector>
 
@@ -71,6 +72,7 @@ void TStopSignals::Reraise() {
     } catch (...) {
     }
   }
+  std::fflush(nullptr);
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

@@ -4,7 +4,8 @@
 // them asks the run in progress and every later one to stop, as the stop
 // key does (core/interrupt.h), and makes NotifyFd() readable so that an
 // event loop can close down. The process then ends its own way, with the
-// registry freed and so the configurations written, and calls Reraise. The
+// objects whose freeing leaves a trace freed (configurations written) and
+// the rest of its data left to the system, and calls Reraise. The
 // same signal once more ends the process at once; a signal ignored when the
 // process started stays ignored. One instance at a time.
 
@@ -18,7 +19,8 @@ public:
   int NotifyFd() const { return FPipe[0]; }
   // Ends the process by the signal that came, by its default action, so
   // that the parent sees how it ended (128 + the number in a shell), once
-  // the completions are made; returns when none came.
+  // the completions are made and standard output flushed, with no
+  // destructor run; returns when none came.
   static void Reraise();
 
 private:

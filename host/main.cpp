@@ -7,8 +7,9 @@
 // N counts from TOVIK_START_NS (a CLOCK_MONOTONIC time in nanoseconds, set
 // by the caller just before it starts the process) or else from main().
 // SIGINT, SIGTERM and SIGHUP stop a running program and close the window
-// without asking about unsaved changes (the program's objects are freed, so
-// its configurations are written); tovik then ends by that signal.
+// without asking about unsaved changes (the program's configurations are
+// written, archives completed); tovik then ends by that signal, leaving the
+// rest of the program's data to the system.
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -75,7 +76,9 @@ int main(int argc, char* argv[]) {
     if (firstFrame) app.installEventFilter(&probe);
     window.show();
     status = app.exec();
+    // After a stop signal the window and the application are left to the
+    // system too.
+    TStopSignals::Reraise();
   }
-  TStopSignals::Reraise();
   return status;
 }

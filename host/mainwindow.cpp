@@ -17,7 +17,10 @@
 #include <unistd.h>
 
 #include "core/engine.h"
+#include "core/exitwork.h"
+#include "core/extension.h"
 #include "core/registry.h"
+#include "core/stopsignals.h"
 #include "host/busyinput.h"
 #include "host/console.h"
 #include "host/download.h"
@@ -27,6 +30,7 @@
 #include "host/programfiles.h"
 #include "host/textformat.h"
 #include "host/translations.h"
+#include "lib/runtime/timerlib.h"
 
 // The tool buttons in a row that wraps when the window is narrow; its
 // height follows the rows it needs.
@@ -572,14 +576,25 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       FTerminated = true;
       // The application's quit would close the program's windows in turn,
       // ask their close functions, and give up when one refused.
-      FreeProgramWorld();
-      // INPUT dialogs that outlived their run close with the window; their
-      // answers had nowhere to go.
-      FBasicUI->RejectOpenDialogs();
+      if (StopSignalReceived() != 0) {
+        EndProgramWorld();
+      } else {
+        FreeProgramWorld();
+        // INPUT dialogs that outlived their run close with the window; their
+        // answers had nowhere to go.
+        FBasicUI->RejectOpenDialogs();
+      }
       event->accept();
       Q_EMIT TerminateRequested();
     }
   });
+}
+
+void TfrmMain::EndProgramWorld() {
+  FDownload.reset();  // its partial file goes
+  FreeAllTimers();
+  ExtensionFreeAllForms();
+  FreeWorkAtExit();
 }
 
 void TfrmMain::Terminate() {

@@ -159,6 +159,9 @@ private:
   void RebuildEngine();
   // Timers, BASIC windows, the engine and the registry, in that order.
   void FreeProgramWorld();
+  // The same at an end by a stop signal: the process ends once the window
+  // has closed, so only what leaves a trace outside it is freed.
+  void EndProgramWorld();
 
   THostOptions FOptions;
   std::unique_ptr<TBasicEngine> FBasic;

@@ -7,19 +7,38 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
+#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "lib/runtime/strlistlib.h"
 
 namespace {
 
-// Thrown when a pattern does not compile or a match fails inside PCRE2; the
-// built-in then gives its empty result.
+// Thrown when a pattern does not compile, a match fails inside PCRE2 or a
+// stop cuts a search short; the built-in then gives its empty result.
 struct ERegexFail {
   QString message;
 };
+
+using TClock = std::chrono::steady_clock;
+
+// A subject longer than this is searched in slices of start positions, one
+// PCRE2 call each, bounded by its offset limit, with a stop check between
+// them: a pattern that backtracks at every start can take a minute over a
+// long text in one call. The first slice is short; each slice that ends
+// quickly without a match doubles the next.
+constexpr qsizetype kSlicedFrom = 4096;
+constexpr PCRE2_SIZE kFirstSlice = 256;
+constexpr PCRE2_SIZE kLongestSlice = PCRE2_SIZE(1) << 26;
+constexpr auto kSliceFast = std::chrono::milliseconds(4);
+constexpr auto kSliceSlow = std::chrono::milliseconds(16);
+constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
+// Fixed slices from the unit tests, 0 for the usual ones.
+PCRE2_SIZE gFixedSlice = 0;
 
 class TCode {
 public:
@@ -67,12 +86,13 @@ QString Matchable(const QString& text) {
 }
 
 // Compiles a pattern with the fixed settings (UTF-16, any line break ends a
-// line) and the given options. Recent patterns are kept compiled.
-TCodePtr Compile(const QString& pattern, std::uint32_t options) {
+// line) and the given options; `sliced` code takes an offset limit. Recent
+// patterns are kept compiled.
+TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = false) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
-  static QHash<QString, TCodePtr> cache[16];
-  QHash<QString, TCodePtr>& slot = cache[options & 15];
+  static QHash<QString, TCodePtr> cache[32];
+  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (sliced ? 16 : 0)];
   if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
 
   static pcre2_compile_context* context = [] {
@@ -85,6 +105,7 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
+  if (sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
   int error = 0;
   PCRE2_SIZE offset = 0;
   const QString matchable = Matchable(pattern);
@@ -101,6 +122,17 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   return compiled;
 }
 
+// Whether a search in slices finds what one call over the whole subject
+// finds. Not for an anchored pattern (one start only), \G (it holds at the
+// start of each call) or the verbs such as (*COMMIT) and (*SKIP), whose
+// effects reach across start positions.
+bool SliceableSearch(const QString& pattern, const pcre2_code* code) {
+  std::uint32_t all = 0;
+  pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
+  return !(all & PCRE2_ANCHORED) && !pattern.contains(QLatin1String("(*")) &&
+         !pattern.contains(QLatin1String("\\G"));
+}
+
 // One search over a subject: the first match, or every match in turn.
 class TMatcher {
 public:
@@ -109,11 +141,25 @@ public:
       : FCode(Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0)),
         FSubject(subject),
         FMatchable(Matchable(subject)),
-        FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY),
-        FData(pcre2_match_data_create_from_pattern(FCode->get(), nullptr)) {
-    if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
+        FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY) {
+    const qsizetype slicedFrom = gFixedSlice ? qsizetype(gFixedSlice) : kSlicedFrom;
+    if (subject.size() > slicedFrom && SliceableSearch(pattern, FCode->get())) {
+      FCode = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0, true);
+      FContext = pcre2_match_context_create(nullptr);
+      if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
+      FSlice = gFixedSlice ? gFixedSlice : kFirstSlice;
+      FChecked = TClock::now();
+    }
+    FData = pcre2_match_data_create_from_pattern(FCode->get(), nullptr);
+    if (!FData) {
+      pcre2_match_context_free(FContext);
+      throw ERegexFail{QStringLiteral("out of memory")};
+    }
   }
-  ~TMatcher() { pcre2_match_data_free(FData); }
+  ~TMatcher() {
+    pcre2_match_data_free(FData);
+    pcre2_match_context_free(FContext);
+  }
   TMatcher(const TMatcher&) = delete;
   TMatcher& operator=(const TMatcher&) = delete;
 
@@ -121,14 +167,36 @@ public:
   bool Next() {
     const auto len = PCRE2_SIZE(FMatchable.size());
     while (FOffset <= len) {
+      PCRE2_SIZE limit = len;
+      TClock::time_point began;
+      if (FContext) {
+        began = TClock::now();
+        if (began - FChecked >= kStopCheckEvery) {
+          FChecked = began;
+          if (CutShortByStop()) throw ERegexFail{};
+        }
+        limit = SliceEnd(FOffset);
+        pcre2_set_offset_limit(FContext, limit);
+      }
       // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
       const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16()), len,
-                                 FOffset, FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK, FData, nullptr);
+                                 FOffset, FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK, FData,
+                                 FContext);
       if (rc == PCRE2_ERROR_NOMATCH) {
-        if (!FRetryOptions) return false;
-        // The empty match at FOffset may not repeat: move one character on.
-        FRetryOptions = 0;
-        FOffset += CharLength(FOffset);
+        if (FRetryOptions) {
+          // The empty match at FOffset may not repeat: move one character on.
+          FRetryOptions = 0;
+          FOffset += CharLength(FOffset);
+          continue;
+        }
+        if (limit >= len) return false;
+        // No match starts in this slice: the next begins after it.
+        if (!gFixedSlice) {
+          const auto took = TClock::now() - began;
+          if (took < kSliceFast) FSlice = std::min(FSlice * 2, kLongestSlice);
+          else if (took > kSliceSlow) FSlice = std::max<PCRE2_SIZE>(1, FSlice / 4);
+        }
+        FOffset = limit + 1;
         continue;
       }
       if (rc < 0) throw ERegexFail{ErrorText(rc)};
@@ -167,6 +235,18 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
+  // The last start position of the slice from `from`. One call passes over
+  // a CR LF pair, or a surrogate pair, as a whole: the next never starts
+  // between its halves, where one call over the whole would not either.
+  PCRE2_SIZE SliceEnd(PCRE2_SIZE from) const {
+    const auto len = PCRE2_SIZE(FMatchable.size());
+    if (len - from <= FSlice) return len;
+    PCRE2_SIZE last = from + FSlice - 1;
+    const QChar c = FMatchable[qsizetype(last)], d = FMatchable[qsizetype(last + 1)];
+    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) ++last;
+    return last;
+  }
+
   PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
     if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return 1;
     const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
@@ -179,7 +259,10 @@ private:
   const QString FMatchable; // and matched here
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
-  pcre2_match_data* FData;
+  pcre2_match_data* FData = nullptr;
+  pcre2_match_context* FContext = nullptr;  // a search in slices only
+  PCRE2_SIZE FSlice = 0;
+  TClock::time_point FChecked;
   PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
@@ -482,6 +565,8 @@ constexpr TBuiltin kBuiltins[] = {
 };
 
 }  // namespace
+
+void SetRegexSliceForTests(qsizetype slice) { gFixedSlice = PCRE2_SIZE(std::max<qsizetype>(slice, 0)); }
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;

@@ -3,6 +3,7 @@
 // finding, counting, replacing, splitting, groups and escaping. Results with
 // several texts are string lists registered under "BASIC_REGEX".
 
+#include <QtGlobal>
 #include <cstdint>
 
 #include "core/value.h"
@@ -16,3 +17,7 @@ std::uint32_t RegexOptionsFromFlags(double flags);
 TStrList* NewRegexResultList();
 
 void RegisterRegexLib(TFunctionTable& table);
+
+// Unit tests: a subject longer than `slice` code units is searched in slices
+// of exactly that many start positions; 0 restores the usual slices.
+void SetRegexSliceForTests(qsizetype slice);

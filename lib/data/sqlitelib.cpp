@@ -6,6 +6,7 @@
 
 #include "core/args.h"
 #include "core/errors.h"
+#include "core/exitwork.h"
 #include "core/fileio.h"
 #include "core/interrupt.h"
 #include "core/numtext.h"
@@ -640,6 +641,7 @@ TAsmData OpenConnection(const QString* path) {
   }
   RegisterHandle(c, kSqliteConnKind);
   if (GarbageCollector) GarbageCollector->Add(c, kSqliteTag);
+  AddWorkAtFree(c);  // the close finishes its journal files
   return Handle(c->Handle());
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/args.h"
 #include "core/errors.h"
+#include "core/exitwork.h"
 #include "core/fileio.h"
 #include "core/formatsettings.h"
 #include "core/numtext.h"
@@ -258,6 +259,7 @@ TAsmData Open(TArgs a, bool autoSave, const char* name) {
   if (a[0].s.isEmpty()) throw NamedError(name, QStringLiteral("Filename cannot be empty"));
   auto* c = RegisterHandle(new TBasConfig(a[0].s, autoSave), kConfigKind);
   if (GarbageCollector) GarbageCollector->Add(c, kConfigTag);
+  AddWorkAtFree(c);  // unsaved changes are written when it is freed
   return TAsmData::Handle(c->Handle());
 }
 

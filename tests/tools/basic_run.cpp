@@ -17,9 +17,10 @@
 // --keys prints every registered built-in key, one a line, in registration
 // order. --test-family also registers the GUI frame's test families.
 // SIGINT, SIGTERM and SIGHUP stop the run as the stop key does, a modal
-// window's wait included; the runner then shuts down as after any run
-// (configurations with changes are written, archives being written are
-// completed), prints the console and ends by that signal. A signal while
+// window's wait included; the runner then does what leaves a trace outside
+// it (configurations with changes are written, archives being written are
+// completed), prints the console and ends by that signal without freeing
+// the rest. A signal while
 // the runner waits for the program or its input (a FIFO, say) ends it
 // before the program starts.
 //
@@ -46,6 +47,7 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/exitwork.h"
 #include "core/extension.h"
 #include "core/mainstack.h"
 #include "core/registry.h"
@@ -276,6 +278,11 @@ int Run(int argc, char* argv[], int notifyFd) {
   bool failed = false;
   QElapsedTimer clock;
   double elapsedMs = 0;
+  const auto report = [&] {
+    WriteLines(console);
+    // Not printf's %f: a GUI program's application object sets the C locale.
+    if (reportTime) std::fprintf(stderr, "time-ms: %s\n", qPrintable(QString::number(elapsedMs, 'f', 3)));
+  };
   {
     TBasicEngine engine;
     engine.SetScriptTimeOut(0);
@@ -312,13 +319,18 @@ int Run(int argc, char* argv[], int notifyFd) {
     }
     FreeAllTimers();
     ExtensionFreeAllForms();
+    if (StopSignalReceived() != 0) {
+      // The signal ends the process from here, the engine and the program's
+      // data left to the system: freeing millions of values takes seconds.
+      FreeWorkAtExit();
+      report();
+      TStopSignals::Reraise();
+    }
     delete GarbageCollector;
     GarbageCollector = nullptr;
   }
   SetBasicUI(nullptr);
-  WriteLines(console);
-  // Not printf's %f: a GUI program's application object sets the C locale.
-  if (reportTime) std::fprintf(stderr, "time-ms: %s\n", qPrintable(QString::number(elapsedMs, 'f', 3)));
+  report();
   return failed ? 1 : 0;
 }
 

@@ -190,6 +190,82 @@ check INT sql
 check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
+# A regular-expression search that backtracks at every place it may start
+# (about a minute over 200,000 letters in one search) ends at the signal.
+# So does a program that holds many JSON values, leaving them to the
+# system rather than freeing them one by one: its end after the signal
+# takes about what the end of a program holding a few takes, well under
+# the time the program itself measures for freeing as many (in a build
+# where freeing is slow enough to tell, such as the sanitizer's).
+cat >"$scratch/regex.bas" <<BAS
+$head
+a\$ = "a"
+FOR i = 1 TO 18
+  a\$ = a\$ + a\$
+NEXT
+a\$ = mid\$(a\$, 1, 200000)
+$ready
+PRINTLN regex_count("(?=(a+))\\1\\d", a\$)
+PRINTLN "searched"
+BAS
+for size in 19 1; do
+  cat >"$scratch/json$size.bas" <<BAS
+$head
+q\$ = chr\$(34)
+s\$ = "{" + q\$ + "a" + q\$ + ":1},"
+FOR i = 1 TO $size
+  s\$ = s\$ + s\$
+NEXT
+s\$ = "[" + s\$ + "1]"
+kept# = json_parse#(s\$)
+gone# = json_parse#("{" + q\$ + "b" + q\$ + ":" + s\$ + "}")
+t = now()
+x# = json_remove#(gone#, "b")
+x = file_writealltext("free-ms", str\$(millisecondsbetween(now(), t)))
+$ready
+WHILE 1 = 1
+WEND
+BAS
+done
+# $1: signal, $2: program; sets ms to the time from the signal to the end
+# (at most $3 ms, then the runner is killed) and dir to the run's folder.
+ended_after() {
+  local pid status waited=0 t0 want=$((128 + $(kill -l "$1")))
+  dir=$scratch/$1-$2-prompt
+  mkdir "$dir"
+  (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
+  pid=$!
+  while [ ! -f "$dir/ready" ] && [ $waited -lt 1200 ]; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+  sleep 0.3
+  t0=$(date +%s%N)
+  kill -s "$1" $pid
+  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$3" ]; do
+    sleep 0.02
+  done
+  ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  kill -0 $pid 2>/dev/null && kill -s KILL $pid
+  wait $pid
+  status=$?
+  if [ "$status" -ne $want ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
+     [ "$(cat "$dir/out")" != changed ]; then
+    report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
+  fi
+}
+for sig in TERM INT; do
+  ended_after $sig regex 7000
+  [ "$ms" -le 2000 ] || report "$sig during regex.bas: the end came $ms ms after the signal"
+done
+ended_after TERM json1 20000
+few=$ms
+ended_after TERM json19 20000
+free=$(tr -cd 0-9 <"$dir/free-ms")
+# Where freeing them is quick (an optimised build), the process's own end
+# (its memory given back) costs as much: nothing to tell apart.
+[ "$free" -lt 400 ] || [ $((ms - few)) -le $((free / 2)) ] ||
+  report "TERM during json19.bas: the end came $ms ms after the signal ($few ms with a few values), freeing them takes $free ms"
 check_input TERM fifo
 check_input INT fifo
 check_input HUP pipe

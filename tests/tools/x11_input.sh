@@ -287,9 +287,10 @@ if [ "$(cat "$rounds")" != "${expected%$'\n'}" ]; then
   exit 1
 fi
 
-# A runaway SQL statement ends at the stop key, and RUN works again. Then
-# a program leaves an archive open, and SIGTERM completes it as the
-# desktop ends by the signal.
+# A runaway SQL statement ends at the stop key, and so does a regular-
+# expression search that backtracks at every place it may start (about a
+# minute over 200,000 letters); RUN works again. Then a program leaves an
+# archive open, and SIGTERM completes it as the desktop ends by the signal.
 marks="$scratch/marks.txt"
 cat >"$HOME/Documents/TovikBasic/runaway.bas" <<BAS
 x = file_appendalltext("$marks", "query" + chr\$(10))
@@ -297,6 +298,15 @@ db# = sql_open#()
 q# = sql_query#(db#, "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x+1 FROM c) SELECT count(*) FROM c")
 a# = sql_fetchall#(q#)
 x = file_appendalltext("$marks", "went on" + chr\$(10))
+BAS
+cat >"$HOME/Documents/TovikBasic/backtrack.bas" <<BAS
+a\$ = "a"
+FOR i = 1 TO 18
+  a\$ = a\$ + a\$
+NEXT
+x = file_appendalltext("$marks", "regex" + chr\$(10))
+n = regex_count("(?=(a+))\\1\\d", mid\$(a\$, 1, 200000))
+x = file_appendalltext("$marks", "searched" + chr\$(10))
 BAS
 cat >"$HOME/Documents/TovikBasic/archive.bas" <<BAS
 z# = zipcreate#("$scratch/left.zip")
@@ -313,6 +323,13 @@ run_command "load runaway"
 sleep 0.5
 run_command "run"
 waitfor 60 grep -q "^query" "$marks" || { echo "the runaway program did not start"; exit 1; }
+sleep 1
+xdotool key Escape
+sleep 1
+run_command "load backtrack"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^regex" "$marks" || { echo "the search program did not start"; exit 1; }
 sleep 1
 xdotool key Escape
 sleep 1
@@ -333,6 +350,7 @@ fi
 archive=$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).read("first.txt").decode())' \
   "$scratch/left.zip" 2>&1)
 if [ "$(cat "$marks")" != "query
+regex
 archive 0" ] || [ "$archive" != "first entry" ] || ls -A "$scratch" | grep -q '^\.left\.zip'; then
   echo "after the stop key and SIGTERM: marks, then the archive:"
   cat "$marks"
@@ -501,6 +519,6 @@ fi
 rm -f "$scratch/big.bin"
 
 echo "the waiting input arrived as it came; the stop ended the gestures it cut; no press became a double click;" \
-  "the stop key ended a runaway query; SIGTERM completed an open archive;" \
+  "the stop key ended a runaway query and a search; SIGTERM completed an open archive;" \
   "INPUT's dialogs left the main window free, and a late answer did nothing;" \
   "an archive left open held its file until BYE completed it"

@@ -99,4 +99,41 @@ TEST_F(RegexTest, Escape) {
   EXPECT_EQ(Num("regex_matchfull@$$", {S(Str("regex_escape$@$", {S(digits)})), S(digits)}), 1);
 }
 
+// A long subject is searched in slices of start positions: each built-in
+// gives what one search over the whole subject gives, with matches, CR LF
+// pairs and surrogate pairs across the edges of the slices.
+TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
+  QString subject;
+  for (int i = 0; i < 6; ++i)
+    subject += QString::fromUtf8("ab\r\ncd 12\xF0\x9F\x98\x80x\r\n\r\nab-ab a") + QChar(0xDC00) +
+               QStringLiteral(" 345 ");
+  const char* patterns[] = {"ab",         "\\d+",        "(?<=b)\\s",   "^c",        "$",
+                            "\\R",        ".",           "(a)|(\\d)",   "x*",        "\\b",
+                            "(?=(\\w+))\\1", "[^a]{3}", "\xF0\x9F\x98\x80", "\\W",  "a(*COMMIT)b",
+                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)"};
+  const auto results = [&](const char* pattern, double flags) {
+    const TAsmData p = S(pattern), t = S(subject);
+    QStringList out = List("regex_findall#@$$n", {p, t, N(flags)});
+    out += List("regex_findall#@$$", {p, t});
+    out += List("regex_split#@$$n", {p, t, N(flags)});
+    out += List("regex_groups#@$$", {p, t});
+    out << Str("regex_replace$@$$$n", {p, t, S("[$&]"), N(flags)})
+        << QString::number(Num("regex_count@$$", {p, t}))
+        << QString::number(Num("regex_findpos@$$n", {p, t, N(flags)}))
+        << Str("regex_replacefirst$@$$$", {p, t, S("<>")});
+    return out;
+  };
+  for (const char* pattern : patterns) {
+    for (const double flags : {0.0, 2.0, 5.0}) {
+      SetRegexSliceForTests(0);
+      const QStringList whole = results(pattern, flags);
+      for (const int slice : {1, 2, 3, 7}) {
+        SetRegexSliceForTests(slice);
+        EXPECT_EQ(results(pattern, flags), whole) << pattern << " flags " << flags << " slice " << slice;
+      }
+    }
+  }
+  SetRegexSliceForTests(0);
+}
+
 }  // namespace

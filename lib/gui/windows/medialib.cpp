@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cerrno>
 
+#include "core/exitwork.h"
 #include "core/fileio.h"
 #include "core/registry.h"
 #include "lib/gui/frame/controlrows.h"
@@ -377,6 +378,7 @@ void RegisterMediaPlayerLib(TFunctionTable& table, TBasicEngine* engine, TLineLi
   r.TopCreator(QStringLiteral("_player#@"), [](TGuiCall&) -> TGuiObject* {
     auto* p = new P;
     if (GarbageCollector) GarbageCollector->Add(p, kRegistryTag);
+    AddWorkAtFree(p);  // a downloaded copy is removed when it is freed
     return p;
   });
   FreeRow<P>(r, player, kPlayerCode);
