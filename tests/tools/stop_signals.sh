@@ -111,11 +111,20 @@ ended() {  # $1: pid
   wait "$1"
   status=$?
 }
+# Waits at most $1 tenths of a second for the run $pid in $dir to write
+# its marker.
+ready_within() {
+  local waited=0
+  while [ ! -f "$dir/ready" ] && [ $waited -lt "$1" ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.1
+    waited=$((waited + 1))
+  done
+}
 # $1: signal, $2: program; $3: the state the run leaves (zip archives: the
 # file a.zip holds before, "" for none); $4: a limit on the size of the
 # files written, in KiB, that makes the archive's completion fail.
 check() {
-  local dir=$scratch/$1-$2${4:+-limited} pid status waited=0
+  local dir=$scratch/$1-$2${4:+-limited} pid status
   mkdir "$dir"
   [ -n "${3:-}" ] && printf '%s' "$3" >"$dir/a.zip"
   (
@@ -127,10 +136,7 @@ check() {
     exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err
   ) &
   pid=$!
-  while [ ! -f "$dir/ready" ] && [ $waited -lt 600 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  ready_within 600
   sleep 0.3
   kill -s "$1" $pid
   ended $pid
@@ -230,15 +236,12 @@ done
 # $1: signal, $2: program; sets ms to the time from the signal to the end
 # (at most $3 ms, then the runner is killed) and dir to the run's folder.
 ended_after() {
-  local pid status waited=0 t0 want=$((128 + $(kill -l "$1")))
+  local pid status t0 want=$((128 + $(kill -l "$1")))
   dir=$scratch/$1-$2-prompt
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
   pid=$!
-  while [ ! -f "$dir/ready" ] && [ $waited -lt 1200 ]; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  ready_within 1200
   sleep 0.3
   t0=$(date +%s%N)
   kill -s "$1" $pid
@@ -351,15 +354,12 @@ phase_timed() {  # $1: the call; the input a$ is made before
   >"$scratch/phase_print.bas"
 # $1: signal, $2: program; the files its directory may hold at the end.
 check_phase() {
-  local sig=$1 prog=$2 dir=$scratch/$1-$2 pid status waited=0 start elapsed took left
+  local sig=$1 prog=$2 dir=$scratch/$1-$2 pid status start elapsed took left
   shift 2
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$prog.bas" >out 2>err) &
   pid=$!
-  while [ ! -f "$dir/ready" ] && [ $waited -lt 1200 ] && kill -0 $pid 2>/dev/null; do
-    sleep 0.1
-    waited=$((waited + 1))
-  done
+  ready_within 1200
   sleep 0.2
   start=$(date +%s%N)
   kill -s "$sig" $pid
