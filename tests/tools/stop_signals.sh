@@ -233,25 +233,32 @@ WHILE 1 = 1
 WEND
 BAS
 done
-# $1: signal, $2: program; sets ms to the time from the signal to the end
-# (at most $3 ms, then the runner is killed) and dir to the run's folder.
-ended_after() {
-  local pid status t0 want=$((128 + $(kill -l "$1")))
-  dir=$scratch/$1-$2-prompt
+# Runs $2.bas in $dir and, $3 seconds after it is ready, sends it signal
+# $1; sets ms to the time from the signal to the end (at most $4 ms, then
+# the runner is killed) and status to its exit status.
+signal_when_ready() {
+  local pid t0
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
   pid=$!
   ready_within 1200
-  sleep 0.3
+  sleep "$3"
   t0=$(date +%s%N)
   kill -s "$1" $pid
-  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$3" ]; do
+  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$4" ]; do
     sleep 0.02
   done
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   kill -0 $pid 2>/dev/null && kill -s KILL $pid
   wait $pid
   status=$?
+}
+# $1: signal, $2: program; sets ms to the time from the signal to the end
+# (at most $3 ms, then the runner is killed) and dir to the run's folder.
+ended_after() {
+  local status want=$((128 + $(kill -l "$1")))
+  dir=$scratch/$1-$2-prompt
+  signal_when_ready "$1" "$2" 0.3 "$3"
   if [ "$status" -ne $want ] || ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null ||
      [ "$(cat "$dir/out")" != changed ]; then
     report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
@@ -354,31 +361,17 @@ phase_timed() {  # $1: the call; the input a$ is made before
   >"$scratch/phase_print.bas"
 # $1: signal, $2: program; the files its directory may hold at the end.
 check_phase() {
-  local sig=$1 prog=$2 dir=$scratch/$1-$2 pid status start elapsed took left
+  local sig=$1 prog=$2 dir=$scratch/$1-$2 status ms took left
   shift 2
-  mkdir "$dir"
-  (cd "$dir" && exec "$runner" --wait 600 "$scratch/$prog.bas" >out 2>err) &
-  pid=$!
-  ready_within 1200
-  sleep 0.2
-  start=$(date +%s%N)
-  kill -s "$sig" $pid
-  for _ in $(seq 3000); do
-    kill -0 $pid 2>/dev/null || break
-    sleep 0.02
-  done
-  elapsed=$((($(date +%s%N) - start) / 1000000))
-  kill -0 $pid 2>/dev/null && kill -s KILL $pid
-  wait $pid
-  status=$?
+  signal_when_ready "$sig" "$prog" 0.2 60000
   local want=$((128 + $(kill -l "$sig")))
   [ "$status" -eq $want ] || report "$sig during $prog.bas: exit $status (want $want)" "$dir/out" "$dir/err"
   left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e took "${@/#/-e}")
   [ -z "$left" ] || report "$sig during $prog.bas: left [$left]"
   if [ -f "$dir/took" ]; then
     took=$(tr -cd 0-9 <"$dir/took")  # after the byte-order mark
-    [ $((elapsed * 4)) -lt "$took" ] ||
-      report "$sig during $prog.bas: ended $elapsed ms after the signal, a whole call takes $took ms"
+    [ $((ms * 4)) -lt "$took" ] ||
+      report "$sig during $prog.bas: ended $ms ms after the signal, a whole call takes $took ms"
   fi
 }
 check_phase TERM phase_replace
