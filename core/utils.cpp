@@ -143,13 +143,24 @@ std::optional<QString> Terminated(const char16_t* d, qsizetype size, qint64 lone
   return out;
 }
 
+// Sets `mended` to s with every break made CR LF and a last open line
+// ended, or leaves it empty when s needs no change; false when `stoppable`
+// and the run is being stopped.
+bool MendLines(QStringView s, bool stoppable, std::optional<QString>& mended) {
+  const char16_t* d = s.utf16();
+  const qint64 lone = LoneBreaks(d, s.size(), stoppable);
+  if (lone < 0) return false;
+  if (lone == 0 && !OpenAtEnd(d, s.size())) return true;
+  mended = Terminated(d, s.size(), lone, stoppable);
+  return mended.has_value();
+}
+
 }  // namespace
 
 QString TUtils::TerminateLines(QString text) {
-  const char16_t* d = reinterpret_cast<const char16_t*>(text.constData());
-  const qint64 lone = LoneBreaks(d, text.size(), false);
-  if (lone == 0 && !OpenAtEnd(d, text.size())) return text;
-  return *Terminated(d, text.size(), lone, false);
+  std::optional<QString> mended;
+  MendLines(text, false, mended);
+  return mended ? std::move(*mended) : text;
 }
 
 QString TUtils::StrLine(QStringView text, int n) {
@@ -286,16 +297,9 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
     text = DecodeTextUnlessStopped(body, enc);
   if (!text) return false;  // a stop as well
   bytes = QByteArray();  // the bytes go before the lines are mended
-  const char16_t* d = QStringView(*text).utf16();
-  const qint64 lone = LoneBreaks(d, text->size(), true);
-  if (lone < 0) return false;
-  if (lone == 0 && !OpenAtEnd(d, text->size())) {
-    s = std::move(*text);
-    return true;
-  }
-  std::optional<QString> mended = Terminated(d, text->size(), lone, true);
-  if (!mended) return false;
-  s = std::move(*mended);
+  std::optional<QString> mended;
+  if (!MendLines(*text, true, mended)) return false;
+  s = mended ? std::move(*mended) : std::move(*text);
   return true;
 }
 
@@ -303,15 +307,9 @@ bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) 
   QByteArray bytes = EncodingPreamble(enc);
   // Each phase of a long text asks for a stop: the mending, the encoding
   // and the write.
-  const char16_t* d = s.utf16();
-  const qint64 lone = LoneBreaks(d, s.size(), true);
-  if (lone < 0) return false;
-  if (lone == 0 && !OpenAtEnd(d, s.size())) {
-    if (!AppendEncodedUnlessStopped(bytes, s, enc)) return false;
-  } else {
-    const std::optional<QString> mended = Terminated(d, s.size(), lone, true);
-    if (!mended || !AppendEncodedUnlessStopped(bytes, *mended, enc)) return false;
-  }
+  std::optional<QString> mended;
+  if (!MendLines(s, true, mended) || !AppendEncodedUnlessStopped(bytes, mended ? QStringView(*mended) : s, enc))
+    return false;
   return WriteFileAtomic(NativePath(fileName), bytes) == 0;
 }
 
