@@ -20,9 +20,8 @@
 // window's wait included; the runner then does what leaves a trace outside
 // it (configurations with changes are written, archives being written are
 // completed), prints the console and ends by that signal without freeing
-// the rest. A signal while
-// the runner waits for the program or its input (a FIFO, say) ends it
-// before the program starts.
+// the rest. A signal while the runner waits for the program or its input
+// (a FIFO, say) ends it before the program starts.
 //
 // A program that reaches no GUI built-in and no timer runs without an
 // application object and without the GUI libraries: they load with the
