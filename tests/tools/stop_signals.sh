@@ -323,8 +323,10 @@ check_dir_move
 # splitting into lines) ask for a stop as well. Each program makes its
 # input, times one whole call into "took" (milliseconds), then makes the
 # same call again after the marker: the signal, early in that call, must
-# end the run in less than a quarter of the time of a whole call, with what
-# the first call wrote whole and nothing half-written beside it.
+# end the run in less than a quarter of the time of a whole call, beside
+# the time a process of that size takes to end by a signal on a loaded
+# machine (up to 0.2 s here), with what the first call wrote whole and
+# nothing half-written beside it.
 phase_timed() {  # $1: the call; the input a$ is made before
   printf '%s\n' "t = now()" "$1" \
     'x = file_writealltext("took", str$(int((now() - t) * 86400000)))' "$ready" "$1"
@@ -353,7 +355,7 @@ phase_timed() {  # $1: the call; the input a$ is made before
   echo 's# = file_readallbytes#("text.txt")'
   echo "$ready"
   echo 'n = strings_loadfromstream(l#, s#, "ansi")'; } >"$scratch/phase_decode.bas"
-{ echo 'a$ = b64encode$(mulstring$(mulstring$("a", 8192), 4096))'; phase_timed 'b$ = b64decode$(a$)'; } \
+{ echo 'a$ = b64encode$(mulstring$(mulstring$("a", 8192), 6144))'; phase_timed 'b$ = b64decode$(a$)'; } \
   >"$scratch/phase_b64.bas"
 # Printed whole, a long text would fill the console the runner prints at
 # its end: cut short, only its first part is there.
@@ -370,7 +372,7 @@ check_phase() {
   [ -z "$left" ] || report "$sig during $prog.bas: left [$left]"
   if [ -f "$dir/took" ]; then
     took=$(tr -cd 0-9 <"$dir/took")  # after the byte-order mark
-    [ $((ms * 4)) -lt "$took" ] ||
+    [ $(((ms - 200) * 4)) -lt "$took" ] ||
       report "$sig during $prog.bas: ended $ms ms after the signal, a whole call takes $took ms"
   fi
 }
