@@ -72,10 +72,13 @@ bool SameFile(const TFileIdentity& a, const TFileIdentity& b) {
   return a.canonical == b.canonical;
 }
 
+// Callers first see whether any file is held at all, before they work out
+// the identity of theirs.
+bool NoneHeld() { return Holds().count.load(std::memory_order_acquire) == 0; }
+
 template <class Match>
 bool AnyHeld(Match match) {
   THolds& h = Holds();
-  if (h.count.load(std::memory_order_acquire) == 0) return false;
   std::lock_guard guard(h.lock);
   for (const THeld& held : h.items)
     if (match(held)) return true;
@@ -83,7 +86,7 @@ bool AnyHeld(Match match) {
 }
 
 bool Held(const QString& path, bool writingOnly) {
-  if (Holds().count.load(std::memory_order_acquire) == 0) return false;
+  if (NoneHeld()) return false;
   const TFileIdentity file = IdentityOf(path);
   return AnyHeld([&](const THeld& held) {
     return (!writingOnly || held.mode == THoldMode::Writing) && SameFile(held.file, file);
@@ -116,7 +119,7 @@ bool FileIsHeld(const QString& path) { return Held(path, false); }
 bool FileIsHeldForWriting(const QString& path) { return Held(path, true); }
 
 bool FolderHoldsHeldFile(const QString& folder) {
-  if (Holds().count.load(std::memory_order_acquire) == 0) return false;
+  if (NoneHeld()) return false;
   QByteArray prefix = IdentityOf(folder).canonical;
   if (!prefix.endsWith('/')) prefix += '/';
   return AnyHeld([&](const THeld& held) { return held.file.canonical.startsWith(prefix); });

@@ -6,12 +6,14 @@
 
 #include "core/engine.h"
 #include "core/errors.h"
+#include "core/exitwork.h"
 #include "core/extension.h"
 #include "core/interrupt.h"
 #include "core/names.h"
 #include "core/registry.h"
 #include "host/console.h"
 #include "host/dialogs.h"
+#include "host/download.h"
 #include "host/editorpane.h"
 #include "host/mainwindow.h"
 #include "host/textformat.h"
@@ -204,6 +206,13 @@ void TfrmMain::FreeProgramWorld() {
     GarbageCollector = nullptr;
     delete old;  // frees every object still registered
   }
+}
+
+void TfrmMain::EndProgramWorld() {
+  FDownload.reset();  // its partial file goes
+  FreeAllTimers();
+  ExtensionFreeAllForms();
+  FreeWorkAtExit();
 }
 
 void TfrmMain::RebuildEngine() {

@@ -17,8 +17,6 @@
 #include <unistd.h>
 
 #include "core/engine.h"
-#include "core/exitwork.h"
-#include "core/extension.h"
 #include "core/registry.h"
 #include "core/stopsignals.h"
 #include "host/busyinput.h"
@@ -30,7 +28,6 @@
 #include "host/programfiles.h"
 #include "host/textformat.h"
 #include "host/translations.h"
-#include "lib/runtime/timerlib.h"
 
 // The tool buttons in a row that wraps when the window is narrow; its
 // height follows the rows it needs.
@@ -588,13 +585,6 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
       Q_EMIT TerminateRequested();
     }
   });
-}
-
-void TfrmMain::EndProgramWorld() {
-  FDownload.reset();  // its partial file goes
-  FreeAllTimers();
-  ExtensionFreeAllForms();
-  FreeWorkAtExit();
 }
 
 void TfrmMain::Terminate() {
