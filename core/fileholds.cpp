@@ -46,11 +46,15 @@ QByteArray RealPath(const QByteArray& path) {
   return r;
 }
 
-// The path with links resolved; for a file that does not exist yet, its
-// folder's canonical path and its name.
+// The file the system would open at `path`: its folder resolved through
+// its links, then its name. ".." is left to the system, since after a
+// link to a folder it climbs from the link's target, not from the link; for
+// a file that does not exist yet, its folder's canonical path and its name.
 TFileIdentity IdentityOf(const QString& path) {
   TFileIdentity id;
-  const QByteArray absolute = QFile::encodeName(QDir::cleanPath(QDir::current().absoluteFilePath(path)));
+  QByteArray absolute = QFile::encodeName(path);
+  if (!absolute.startsWith('/')) absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
+  while (absolute.size() > 1 && absolute.endsWith('/')) absolute.chop(1);
   struct stat st {};
   if (::stat(absolute.constData(), &st) == 0) {
     id.exists = true;
@@ -61,8 +65,11 @@ TFileIdentity IdentityOf(const QString& path) {
   if (id.canonical.isEmpty()) {
     const qsizetype slash = absolute.lastIndexOf('/');
     const QByteArray folder = RealPath(slash <= 0 ? QByteArray("/") : absolute.left(slash));
-    id.canonical = folder.isEmpty() ? absolute
-                                    : (folder.endsWith('/') ? folder : folder + '/') + absolute.mid(slash + 1);
+    const QByteArray name = absolute.mid(slash + 1);
+    if (folder.isEmpty() || name == "." || name == "..")
+      id.canonical = QFile::encodeName(QDir::cleanPath(QFile::decodeName(absolute)));  // names no file
+    else
+      id.canonical = (folder.endsWith('/') ? folder : folder + '/') + name;
   }
   return id;
 }

@@ -20,6 +20,7 @@
 #include "lib/data/jsonlib.h"
 #include "lib/data/zipfile.h"
 #include "lib/data/ziplib.h"
+#include "lib/runtime/ioutilslib.h"
 #include "tests/unit/builtin_call.h"
 
 namespace {
@@ -242,6 +243,39 @@ TEST_F(ZipTest, AHeldFileIsHeldUnderEveryName) {
   const THandle again = Hnd("zipcreate#@$", {S(Path("hard.zip"))});
   EXPECT_NE(again, 0u);
   Call("zipclose@#", {H(again)});
+}
+
+// ".." after a link to a folder climbs from the link's target, as the
+// system opens the path: lnk/../g.zip is other/g.zip, not g.zip.
+TEST_F(ZipTest, AHeldFileIsNamedAsTheSystemOpensIt) {
+  RegisterIOUtilsLib(Table);
+  ASSERT_TRUE(QDir(Dir.path()).mkpath("other/dir"));
+  ASSERT_EQ(::symlink("other/dir", QFile::encodeName(Path("lnk")).constData()), 0);
+  const THandle w = Hnd("zipcreate#@$", {S(Path("other/g.zip"))});
+  const THandle v = Hnd("zipcreate#@$", {S(Path("h.zip"))});
+  ASSERT_NE(w, 0u);
+  ASSERT_NE(v, 0u);
+  // A text to write, or none for a delete.
+  const struct { const char* path; const char* text; double result; double code; } cases[] = {
+      {"lnk/../g.zip", "user text", 0, 10},
+      {"lnk/../g.zip", nullptr, 0, 6},
+      {"lnk/../h.zip", "free", 1, 0},
+      {"lnk/../../h.zip", "user text", 0, 10},
+  };
+  for (const auto& c : cases) {
+    const double result = c.text ? Num("file_writealltext@$$", {S(Path(c.path)), S(c.text)})
+                                 : Num("file_delete@$", {S(Path(c.path))});
+    EXPECT_EQ(result, c.result) << c.path;
+    EXPECT_EQ(Num("ioerror@"), c.code) << c.path;
+  }
+  EXPECT_EQ(Num("zipclose@#", {H(w)}), 1);
+  EXPECT_EQ(Num("zipclose@#", {H(v)}), 1);
+  const THandle r = Hnd("zipopen#@$", {S(Path("other/g.zip"))});
+  EXPECT_NE(r, 0u) << "the held archive was overwritten";
+  Call("zipclose@#", {H(r)});
+  QFile free(Path("other/h.zip"));
+  ASSERT_TRUE(free.open(QIODevice::ReadOnly));
+  EXPECT_EQ(free.readAll(), "\xEF\xBB\xBF" "free");
 }
 
 TEST_F(ZipTest, ErrorCodes) {
