@@ -125,9 +125,10 @@ int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
   if (!err && !stream && maxBytes >= 0 && st.st_size > maxBytes) err = EFBIG;
   if (!err) {
     if (!stream && st.st_size > 0) data.reserve(qsizetype(st.st_size));
-    // A stream may never end (/dev/zero): without a limit of the caller's
-    // it ends at the text cap, the most a one-byte encoding's text holds.
-    err = ReadAll(fd, stream, data, stream && maxBytes < 0 ? TUtils::MaxTextLength : maxBytes);
+    // A stream may never end (/dev/zero): it ends at the text cap, the most
+    // a one-byte encoding's text holds, or the caller's lower limit.
+    const qint64 streamLimit = maxBytes < 0 ? TUtils::MaxTextLength : std::min(maxBytes, TUtils::MaxTextLength);
+    err = ReadAll(fd, stream, data, stream ? streamLimit : maxBytes);
   }
   ::close(fd);
   if (err) data.clear();
@@ -164,6 +165,7 @@ int TReplacingFile::Open(const QString& path) {
     if (fd >= 0) {
       FFd = fd;
       FSize = 0;
+      FHandedOver = FWrittenOut = 0;
       FTemp = temp;
       FTarget = target;
       FExisted = existed;
@@ -178,11 +180,29 @@ int TReplacingFile::Open(const QString& path) {
 int TReplacingFile::Write(QByteArrayView data) {
   if (FFd < 0) return EBADF;
   if (::lseek(FFd, FSize, SEEK_SET) < 0) return errno;
-  const int err = WriteAllFdUnlessStopped(FFd, data);
-  // What reached the file before a failure (or a stop) is not counted; the
-  // next write goes over it.
-  if (!err) FSize += data.size();
-  return err;
+  for (qsizetype at = 0; at < data.size(); at += kHandOverSlice) {
+    if (at > 0 && CutShortByStop()) return EINTR;
+    const qsizetype n = std::min(kHandOverSlice, data.size() - at);
+    // What reached the file before a failure (or a stop) is not counted;
+    // the next write goes over it.
+    if (const int err = WriteAllFd(FFd, data.sliced(at, n))) return err;
+    HandOverTo(FSize + at + n);
+  }
+  FSize += data.size();
+  return 0;
+}
+
+// The bytes written are handed to the disk a slice at a time, and the slice
+// before waited for, so the sync at Commit, which no stop reaches, finds
+// little left to write however long the file.
+void TReplacingFile::HandOverTo(qint64 end) {
+  if (end - FHandedOver < kHandOverSlice) return;
+  if (FHandedOver > FWrittenOut)
+    ::sync_file_range(FFd, FWrittenOut, FHandedOver - FWrittenOut,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
+  FWrittenOut = FHandedOver;
+  ::sync_file_range(FFd, FHandedOver, end - FHandedOver, SYNC_FILE_RANGE_WRITE);
+  FHandedOver = end;
 }
 
 int TReplacingFile::WriteAt(qint64 offset, QByteArrayView data) {
@@ -197,6 +217,8 @@ int TReplacingFile::Truncate(qint64 size) {
   if (size < 0 || size > FSize) return EINVAL;
   if (::ftruncate(FFd, size) != 0) return errno;
   FSize = size;
+  FHandedOver = std::min(FHandedOver, size);
+  FWrittenOut = std::min(FWrittenOut, size);
   return 0;
 }
 

@@ -28,9 +28,9 @@ QString TovikDocumentsFolder();
 
 // Reads a whole file; 0 on success, else the errno of the failure (and no
 // data). A file that is not a regular one (a FIFO, a pipe, a device) is read
-// as a stream to its end, waiting for its data in slices; a stream with no
-// limit of the caller's ends at the text cap with EFBIG. A stop of the run
-// ends a read with EINTR.
+// as a stream to its end, waiting for its data in slices; a stream ends at
+// the text cap's bytes (or the caller's lower limit) with EFBIG. A stop of
+// the run ends a read with EINTR.
 int ReadWholeFile(const QString& path, QByteArray& data);
 // The same, refusing with EFBIG a file of more than `maxBytes` bytes (no
 // limit when negative).
@@ -76,8 +76,13 @@ public:
   void Cancel();
 
 private:
+  static constexpr qsizetype kHandOverSlice = qsizetype(8) << 20;
+  void HandOverTo(qint64 end);
+
   int FFd = -1;
   qint64 FSize = 0;
+  qint64 FHandedOver = 0;  // writeback started up to here
+  qint64 FWrittenOut = 0;  // and finished up to here
   QByteArray FTemp;
   QByteArray FTarget;
   bool FExisted = false;
