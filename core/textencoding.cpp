@@ -328,6 +328,33 @@ qint64 Utf8TextLength(QByteArrayView bytes) {
   return length;
 }
 
+qint64 MostBytesOfText(qint64 units, TTextEncoding enc) {
+  // A three-byte UTF-8 sequence is one unit, and every invalid byte is one
+  // U+FFFD of its own.
+  qint64 perUnit = 1;
+  switch (enc) {
+    case TTextEncoding::Utf8: perUnit = 3; break;
+    case TTextEncoding::Utf16BE: case TTextEncoding::Utf16LE: perUnit = 2; break;
+    case TTextEncoding::Utf7: perUnit = 8; break;
+    case TTextEncoding::Ansi: case TTextEncoding::Ascii: break;
+  }
+  return units * perUnit + EncodingPreamble(enc).size();
+}
+
+bool DecodedTextSurelyPasses(QByteArrayView bytes, TTextEncoding enc, qint64 cap) {
+  if (bytes.size() > MostBytesOfText(cap, enc)) return true;
+  // UTF-8 gives at most a unit a byte: only more bytes than the cap need
+  // measuring. The measure may be one short, and a mark may be skipped.
+  return enc == TTextEncoding::Utf8 && bytes.size() > cap + 1 && Utf8TextLength(bytes) - 1 > cap;
+}
+
+std::optional<QString> DecodeTextWithinUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap) {
+  if (DecodedTextSurelyPasses(bytes, enc, cap)) return std::nullopt;
+  std::optional<QString> text = DecodeTextUnlessStopped(bytes, enc);
+  if (text && text->size() > cap) return std::nullopt;
+  return text;
+}
+
 std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes) {
   QStringDecoder decoder(QStringConverter::Utf8,
                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

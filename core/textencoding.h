@@ -49,6 +49,18 @@ QString DecodeTextByPreamble(QByteArrayView bytes, TTextEncoding fallback);
 // without building the text.
 qint64 Utf8TextLength(QByteArrayView bytes);
 
+// The most bytes a text of `units` UTF-16 code units takes in `enc`, its
+// byte-order mark included: more bytes surely decode to a longer text.
+// (UTF-7 has no such bound, since a run of its Base64 may hold no unit: a
+// generous one stands in.)
+qint64 MostBytesOfText(qint64 units, TTextEncoding enc);
+// Whether the text the bytes decode to in `enc` (a byte-order mark skipped
+// or not) surely passes `cap` code units, told without building it.
+bool DecodedTextSurelyPasses(QByteArrayView bytes, TTextEncoding enc, qint64 cap);
+// DecodeTextUnlessStopped refused (nothing) when its text would pass `cap`
+// code units, before it is built where the bytes tell.
+std::optional<QString> DecodeTextWithinUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap);
+
 // UTF-8 bytes as text, every character kept (a byte-order mark too);
 // nothing when the bytes are not valid UTF-8.
 std::optional<QString> DecodeUtf8Strictly(QByteArrayView bytes);

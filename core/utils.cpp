@@ -145,12 +145,15 @@ std::optional<QString> Terminated(const char16_t* d, qsizetype size, qint64 lone
 
 // Sets `mended` to s with every break made CR LF and a last open line
 // ended, or leaves it empty when s needs no change; false when `stoppable`
-// and the run is being stopped.
-bool MendLines(QStringView s, bool stoppable, std::optional<QString>& mended) {
+// and the run is being stopped, or when the mended text would pass `cap`
+// code units (no cap when negative).
+bool MendLines(QStringView s, bool stoppable, std::optional<QString>& mended, qint64 cap = -1) {
   const char16_t* d = s.utf16();
   const qint64 lone = LoneBreaks(d, s.size(), stoppable);
   if (lone < 0) return false;
-  if (lone == 0 && !OpenAtEnd(d, s.size())) return true;
+  const bool open = OpenAtEnd(d, s.size());
+  if (lone == 0 && !open) return true;
+  if (cap >= 0 && s.size() + lone + (open ? 2 : 0) > cap) return false;
   mended = Terminated(d, s.size(), lone, stoppable);
   return mended.has_value();
 }
@@ -285,20 +288,21 @@ double TUtils::ToDateTime(QStringView text) {
 bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   s.clear();
   QByteArray bytes;
-  // No cap of its own: it reads what the file built-ins read.
-  if (ReadWholeFile(NativePath(fileName), bytes) != 0) return false;
+  // A text over the cap fails the read, before or after its lines are mended.
+  if (ReadWholeFile(NativePath(fileName), bytes, MostBytesOfText(MaxTextLength, enc)) != 0) return false;
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
+  if (DecodedTextSurelyPasses(body, enc, MaxTextLength)) return false;
   std::optional<QString> text;
   // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
   if (enc == TTextEncoding::Utf8) text = DecodeUtf8StrictlyUnlessStopped(body);
   else if ((enc != TTextEncoding::Utf16LE && enc != TTextEncoding::Utf16BE) || body.size() % 2 == 0)
     text = DecodeTextUnlessStopped(body, enc);
-  if (!text) return false;  // a stop as well
+  if (!text || text->size() > MaxTextLength) return false;  // a stop as well
   bytes = QByteArray();  // the bytes go before the lines are mended
   std::optional<QString> mended;
-  if (!MendLines(*text, true, mended)) return false;
+  if (!MendLines(*text, true, mended, MaxTextLength)) return false;
   s = mended ? std::move(*mended) : std::move(*text);
   return true;
 }

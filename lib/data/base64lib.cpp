@@ -6,6 +6,7 @@
 #include "core/fileio.h"
 #include "core/interrupt.h"
 #include "core/textencoding.h"
+#include "core/utils.h"
 #include "lib/data/errorcode.h"
 
 namespace {
@@ -98,7 +99,18 @@ std::optional<QByteArray> Base64EncodeBytesUnlessStopped(QByteArrayView bytes) {
   return out;
 }
 
+qint64 Base64TextLength(qint64 bytes) {
+  const qint64 groups = (bytes + 2) / 3;
+  return groups * 4 + groups / kGroupsPerLine * 2;
+}
+
 std::optional<QString> Base64TextUnlessStopped(QByteArrayView encoded, bool urlSafe) {
+  // The "=" the URL form drops end the encoding, before a last line break.
+  qsizetype padding = 0;
+  if (urlSafe)
+    for (qsizetype i = std::max<qsizetype>(0, encoded.size() - 4); i < encoded.size(); ++i)
+      padding += encoded[i] == '=';
+  if (encoded.size() - padding > TUtils::MaxTextLength) return std::nullopt;
   QString out;
   out.reserve(encoded.size());
   for (qsizetype at = 0; at < encoded.size(); at += kUnitsPerStopPoll) {
@@ -193,8 +205,12 @@ TAsmData IsValid(TArgs a) { return TAsmData::Number(Valid(a[0].s) ? 1 : 0); }
 
 TAsmData EncodeFile(TArgs a) {
   if (a[0].s.isEmpty()) return Fail(2, Text(QString()));
+  // A file whose text would pass the cap fails as a read does; one of more
+  // bytes than the cap is not read at all.
+  constexpr qint64 cap = TUtils::MaxTextLength;
   QByteArray data;
-  if (ReadWholeFile(NativePath(a[0].s), data) != 0) return Fail(3, Text(QString()));
+  if (ReadWholeFile(NativePath(a[0].s), data, cap) != 0 || Base64TextLength(data.size()) > cap)
+    return Fail(3, Text(QString()));
   return EncodedText(Base64EncodeBytesUnlessStopped(data));
 }
 

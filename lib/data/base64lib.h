@@ -27,7 +27,10 @@ QByteArray Base64Decode(QByteArrayView text);
 // long input: nothing then.
 std::optional<QByteArray> Base64DecodeUnlessStopped(QStringView text);
 // Encoded bytes as text (with "-" for "+", "_" for "/" and no "=" when
-// `urlSafe`), made in blocks between which a stop is asked for: nothing then.
+// `urlSafe`), made in blocks between which a stop is asked for: nothing then,
+// and nothing for a text that would pass the text cap.
 std::optional<QString> Base64TextUnlessStopped(QByteArrayView encoded, bool urlSafe = false);
+// The length of the standard text of `bytes` bytes, line breaks included.
+qint64 Base64TextLength(qint64 bytes);
 
 void RegisterBase64Lib(TFunctionTable& table);

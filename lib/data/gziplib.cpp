@@ -6,6 +6,7 @@
 #include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/textencoding.h"
+#include "core/utils.h"
 #include "lib/data/base64lib.h"
 #include "core/fileio.h"
 #include "lib/data/errorcode.h"
@@ -77,15 +78,17 @@ bool ZlibCompressBytes(QByteArrayView bytes, int level, QByteArray& out) {
   });
 }
 
-bool ZlibDecompressBytes(QByteArrayView bytes, QByteArray& out) {
+bool ZlibDecompressBytes(QByteArrayView bytes, QByteArray& out, qint64 maxBytes) {
   out.clear();
   if (bytes.isEmpty()) return true;
   TZlibStream z(TZlibStream::Decompress);
   const bool ok = z.Feed(bytes.data(), std::size_t(bytes.size()), true,
                          [&](const char* d, std::size_t n) {
+                           if (maxBytes >= 0 && out.size() + qint64(n) > maxBytes) return false;
                            out.append(d, qsizetype(n));
                            return true;
                          });
+  if (!ok || !z.Ended()) out.clear();
   return ok && z.Ended();
 }
 
@@ -156,9 +159,12 @@ TAsmData GzipEx(TArgs a) {
 TAsmData Gunzip(TArgs a) {
   if (a[0].s.isEmpty()) return Text(QString());
   QByteArray raw;
+  // Output that could not make a text within the cap ends the inflation.
+  constexpr qint64 cap = TUtils::MaxTextLength;
   const std::optional<QByteArray> packed = Base64DecodeUnlessStopped(a[0].s);
-  if (!packed || !ZlibDecompressBytes(*packed, raw)) return Fail(2, Text(QString()));
-  std::optional<QString> text = DecodeTextUnlessStopped(raw, TTextEncoding::Utf8);
+  if (!packed || !ZlibDecompressBytes(*packed, raw, MostBytesOfText(cap, TTextEncoding::Utf8)))
+    return Fail(2, Text(QString()));
+  std::optional<QString> text = DecodeTextWithinUnlessStopped(raw, TTextEncoding::Utf8, cap);
   if (!text) return Fail(2, Text(QString()));
   return Text(std::move(*text));
 }

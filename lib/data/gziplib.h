@@ -44,8 +44,9 @@ private:
 int CompressionLevelFromNumber(int n);
 // One zlib stream holding the bytes; an empty input gives a stream of no data.
 bool ZlibCompressBytes(QByteArrayView bytes, int level, QByteArray& out);
-// Inflates one zlib stream; an empty input gives an empty output. False for
-// invalid or truncated data.
-bool ZlibDecompressBytes(QByteArrayView bytes, QByteArray& out);
+// Inflates one zlib stream; an empty input gives an empty output. False, with
+// nothing in `out`, for invalid or truncated data and for more than
+// `maxBytes` of output (no limit when negative).
+bool ZlibDecompressBytes(QByteArrayView bytes, QByteArray& out, qint64 maxBytes = -1);
 
 void RegisterGzipLib(TFunctionTable& table);

@@ -6,6 +6,7 @@
 #include "core/interrupt.h"
 #include "core/stopsignals.h"
 #include "core/textencoding.h"
+#include "core/utils.h"
 #include "lib/data/errorcode.h"
 #include "lib/data/zipfile.h"
 
@@ -162,9 +163,12 @@ TAsmData ZipRead(TArgs a) {
   if (!zip) return Fail(1, Text(QString()));
   if (a[1].s.isEmpty()) return Fail(4, Text(QString()));
   const TZipEntry* e = zip->Find(a[1].s);
+  // An entry too big for a text within the cap is not read at all.
+  constexpr qint64 cap = TUtils::MaxTextLength;
   QByteArray data;
-  if (!e || !zip->ReadEntry(*e, data)) return Fail(2, Text(QString()));
-  std::optional<QString> text = DecodeTextUnlessStopped(data, TTextEncoding::Utf8);
+  if (!e || e->size > std::uint64_t(MostBytesOfText(cap, TTextEncoding::Utf8)) || !zip->ReadEntry(*e, data))
+    return Fail(2, Text(QString()));
+  std::optional<QString> text = DecodeTextWithinUnlessStopped(data, TTextEncoding::Utf8, cap);
   if (!text) return Fail(2, Text(QString()));
   return Text(std::move(*text));
 }

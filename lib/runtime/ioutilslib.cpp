@@ -554,16 +554,18 @@ TAsmData Listing(TArgs a, std::size_t count, int what) {
 TAsmData IOError(TArgs) { return Num(gIOLastError); }
 TAsmData IOStrError(TArgs) { return TAsmData::Text(IOErrorText(gIOLastError)); }
 
-// A FIFO, a pipe or a device is read as a stream, which ends at the text
-// cap (EFBIG) when it does not end before; a text over the cap fails the
-// same way whatever it was read from.
+// A text over the cap fails with EFBIG whatever it was read from: a file
+// too big for such a text unread, a FIFO, a pipe or a device when it does
+// not end by the cap's bytes.
 QString ReadText(const QString& basicPath, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::Input);
+  constexpr qint64 cap = TUtils::MaxTextLength;
   QByteArray data;
-  if (const int err = ReadWholeFile(path, data)) FailOpen(err);
+  if (const int err = ReadWholeFile(path, data, MostBytesOfText(cap, enc))) FailOpen(err);
+  if (DecodedTextSurelyPasses(data, enc, cap)) FailOpen(EFBIG);
   std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(data, enc);
   if (!text) FailOpen(EINTR);  // as a read cut short
-  if (text->size() > TUtils::MaxTextLength) FailOpen(EFBIG);
+  if (text->size() > cap) FailOpen(EFBIG);
   return std::move(*text);
 }
 
