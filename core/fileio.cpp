@@ -165,7 +165,7 @@ int TReplacingFile::Open(const QString& path) {
     if (fd >= 0) {
       FFd = fd;
       FSize = 0;
-      FHandedOver = FWrittenOut = 0;
+      FHandedOver = FSynced = 0;
       FTemp = temp;
       FTarget = target;
       FExisted = existed;
@@ -186,23 +186,26 @@ int TReplacingFile::Write(QByteArrayView data) {
     // What reached the file before a failure (or a stop) is not counted;
     // the next write goes over it.
     if (const int err = WriteAllFd(FFd, data.sliced(at, n))) return err;
-    HandOverTo(FSize + at + n);
+    if (const int err = HandOverTo(FSize + at + n)) return err;
   }
   FSize += data.size();
   return 0;
 }
 
-// The bytes written are handed to the disk a slice at a time, and the slice
-// before waited for, so the sync at Commit, which no stop reaches, finds
-// little left to write however long the file.
-void TReplacingFile::HandOverTo(qint64 end) {
-  if (end - FHandedOver < kHandOverSlice) return;
-  if (FHandedOver > FWrittenOut)
-    ::sync_file_range(FFd, FWrittenOut, FHandedOver - FWrittenOut,
-                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER);
-  FWrittenOut = FHandedOver;
-  ::sync_file_range(FFd, FHandedOver, end - FHandedOver, SYNC_FILE_RANGE_WRITE);
-  FHandedOver = end;
+// The bytes written are handed to the disk a slice at a time and synced
+// every few slices, so the sync at Commit, which no stop reaches, finds
+// little left to do however long the file: without this it takes most of a
+// second after a gigabyte, and a stop would wait for it.
+int TReplacingFile::HandOverTo(qint64 end) {
+  if (end - FHandedOver >= kHandOverSlice) {
+    ::sync_file_range(FFd, FHandedOver, end - FHandedOver, SYNC_FILE_RANGE_WRITE);
+    FHandedOver = end;
+  }
+  if (end - FSynced >= kSyncEvery) {
+    if (::fdatasync(FFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+    FSynced = end;
+  }
+  return 0;
 }
 
 int TReplacingFile::WriteAt(qint64 offset, QByteArrayView data) {
@@ -218,7 +221,7 @@ int TReplacingFile::Truncate(qint64 size) {
   if (::ftruncate(FFd, size) != 0) return errno;
   FSize = size;
   FHandedOver = std::min(FHandedOver, size);
-  FWrittenOut = std::min(FWrittenOut, size);
+  FSynced = std::min(FSynced, size);
   return 0;
 }
 

@@ -77,12 +77,13 @@ public:
 
 private:
   static constexpr qsizetype kHandOverSlice = qsizetype(8) << 20;
-  void HandOverTo(qint64 end);
+  static constexpr qint64 kSyncEvery = qint64(32) << 20;
+  int HandOverTo(qint64 end);
 
   int FFd = -1;
   qint64 FSize = 0;
   qint64 FHandedOver = 0;  // writeback started up to here
-  qint64 FWrittenOut = 0;  // and finished up to here
+  qint64 FSynced = 0;      // and synced up to here
   QByteArray FTemp;
   QByteArray FTarget;
   bool FExisted = false;
