@@ -600,21 +600,15 @@ TEST(StrLib, TextFiles) {
   });
 }
 
-// A text file is read whatever its size, as the file built-ins read it:
-// here 512 MiB and one byte, sparse (NUL bytes are UTF-8 too).
+// A text file past the text cap fails as the file built-ins fail, its bytes
+// read and measured but no text built: here 512 MiB and one byte, sparse
+// (NUL bytes are UTF-8 too).
 TEST(StrLib, TextFileOverHalfAGibibyte) {
   constexpr qint64 kSize = (qint64(1) << 29) + 1;
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("big.txt"));
   if (QStorageInfo(dir.path()).bytesAvailable() < 2 * kSize)
     GTEST_SKIP() << "less than 1 GiB free in " << dir.path().toStdString();
-  // The file's bytes and their text are held at once: about 1.5 GiB.
-  QFile meminfo(QStringLiteral("/proc/meminfo"));
-  qint64 availableKiB = 0;
-  if (meminfo.open(QIODevice::ReadOnly))
-    for (const QByteArray& line : meminfo.readAll().split('\n'))
-      if (line.startsWith("MemAvailable:")) availableKiB = line.mid(13).trimmed().split(' ').first().toLongLong();
-  if (availableKiB * 1024 < 6 * kSize) GTEST_SKIP() << "less than 3 GiB of memory available";
   {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -623,11 +617,8 @@ TEST(StrLib, TextFileOverHalfAGibibyte) {
     ASSERT_EQ(f.write("end\r\n"), 5);
   }
   ASSERT_EQ(QFileInfo(path).size(), kSize);
-  QString text = Call("opentext$@$$", {path, u"utf-8"}).s;
-  EXPECT_EQ(StrError(), 0);
-  EXPECT_EQ(text.size(), kSize);
-  EXPECT_TRUE(text.startsWith(QStringLiteral("ab\r\n\0")));
-  EXPECT_TRUE(text.endsWith(QStringLiteral("\0end\r\n")));
+  EXPECT_EQ(Call("opentext$@$$", {path, u"utf-8"}).s, QString());
+  EXPECT_EQ(StrError(), 4);
 }
 
 TEST(StrLib, Clipboard) {
