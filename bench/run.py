@@ -3,7 +3,8 @@
 
 1. Start-up: a one-line program (bench/startup/hello.*) through basic-run,
    Lua 5.4 and Python 3.11, whole processes: median time and peak memory;
-   then the desktop, tovik, from its start to its first painted frame.
+   then the desktop, tovik, from its start to its first painted frame, and
+   its console printing one long line at two sizes, with the growth.
 2. Every bench/*.bas through basic-run beside the same algorithm in Lua 5.4
    (*.lua) and yabasic (*.yab).
 3. Every bench/gui/*.bas beside the same work in PyQt6 (*.py), offscreen,
@@ -23,7 +24,8 @@ median of the rounds' ratios.
 
 Usage: run.py <basic-run>. BENCH_ROUNDS sets the rounds (3);
 BENCH_BASELINE=<bin folder of an older build> adds its basic-run and tovik
-to the start-up rows, for before and after in one run; BENCH_SMOKE (the
+to the start-up rows and its tovik to the console row (a tovik that knows
+--run), for before and after in one run; BENCH_SMOKE (the
 smoke test of `make test`) runs every section once on tiny work and judges
 nothing, but fails on a failed run, outputs that differ or a missing
 figure. A peer that is not installed is left out."""
@@ -49,8 +51,8 @@ baseline = None if SMOKE else os.environ.get("BENCH_BASELINE")
 gnu_time = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
 # One run: whole seconds; the span it reports in seconds (a program's
-# "span-ms" line, the desktop's "first-frame-ms") or NaN; peak RSS in MB
-# or NaN; exit code; standard output less the span line.
+# "span-ms" line, the desktop's "first-frame-ms" or "run-ms") or NaN; peak
+# RSS in MB or NaN; exit code; standard output less the span line.
 Sample = namedtuple("Sample", "whole span rss rc out")
 
 
@@ -66,7 +68,7 @@ def measure(cmd, env=None, peak_memory=False, timeout=600):
         err.seek(0)
         stdout = out.read().decode(errors="replace")
         reported = (re.search(r"^span-ms: ([\d.]+)\s*$", stdout, re.M)
-                    or re.search(r"first-frame-ms: ([\d.]+)", err.read().decode(errors="replace")))
+                    or re.search(r"(?:first-frame|run)-ms: ([\d.]+)", err.read().decode(errors="replace")))
         kb = peak.read().strip().splitlines()
     rss = float(kb[-1]) / 1024.0 if kb and kb[-1].isdigit() else NAN
     span = float(reported.group(1)) / 1000 if reported else NAN
@@ -171,6 +173,39 @@ for name in frames:
     if name == "tovik" and "tovik before" in frames:
         line += f", {paired_ratio(frames['tovik'], frames['tovik before']):.2f}x before"
     print(line)
+
+# One line without breaks printed in the desktop's console, at two sizes:
+# from RUN to the console's paint of the output (tovik --run), and how the
+# time grows against the size.
+console_program = here / "console" / "longline.bas"
+console_powers = (10, 12) if SMOKE else (22, 24)
+
+
+def console_prints(desktops, n):
+    """Per desktop and size, the seconds of each round; each round runs every
+    size on every desktop back to back."""
+    times = {(k, p): [] for k in desktops for p in console_powers}
+    for _ in range(n):
+        for p in console_powers:
+            for name, exe in desktops.items():
+                env = dict(desktop_env, BENCH_POWER=str(p))
+                s = measure([str(exe), "--run", str(console_program)], env, timeout=300)
+                if s.rc != 0 or s.span != s.span:
+                    problem(f"desktop {name}: no console print figure at 2^{p} ({s.rc})")
+                times[(name, p)].append(s.span if s.rc == 0 else NAN)
+    return times
+
+
+small, big = console_powers
+prints = console_prints(desktops, ROUNDS)
+print(f"desktop console: one line of 2^{small} and 2^{big} characters, from RUN to its output painted "
+      f"({desktop_platform}; medians)")
+print(f"{'':<14}{f'2^{small} s':>9}{f'2^{big} s':>9}  growth")
+for name in desktops:
+    a, b = prints[(name, small)], prints[(name, big)]
+    print(f"{name:<14}{median(a):>9.3f}{median(b):>9.3f}  {paired_ratio(b, a):.1f}x time for "
+          f"{2 ** (big - small)}x the characters")
+print(f"goal: no more than {2 ** (big - small)}x time")
 
 # ---------------------------------------------------------------- programs
 

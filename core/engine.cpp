@@ -101,10 +101,12 @@ void TBasicEngine::DoPrintOutput(const QString* text) {
   // Pieces between CR LF, LF and CR breaks; the first continues the last line.
   qsizetype start = 0;
   bool first = true;
+  // A text of one piece goes on shared; a part is copied once, into its line.
   auto piece = [&](qsizetype end) {
-    const QString part = whole.mid(start, end - start);
-    if (first) out.AppendToLast(part);
-    else out.Add(part);
+    const QStringView part = QStringView(whole).sliced(start, end - start);
+    if (first && part.size() == whole.size()) out.AppendToLast(whole);
+    else if (first) out.AppendToLast(part);
+    else out.Add(part.toString());
     first = false;
   };
   qsizetype mark = sliced ? SliceEnd(whole, 0, kSlice) : whole.size() + 1;

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <functional>
 
 class TLineList {
@@ -15,13 +16,9 @@ public:
 
   void Add(const QString& line) { FLines.append(line); Changed(); }
   // Continues the last line, or starts a new one when there is none or the
-  // last line is closed.
-  void AppendToLast(const QString& text) {
-    if (FLastClosed && text.isEmpty()) return;  // nothing to start a line with
-    if (FLines.isEmpty() || FLastClosed) FLines.append(text);
-    else FLines.last() += text;
-    Changed();
-  }
+  // last line is closed. A view is copied once, into the line.
+  void AppendToLast(const QString& text) { Continue(text); }
+  void AppendToLast(QStringView text) { Continue(text); }
   void SetLast(const QString& text) {
     if (FLines.isEmpty()) FLines.append(text); else FLines.last() = text;
     Changed();
@@ -46,6 +43,15 @@ public:
   }
 
 private:
+  static const QString& Own(const QString& text) { return text; }
+  static QString Own(QStringView text) { return text.toString(); }
+  template <class TText>
+  void Continue(const TText& text) {
+    if (FLastClosed && text.isEmpty()) return;  // nothing to start a line with
+    if (FLines.isEmpty() || FLastClosed) FLines.append(Own(text));
+    else FLines.last().append(text);
+    Changed();
+  }
   void Changed() {
     FLastClosed = false;
     if (FBatch > 0) FBatchChanged = true;

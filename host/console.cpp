@@ -8,7 +8,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/textslices.h"
+
 namespace {
+
+// Scroll bars count in int and add a page to their range here and there.
+constexpr qreal kMaxScrollRange = 1 << 30;
+
+// Sets up a bar for a text area `extent` pixels long in a view `view` pixels
+// long; returns the pixels one step of the bar moves.
+qreal SetUpBar(QScrollBar* bar, qreal extent, int view, qreal step) {
+  const qreal beyond = std::max<qreal>(0, extent - view);
+  const qreal unit = beyond > kMaxScrollRange ? std::ceil(beyond / kMaxScrollRange) : 1;
+  bar->setRange(0, int(std::ceil(beyond / unit)));
+  bar->setPageStep(std::max(1, int(view / unit)));
+  bar->setSingleStep(std::max(1, int(step / unit)));
+  return unit;
+}
+
+// Columns laid out past the view's right edge, for marks that combine with
+// the last character in view.
+constexpr qsizetype kColumnMargin = 8;
 
 const QSet<QString>& KeywordTable() {
   static const QSet<QString> words = {
@@ -53,6 +73,21 @@ bool IsOperatorChar(QChar c) {
 }
 
 }  // namespace
+
+TColumnSpan ColumnsToLayOut(QStringView line, qreal firstColumn, qreal endColumn) {
+  const qsizetype n = line.size();
+  if (n <= kColumnBlock) return {0, n};
+  // One column early for a glyph that reaches back into the view.
+  const qreal first = std::floor(firstColumn) - 1;
+  const qreal end = std::ceil(endColumn) + kColumnMargin;
+  if (first >= qreal(n)) return {n, n};
+  TColumnSpan span;
+  span.From = first <= 0 ? 0 : qsizetype(first) / kColumnBlock * kColumnBlock;
+  span.To = end >= qreal(n) ? n : std::max(span.From, qsizetype(end));
+  if (PartsPair(line, span.From)) --span.From;
+  if (PartsPair(line, span.To)) ++span.To;
+  return span;
+}
 
 QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold) {
   QFont f;
@@ -274,7 +309,7 @@ void TBasicConsole::RescanMaxCharCount() {
   const QStringList& lines = FLines.Lines();
   for (int i = 0; i < lines.size(); ++i) {
     if (lines[i].size() > FMaxCharCount || FLongestIndex < 0) {
-      FMaxCharCount = int(lines[i].size());
+      FMaxCharCount = lines[i].size();
       FLongestIndex = i;
     }
   }
@@ -291,7 +326,7 @@ void TBasicConsole::LinesChanged() {
     bool rescan = false;
     if (FKnownCount > 0) {
       const int last = FKnownCount - 1;
-      const int len = int(FLines.At(last).size());
+      const qsizetype len = FLines.At(last).size();
       if (len >= FMaxCharCount) {
         FMaxCharCount = len;
         FLongestIndex = last;
@@ -301,7 +336,7 @@ void TBasicConsole::LinesChanged() {
     }
     for (int i = FKnownCount; i < n; ++i) {
       FIsCodeLine.push_back(FAddingCodeLine);
-      const int len = int(FLines.At(i).size());
+      const qsizetype len = FLines.At(i).size();
       if (len > FMaxCharCount || FLongestIndex < 0) {
         FMaxCharCount = len;
         FLongestIndex = i;
@@ -318,15 +353,21 @@ void TBasicConsole::LinesChanged() {
 void TBasicConsole::UpdateContentSize() {
   const QSize view = viewport()->size();
   const qreal h = FPaddingTop + FKnownCount * FLineHeight + FPaddingTop;
-  const qreal w = FPaddingLeft + FMaxCharCount * FCharWidth + FPaddingLeft;
-  FContentSize = QSize(std::max(view.width(), int(std::ceil(w))),
-                       std::max(view.height(), int(std::ceil(h))));
-  verticalScrollBar()->setRange(0, FContentSize.height() - view.height());
-  verticalScrollBar()->setPageStep(view.height());
-  verticalScrollBar()->setSingleStep(int(FLineHeight));
-  horizontalScrollBar()->setRange(0, FContentSize.width() - view.width());
-  horizontalScrollBar()->setPageStep(view.width());
-  horizontalScrollBar()->setSingleStep(int(FCharWidth));
+  const qreal w = FPaddingLeft + qreal(FMaxCharCount) * FCharWidth + FPaddingLeft;
+  FContentSize = QSizeF(std::max<qreal>(view.width(), std::ceil(w)),
+                        std::max<qreal>(view.height(), std::ceil(h)));
+  FUnitY = SetUpBar(verticalScrollBar(), FContentSize.height(), view.height(), FLineHeight);
+  FUnitX = SetUpBar(horizontalScrollBar(), FContentSize.width(), view.width(), FCharWidth);
+}
+
+qreal TBasicConsole::HorizontalOffset() const {
+  const qreal beyond = std::max<qreal>(0, FContentSize.width() - viewport()->width());
+  return std::min(horizontalScrollBar()->value() * FUnitX, beyond);
+}
+
+qreal TBasicConsole::VerticalOffset() const {
+  const qreal beyond = std::max<qreal>(0, FContentSize.height() - viewport()->height());
+  return std::min(verticalScrollBar()->value() * FUnitY, beyond);
 }
 
 void TBasicConsole::ScrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
@@ -356,52 +397,74 @@ void TBasicConsole::PaintLines() {
   p.fillRect(viewport()->rect(), QColor::fromRgba(FColors.Background));
   FLastPaintFirst = 0;
   FLastPaintCount = 0;
+  FLastPaintColumns = 0;
   const int count = FLines.Count();
   if (count == 0) return;
-  const qreal vy = verticalScrollBar()->value();
+  // Positions are the view's own, not the text area's: the painter keeps
+  // glyph positions in fixed point, which far into a long line or a long
+  // list would overflow.
+  const qreal dx = HorizontalOffset();
+  const qreal vy = VerticalOffset();
   const qreal h = viewport()->height();
   int first = int((vy - FPaddingTop) / FLineHeight);
   if (first < 0) first = 0;
   int last = int((vy + h - FPaddingTop) / FLineHeight) + 1;
   if (last >= count) last = count - 1;
-  p.translate(-horizontalScrollBar()->value(), -vy);
   for (int i = first; i <= last; ++i) {
-    const qreal top = FPaddingTop + i * FLineHeight;
+    const qreal top = FPaddingTop + i * FLineHeight - vy;
     if (IsCodeLine(i))
-      PaintCodeLine(p, FLines.At(i), top);
+      PaintCodeLine(p, FLines.At(i), top, dx);
     else
-      PaintPlainLine(p, FLines.At(i), top);
+      PaintPlainLine(p, FLines.At(i), top, dx);
   }
   FLastPaintFirst = first;
   FLastPaintCount = std::max(0, last - first + 1);
 }
 
-void TBasicConsole::PaintPlainLine(QPainter& p, const QString& text, qreal top) {
-  p.setFont(FFont);
-  p.setPen(QColor::fromRgba(FColors.Default));
-  p.drawText(QPointF(FPaddingLeft, top + FAscent), text);
+TColumnSpan TBasicConsole::ColumnsInView(const QString& text, qreal dx) const {
+  return ColumnsToLayOut(text, (dx - FPaddingLeft) / FCharWidth,
+                         (dx + viewport()->width() - FPaddingLeft) / FCharWidth);
 }
 
-void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top) {
+void TBasicConsole::PaintPlainLine(QPainter& p, const QString& text, qreal top, qreal dx) {
+  const TColumnSpan span = ColumnsInView(text, dx);
+  FLastPaintColumns = std::max(FLastPaintColumns, span.To - span.From);
+  if (span.From >= span.To) return;
+  p.setFont(FFont);
+  p.setPen(QColor::fromRgba(FColors.Default));
+  p.drawText(QPointF(FPaddingLeft + qreal(span.From) * FCharWidth - dx, top + FAscent),
+             text.mid(span.From, span.To - span.From));
+}
+
+void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top, qreal dx) {
   QList<TSyntaxToken> tokens;
   TokenizeLine(text, tokens);
+  const TColumnSpan span = ColumnsInView(text, dx);
+  const qsizetype from = span.From;
+  const qsizetype to = span.To;
+  FLastPaintColumns = std::max(FLastPaintColumns, to - from);
   const QFontMetricsF fm(FFont);
   const qreal base = top + FAscent;
-  // Columns come from the regular face, so bold and italic runs stay aligned.
-  auto xAt = [&](int pos) { return FPaddingLeft + fm.horizontalAdvance(text.left(pos)); };
-  auto draw = [&](int start, int len, TSyntaxTokenKind kind) {
-    if (len <= 0) return;
+  // Each piece starts where the regular face ends the one before, so bold
+  // and italic runs stay on the columns.
+  qreal x = FPaddingLeft + qreal(from) * FCharWidth - dx;
+  auto draw = [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
+    start = std::max(start, from);
+    end = std::min(end, to);
+    if (start >= end) return;
+    const QString piece = text.mid(start, end - start);
     p.setFont(kind == stkKeyword || kind == stkDirective ? FBoldFont
               : kind == stkComment                       ? FItalicFont
                                                          : FFont);
     p.setPen(QColor::fromRgba(GetColorForToken(kind)));
-    p.drawText(QPointF(xAt(start), base), text.mid(start, len));
+    p.drawText(QPointF(x, base), piece);
+    x += fm.horizontalAdvance(piece);
   };
-  int pos = 0;
+  qsizetype pos = 0;
   for (const TSyntaxToken& t : tokens) {
-    draw(pos, t.Start - pos, stkDefault);
-    draw(t.Start, t.Len, t.Kind);
+    draw(pos, t.Start, stkDefault);
+    draw(t.Start, t.Start + t.Len, t.Kind);
     pos = t.Start + t.Len;
   }
-  draw(pos, int(text.size()) - pos, stkDefault);
+  draw(pos, text.size(), stkDefault);
 }

@@ -3,11 +3,13 @@
 // per line, never wrapped; code lines are painted with BASIC syntax colours.
 // Text reaches it only through its line list, which program output, host
 // messages and event error lines change; the console follows every change
-// incrementally and paints only the lines in view.
+// incrementally and paints only the lines in view, and of a long line only
+// the columns in view.
 
 #include <QAbstractScrollArea>
 #include <QFont>
 #include <QList>
+#include <QSizeF>
 #include <QStringList>
 #include <QtGui/qrgb.h>
 #include <vector>
@@ -53,6 +55,20 @@ struct TSyntaxColors {
 // else the system's monospace face.
 QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold = false);
 
+// The code units [From, To) of a line worth laying out for a view whose
+// columns run from firstColumn to endColumn (a fixed-pitch font): a line of
+// up to kColumnBlock code units whole; a longer one from the start of the
+// block where the view starts, so its glyphs keep their places while the
+// view moves within the block, to a few columns past the view. Never parts
+// a surrogate pair.
+struct TColumnSpan {
+  qsizetype From = 0;
+  qsizetype To = 0;
+  bool operator==(const TColumnSpan&) const = default;
+};
+inline constexpr qsizetype kColumnBlock = 4096;
+TColumnSpan ColumnsToLayOut(QStringView line, qreal firstColumn, qreal endColumn);
+
 class TBasicConsole : public QAbstractScrollArea {
   Q_OBJECT
 public:
@@ -93,12 +109,17 @@ public:
   bool AutoScroll() const { return FAutoScroll; }
   void SetAutoScroll(bool on) { FAutoScroll = on; }
 
-  int MaxCharCount() const { return FMaxCharCount; }
+  qsizetype MaxCharCount() const { return FMaxCharCount; }
   // Size of the whole text area (at least the viewport's size).
-  QSize ContentSize() const { return FContentSize; }
-  // Lines laid out by the last paint: first index and count.
+  QSizeF ContentSize() const { return FContentSize; }
+  // The text area's pixels left of and above the view.
+  qreal HorizontalOffset() const;
+  qreal VerticalOffset() const;
+  // Lines laid out by the last paint: first index and count; the most code
+  // units of one line it laid out.
   int LastPaintFirst() const { return FLastPaintFirst; }
   int LastPaintCount() const { return FLastPaintCount; }
+  qsizetype LastPaintColumns() const { return FLastPaintColumns; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -112,8 +133,9 @@ private:
   void ScrollToEnd();
   void MeasureFont();
   void PaintLines();
-  void PaintPlainLine(QPainter& p, const QString& text, qreal top);
-  void PaintCodeLine(QPainter& p, const QString& text, qreal top);
+  TColumnSpan ColumnsInView(const QString& text, qreal dx) const;
+  void PaintPlainLine(QPainter& p, const QString& text, qreal top, qreal dx);
+  void PaintCodeLine(QPainter& p, const QString& text, qreal top, qreal dx);
 
   TLineList FLines;
   std::vector<bool> FIsCodeLine;
@@ -127,13 +149,18 @@ private:
   qreal FLineHeight = 20;
   qreal FCharWidth = 8;
   qreal FAscent = 14;
-  int FMaxCharCount = 0;
+  qsizetype FMaxCharCount = 0;
   int FLongestIndex = -1;
   int FKnownCount = 0;
   qreal FPaddingLeft = 8;
   qreal FPaddingTop = 6;
   bool FAutoScroll = true;
-  QSize FContentSize;
+  QSizeF FContentSize;
+  // Pixels a step of each scroll bar moves: more than one where the text
+  // area passes the bars' int range.
+  qreal FUnitX = 1;
+  qreal FUnitY = 1;
   int FLastPaintFirst = 0;
   int FLastPaintCount = 0;
+  qsizetype FLastPaintColumns = 0;
 };

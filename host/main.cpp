@@ -1,25 +1,32 @@
 // Tovik BASIC: the desktop environment.
 //
-//   tovik [--first-frame]
+//   tovik [--first-frame | --run FILE]
 //
-// --first-frame is for the benchmarks: once the main window has painted its
-// first frame, tovik writes "first-frame-ms: N" to standard error and quits.
-// N counts from TOVIK_START_NS (a CLOCK_MONOTONIC time in nanoseconds, set
-// by the caller just before it starts the process) or else from main().
+// Both options are for the benchmarks. --first-frame: once the main window
+// has painted its first frame, tovik writes "first-frame-ms: N" to standard
+// error and quits. N counts from TOVIK_START_NS (a CLOCK_MONOTONIC time in
+// nanoseconds, set by the caller just before it starts the process) or else
+// from main(). --run FILE: after the first frame the window loads FILE and
+// runs it as LOAD and RUN do; once the console has painted what the run
+// left, tovik writes "run-ms: N" (from the start of RUN) to standard error
+// and quits.
 // SIGINT, SIGTERM and SIGHUP stop a running program and close the window
 // without asking about unsaved changes (the program's configurations are
 // written, archives completed); tovik then ends by that signal, leaving the
 // rest of the program's data to the system.
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "core/mainstack.h"
 #include "core/stopsignals.h"
+#include "host/console.h"
 #include "host/mainwindow.h"
 
 namespace {
@@ -30,25 +37,22 @@ std::int64_t MonotonicNs() {
       .count();
 }
 
-// Reports the first paint of any widget, once that frame has been drawn.
-class TFirstFrame : public QObject {
+// Calls `then` once, after the first paint that it watches has been drawn.
+class TFirstPaint : public QObject {
 public:
-  explicit TFirstFrame(std::int64_t start) : FStart(start) {}
+  explicit TFirstPaint(std::function<void()> then) : FThen(std::move(then)) {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !FSeen) {
       FSeen = true;
-      QTimer::singleShot(0, this, [this] {
-        std::fprintf(stderr, "first-frame-ms: %.1f\n", double(MonotonicNs() - FStart) / 1e6);
-        QCoreApplication::quit();
-      });
+      QTimer::singleShot(0, this, FThen);
     }
     return QObject::eventFilter(watched, event);
   }
 
 private:
-  std::int64_t FStart;
+  std::function<void()> FThen;
   bool FSeen = false;
 };
 
@@ -58,8 +62,11 @@ int main(int argc, char* argv[]) {
   std::int64_t start = MonotonicNs();
   RaiseMainStackLimit();
   bool firstFrame = false;
-  for (int i = 1; i < argc; ++i)
+  const char* runFile = nullptr;
+  for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--first-frame") == 0) firstFrame = true;
+    if (std::strcmp(argv[i], "--run") == 0 && i + 1 < argc) runFile = argv[++i];
+  }
   if (const char* t0 = std::getenv("TOVIK_START_NS"); firstFrame && t0) start = std::atoll(t0);
 
   TStopSignals stopSignals;
@@ -72,8 +79,33 @@ int main(int argc, char* argv[]) {
     QObject::connect(&window, &TfrmMain::TerminateRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     window.CloseOnStopSignal(stopSignals.NotifyFd());
-    TFirstFrame probe(start);
-    if (firstFrame) app.installEventFilter(&probe);
+    TFirstPaint firstPaint([start] {
+      std::fprintf(stderr, "first-frame-ms: %.1f\n", double(MonotonicNs() - start) / 1e6);
+      QCoreApplication::quit();
+    });
+    if (firstFrame) app.installEventFilter(&firstPaint);
+    // The console's paint after the run shows its output: the run's own
+    // paints (its polls) came before it.
+    std::int64_t runStart = 0;
+    TFirstPaint outputPainted([&runStart] {
+      std::fprintf(stderr, "run-ms: %.1f\n", double(MonotonicNs() - runStart) / 1e6);
+      QCoreApplication::quit();
+    });
+    TFirstPaint shown([&] {
+      app.removeEventFilter(&shown);
+      try {
+        window.CmdLoad(QFileInfo(QString::fromLocal8Bit(runFile)).absoluteFilePath());
+        runStart = MonotonicNs();
+        window.CmdRun();
+        QWidget* console = window.Console()->viewport();
+        console->installEventFilter(&outputPainted);
+        console->update();
+      } catch (...) {
+        std::fprintf(stderr, "the run failed\n");
+        QCoreApplication::exit(1);
+      }
+    });
+    if (runFile && !firstFrame) app.installEventFilter(&shown);
     window.show();
     status = app.exec();
     // After a stop signal the window and the application are left to the

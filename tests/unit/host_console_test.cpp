@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QScrollBar>
+#include <cmath>
+#include <limits>
 
 #include "host/console.h"
 
@@ -81,7 +83,7 @@ TEST(HostConsole, LinesFlagsAndLongestLine) {
   EXPECT_EQ(console.MaxCharCount(), 0);
   EXPECT_EQ(console.Lines().Count(), 0);
   // Never narrower or lower than the console itself.
-  EXPECT_EQ(console.ContentSize(), console.viewport()->size());
+  EXPECT_EQ(console.ContentSize(), QSizeF(console.viewport()->size()));
   console.AddLine("after clear");
   EXPECT_FALSE(console.IsCodeLine(0));
 
@@ -154,4 +156,90 @@ TEST(HostConsole, TextAfterANulCharacterIsPainted) {
     for (int x = from; x < to && x < whole.width(); ++x)
       if (whole.pixel(x, y) != cut.pixel(x, y)) ++differing;
   EXPECT_GT(differing, 0);
+}
+
+TEST(HostConsole, ColumnsToLayOutOfALongLine) {
+  const qsizetype n = 3 * kColumnBlock + 100;
+  const QString line(n, QLatin1Char('a'));
+  QString pairs = line;  // pairs across the first block's end and across 5109
+  pairs[kColumnBlock - 1] = QChar(0xD835);
+  pairs[kColumnBlock] = QChar(0xDC00);
+  pairs[5108] = QChar(0xD835);
+  pairs[5109] = QChar(0xDC00);
+  QString lone = line;
+  lone[kColumnBlock] = QChar(0xDC00);
+  struct TCase {
+    const char* what;
+    const QString& line;
+    qreal first, end;
+    TColumnSpan want;
+  };
+  const QString whole(kColumnBlock, QLatin1Char('b'));
+  const TCase cases[] = {
+      {"a line of one block is laid out whole", whole, 3000, 3050, {0, kColumnBlock}},
+      {"the view at the start", line, -0.5, 99.5, {0, 108}},
+      {"the view in the second block", line, 5000.5, 5100.2, {kColumnBlock, 5109}},
+      {"a glyph before a block's start reaches back", line, 4096, 4150, {0, 4158}},
+      {"the view at the end", line, n - 60, n + 1, {3 * kColumnBlock, n}},
+      {"the view past the end", line, n + 10, n + 60, {n, n}},
+      {"a pair is never parted", pairs, 5000.5, 5100.2, {kColumnBlock - 1, 5110}},
+      {"a lone low surrogate is cut as any code unit", lone, 5000.5, 5100.2, {kColumnBlock, 5109}},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(ColumnsToLayOut(c.line, c.first, c.end), c.want) << c.what;
+}
+
+namespace {
+QImage ViewportShot(TBasicConsole& console) { return console.viewport()->grab().toImage(); }
+
+// The view's pixels from x on.
+QImage From(const QImage& image, int x) { return image.copy(x, 0, image.width() - x, image.height()); }
+}  // namespace
+
+TEST(HostConsole, LongLinesPaintTheirColumnsInViewWhereTheWholeLineWould) {
+  // A long line scrolled to column s looks as a short line holding its text
+  // from s on, plain and coloured alike; only the columns in view are laid out.
+  const QString cell = QStringLiteral("IF a1 < 23 THEN ");  // the same tokens from any cell on
+  const QString line = cell.repeated(3 * kColumnBlock / cell.size() + 64);
+  const qsizetype s = 2 * kColumnBlock + 640;  // on a cell, and a whole number of pixels in
+  for (const bool code : {false, true}) {
+    TBasicConsole longConsole, shortConsole;
+    for (TBasicConsole* c : {&longConsole, &shortConsole}) c->resize(400, 120);
+    const QString tail = line.mid(s, 200);
+    if (code) {
+      longConsole.AddCodeLine(line);
+      shortConsole.AddCodeLine(tail);
+    } else {
+      longConsole.AddLine(line);
+      shortConsole.AddLine(tail);
+    }
+    const qreal x = qreal(s) * longConsole.CharWidth();
+    ASSERT_EQ(x, std::floor(x)) << "a character width of whole 64ths";
+    longConsole.horizontalScrollBar()->setValue(int(x));
+    ASSERT_EQ(longConsole.HorizontalOffset(), x);
+    const int left = int(longConsole.PaddingLeft());
+    EXPECT_EQ(From(ViewportShot(longConsole), left), From(ViewportShot(shortConsole), left)) << code;
+    EXPECT_LT(longConsole.LastPaintColumns(), 2 * kColumnBlock) << code;
+  }
+}
+
+TEST(HostConsole, ATextAreaPastTheScrollBarsRangeScrollsToItsEnd) {
+  // Wider than an int counts pixels: the bar still reaches the line's end,
+  // which looks as the end of a short line with the same last characters.
+  const qsizetype n = qsizetype(1) << 24;
+  const QString end = QStringLiteral("0123456789abcdef").repeated(4);
+  TBasicConsole longConsole, shortConsole;
+  for (TBasicConsole* c : {&longConsole, &shortConsole}) {
+    c->resize(400, 300);
+    c->SetFontFamily(QStringLiteral("Consolas"), 400);
+  }
+  longConsole.AddLine(QString(n - end.size(), QLatin1Char('x')) + end);
+  shortConsole.AddLine(end);
+  for (TBasicConsole* c : {&longConsole, &shortConsole}) {
+    ViewportShot(*c);  // the size set while hidden takes effect
+    c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
+  }
+  EXPECT_GT(longConsole.HorizontalOffset(), qreal(std::numeric_limits<int>::max()));
+  EXPECT_EQ(longConsole.HorizontalOffset(),
+            longConsole.ContentSize().width() - longConsole.viewport()->width());
+  EXPECT_EQ(ViewportShot(longConsole), ViewportShot(shortConsole));
 }
