@@ -235,24 +235,26 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
-  // The last start position of the slice from `from`. One call passes over
-  // a CR LF pair, or a surrogate pair, as a whole: the next never starts
-  // between its halves, where one call over the whole would not either.
+  // Whether a CR LF pair or a surrogate pair starts at `at`.
+  bool PairAt(PCRE2_SIZE at) const {
+    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return false;
+    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
+    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
+  }
+
+  // The last start position of the slice from `from`: on neither half of a
+  // CR LF pair or a surrogate pair. One call passes over such a pair as a
+  // whole, so the next slice may not start between its halves; and the JIT,
+  // its offset limit on the LF of a pair, tries starts at and after it.
   PCRE2_SIZE SliceEnd(PCRE2_SIZE from) const {
     const auto len = PCRE2_SIZE(FMatchable.size());
     if (len - from <= FSlice) return len;
     PCRE2_SIZE last = from + FSlice - 1;
-    const QChar c = FMatchable[qsizetype(last)], d = FMatchable[qsizetype(last + 1)];
-    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) ++last;
+    while (PairAt(last) || (last > 0 && PairAt(last - 1))) ++last;
     return last;
   }
 
-  PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
-    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return 1;
-    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
-    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) return 2;
-    return 1;
-  }
+  PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PairAt(at) ? 2 : 1; }
 
   TCodePtr FCode;
   const QString& FSubject;  // texts are cut from here
@@ -567,6 +569,12 @@ constexpr TBuiltin kBuiltins[] = {
 }  // namespace
 
 void SetRegexSliceForTests(qsizetype slice) { gFixedSlice = PCRE2_SIZE(std::max<qsizetype>(slice, 0)); }
+
+bool RegexSlicesUseJitForTests() {
+  std::size_t size = 0;
+  pcre2_pattern_info(Compile(QStringLiteral("a"), 0, true)->get(), PCRE2_INFO_JITSIZE, &size);
+  return size > 0;
+}
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;
