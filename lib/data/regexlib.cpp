@@ -37,8 +37,18 @@ constexpr PCRE2_SIZE kLongestSlice = PCRE2_SIZE(1) << 26;
 constexpr auto kSliceFast = std::chrono::milliseconds(4);
 constexpr auto kSliceSlow = std::chrono::milliseconds(16);
 constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
+// A search that must be one call is watched through callouts, the clock
+// read every so many of them.
+constexpr unsigned kCalloutsPerLook = 256;
 // Fixed slices from the unit tests, 0 for the usual ones.
 PCRE2_SIZE gFixedSlice = 0;
+
+// The code a pattern is compiled to, by how the search over a subject goes.
+enum class TSearch {
+  Whole,    // one call nothing stops, over a short subject
+  Sliced,   // slices bounded by an offset limit
+  Watched,  // one call over a long subject, with a callout before every item
+};
 
 class TCode {
 public:
@@ -86,13 +96,13 @@ QString Matchable(const QString& text) {
 }
 
 // Compiles a pattern with the fixed settings (UTF-16, any line break ends a
-// line) and the given options; `sliced` code takes an offset limit. Recent
+// line) and the given options, for the given kind of search. Recent
 // patterns are kept compiled.
-TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = false) {
+TCodePtr Compile(const QString& pattern, std::uint32_t options, TSearch search = TSearch::Whole) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
-  static QHash<QString, TCodePtr> cache[32];
-  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (sliced ? 16 : 0)];
+  static QHash<QString, TCodePtr> cache[48];
+  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (int(search) << 4)];
   if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
 
   static pcre2_compile_context* context = [] {
@@ -105,7 +115,8 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = fa
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
-  if (sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
+  if (search == TSearch::Sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
+  if (search == TSearch::Watched) pcreOptions |= PCRE2_AUTO_CALLOUT;
   int error = 0;
   PCRE2_SIZE offset = 0;
   const QString matchable = Matchable(pattern);
@@ -115,22 +126,65 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = fa
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
                          .arg(qulonglong(offset))
                          .arg(ErrorText(error))};
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  // The interpreter serves when JIT is unavailable, and for a callout
+  // before an assertion condition, which the JIT does not take.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   auto compiled = std::make_shared<const TCode>(code);
   if (slot.size() >= 64) slot.clear();
   slot.insert(pattern, compiled);
   return compiled;
 }
 
+// Whether `pattern` holds the escape \`letter` (not an escaped backslash
+// before the letter).
+bool HasEscape(const QString& pattern, char16_t letter) {
+  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != u'\\') continue;
+    if (pattern[i + 1] == letter) return true;
+    ++i;
+  }
+  return false;
+}
+
 // Whether a search in slices finds what one call over the whole subject
-// finds. Not for an anchored pattern (one start only), \G (it holds at the
-// start of each call) or the verbs such as (*COMMIT) and (*SKIP), whose
-// effects reach across start positions.
+// finds. Not for an anchored pattern (one start only), nor for what holds
+// or acts where a call starts or across its start positions: \G, the verbs
+// (*COMMIT), (*SKIP) and (*PRUNE) (at a place the JIT bumped along to, its
+// (*PRUNE) may give another match than a call that starts there), and
+// (*NOTEMPTY_ATSTART). Nor for the CR LF newline of (*CRLF), whose starts
+// after a line break the JIT gets wrong near an offset limit.
 bool SliceableSearch(const QString& pattern, const pcre2_code* code) {
-  std::uint32_t all = 0;
+  std::uint32_t all = 0, newline = 0;
   pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
-  return !(all & PCRE2_ANCHORED) && !pattern.contains(QLatin1String("(*")) &&
-         !pattern.contains(QLatin1String("\\G"));
+  pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+  if ((all & PCRE2_ANCHORED) || newline == PCRE2_NEWLINE_CRLF) return false;
+  for (const char* item : {"(*COMMIT", "(*SKIP", "(*PRUNE", "(*NOTEMPTY_ATSTART)"})
+    if (pattern.contains(QLatin1String(item))) return false;
+  return !HasEscape(pattern, u'G');
+}
+
+// The state of a watched search, which its callouts see.
+struct TWatch {
+  unsigned calls = 0;
+  TClock::time_point checked;
+  bool stopped = false;
+};
+
+// Every callout of a watched search: a stop abandons the match. Nothing
+// may be thrown through PCRE2's frames.
+int WatchCallout(pcre2_callout_block*, void* data) {
+  auto& watch = *static_cast<TWatch*>(data);
+  if (++watch.calls < kCalloutsPerLook) return 0;
+  watch.calls = 0;
+  try {
+    const TClock::time_point now = TClock::now();
+    if (now - watch.checked < kStopCheckEvery) return 0;
+    watch.checked = now;
+    watch.stopped = CutShortByStop();
+  } catch (...) {
+    watch.stopped = true;
+  }
+  return watch.stopped ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 // One search over a subject: the first match, or every match in turn.
@@ -143,12 +197,22 @@ public:
         FMatchable(Matchable(subject)),
         FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY) {
     const qsizetype slicedFrom = gFixedSlice ? qsizetype(gFixedSlice) : kSlicedFrom;
-    if (subject.size() > slicedFrom && SliceableSearch(pattern, FCode->get())) {
-      FCode = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0, true);
+    if (subject.size() > slicedFrom) {
+      const std::uint32_t options = hasFlags ? RegexOptionsFromFlags(flags) : 0;
+      FSearch = SliceableSearch(pattern, FCode->get()) ? TSearch::Sliced : TSearch::Watched;
+      try {
+        FCode = Compile(pattern, options, FSearch);
+      } catch (const ERegexFail&) {
+        // Too large with its callouts: one call nothing stops, as before.
+        FSearch = TSearch::Whole;
+      }
+    }
+    if (FSearch != TSearch::Whole) {
       FContext = pcre2_match_context_create(nullptr);
       if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
       FSlice = gFixedSlice ? gFixedSlice : kFirstSlice;
-      FChecked = TClock::now();
+      FChecked = FWatch.checked = TClock::now();
+      if (FSearch == TSearch::Watched) pcre2_set_callout(FContext, WatchCallout, &FWatch);
     }
     FData = pcre2_match_data_create_from_pattern(FCode->get(), nullptr);
     if (!FData) {
@@ -169,7 +233,7 @@ public:
     while (FOffset <= len) {
       PCRE2_SIZE limit = len;
       TClock::time_point began;
-      if (FContext) {
+      if (FSearch == TSearch::Sliced) {
         began = TClock::now();
         if (began - FChecked >= kStopCheckEvery) {
           FChecked = began;
@@ -199,7 +263,7 @@ public:
         FOffset = limit + 1;
         continue;
       }
-      if (rc < 0) throw ERegexFail{ErrorText(rc)};
+      if (rc < 0) throw ERegexFail{FWatch.stopped ? QString() : ErrorText(rc)};
       FGroups = rc;
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
       FStart = ov[0];
@@ -261,10 +325,12 @@ private:
   const QString FMatchable; // and matched here
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
+  TSearch FSearch = TSearch::Whole;
   pcre2_match_data* FData = nullptr;
-  pcre2_match_context* FContext = nullptr;  // a search in slices only
+  pcre2_match_context* FContext = nullptr;  // a long subject's only
   PCRE2_SIZE FSlice = 0;
   TClock::time_point FChecked;
+  TWatch FWatch;
   PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
@@ -572,7 +638,7 @@ void SetRegexSliceForTests(qsizetype slice) { gFixedSlice = PCRE2_SIZE(std::max<
 
 bool RegexSlicesUseJitForTests() {
   std::size_t size = 0;
-  pcre2_pattern_info(Compile(QStringLiteral("a"), 0, true)->get(), PCRE2_INFO_JITSIZE, &size);
+  pcre2_pattern_info(Compile(QStringLiteral("a"), 0, TSearch::Sliced)->get(), PCRE2_INFO_JITSIZE, &size);
   return size > 0;
 }
 

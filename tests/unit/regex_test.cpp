@@ -112,7 +112,8 @@ TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
   const char* patterns[] = {"ab",         "\\d+",        "(?<=b)\\s",   "^c",        "$",
                             "\\R",        ".",           "(a)|(\\d)",   "x*",        "\\b",
                             "(?=(\\w+))\\1", "[^a]{3}", "\xF0\x9F\x98\x80", "\\W",  "a(*COMMIT)b",
-                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)"};
+                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)", "(*CRLF)(?m)^c",
+                            "\\d+(*SKIP)\\s", "b(*PRUNE)\\W|\\d", "(*NOTEMPTY_ATSTART)x*"};
   const auto results = [&](const char* pattern, double flags) {
     const TAsmData p = S(pattern), t = S(subject);
     QStringList out = List("regex_findall#@$$n", {p, t, N(flags)});
