@@ -26,17 +26,23 @@ struct ERegexFail {
 
 using TClock = std::chrono::steady_clock;
 
-// A subject longer than this is searched in slices of start positions, one
-// PCRE2 call each, bounded by its offset limit, with a stop check between
+// A subject longer than this is searched in slices of start positions, the
+// calls in each bounded by PCRE2's offset limit, with a stop check between
 // them: a pattern that backtracks at every start can take a minute over a
-// long text in one call. The first slice is short; each slice that ends
-// quickly without a match doubles the next.
+// long text in one call. The first slice is short; each slice that passes
+// quickly doubles the next.
 constexpr qsizetype kSlicedFrom = 4096;
 constexpr PCRE2_SIZE kFirstSlice = 256;
 constexpr PCRE2_SIZE kLongestSlice = PCRE2_SIZE(1) << 26;
 constexpr auto kSliceFast = std::chrono::milliseconds(4);
 constexpr auto kSliceSlow = std::chrono::milliseconds(16);
 constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
+// Reading the clock costs as much as a short PCRE2 call: after calls that
+// end at a match it is read only every so many, more of them while they
+// are quick.
+constexpr unsigned kMostCallsUnlooked = 128;
+constexpr auto kLooksQuick = std::chrono::milliseconds(1);
+constexpr auto kLooksSlow = std::chrono::milliseconds(4);
 // A search that must be one call is watched through callouts, the clock
 // read every so many of them.
 constexpr unsigned kCalloutsPerLook = 256;
@@ -211,7 +217,7 @@ public:
       FContext = pcre2_match_context_create(nullptr);
       if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
       FSlice = gFixedSlice ? gFixedSlice : kFirstSlice;
-      FChecked = FWatch.checked = TClock::now();
+      FLooked = FChecked = FWatch.checked = TClock::now();
       if (FSearch == TSearch::Watched) pcre2_set_callout(FContext, WatchCallout, &FWatch);
     }
     FData = pcre2_match_data_create_from_pattern(FCode->get(), nullptr);
@@ -219,6 +225,9 @@ public:
       pcre2_match_context_free(FContext);
       throw ERegexFail{QStringLiteral("out of memory")};
     }
+    std::size_t jitSize = 0;
+    pcre2_pattern_info(FCode->get(), PCRE2_INFO_JITSIZE, &jitSize);
+    FJit = jitSize > 0;
   }
   ~TMatcher() {
     pcre2_match_data_free(FData);
@@ -232,34 +241,40 @@ public:
     const auto len = PCRE2_SIZE(FMatchable.size());
     while (FOffset <= len) {
       PCRE2_SIZE limit = len;
-      TClock::time_point began;
       if (FSearch == TSearch::Sliced) {
-        began = TClock::now();
-        if (began - FChecked >= kStopCheckEvery) {
-          FChecked = began;
-          if (CutShortByStop()) throw ERegexFail{};
+        // A slice holds all the calls that start in it, after each match.
+        if (FOffset >= FPastSlice) {
+          FSliceTimed = FUnlooked == 0;
+          FSliceBegan = FLooked;
+          FPastSlice = SliceEnd(FOffset) + 1;
+          pcre2_set_offset_limit(FContext, FPastSlice - 1);
         }
-        limit = SliceEnd(FOffset);
-        pcre2_set_offset_limit(FContext, limit);
+        limit = FPastSlice - 1;
       }
-      // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-      const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16()), len,
-                                 FOffset, FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK, FData,
-                                 FContext);
+      // The matchable copy is valid UTF-16, so PCRE2 need not check it on
+      // every call; the JIT's own entry skips the rest of the checks, but
+      // takes no anchoring at match time.
+      const std::uint32_t options = FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK;
+      const int rc = FJit && !FRetryOptions
+                         ? pcre2_jit_match(FCode->get(), FText, len, FOffset, options, FData, FContext)
+                         : pcre2_match(FCode->get(), FText, len, FOffset, options, FData, FContext);
       if (rc == PCRE2_ERROR_NOMATCH) {
         if (FRetryOptions) {
           // The empty match at FOffset may not repeat: move one character on.
           FRetryOptions = 0;
           FOffset += CharLength(FOffset);
+          Called();
           continue;
         }
         if (limit >= len) return false;
-        // No match starts in this slice: the next begins after it.
-        if (!gFixedSlice) {
-          const auto took = TClock::now() - began;
+        // No match starts in the rest of this slice: the next begins after it.
+        const TClock::time_point now = TClock::now();
+        if (FSliceTimed && !gFixedSlice) {
+          const auto took = now - FSliceBegan;
           if (took < kSliceFast) FSlice = std::min(FSlice * 2, kLongestSlice);
           else if (took > kSliceSlow) FSlice = std::max<PCRE2_SIZE>(1, FSlice / 4);
         }
+        Looked(now);
         FOffset = limit + 1;
         continue;
       }
@@ -270,6 +285,7 @@ public:
       FEnd = std::max(ov[0], ov[1]);
       FRetryOptions = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
       FOffset = FEnd;
+      Called();
       return true;
     }
     return false;
@@ -320,16 +336,42 @@ private:
 
   PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PairAt(at) ? 2 : 1; }
 
+  // After a call of a search in slices that did not end a slice.
+  void Called() {
+    if (FSearch != TSearch::Sliced || ++FUnlooked < FLookEvery) return;
+    const TClock::time_point now = TClock::now();
+    const auto took = now - FLooked;
+    if (took < kLooksQuick) FLookEvery = std::min(FLookEvery * 2, kMostCallsUnlooked);
+    else if (took > kLooksSlow) FLookEvery = 1;
+    Looked(now);
+  }
+
+  void Looked(TClock::time_point now) {
+    FLooked = now;
+    FUnlooked = 0;
+    if (now - FChecked < kStopCheckEvery) return;
+    FChecked = now;
+    if (CutShortByStop()) throw ERegexFail{};
+  }
+
   TCodePtr FCode;
   const QString& FSubject;  // texts are cut from here
   const QString FMatchable; // and matched here
+  const PCRE2_SPTR FText = reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16());
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
   TSearch FSearch = TSearch::Whole;
   pcre2_match_data* FData = nullptr;
   pcre2_match_context* FContext = nullptr;  // a long subject's only
+  bool FJit = false;
   PCRE2_SIZE FSlice = 0;
-  TClock::time_point FChecked;
+  PCRE2_SIZE FPastSlice = 0;    // the first start after the slice
+  bool FSliceTimed = false;     // whether it began at FSliceBegan
+  TClock::time_point FSliceBegan;
+  TClock::time_point FLooked;   // the last look at the clock
+  unsigned FUnlooked = 0;       // calls since
+  unsigned FLookEvery = 1;
+  TClock::time_point FChecked;  // the last stop check
   TWatch FWatch;
   PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
