@@ -143,8 +143,8 @@ TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
 // in slices, with the first slice ending at every place of the text, finds
 // the first match, every match with its place, and the replacements that
 // one search finds. The slices run JIT-compiled code, as programs' do: the
-// JIT alone tried a start at the LF of a pair that ended a slice. Patterns
-// searched in one call are not sliced: they are left out.
+// JIT alone tried a start at the LF of a pair that ended a slice. The
+// items that keep a search in one call, with no slices, are left out.
 TEST_F(RegexTest, SlicesEndingAnywhereChangeNoMatch) {
   ASSERT_TRUE(RegexSlicesUseJitForTests());
   const char* const pieces[] = {"a", "b", " ", "1", "\r", "\n", "\r\n", "\r\n", "\r\n", "\xE2\x80\xA8",
