@@ -30,10 +30,12 @@ using TClock = std::chrono::steady_clock;
 // calls in each bounded by PCRE2's offset limit, with a stop check between
 // them: a pattern that backtracks at every start can take a minute over a
 // long text in one call. The first slice is short; each slice that passes
-// quickly doubles the next.
+// quickly doubles the next, up to a length whose starts cost little where a
+// text turns costly after a long cheap stretch (the JIT's scan for a start
+// stops at the offset limit, so short slices cost no more over cheap text).
 constexpr qsizetype kSlicedFrom = 4096;
-constexpr PCRE2_SIZE kFirstSlice = 256;
-constexpr PCRE2_SIZE kLongestSlice = PCRE2_SIZE(1) << 26;
+constexpr PCRE2_SIZE kFirstSlice = 16;
+constexpr PCRE2_SIZE kLongestSlice = 1024;
 constexpr auto kSliceFast = std::chrono::milliseconds(4);
 constexpr auto kSliceSlow = std::chrono::milliseconds(16);
 constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
