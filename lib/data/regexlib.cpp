@@ -26,19 +26,37 @@ struct ERegexFail {
 
 using TClock = std::chrono::steady_clock;
 
-// A subject longer than this is searched in slices of start positions, one
-// PCRE2 call each, bounded by its offset limit, with a stop check between
+// A subject longer than this is searched in slices of start positions, the
+// calls in each bounded by PCRE2's offset limit, with a stop check between
 // them: a pattern that backtracks at every start can take a minute over a
-// long text in one call. The first slice is short; each slice that ends
-// quickly without a match doubles the next.
+// long text in one call. The first slice is short; each slice that passes
+// quickly doubles the next, up to a length whose starts cost little where a
+// text turns costly after a long cheap stretch (the JIT's scan for a start
+// stops at the offset limit, so short slices cost no more over cheap text).
 constexpr qsizetype kSlicedFrom = 4096;
-constexpr PCRE2_SIZE kFirstSlice = 256;
-constexpr PCRE2_SIZE kLongestSlice = PCRE2_SIZE(1) << 26;
+constexpr PCRE2_SIZE kFirstSlice = 16;
+constexpr PCRE2_SIZE kLongestSlice = 1024;
 constexpr auto kSliceFast = std::chrono::milliseconds(4);
 constexpr auto kSliceSlow = std::chrono::milliseconds(16);
 constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
+// Reading the clock costs as much as a short PCRE2 call: after calls that
+// end at a match it is read only every so many, more of them while they
+// are quick.
+constexpr unsigned kMostCallsUnlooked = 128;
+constexpr auto kLooksQuick = std::chrono::milliseconds(1);
+constexpr auto kLooksSlow = std::chrono::milliseconds(4);
+// A search that must be one call is watched through callouts, the clock
+// read every so many of them.
+constexpr unsigned kCalloutsPerLook = 256;
 // Fixed slices from the unit tests, 0 for the usual ones.
 PCRE2_SIZE gFixedSlice = 0;
+
+// The code a pattern is compiled to, by how the search over a subject goes.
+enum class TSearch {
+  Whole,    // one call nothing stops, over a short subject
+  Sliced,   // slices bounded by an offset limit
+  Watched,  // one call over a long subject, with a callout before every item
+};
 
 class TCode {
 public:
@@ -86,13 +104,13 @@ QString Matchable(const QString& text) {
 }
 
 // Compiles a pattern with the fixed settings (UTF-16, any line break ends a
-// line) and the given options; `sliced` code takes an offset limit. Recent
+// line) and the given options, for the given kind of search. Recent
 // patterns are kept compiled.
-TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = false) {
+TCodePtr Compile(const QString& pattern, std::uint32_t options, TSearch search = TSearch::Whole) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
-  static QHash<QString, TCodePtr> cache[32];
-  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (sliced ? 16 : 0)];
+  static QHash<QString, TCodePtr> cache[48];
+  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (int(search) << 4)];
   if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
 
   static pcre2_compile_context* context = [] {
@@ -105,7 +123,8 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = fa
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
-  if (sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
+  if (search == TSearch::Sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
+  if (search == TSearch::Watched) pcreOptions |= PCRE2_AUTO_CALLOUT;
   int error = 0;
   PCRE2_SIZE offset = 0;
   const QString matchable = Matchable(pattern);
@@ -115,22 +134,65 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, bool sliced = fa
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
                          .arg(qulonglong(offset))
                          .arg(ErrorText(error))};
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  // The interpreter serves when JIT is unavailable, and for a callout
+  // before an assertion condition, which the JIT does not take.
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
   auto compiled = std::make_shared<const TCode>(code);
   if (slot.size() >= 64) slot.clear();
   slot.insert(pattern, compiled);
   return compiled;
 }
 
+// Whether `pattern` holds the escape \`letter` (not an escaped backslash
+// before the letter).
+bool HasEscape(const QString& pattern, char16_t letter) {
+  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
+    if (pattern[i] != u'\\') continue;
+    if (pattern[i + 1] == letter) return true;
+    ++i;
+  }
+  return false;
+}
+
 // Whether a search in slices finds what one call over the whole subject
-// finds. Not for an anchored pattern (one start only), \G (it holds at the
-// start of each call) or the verbs such as (*COMMIT) and (*SKIP), whose
-// effects reach across start positions.
+// finds. Not for an anchored pattern (one start only), nor for what holds
+// or acts where a call starts or across its start positions: \G, the verbs
+// (*COMMIT), (*SKIP) and (*PRUNE) (at a place the JIT bumped along to, its
+// (*PRUNE) may give another match than a call that starts there), and
+// (*NOTEMPTY_ATSTART). Nor for the CR LF newline of (*CRLF), whose starts
+// after a line break the JIT gets wrong near an offset limit.
 bool SliceableSearch(const QString& pattern, const pcre2_code* code) {
-  std::uint32_t all = 0;
+  std::uint32_t all = 0, newline = 0;
   pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
-  return !(all & PCRE2_ANCHORED) && !pattern.contains(QLatin1String("(*")) &&
-         !pattern.contains(QLatin1String("\\G"));
+  pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
+  if ((all & PCRE2_ANCHORED) || newline == PCRE2_NEWLINE_CRLF) return false;
+  for (const char* item : {"(*COMMIT", "(*SKIP", "(*PRUNE", "(*NOTEMPTY_ATSTART)"})
+    if (pattern.contains(QLatin1String(item))) return false;
+  return !HasEscape(pattern, u'G');
+}
+
+// The state of a watched search, which its callouts see.
+struct TWatch {
+  unsigned calls = 0;
+  TClock::time_point checked;
+  bool stopped = false;
+};
+
+// Every callout of a watched search: a stop abandons the match. Nothing
+// may be thrown through PCRE2's frames.
+int WatchCallout(pcre2_callout_block*, void* data) {
+  auto& watch = *static_cast<TWatch*>(data);
+  if (++watch.calls < kCalloutsPerLook) return 0;
+  watch.calls = 0;
+  try {
+    const TClock::time_point now = TClock::now();
+    if (now - watch.checked < kStopCheckEvery) return 0;
+    watch.checked = now;
+    watch.stopped = CutShortByStop();
+  } catch (...) {
+    watch.stopped = true;
+  }
+  return watch.stopped ? PCRE2_ERROR_CALLOUT : 0;
 }
 
 // One search over a subject: the first match, or every match in turn.
@@ -143,18 +205,31 @@ public:
         FMatchable(Matchable(subject)),
         FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY) {
     const qsizetype slicedFrom = gFixedSlice ? qsizetype(gFixedSlice) : kSlicedFrom;
-    if (subject.size() > slicedFrom && SliceableSearch(pattern, FCode->get())) {
-      FCode = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0, true);
+    if (subject.size() > slicedFrom) {
+      const std::uint32_t options = hasFlags ? RegexOptionsFromFlags(flags) : 0;
+      FSearch = SliceableSearch(pattern, FCode->get()) ? TSearch::Sliced : TSearch::Watched;
+      try {
+        FCode = Compile(pattern, options, FSearch);
+      } catch (const ERegexFail&) {
+        // Too large with its callouts: one call nothing stops, as before.
+        FSearch = TSearch::Whole;
+      }
+    }
+    if (FSearch != TSearch::Whole) {
       FContext = pcre2_match_context_create(nullptr);
       if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
       FSlice = gFixedSlice ? gFixedSlice : kFirstSlice;
-      FChecked = TClock::now();
+      FLooked = FChecked = FWatch.checked = TClock::now();
+      if (FSearch == TSearch::Watched) pcre2_set_callout(FContext, WatchCallout, &FWatch);
     }
     FData = pcre2_match_data_create_from_pattern(FCode->get(), nullptr);
     if (!FData) {
       pcre2_match_context_free(FContext);
       throw ERegexFail{QStringLiteral("out of memory")};
     }
+    std::size_t jitSize = 0;
+    pcre2_pattern_info(FCode->get(), PCRE2_INFO_JITSIZE, &jitSize);
+    FJit = jitSize > 0;
   }
   ~TMatcher() {
     pcre2_match_data_free(FData);
@@ -168,44 +243,51 @@ public:
     const auto len = PCRE2_SIZE(FMatchable.size());
     while (FOffset <= len) {
       PCRE2_SIZE limit = len;
-      TClock::time_point began;
-      if (FContext) {
-        began = TClock::now();
-        if (began - FChecked >= kStopCheckEvery) {
-          FChecked = began;
-          if (CutShortByStop()) throw ERegexFail{};
+      if (FSearch == TSearch::Sliced) {
+        // A slice holds all the calls that start in it, after each match.
+        if (FOffset >= FPastSlice) {
+          FSliceTimed = FUnlooked == 0;
+          FSliceBegan = FLooked;
+          FPastSlice = SliceEnd(FOffset) + 1;
+          pcre2_set_offset_limit(FContext, FPastSlice - 1);
         }
-        limit = SliceEnd(FOffset);
-        pcre2_set_offset_limit(FContext, limit);
+        limit = FPastSlice - 1;
       }
-      // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-      const int rc = pcre2_match(FCode->get(), reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16()), len,
-                                 FOffset, FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK, FData,
-                                 FContext);
+      // The matchable copy is valid UTF-16, so PCRE2 need not check it on
+      // every call; the JIT's own entry skips the rest of the checks, but
+      // takes no anchoring at match time.
+      const std::uint32_t options = FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK;
+      const int rc = FJit && !FRetryOptions
+                         ? pcre2_jit_match(FCode->get(), FText, len, FOffset, options, FData, FContext)
+                         : pcre2_match(FCode->get(), FText, len, FOffset, options, FData, FContext);
       if (rc == PCRE2_ERROR_NOMATCH) {
         if (FRetryOptions) {
           // The empty match at FOffset may not repeat: move one character on.
           FRetryOptions = 0;
           FOffset += CharLength(FOffset);
+          Called();
           continue;
         }
         if (limit >= len) return false;
-        // No match starts in this slice: the next begins after it.
-        if (!gFixedSlice) {
-          const auto took = TClock::now() - began;
+        // No match starts in the rest of this slice: the next begins after it.
+        const TClock::time_point now = TClock::now();
+        if (FSliceTimed && !gFixedSlice) {
+          const auto took = now - FSliceBegan;
           if (took < kSliceFast) FSlice = std::min(FSlice * 2, kLongestSlice);
           else if (took > kSliceSlow) FSlice = std::max<PCRE2_SIZE>(1, FSlice / 4);
         }
+        Looked(now);
         FOffset = limit + 1;
         continue;
       }
-      if (rc < 0) throw ERegexFail{ErrorText(rc)};
+      if (rc < 0) throw ERegexFail{FWatch.stopped ? QString() : ErrorText(rc)};
       FGroups = rc;
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
       FRetryOptions = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
       FOffset = FEnd;
+      Called();
       return true;
     }
     return false;
@@ -235,34 +317,64 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
-  // The last start position of the slice from `from`. One call passes over
-  // a CR LF pair, or a surrogate pair, as a whole: the next never starts
-  // between its halves, where one call over the whole would not either.
+  // Whether a CR LF pair or a surrogate pair starts at `at`.
+  bool PairAt(PCRE2_SIZE at) const {
+    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return false;
+    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
+    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
+  }
+
+  // The last start position of the slice from `from`: on neither half of a
+  // CR LF pair or a surrogate pair. One call passes over such a pair as a
+  // whole, so the next slice may not start between its halves; and the JIT,
+  // its offset limit on the LF of a pair, tries starts at and after it.
   PCRE2_SIZE SliceEnd(PCRE2_SIZE from) const {
     const auto len = PCRE2_SIZE(FMatchable.size());
     if (len - from <= FSlice) return len;
     PCRE2_SIZE last = from + FSlice - 1;
-    const QChar c = FMatchable[qsizetype(last)], d = FMatchable[qsizetype(last + 1)];
-    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) ++last;
+    while (PairAt(last) || (last > 0 && PairAt(last - 1))) ++last;
     return last;
   }
 
-  PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
-    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return 1;
-    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
-    if ((c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate())) return 2;
-    return 1;
+  PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PairAt(at) ? 2 : 1; }
+
+  // After a call of a search in slices that did not end a slice.
+  void Called() {
+    if (FSearch != TSearch::Sliced || ++FUnlooked < FLookEvery) return;
+    const TClock::time_point now = TClock::now();
+    const auto took = now - FLooked;
+    if (took < kLooksQuick) FLookEvery = std::min(FLookEvery * 2, kMostCallsUnlooked);
+    else if (took > kLooksSlow) FLookEvery = 1;
+    Looked(now);
+  }
+
+  void Looked(TClock::time_point now) {
+    FLooked = now;
+    FUnlooked = 0;
+    if (now - FChecked < kStopCheckEvery) return;
+    FChecked = now;
+    if (CutShortByStop()) throw ERegexFail{};
   }
 
   TCodePtr FCode;
   const QString& FSubject;  // texts are cut from here
   const QString FMatchable; // and matched here
+  const PCRE2_SPTR FText = reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16());
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
+  TSearch FSearch = TSearch::Whole;
   pcre2_match_data* FData = nullptr;
-  pcre2_match_context* FContext = nullptr;  // a search in slices only
+  pcre2_match_context* FContext = nullptr;  // a long subject's only
+  bool FJit = false;
   PCRE2_SIZE FSlice = 0;
-  TClock::time_point FChecked;
+  PCRE2_SIZE FPastSlice = 0;    // the first start after the slice
+  bool FSliceTimed = false;     // whether it began at FSliceBegan
+  TClock::time_point FSliceBegan;
+  TClock::time_point FLooked;   // the last look at the clock
+  unsigned FUnlooked = 0;       // calls since
+  unsigned FLookEvery = 1;
+  TClock::time_point FChecked;  // the last stop check
+  TWatch FWatch;
   PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
@@ -567,6 +679,12 @@ constexpr TBuiltin kBuiltins[] = {
 }  // namespace
 
 void SetRegexSliceForTests(qsizetype slice) { gFixedSlice = PCRE2_SIZE(std::max<qsizetype>(slice, 0)); }
+
+bool RegexSlicesUseJitForTests() {
+  std::size_t size = 0;
+  pcre2_pattern_info(Compile(QStringLiteral("a"), 0, TSearch::Sliced)->get(), PCRE2_INFO_JITSIZE, &size);
+  return size > 0;
+}
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;

@@ -21,3 +21,6 @@ void RegisterRegexLib(TFunctionTable& table);
 // Unit tests: a subject longer than `slice` code units is searched in slices
 // of exactly that many start positions; 0 restores the usual slices.
 void SetRegexSliceForTests(qsizetype slice);
+// Unit tests: whether searches in slices run JIT-compiled code here, as
+// programs' searches do.
+bool RegexSlicesUseJitForTests();

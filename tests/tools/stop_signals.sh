@@ -197,23 +197,31 @@ check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
 # A regular-expression search that backtracks at every place it may start
-# (about a minute over 200,000 letters in one search) ends at the signal.
+# (about a minute over 200,000 letters in one search) ends at the signal:
+# in slices, also after (*UTF) and after a long cheap stretch, and in one
+# call, which (*COMMIT) asks for.
 # So does a program that holds many JSON values, leaving them to the
 # system rather than freeing them one by one: its end after the signal
 # takes about what the end of a program holding a few takes, well under
 # the time the program itself measures for freeing as many (in a build
 # where freeing is slow enough to tell, such as the sanitizer's).
-cat >"$scratch/regex.bas" <<BAS
+regex_program() {  # $1: program, $2: pattern, $3: a text before the letters
+  cat >"$scratch/$1.bas" <<BAS
 $head
 a\$ = "a"
 FOR i = 1 TO 18
   a\$ = a\$ + a\$
 NEXT
-a\$ = mid\$(a\$, 1, 200000)
+a\$ = ${3:-\"\"} + mid\$(a\$, 1, 200000)
 $ready
-PRINTLN regex_count("(?=(a+))\\1\\d", a\$)
+PRINTLN regex_count("$2", a\$)
 PRINTLN "searched"
 BAS
+}
+regex_program regex '(?=(a+))\1\d'
+regex_program regex_utf '(*UTF)(?=(a+))\1\d'
+regex_program regex_commit '(?=(a+))\1\d|b(*COMMIT)c'
+regex_program regex_turn '(?=(a+))\1\d' 'string$(1000000, 98)'
 for size in 19 1; do
   cat >"$scratch/json$size.bas" <<BAS
 $head
@@ -264,9 +272,11 @@ ended_after() {
     report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
   fi
 }
-for sig in TERM INT; do
-  ended_after $sig regex 7000
-  [ "$ms" -le 2000 ] || report "$sig during regex.bas: the end came $ms ms after the signal"
+for prog in regex regex_utf regex_commit regex_turn; do
+  for sig in TERM INT; do
+    ended_after $sig $prog 7000
+    [ "$ms" -le 2000 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"
+  done
 done
 ended_after TERM json1 20000
 few=$ms

@@ -2,6 +2,8 @@
 // replacing, splitting and the result lists.
 #include "builtin_call.h"
 
+#include <random>
+
 #include "lib/data/regexlib.h"
 #include "lib/runtime/strlistlib.h"
 
@@ -110,7 +112,8 @@ TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
   const char* patterns[] = {"ab",         "\\d+",        "(?<=b)\\s",   "^c",        "$",
                             "\\R",        ".",           "(a)|(\\d)",   "x*",        "\\b",
                             "(?=(\\w+))\\1", "[^a]{3}", "\xF0\x9F\x98\x80", "\\W",  "a(*COMMIT)b",
-                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)"};
+                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)", "(*CRLF)(?m)^c",
+                            "\\d+(*SKIP)\\s", "b(*PRUNE)\\W|\\d", "(*NOTEMPTY_ATSTART)x*"};
   const auto results = [&](const char* pattern, double flags) {
     const TAsmData p = S(pattern), t = S(subject);
     QStringList out = List("regex_findall#@$$n", {p, t, N(flags)});
@@ -130,6 +133,76 @@ TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
       for (const int slice : {1, 2, 3, 7}) {
         SetRegexSliceForTests(slice);
         EXPECT_EQ(results(pattern, flags), whole) << pattern << " flags " << flags << " slice " << slice;
+      }
+    }
+  }
+  SetRegexSliceForTests(0);
+}
+
+// Random patterns over random texts thick with CR, LF and CR LF: a search
+// in slices, with the first slice ending at every place of the text, finds
+// the first match, every match with its place, and the replacements that
+// one search finds. The slices run JIT-compiled code, as programs' do: the
+// JIT alone tried a start at the LF of a pair that ended a slice. The
+// items that keep a search in one call, with no slices, are left out.
+TEST_F(RegexTest, SlicesEndingAnywhereChangeNoMatch) {
+  ASSERT_TRUE(RegexSlicesUseJitForTests());
+  const char* const pieces[] = {"a", "b", " ", "1", "\r", "\n", "\r\n", "\r\n", "\r\n", "\xE2\x80\xA8",
+                                "\xF0\x9F\x98\x80"};
+  const char* const starts[] = {"", "", "", "", "(*LF)", "(*CR)", "(*ANYCRLF)", "(*ANY)", "(*UCP)",
+                                "(*NO_START_OPT)", "(*LIMIT_MATCH=50)"};
+  const char* const atoms[] = {"^",     "$",       "\\s*",    "\\s",      "\\R",      ".",      ".*",
+                               "a",     "b+",      "\\d",     "\\n",      "\\r",      "[^a]",   "\\b",
+                               "(?=b)", "(?<=\\n)", "\\N",    "\\v",      "\\h*",     "(a|\\r\\n)", "x?",
+                               "\\z",   "\\Z",     "(?m)",    "(?s)",     "(*THEN)",  "(*MARK:m)", "(*ACCEPT)",
+                               "(*FAIL)", "(a(*THEN)b|\\s\\S)", "(?=(\\s+))\\1\\S"};
+  const double flagChoices[] = {0, 2, 3, 4, 6};
+  std::mt19937 random(20261217);
+  const auto pick = [&](const auto& from) {
+    return from[std::uniform_int_distribution<std::size_t>(0, std::size(from) - 1)(random)];
+  };
+  const auto body = [&] {
+    QString b;
+    for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) b += QString::fromUtf8(pick(atoms));
+    return b;
+  };
+  const auto results = [&](const QString& pattern, const QString& text, double flags) {
+    const TAsmData p = S(pattern), t = S(text);
+    QStringList out = List("regex_groups#@$$n", {p, t, N(flags)});
+    out << Str("regex_replace$@$$$n", {p, t, S("<$&>"), N(flags)})
+        << Str("regex_replace$@$$$", {p, t, S("<$&>")})
+        << QString::number(Num("regex_findpos@$$", {p, t})) << QString::number(Num("regex_findlen@$$", {p, t}));
+    return out;
+  };
+  const auto shown = [](QString text) {
+    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).toStdString();
+  };
+
+  // The case that was found, then random ones.
+  struct TCase {
+    QString pattern, text;
+    double flags;
+  };
+  std::vector<TCase> cases{{QStringLiteral("(?m)^\\s*b"), QString(40, u'a') + "\r\nb" + QString(40, u'a'), 0}};
+  while (cases.size() < 400) {
+    QString pattern = QString::fromUtf8(pick(starts)) + body();
+    if (random() % 3 == 0) pattern += u'|' + body();
+    if (Num("regex_isvalid@$", {S(pattern)}) != 1) continue;
+    QString text;
+    for (int n = std::uniform_int_distribution<int>(8, 40)(random); n > 0; --n) text += QString::fromUtf8(pick(pieces));
+    cases.push_back({pattern, text, pick(flagChoices)});
+  }
+  for (const TCase& c : cases) {
+    SetRegexSliceForTests(0);
+    const QStringList whole = results(c.pattern, c.text, c.flags);
+    for (qsizetype slice = 1; slice < c.text.size(); ++slice) {
+      SetRegexSliceForTests(slice);
+      const QStringList sliced = results(c.pattern, c.text, c.flags);
+      if (sliced != whole) {
+        ADD_FAILURE() << c.pattern.toStdString() << " flags " << c.flags << " over \"" << shown(c.text)
+                      << "\", slices of " << slice << ":\n  " << shown(sliced.join(" | ")) << "\nwhole:\n  "
+                      << shown(whole.join(" | "));
+        break;
       }
     }
   }
