@@ -53,11 +53,13 @@ int WriteAllFd(int fd, QByteArrayView data) {
   return 0;
 }
 
-int WriteAllFdUnlessStopped(int fd, QByteArrayView data) {
-  constexpr qsizetype kSlice = qsizetype(8) << 20;
-  for (qsizetype at = 0; at < data.size(); at += kSlice) {
+int WriteAllFdUnlessStopped(int fd, QByteArrayView data, const std::function<int(qsizetype)>& afterSlice) {
+  for (qsizetype at = 0; at < data.size(); at += kWriteSlice) {
     if (at > 0 && CutShortByStop()) return EINTR;
-    if (const int err = WriteAllFd(fd, data.sliced(at, std::min(kSlice, data.size() - at)))) return err;
+    const qsizetype n = std::min(kWriteSlice, data.size() - at);
+    if (const int err = WriteAllFd(fd, data.sliced(at, n))) return err;
+    if (afterSlice)
+      if (const int err = afterSlice(at + n)) return err;
   }
   return 0;
 }
@@ -180,16 +182,12 @@ int TReplacingFile::Open(const QString& path) {
 int TReplacingFile::Write(QByteArrayView data) {
   if (FFd < 0) return EBADF;
   if (::lseek(FFd, FSize, SEEK_SET) < 0) return errno;
-  for (qsizetype at = 0; at < data.size(); at += kHandOverSlice) {
-    if (at > 0 && CutShortByStop()) return EINTR;
-    const qsizetype n = std::min(kHandOverSlice, data.size() - at);
-    // What reached the file before a failure (or a stop) is not counted;
-    // the next write goes over it.
-    if (const int err = WriteAllFd(FFd, data.sliced(at, n))) return err;
-    if (const int err = HandOverTo(FSize + at + n)) return err;
-  }
-  FSize += data.size();
-  return 0;
+  const int err =
+      WriteAllFdUnlessStopped(FFd, data, [this](qsizetype written) { return HandOverTo(FSize + written); });
+  // What reached the file before a failure (or a stop) is not counted; the
+  // next write goes over it.
+  if (!err) FSize += data.size();
+  return err;
 }
 
 // The bytes written are handed to the disk a slice at a time and synced
@@ -197,7 +195,7 @@ int TReplacingFile::Write(QByteArrayView data) {
 // little left to do however long the file: without this it takes most of a
 // second after a gigabyte, and a stop would wait for it.
 int TReplacingFile::HandOverTo(qint64 end) {
-  if (end - FHandedOver >= kHandOverSlice) {
+  if (end - FHandedOver >= kWriteSlice) {
     ::sync_file_range(FFd, FHandedOver, end - FHandedOver, SYNC_FILE_RANGE_WRITE);
     FHandedOver = end;
   }

@@ -7,6 +7,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <functional>
 
 // A path as a BASIC program gives it, with "\" taken as a separator like "/".
 QString NativePath(QStringView basicPath);
@@ -39,9 +40,12 @@ int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes);
 // Writes all bytes to a descriptor, resuming after short writes and
 // interruptions; 0 or the errno of the failure.
 int WriteAllFd(int fd, QByteArrayView data);
-// The same in slices of 8 MiB, between which a run's stop is asked for:
-// EINTR after a stop, part of the bytes written.
-int WriteAllFdUnlessStopped(int fd, QByteArrayView data);
+// The same in slices of kWriteSlice bytes, between which a run's stop is
+// asked for: EINTR after a stop, part of the bytes written. `afterSlice`,
+// told the bytes written so far, may end the write with an errno.
+inline constexpr qsizetype kWriteSlice = qsizetype(8) << 20;
+int WriteAllFdUnlessStopped(int fd, QByteArrayView data,
+                            const std::function<int(qsizetype)>& afterSlice = nullptr);
 
 // A file written in place of another: the bytes go to an exclusively created
 // temporary file beside the target, which takes the target's place only at
@@ -76,7 +80,6 @@ public:
   void Cancel();
 
 private:
-  static constexpr qsizetype kHandOverSlice = qsizetype(8) << 20;
   static constexpr qint64 kSyncEvery = qint64(32) << 20;
   int HandOverTo(qint64 end);
 
