@@ -317,16 +317,25 @@ std::optional<QString> DecodeUtf8StrictlyUnlessStopped(QByteArrayView bytes) {
   return DecodeInSlices(bytes, TTextEncoding::Utf8, DecodeUtf8Strictly);
 }
 
-qint64 Utf8TextLength(QByteArrayView bytes) {
+namespace {
+
+// -1 when `stoppable` and the run is being stopped.
+qint64 MeasureUtf8(QByteArrayView bytes, bool stoppable) {
   // Stateful, so a sequence split between two pieces counts once; a cut-off
   // sequence at the end stays pending and uncounted.
   QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
   constexpr qsizetype kPiece = 1 << 20;
   qint64 length = 0;
-  for (qsizetype at = 0; at < bytes.size(); at += kPiece)
+  for (qsizetype at = 0; at < bytes.size(); at += kPiece) {
+    if (stoppable && at > 0 && at % kDecodeSliceBytes == 0 && CutShortByStop()) return -1;
     length += QString(decoder.decode(bytes.sliced(at, std::min(kPiece, bytes.size() - at)))).size();
+  }
   return length;
 }
+
+}  // namespace
+
+qint64 Utf8TextLength(QByteArrayView bytes) { return MeasureUtf8(bytes, false); }
 
 qint64 MostBytesOfText(qint64 units, TTextEncoding enc) {
   // A three-byte UTF-8 sequence is one unit, and every invalid byte is one
@@ -341,15 +350,18 @@ qint64 MostBytesOfText(qint64 units, TTextEncoding enc) {
   return units * perUnit + EncodingPreamble(enc).size();
 }
 
-bool DecodedTextSurelyPasses(QByteArrayView bytes, TTextEncoding enc, qint64 cap) {
+std::optional<bool> DecodedTextSurelyPassesUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap) {
   if (bytes.size() > MostBytesOfText(cap, enc)) return true;
   // UTF-8 gives at most a unit a byte: only more bytes than the cap need
   // measuring. The measure may be one short, and a mark may be skipped.
-  return enc == TTextEncoding::Utf8 && bytes.size() > cap + 1 && Utf8TextLength(bytes) - 1 > cap;
+  if (enc != TTextEncoding::Utf8 || bytes.size() <= cap + 1) return false;
+  const qint64 length = MeasureUtf8(bytes, true);
+  if (length < 0) return std::nullopt;
+  return length - 1 > cap;
 }
 
 std::optional<QString> DecodeTextWithinUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap) {
-  if (DecodedTextSurelyPasses(bytes, enc, cap)) return std::nullopt;
+  if (DecodedTextSurelyPassesUnlessStopped(bytes, enc, cap) != false) return std::nullopt;
   std::optional<QString> text = DecodeTextUnlessStopped(bytes, enc);
   if (text && text->size() > cap) return std::nullopt;
   return text;

@@ -55,8 +55,9 @@ qint64 Utf8TextLength(QByteArrayView bytes);
 // generous one stands in.)
 qint64 MostBytesOfText(qint64 units, TTextEncoding enc);
 // Whether the text the bytes decode to in `enc` (a byte-order mark skipped
-// or not) surely passes `cap` code units, told without building it.
-bool DecodedTextSurelyPasses(QByteArrayView bytes, TTextEncoding enc, qint64 cap);
+// or not) surely passes `cap` code units, told without building it; nothing
+// after a stop (measuring a long UTF-8 text asks for one).
+std::optional<bool> DecodedTextSurelyPassesUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap);
 // DecodeTextUnlessStopped refused (nothing) when its text would pass `cap`
 // code units, before it is built where the bytes tell.
 std::optional<QString> DecodeTextWithinUnlessStopped(QByteArrayView bytes, TTextEncoding enc, qint64 cap);

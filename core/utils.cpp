@@ -293,7 +293,7 @@ bool TUtils::OpenStr(const QString& fileName, TTextEncoding enc, QString& s) {
   const QByteArray bom = EncodingPreamble(enc);
   QByteArrayView body(bytes);
   if (!bom.isEmpty() && body.startsWith(bom)) body = body.sliced(bom.size());
-  if (DecodedTextSurelyPasses(body, enc, MaxTextLength)) return false;
+  if (DecodedTextSurelyPassesUnlessStopped(body, enc, MaxTextLength) != false) return false;  // a stop too
   std::optional<QString> text;
   // Bytes that are not UTF-8 fail the read instead of becoming U+FFFD.
   if (enc == TTextEncoding::Utf8) text = DecodeUtf8StrictlyUnlessStopped(body);

@@ -562,7 +562,9 @@ QString ReadText(const QString& basicPath, TTextEncoding enc) {
   constexpr qint64 cap = TUtils::MaxTextLength;
   QByteArray data;
   if (const int err = ReadWholeFile(path, data, MostBytesOfText(cap, enc))) FailOpen(err);
-  if (DecodedTextSurelyPasses(data, enc, cap)) FailOpen(EFBIG);
+  const std::optional<bool> passes = DecodedTextSurelyPassesUnlessStopped(data, enc, cap);
+  if (!passes) FailOpen(EINTR);
+  if (*passes) FailOpen(EFBIG);
   std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(data, enc);
   if (!text) FailOpen(EINTR);  // as a read cut short
   if (text->size() > cap) FailOpen(EFBIG);

@@ -54,8 +54,8 @@ TEST(TextCapBounds, BytesThatSurelyPassTheCap) {
       {TTextEncoding::Utf7, QByteArray(80, 'a'), false},  // UTF-7 is decoded to be told
   };
   for (const auto& c : cases)
-    EXPECT_EQ(DecodedTextSurelyPasses(c.bytes, c.enc, 10), c.passes) << EncodingToName(c.enc).toStdString()
-                                                                      << " " << c.bytes.toHex().toStdString();
+    EXPECT_EQ(DecodedTextSurelyPassesUnlessStopped(c.bytes, c.enc, 10), c.passes)
+        << EncodingToName(c.enc).toStdString() << " " << c.bytes.toHex().toStdString();
   EXPECT_EQ(DecodeTextWithinUnlessStopped(QByteArray(11, 'a'), TTextEncoding::Utf8, 11), QString(11, u'a'));
   EXPECT_EQ(DecodeTextWithinUnlessStopped(QByteArray(12, 'a'), TTextEncoding::Utf8, 11), std::nullopt);
   EXPECT_EQ(DecodeTextWithinUnlessStopped("\xF0\x9F\x98\x80" "a", TTextEncoding::Utf8, 2), std::nullopt);
