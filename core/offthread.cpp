@@ -1,0 +1,181 @@
+#include "core/offthread.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+#include "core/interrupt.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// Both sides spin a while before they sleep: a call handed over while its
+// worker still spins, and answered while its waiter still spins, crosses
+// no system call and waits for no thread to be woken (tens of
+// microseconds). The waiter spins long enough that the wake-up is small
+// beside any call that outlasts it.
+constexpr auto kSpinForAnswer = std::chrono::microseconds(1000);
+constexpr auto kSpinForWork = std::chrono::microseconds(200);
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
+bool SpinningPays() {
+  static const bool pays = std::thread::hardware_concurrency() > 1;
+  return pays;
+}
+
+// Spins until `ready` or `span` has passed; true when ready.
+template <class F>
+bool SpinUntil(F ready, std::chrono::microseconds span) {
+  if (!SpinningPays()) return ready();
+  const TClock::time_point end = TClock::now() + span;
+  for (unsigned i = 0;; ++i) {
+    if (ready()) return true;
+    if ((i & 63) == 63 && TClock::now() >= end) return ready();
+    Relax();
+  }
+}
+
+struct TJob {
+  std::function<void(const std::atomic<bool>&)> work;
+  std::atomic<bool> abandoned{false};
+  std::atomic<bool> done{false};
+  std::exception_ptr error;
+};
+
+// One thread and the call it runs. Only the waiting side posts, waits and
+// abandons; the worker only runs. An abandoned worker ends with its call.
+class TWorker {
+public:
+  TWorker() {
+    std::thread([this] { Loop(); }).detach();
+  }
+
+  void Post(std::shared_ptr<TJob> job) {
+    {
+      std::lock_guard<std::mutex> g(FLock);
+      FJob = std::move(job);
+      FPosted.store(true, std::memory_order_release);
+    }
+    FWake.notify_one();
+  }
+
+  // True once the job is done; false when a stop came first, and the
+  // worker is left to it.
+  bool Wait(TJob& job) {
+    if (SpinUntil([&] { return job.done.load(std::memory_order_acquire); }, kSpinForAnswer)) return true;
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        if (FDone.wait_for(lock, kWaitSlice, [&] { return job.done.load(std::memory_order_acquire); }))
+          return true;
+      }
+      if (!CutShortByStop()) continue;
+      std::lock_guard<std::mutex> g(FLock);
+      if (job.done.load(std::memory_order_acquire)) return true;
+      job.abandoned.store(true, std::memory_order_relaxed);
+      LowerPriority();
+      return false;
+    }
+  }
+
+private:
+  void Loop() {
+#ifdef __linux__
+    FThreadId.store(gettid());
+#endif
+    for (;;) {
+      SpinUntil([&] { return FPosted.load(std::memory_order_acquire); }, kSpinForWork);
+      std::shared_ptr<TJob> job;
+      {
+        std::unique_lock<std::mutex> lock(FLock);
+        FWake.wait(lock, [&] { return FPosted.load(std::memory_order_relaxed); });
+        FPosted.store(false, std::memory_order_relaxed);
+        job = std::move(FJob);
+      }
+      try {
+        job->work(job->abandoned);
+      } catch (...) {
+        job->error = std::current_exception();
+      }
+      bool abandoned;
+      {
+        std::lock_guard<std::mutex> g(FLock);
+        job->done.store(true, std::memory_order_release);
+        abandoned = job->abandoned.load(std::memory_order_relaxed);
+      }
+      FDone.notify_all();
+      if (abandoned) break;
+    }
+    // Nobody holds an abandoned worker any more.
+    delete this;
+  }
+
+  // Left behind, the call yields to everything else until it ends.
+  void LowerPriority() {
+#ifdef __linux__
+    if (const int tid = FThreadId.load()) setpriority(PRIO_PROCESS, id_t(tid), 19);
+#endif
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::condition_variable FDone;
+  std::atomic<bool> FPosted{false};
+  std::shared_ptr<TJob> FJob;
+  std::atomic<int> FThreadId{0};
+};
+
+// Idle workers, reused. Leaked with the process: a worker may still run
+// during static destruction.
+class TWorkers {
+public:
+  static TWorkers& Instance() {
+    static TWorkers* workers = new TWorkers;
+    return *workers;
+  }
+  TWorker* Take() {
+    std::lock_guard<std::mutex> g(FLock);
+    if (FIdle.empty()) return new TWorker;
+    TWorker* w = FIdle.back();
+    FIdle.pop_back();
+    return w;
+  }
+  void Give(TWorker* w) {
+    std::lock_guard<std::mutex> g(FLock);
+    FIdle.push_back(w);
+  }
+
+private:
+  std::mutex FLock;
+  std::vector<TWorker*> FIdle;
+};
+
+}  // namespace
+
+bool RunOffThreadUnlessStopped(std::function<void(const std::atomic<bool>& abandoned)> work) {
+  auto job = std::make_shared<TJob>();
+  job->work = std::move(work);
+  TWorkers& workers = TWorkers::Instance();
+  TWorker* worker = workers.Take();
+  worker->Post(job);
+  if (!worker->Wait(*job)) return false;
+  workers.Give(worker);
+  if (job->error) std::rethrow_exception(job->error);
+  return true;
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A call that no stop check can reach (one long call into a library that
+// takes no callback) runs on a worker thread while the run's thread waits
+// for it, polling for a stop as every wait does. A stop leaves the call
+// behind: it finishes on its worker at the lowest priority with what it
+// holds (the work owns copies of everything it reads), and its answer is
+// dropped.
+//
+// Workers are kept for the next call; handing a call over and back costs
+// about a microsecond while calls follow one another closely.
+
+#include <atomic>
+#include <functional>
+
+// The work sees `abandoned` become true once nobody waits for it, and may
+// end early then. False when a stop came first; an exception out of the
+// work is thrown again here.
+bool RunOffThreadUnlessStopped(std::function<void(const std::atomic<bool>& abandoned)> work);
