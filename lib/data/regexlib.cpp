@@ -8,11 +8,11 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <chrono>
+#include <atomic>
 #include <memory>
 #include <utility>
 
-#include "core/interrupt.h"
+#include "core/offthread.h"
 #include "core/numtext.h"
 #include "lib/runtime/strlistlib.h"
 
@@ -24,39 +24,24 @@ struct ERegexFail {
   QString message;
 };
 
-using TClock = std::chrono::steady_clock;
+// A search over a short subject runs first on the run's thread, within a
+// match limit that keeps it to some tens of milliseconds at most, whatever
+// the pattern.
+// PCRE2 counts that limit afresh at every start, and between two counts a
+// search may scan the rest of the subject, so a search costs up to about
+// limit x length x length steps. A search that reaches the limit runs
+// again, whole, on a worker that a stop can leave behind; so does every
+// search over a longer subject. Either way each match is what one plain
+// PCRE2 call from the previous match's end gives.
+constexpr double kTrialSteps = 8e7;
+constexpr double kLeastTrialLimit = 3;
+// The JIT's stack: a match that needs more than its first 32 KiB (a group
+// repeated about a thousand times) runs again on one that grows to this,
+// reserved, not committed, as it is used.
+constexpr std::size_t kJitStackStart = 32 * 1024;
+constexpr std::size_t kJitStackMost = std::size_t(1) << 30;
 
-// A subject longer than this is searched in slices of start positions, the
-// calls in each bounded by PCRE2's offset limit, with a stop check between
-// them: a pattern that backtracks at every start can take a minute over a
-// long text in one call. The first slice is short; each slice that passes
-// quickly doubles the next, up to a length whose starts cost little where a
-// text turns costly after a long cheap stretch (the JIT's scan for a start
-// stops at the offset limit, so short slices cost no more over cheap text).
-constexpr qsizetype kSlicedFrom = 4096;
-constexpr PCRE2_SIZE kFirstSlice = 16;
-constexpr PCRE2_SIZE kLongestSlice = 1024;
-constexpr auto kSliceFast = std::chrono::milliseconds(4);
-constexpr auto kSliceSlow = std::chrono::milliseconds(16);
-constexpr auto kStopCheckEvery = std::chrono::milliseconds(10);
-// Reading the clock costs as much as a short PCRE2 call: after calls that
-// end at a match it is read only every so many, more of them while they
-// are quick.
-constexpr unsigned kMostCallsUnlooked = 128;
-constexpr auto kLooksQuick = std::chrono::milliseconds(1);
-constexpr auto kLooksSlow = std::chrono::milliseconds(4);
-// A search that must be one call is watched through callouts, the clock
-// read every so many of them.
-constexpr unsigned kCalloutsPerLook = 256;
-// Fixed slices from the unit tests, 0 for the usual ones.
-PCRE2_SIZE gFixedSlice = 0;
-
-// The code a pattern is compiled to, by how the search over a subject goes.
-enum class TSearch {
-  Whole,    // one call nothing stops, over a short subject
-  Sliced,   // slices bounded by an offset limit
-  Watched,  // one call over a long subject, with a callout before every item
-};
+TRegexSearchForTests gSearchForTests = TRegexSearchForTests::Usual;
 
 class TCode {
 public:
@@ -70,6 +55,7 @@ private:
   pcre2_code* FCode;
 };
 
+// Shared with a worker, which may outlive the call that compiled it.
 using TCodePtr = std::shared_ptr<const TCode>;
 
 QString ErrorText(int code) {
@@ -88,12 +74,21 @@ QString ErrorText(int code) {
 // another (as U+FFFD for all of them would). Without a lone surrogate the
 // text itself is used, uncopied.
 QString Matchable(const QString& text) {
-  QString out;
+  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = text[i].unicode();
+  // Most texts hold no surrogate: a branch-free look settles that quickly.
+  qsizetype from = 0;
+  for (; from < n; from += 256) {
+    unsigned any = 0;
+    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i)
+      any |= unsigned(units[i] - 0xD800u < 0x800u);
+    if (any) break;
+  }
+  QString out;
+  for (qsizetype i = from; i < n; ++i) {
+    const char16_t c = units[i];
     if (!QChar::isSurrogate(c)) continue;
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
       continue;
     }
@@ -104,13 +99,13 @@ QString Matchable(const QString& text) {
 }
 
 // Compiles a pattern with the fixed settings (UTF-16, any line break ends a
-// line) and the given options, for the given kind of search. Recent
-// patterns are kept compiled.
-TCodePtr Compile(const QString& pattern, std::uint32_t options, TSearch search = TSearch::Whole) {
+// line) and the given options. Recent patterns are kept compiled. The run's
+// thread only.
+TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
-  static QHash<QString, TCodePtr> cache[48];
-  QHash<QString, TCodePtr>& slot = cache[(options & 15) | (int(search) << 4)];
+  static QHash<QString, TCodePtr> cache[16];
+  QHash<QString, TCodePtr>& slot = cache[options & 15];
   if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
 
   static pcre2_compile_context* context = [] {
@@ -123,8 +118,6 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, TSearch search =
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
-  if (search == TSearch::Sliced) pcreOptions |= PCRE2_USE_OFFSET_LIMIT;
-  if (search == TSearch::Watched) pcreOptions |= PCRE2_AUTO_CALLOUT;
   int error = 0;
   PCRE2_SIZE offset = 0;
   const QString matchable = Matchable(pattern);
@@ -134,107 +127,71 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options, TSearch search =
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
                          .arg(qulonglong(offset))
                          .arg(ErrorText(error))};
-  // The interpreter serves when JIT is unavailable, and for a callout
-  // before an assertion condition, which the JIT does not take.
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
   auto compiled = std::make_shared<const TCode>(code);
   if (slot.size() >= 64) slot.clear();
   slot.insert(pattern, compiled);
   return compiled;
 }
 
-// Whether `pattern` holds the escape \`letter` (not an escaped backslash
-// before the letter).
-bool HasEscape(const QString& pattern, char16_t letter) {
-  for (qsizetype i = 0; i + 1 < pattern.size(); ++i) {
-    if (pattern[i] != u'\\') continue;
-    if (pattern[i + 1] == letter) return true;
-    ++i;
-  }
-  return false;
-}
-
-// Whether a search in slices finds what one call over the whole subject
-// finds. Not for an anchored pattern (one start only), nor for what holds
-// or acts where a call starts or across its start positions: \G, the verbs
-// (*COMMIT), (*SKIP) and (*PRUNE) (at a place the JIT bumped along to, its
-// (*PRUNE) may give another match than a call that starts there), and
-// (*NOTEMPTY_ATSTART). Nor for the CR LF newline of (*CRLF), whose starts
-// after a line break the JIT gets wrong near an offset limit.
-bool SliceableSearch(const QString& pattern, const pcre2_code* code) {
-  std::uint32_t all = 0, newline = 0;
-  pcre2_pattern_info(code, PCRE2_INFO_ALLOPTIONS, &all);
-  pcre2_pattern_info(code, PCRE2_INFO_NEWLINE, &newline);
-  if ((all & PCRE2_ANCHORED) || newline == PCRE2_NEWLINE_CRLF) return false;
-  for (const char* item : {"(*COMMIT", "(*SKIP", "(*PRUNE", "(*NOTEMPTY_ATSTART)"})
-    if (pattern.contains(QLatin1String(item))) return false;
-  return !HasEscape(pattern, u'G');
-}
-
-// The state of a watched search, which its callouts see.
-struct TWatch {
-  unsigned calls = 0;
-  TClock::time_point checked;
-  bool stopped = false;
+// A search's own copy of what it reads, for a worker that a stop leaves
+// behind (texts are shared, not copied).
+struct TSearchInput {
+  TCodePtr code;
+  QString subject;
+  std::uint32_t matchOptions;
 };
 
-// Every callout of a watched search: a stop abandons the match. Nothing
-// may be thrown through PCRE2's frames.
-int WatchCallout(pcre2_callout_block*, void* data) {
-  auto& watch = *static_cast<TWatch*>(data);
-  if (++watch.calls < kCalloutsPerLook) return 0;
-  watch.calls = 0;
-  try {
-    const TClock::time_point now = TClock::now();
-    if (now - watch.checked < kStopCheckEvery) return 0;
-    watch.checked = now;
-    watch.stopped = CutShortByStop();
-  } catch (...) {
-    watch.stopped = true;
-  }
-  return watch.stopped ? PCRE2_ERROR_CALLOUT : 0;
-}
+// Thrown when a search on the run's thread reaches its match limit.
+struct ETrialOver {};
 
-// One search over a subject: the first match, or every match in turn.
+// The match context of a search, with the match limit of its kind of
+// search and, once a match needs it, a JIT stack larger than the default.
+class TMatchContext {
+public:
+  explicit TMatchContext(std::uint32_t matchLimit) : FContext(pcre2_match_context_create(nullptr)) {
+    if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
+    if (matchLimit) pcre2_set_match_limit(FContext, matchLimit);
+  }
+  ~TMatchContext() {
+    pcre2_match_context_free(FContext);
+    if (FStack) pcre2_jit_stack_free(FStack);
+  }
+  TMatchContext(const TMatchContext&) = delete;
+  TMatchContext& operator=(const TMatchContext&) = delete;
+  pcre2_match_context* get() const { return FContext; }
+  // False when the stack is there already or cannot be had.
+  bool GrowStack() {
+    if (FStack) return false;
+    FStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
+    if (!FStack) return false;
+    pcre2_jit_stack_assign(FContext, nullptr, FStack);
+    return true;
+  }
+
+private:
+  pcre2_match_context* FContext;
+  pcre2_jit_stack* FStack = nullptr;
+};
+
+// One search over a subject: the first match, or every match in turn, as
+// one plain PCRE2 call after another gives them.
 class TMatcher {
 public:
-  // Built-ins without flags refuse empty matches; with flags they count.
-  TMatcher(const QString& pattern, const QString& subject, bool hasFlags, double flags)
-      : FCode(Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0)),
-        FSubject(subject),
-        FMatchable(Matchable(subject)),
-        FMatchOptions(hasFlags ? 0 : PCRE2_NOTEMPTY) {
-    const qsizetype slicedFrom = gFixedSlice ? qsizetype(gFixedSlice) : kSlicedFrom;
-    if (subject.size() > slicedFrom) {
-      const std::uint32_t options = hasFlags ? RegexOptionsFromFlags(flags) : 0;
-      FSearch = SliceableSearch(pattern, FCode->get()) ? TSearch::Sliced : TSearch::Watched;
-      try {
-        FCode = Compile(pattern, options, FSearch);
-      } catch (const ERegexFail&) {
-        // Too large with its callouts: one call nothing stops, as before.
-        FSearch = TSearch::Whole;
-      }
-    }
-    if (FSearch != TSearch::Whole) {
-      FContext = pcre2_match_context_create(nullptr);
-      if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
-      FSlice = gFixedSlice ? gFixedSlice : kFirstSlice;
-      FLooked = FChecked = FWatch.checked = TClock::now();
-      if (FSearch == TSearch::Watched) pcre2_set_callout(FContext, WatchCallout, &FWatch);
-    }
-    FData = pcre2_match_data_create_from_pattern(FCode->get(), nullptr);
-    if (!FData) {
-      pcre2_match_context_free(FContext);
-      throw ERegexFail{QStringLiteral("out of memory")};
-    }
-    std::size_t jitSize = 0;
-    pcre2_pattern_info(FCode->get(), PCRE2_INFO_JITSIZE, &jitSize);
-    FJit = jitSize > 0;
+  // `trialLimit`: a search on the run's thread, which stops at that match
+  // limit; 0 on a worker, which ends early once `abandoned`.
+  TMatcher(const TSearchInput& in, std::uint32_t trialLimit, const std::atomic<bool>* abandoned)
+      : FCode(in.code),
+        FSubject(in.subject),
+        FMatchable(Matchable(in.subject)),
+        FMatchOptions(in.matchOptions),
+        FTrial(trialLimit != 0),
+        FAbandoned(abandoned),
+        FContext(trialLimit),
+        FData(pcre2_match_data_create_from_pattern(FCode->get(), nullptr)) {
+    if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
-  ~TMatcher() {
-    pcre2_match_data_free(FData);
-    pcre2_match_context_free(FContext);
-  }
+  ~TMatcher() { pcre2_match_data_free(FData); }
   TMatcher(const TMatcher&) = delete;
   TMatcher& operator=(const TMatcher&) = delete;
 
@@ -242,52 +199,23 @@ public:
   bool Next() {
     const auto len = PCRE2_SIZE(FMatchable.size());
     while (FOffset <= len) {
-      PCRE2_SIZE limit = len;
-      if (FSearch == TSearch::Sliced) {
-        // A slice holds all the calls that start in it, after each match.
-        if (FOffset >= FPastSlice) {
-          FSliceTimed = FUnlooked == 0;
-          FSliceBegan = FLooked;
-          FPastSlice = SliceEnd(FOffset) + 1;
-          pcre2_set_offset_limit(FContext, FPastSlice - 1);
-        }
-        limit = FPastSlice - 1;
-      }
-      // The matchable copy is valid UTF-16, so PCRE2 need not check it on
-      // every call; the JIT's own entry skips the rest of the checks, but
-      // takes no anchoring at match time.
-      const std::uint32_t options = FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK;
-      const int rc = FJit && !FRetryOptions
-                         ? pcre2_jit_match(FCode->get(), FText, len, FOffset, options, FData, FContext)
-                         : pcre2_match(FCode->get(), FText, len, FOffset, options, FData, FContext);
+      // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
+      const int rc = Call(FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK);
+      if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
       if (rc == PCRE2_ERROR_NOMATCH) {
-        if (FRetryOptions) {
-          // The empty match at FOffset may not repeat: move one character on.
-          FRetryOptions = 0;
-          FOffset += CharLength(FOffset);
-          Called();
-          continue;
-        }
-        if (limit >= len) return false;
-        // No match starts in the rest of this slice: the next begins after it.
-        const TClock::time_point now = TClock::now();
-        if (FSliceTimed && !gFixedSlice) {
-          const auto took = now - FSliceBegan;
-          if (took < kSliceFast) FSlice = std::min(FSlice * 2, kLongestSlice);
-          else if (took > kSliceSlow) FSlice = std::max<PCRE2_SIZE>(1, FSlice / 4);
-        }
-        Looked(now);
-        FOffset = limit + 1;
+        if (!FRetryOptions) return false;
+        // The empty match at FOffset may not repeat: move one character on.
+        FRetryOptions = 0;
+        FOffset += CharLength(FOffset);
         continue;
       }
-      if (rc < 0) throw ERegexFail{FWatch.stopped ? QString() : ErrorText(rc)};
+      if (rc < 0) throw ERegexFail{ErrorText(rc)};
       FGroups = rc;
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
       FRetryOptions = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
       FOffset = FEnd;
-      Called();
       return true;
     }
     return false;
@@ -317,43 +245,23 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
-  // Whether a CR LF pair or a surrogate pair starts at `at`.
-  bool PairAt(PCRE2_SIZE at) const {
-    if (at + 1 >= PCRE2_SIZE(FMatchable.size())) return false;
-    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
-    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
+  // One PCRE2 call from FOffset; again on a larger JIT stack when the
+  // default one ran out.
+  int Call(std::uint32_t options) {
+    for (;;) {
+      const int rc = pcre2_match(FCode->get(), FText, PCRE2_SIZE(FMatchable.size()), FOffset, options, FData,
+                                 FContext.get());
+      if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
+      if (rc == PCRE2_ERROR_MATCHLIMIT && FTrial) throw ETrialOver{};
+      return rc;
+    }
   }
 
-  // The last start position of the slice from `from`: on neither half of a
-  // CR LF pair or a surrogate pair. One call passes over such a pair as a
-  // whole, so the next slice may not start between its halves; and the JIT,
-  // its offset limit on the LF of a pair, tries starts at and after it.
-  PCRE2_SIZE SliceEnd(PCRE2_SIZE from) const {
+  PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
     const auto len = PCRE2_SIZE(FMatchable.size());
-    if (len - from <= FSlice) return len;
-    PCRE2_SIZE last = from + FSlice - 1;
-    while (PairAt(last) || (last > 0 && PairAt(last - 1))) ++last;
-    return last;
-  }
-
-  PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PairAt(at) ? 2 : 1; }
-
-  // After a call of a search in slices that did not end a slice.
-  void Called() {
-    if (FSearch != TSearch::Sliced || ++FUnlooked < FLookEvery) return;
-    const TClock::time_point now = TClock::now();
-    const auto took = now - FLooked;
-    if (took < kLooksQuick) FLookEvery = std::min(FLookEvery * 2, kMostCallsUnlooked);
-    else if (took > kLooksSlow) FLookEvery = 1;
-    Looked(now);
-  }
-
-  void Looked(TClock::time_point now) {
-    FLooked = now;
-    FUnlooked = 0;
-    if (now - FChecked < kStopCheckEvery) return;
-    FChecked = now;
-    if (CutShortByStop()) throw ERegexFail{};
+    if (at + 1 >= len) return 1;
+    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
+    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate()) ? 2 : 1;
   }
 
   TCodePtr FCode;
@@ -362,24 +270,52 @@ private:
   const PCRE2_SPTR FText = reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16());
   std::uint32_t FMatchOptions;
   std::uint32_t FRetryOptions = 0;
-  TSearch FSearch = TSearch::Whole;
-  pcre2_match_data* FData = nullptr;
-  pcre2_match_context* FContext = nullptr;  // a long subject's only
-  bool FJit = false;
-  PCRE2_SIZE FSlice = 0;
-  PCRE2_SIZE FPastSlice = 0;    // the first start after the slice
-  bool FSliceTimed = false;     // whether it began at FSliceBegan
-  TClock::time_point FSliceBegan;
-  TClock::time_point FLooked;   // the last look at the clock
-  unsigned FUnlooked = 0;       // calls since
-  unsigned FLookEvery = 1;
-  TClock::time_point FChecked;  // the last stop check
-  TWatch FWatch;
+  bool FTrial;
+  const std::atomic<bool>* FAbandoned;
+  TMatchContext FContext;
+  pcre2_match_data* FData;
   PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
 };
+
+// The match limit of a first search on the run's thread over `length`
+// code units; 0 when it goes straight to a worker.
+std::uint32_t TrialLimit(qsizetype length) {
+  if (gSearchForTests != TRegexSearchForTests::Usual)
+    return gSearchForTests == TRegexSearchForTests::LimitOfOne ? 1 : 0;
+  const double n = double(std::max<qsizetype>(length, 16));
+  const double limit = std::min(kTrialSteps / (n * n), 1e7);
+  return limit >= kLeastTrialLimit ? std::uint32_t(limit) : 0;
+}
+
+// Runs `body` (TMatcher& -> result) over the matches of a pattern in a
+// subject. Built-ins without flags refuse empty matches; with flags they
+// count. The body runs on the worker with its own copies: it captures by
+// value and reads the subject through the matcher.
+template <class F>
+auto Search(const QString& pattern, const QString& subject, bool hasFlags, double flags, F body)
+    -> decltype(body(std::declval<TMatcher&>())) {
+  using R = decltype(body(std::declval<TMatcher&>()));
+  TSearchInput in{Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0), subject,
+                  hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY)};
+  if (const std::uint32_t limit = TrialLimit(subject.size())) {
+    try {
+      TMatcher m(in, limit, nullptr);
+      return body(m);
+    } catch (const ETrialOver&) {
+    }
+  }
+  auto result = std::make_shared<R>();
+  const bool done = RunOffThreadUnlessStopped(
+      [in = std::move(in), body = std::move(body), result](const std::atomic<bool>& abandoned) {
+        TMatcher m(in, 0, &abandoned);
+        *result = body(m);
+      });
+  if (!done) throw ERegexFail{};
+  return std::move(*result);
+}
 
 // Expands a replacement: $n or \n (one or two digits), ${n} or ${name},
 // $& (and $0 or \0) the whole match, $` before it, $' after it, $_ the
@@ -473,12 +409,18 @@ TAsmData ErrorOf(TArgs a) {
   return Txt(QString());
 }
 
+// The search of a built-in whose flags, where it has them, are argument
+// `flagsAt`.
+template <bool Flags, class F>
+auto SearchOf(TArgs a, std::size_t flagsAt, F body) {
+  return Search(a[0].s, a[1].s, Flags, Flags ? a[flagsAt].n : 0, std::move(body));
+}
+
 template <bool Flags>
 TAsmData Match(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    return Num(m.Next() ? 1 : 0);
+    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next(); }) ? 1 : 0);
   });
 }
 
@@ -486,8 +428,11 @@ template <bool Flags>
 TAsmData MatchFull(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    return Num(m.Next() && m.Start() == 0 && m.End() == a[1].s.size() ? 1 : 0);
+    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) {
+                 return m.Next() && m.Start() == 0 && m.End() == m.Subject().size();
+               })
+                   ? 1
+                   : 0);
   });
 }
 
@@ -495,8 +440,7 @@ template <bool Flags>
 TAsmData Find(TArgs a) {
   return Guarded(Txt(QString()), [&] {
     if (!Enough<2, Flags>(a)) return Txt(QString());
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    return Txt(m.Next() ? m.Text() : QString());
+    return Txt(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Text() : QString(); }));
   });
 }
 
@@ -504,8 +448,7 @@ template <bool Flags>
 TAsmData FindPos(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    return Num(m.Next() ? m.Start() + 1 : 0);
+    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Start() + 1 : 0; }));
   });
 }
 
@@ -513,22 +456,19 @@ template <bool Flags>
 TAsmData FindLen(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    return Num(m.Next() ? m.Length() : 0);
+    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Length() : 0; }));
   });
 }
 
 // Built-ins returning a list: the list exists (and is registered) before
 // the pattern is applied, and stays empty when it fails.
 template <class F>
-TAsmData ListResult(TArgs a, std::size_t count, F fill) {
+TAsmData ListResult(TArgs a, std::size_t count, F items) {
   TStrList* list = NewRegexResultList();
   const TAsmData result = TAsmData::Handle(list->Handle());
   if (a.size() < count) return result;
   try {
-    QStringList items;
-    fill(items);
-    list->Assign(items);
+    list->Assign(items());
   } catch (const ERegexFail&) {
   } catch (const std::exception&) {
   }
@@ -537,9 +477,12 @@ TAsmData ListResult(TArgs a, std::size_t count, F fill) {
 
 template <bool Flags>
 TAsmData FindAll(TArgs a) {
-  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    while (m.Next()) items.append(m.Text());
+  return ListResult(a, Flags ? 3 : 2, [&] {
+    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
+      QStringList items;
+      while (m.Next()) items.append(m.Text());
+      return items;
+    });
   });
 }
 
@@ -547,10 +490,11 @@ template <bool Flags>
 TAsmData Count(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    int n = 0;
-    while (m.Next()) ++n;
-    return Num(n);
+    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) {
+      double n = 0;
+      while (m.Next()) ++n;
+      return n;
+    }));
   });
 }
 
@@ -558,16 +502,18 @@ template <bool Flags>
 TAsmData Replace(TArgs a) {
   if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
   return Guarded(Txt(a[1].s), [&] {
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
-    QString out;
-    int last = 0;
-    while (m.Next()) {
-      out += QStringView(a[1].s).mid(last, m.Start() - last);
-      out += Expand(a[2].s, m);
-      last = m.End();
-    }
-    out += QStringView(a[1].s).mid(last);
-    return Txt(out);
+    return Txt(SearchOf<Flags>(a, 3, [replacement = a[2].s](TMatcher& m) {
+      const QStringView text = m.Subject();
+      QString out;
+      int last = 0;
+      while (m.Next()) {
+        out += text.mid(last, m.Start() - last);
+        out += Expand(replacement, m);
+        last = m.End();
+      }
+      out += text.mid(last);
+      return out;
+    }));
   });
 }
 
@@ -575,34 +521,42 @@ template <bool Flags>
 TAsmData ReplaceFirst(TArgs a) {
   if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
   return Guarded(Txt(a[1].s), [&] {
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
-    if (!m.Next()) return Txt(a[1].s);
-    return Txt(a[1].s.left(m.Start()) + a[2].s + a[1].s.mid(m.End()));
+    return Txt(SearchOf<Flags>(a, 3, [replacement = a[2].s](TMatcher& m) {
+      const QString& text = m.Subject();
+      if (!m.Next()) return text;
+      return QString(text.left(m.Start()) + replacement + text.mid(m.End()));
+    }));
   });
 }
 
 template <bool Flags>
 TAsmData Split(TArgs a) {
-  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
-    const QString& text = a[1].s;
-    TMatcher m(a[0].s, text, Flags, Flags ? a[2].n : 0);
-    if (text.isEmpty()) return;
-    int last = 0;
-    while (m.Next()) {
-      items.append(text.mid(last, m.Start() - last));
-      if (m.GroupCount() > 1) items.append(m.Group(m.GroupCount() - 1));
-      last = m.End();
-    }
-    items.append(text.mid(last));
+  return ListResult(a, Flags ? 3 : 2, [&] {
+    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
+      const QString& text = m.Subject();
+      QStringList items;
+      if (text.isEmpty()) return items;
+      int last = 0;
+      while (m.Next()) {
+        items.append(text.mid(last, m.Start() - last));
+        if (m.GroupCount() > 1) items.append(m.Group(m.GroupCount() - 1));
+        last = m.End();
+      }
+      items.append(text.mid(last));
+      return items;
+    });
   });
 }
 
 template <bool Flags>
 TAsmData Groups(TArgs a) {
-  return ListResult(a, Flags ? 3 : 2, [&](QStringList& items) {
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[2].n : 0);
-    if (!m.Next()) return;
-    for (int i = 0; i < m.GroupCount(); ++i) items.append(m.Group(i));
+  return ListResult(a, Flags ? 3 : 2, [&] {
+    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
+      QStringList items;
+      if (m.Next())
+        for (int i = 0; i < m.GroupCount(); ++i) items.append(m.Group(i));
+      return items;
+    });
   });
 }
 
@@ -610,17 +564,16 @@ template <bool Flags>
 TAsmData Group(TArgs a) {
   return Guarded(Txt(QString()), [&] {
     if (!Enough<3, Flags>(a)) return Txt(QString());
-    TMatcher m(a[0].s, a[1].s, Flags, Flags ? a[3].n : 0);
-    if (!m.Next()) return Txt(QString());
-    return Txt(m.Group(RoundToInt32(a[2].n)));
+    return Txt(SearchOf<Flags>(a, 3, [index = RoundToInt32(a[2].n)](TMatcher& m) {
+      return m.Next() ? m.Group(index) : QString();
+    }));
   });
 }
 
 TAsmData GroupCount(TArgs a) {
   return Guarded(Num(0), [&] {
     if (a.size() < 2) return Num(0);
-    TMatcher m(a[0].s, a[1].s, false, 0);
-    return Num(m.Next() ? m.GroupCount() : 0);
+    return Num(SearchOf<false>(a, 2, [](TMatcher& m) { return m.Next() ? m.GroupCount() : 0; }));
   });
 }
 
@@ -678,13 +631,7 @@ constexpr TBuiltin kBuiltins[] = {
 
 }  // namespace
 
-void SetRegexSliceForTests(qsizetype slice) { gFixedSlice = PCRE2_SIZE(std::max<qsizetype>(slice, 0)); }
-
-bool RegexSlicesUseJitForTests() {
-  std::size_t size = 0;
-  pcre2_pattern_info(Compile(QStringLiteral("a"), 0, TSearch::Sliced)->get(), PCRE2_INFO_JITSIZE, &size);
-  return size > 0;
-}
+void SetRegexSearchForTests(TRegexSearchForTests way) { gSearchForTests = way; }
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;

@@ -18,9 +18,9 @@ TStrList* NewRegexResultList();
 
 void RegisterRegexLib(TFunctionTable& table);
 
-// Unit tests: a subject longer than `slice` code units is searched in slices
-// of exactly that many start positions; 0 restores the usual slices.
-void SetRegexSliceForTests(qsizetype slice);
-// Unit tests: whether searches in slices run JIT-compiled code here, as
-// programs' searches do.
-bool RegexSlicesUseJitForTests();
+// Unit tests: how searches run. Usual: short ones first on the run's
+// thread, within a match limit, the rest on a worker; OnWorker: all on a
+// worker; LimitOfOne: all first on the run's thread within a match limit
+// of one, so that most run again on a worker.
+enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne };
+void SetRegexSearchForTests(TRegexSearchForTests way);

@@ -196,23 +196,21 @@ check INT sql
 check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
-# A regular-expression search that backtracks at every place it may start
-# (about a minute over 200,000 letters in one search) ends at the signal:
-# in slices, also after (*UTF) and after a long cheap stretch, and in one
-# call, which (*COMMIT) asks for.
+# A regular-expression search that no check inside PCRE2 can reach ends at
+# the signal: one that backtracks at every place it may start (about a
+# minute over 200,000 letters), also after (*UTF), (*COMMIT) or a long
+# cheap stretch; one costly start that holds the whole search; a short
+# text searched in cubic time; a run of surrogate pairs or CR LF pairs; a
+# pattern too large to compile with callouts.
 # So does a program that holds many JSON values, leaving them to the
 # system rather than freeing them one by one: its end after the signal
 # takes about what the end of a program holding a few takes, well under
 # the time the program itself measures for freeing as many (in a build
 # where freeing is slow enough to tell, such as the sanitizer's).
-regex_program() {  # $1: program, $2: pattern, $3: a text before the letters
+regex_program() {  # $1: program, $2: pattern, $3: the text (200,000 letters by default)
   cat >"$scratch/$1.bas" <<BAS
 $head
-a\$ = "a"
-FOR i = 1 TO 18
-  a\$ = a\$ + a\$
-NEXT
-a\$ = ${3:-\"\"} + mid\$(a\$, 1, 200000)
+a\$ = ${3:-string\$(200000, 97)}
 $ready
 PRINTLN regex_count("$2", a\$)
 PRINTLN "searched"
@@ -221,7 +219,12 @@ BAS
 regex_program regex '(?=(a+))\1\d'
 regex_program regex_utf '(*UTF)(?=(a+))\1\d'
 regex_program regex_commit '(?=(a+))\1\d|b(*COMMIT)c'
-regex_program regex_turn '(?=(a+))\1\d' 'string$(1000000, 98)'
+regex_program regex_turn '(?=(a+))\1\d' 'string$(1000000, 98) + string$(200000, 97)'
+regex_program regex_one_start '(?:(?=(a+))\1\d|a)++'
+regex_program regex_short '(a+?)\1*+\d' 'string$(3800, 97)'
+regex_program regex_pairs '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(55357) + chr$(56832), 1024), 1024) + "Q"'
+regex_program regex_crlf '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(13) + chr$(10), 1024), 1024) + "Q"'
+regex_program regex_large '(?=(a+))\1\d|\Gx" + mulstring$("yz", 7500) + "'
 for size in 19 1; do
   cat >"$scratch/json$size.bas" <<BAS
 $head
@@ -272,7 +275,7 @@ ended_after() {
     report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
   fi
 }
-for prog in regex regex_utf regex_commit regex_turn; do
+for prog in regex regex_utf regex_commit regex_turn regex_one_start regex_short regex_pairs regex_crlf regex_large; do
   for sig in TERM INT; do
     ended_after $sig $prog 7000
     [ "$ms" -le 2000 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"

@@ -4,16 +4,22 @@
 
 #include <random>
 
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
 #include "lib/data/regexlib.h"
 #include "lib/runtime/strlistlib.h"
 
 namespace {
 
 class RegexTest : public TBuiltinTest {
-protected:
+public:
   RegexTest() { RegisterRegexLib(Table); }
-  QStringList List(const char* key, std::initializer_list<TAsmData> args) {
-    const THandle h = Hnd(key, args);
+  using TBuiltinTest::Num;
+  using TBuiltinTest::Str;
+  QStringList List(const char* key, std::initializer_list<TAsmData> args) { return ListOf(key, args); }
+  QStringList ListOf(const char* key, std::vector<TAsmData> args) {
+    const THandle h = Hnd(key, std::move(args));
     const TStrList* l = ResolveStrList(h);
     EXPECT_NE(l, nullptr) << key;
     if (!l) return {};
@@ -101,62 +107,179 @@ TEST_F(RegexTest, Escape) {
   EXPECT_EQ(Num("regex_matchfull@$$", {S(Str("regex_escape$@$", {S(digits)})), S(digits)}), 1);
 }
 
-// A long subject is searched in slices of start positions: each built-in
-// gives what one search over the whole subject gives, with matches, CR LF
-// pairs and surrogate pairs across the edges of the slices.
-TEST_F(RegexTest, SlicedSearchFindsWhatOneSearchFinds) {
-  QString subject;
-  for (int i = 0; i < 6; ++i)
-    subject += QString::fromUtf8("ab\r\ncd 12\xF0\x9F\x98\x80x\r\n\r\nab-ab a") + QChar(0xDC00) +
-               QStringLiteral(" 345 ");
-  const char* patterns[] = {"ab",         "\\d+",        "(?<=b)\\s",   "^c",        "$",
-                            "\\R",        ".",           "(a)|(\\d)",   "x*",        "\\b",
-                            "(?=(\\w+))\\1", "[^a]{3}", "\xF0\x9F\x98\x80", "\\W",  "a(*COMMIT)b",
-                            "\\Gab",      "^ab",         "(?s).*b",     "\\d(?=\\d)", "(*CRLF)(?m)^c",
-                            "\\d+(*SKIP)\\s", "b(*PRUNE)\\W|\\d", "(*NOTEMPTY_ATSTART)x*"};
-  const auto results = [&](const char* pattern, double flags) {
-    const TAsmData p = S(pattern), t = S(subject);
-    QStringList out = List("regex_findall#@$$n", {p, t, N(flags)});
-    out += List("regex_findall#@$$", {p, t});
-    out += List("regex_split#@$$n", {p, t, N(flags)});
-    out += List("regex_groups#@$$", {p, t});
-    out << Str("regex_replace$@$$$n", {p, t, S("[$&]"), N(flags)})
-        << QString::number(Num("regex_count@$$", {p, t}))
-        << QString::number(Num("regex_findpos@$$n", {p, t, N(flags)}))
-        << Str("regex_replacefirst$@$$$", {p, t, S("<>")});
-    return out;
-  };
-  for (const char* pattern : patterns) {
-    for (const double flags : {0.0, 2.0, 5.0}) {
-      SetRegexSliceForTests(0);
-      const QStringList whole = results(pattern, flags);
-      for (const int slice : {1, 2, 3, 7}) {
-        SetRegexSliceForTests(slice);
-        EXPECT_EQ(results(pattern, flags), whole) << pattern << " flags " << flags << " slice " << slice;
-      }
-    }
+// One plain PCRE2 search, the reference: each match from where the last
+// ended, an empty match tried again there as not empty and anchored, then
+// one character on; on a JIT stack that may grow large.
+struct TReferenceMatch {
+  qsizetype start = 0, end = 0;
+  QStringList groups;  // group 0 up to the highest that took part
+};
+struct TReference {
+  std::vector<TReferenceMatch> matches;  // up to the first failure
+  bool failed = false;                    // a call failed after them
+};
+
+TReference ReferenceSearch(const QString& pattern, const QString& text, bool hasFlags, double flags) {
+  pcre2_compile_context* cc = pcre2_compile_context_create(nullptr);
+  pcre2_set_newline(cc, PCRE2_NEWLINE_ANY);
+  std::uint32_t options = PCRE2_UTF;
+  const std::uint32_t f = hasFlags ? RegexOptionsFromFlags(flags) : 0;
+  if (f & 1) options |= PCRE2_CASELESS;
+  if (f & 2) options |= PCRE2_MULTILINE;
+  if (f & 4) options |= PCRE2_DOTALL;
+  if (f & 8) options |= PCRE2_NO_AUTO_CAPTURE;
+  int error = 0;
+  PCRE2_SIZE at = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                                   options, &error, &at, cc);
+  pcre2_compile_context_free(cc);
+  TReference r;
+  if (!code) {
+    r.failed = true;
+    return r;
   }
-  SetRegexSliceForTests(0);
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);
+  pcre2_match_data* data = pcre2_match_data_create_from_pattern(code, nullptr);
+  pcre2_match_context* mc = pcre2_match_context_create(nullptr);
+  pcre2_jit_stack* stack = pcre2_jit_stack_create(32 * 1024, 1 << 30, nullptr);
+  pcre2_jit_stack_assign(mc, nullptr, stack);
+  const auto len = PCRE2_SIZE(text.size());
+  const std::uint32_t always = hasFlags ? 0 : PCRE2_NOTEMPTY;
+  std::uint32_t retry = 0;
+  for (PCRE2_SIZE offset = 0; offset <= len;) {
+    const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.utf16()), len, offset, always | retry,
+                               data, mc);
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      if (!retry) break;
+      retry = 0;
+      const bool pair = offset + 1 < len && ((text[offset] == u'\r' && text[offset + 1] == u'\n') ||
+                                             (text[offset].isHighSurrogate() && text[offset + 1].isLowSurrogate()));
+      offset += pair ? 2 : 1;
+      continue;
+    }
+    if (rc < 0) {
+      r.failed = true;
+      break;
+    }
+    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data);
+    TReferenceMatch m;
+    m.start = qsizetype(ov[0]);
+    m.end = qsizetype(std::max(ov[0], ov[1]));
+    for (int g = 0; g < rc; ++g)
+      m.groups << (ov[2 * g] == PCRE2_UNSET ? QString() : text.mid(qsizetype(ov[2 * g]), qsizetype(ov[2 * g + 1] - ov[2 * g])));
+    r.matches.push_back(m);
+    retry = m.end == m.start ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+    offset = PCRE2_SIZE(m.end);
+  }
+  pcre2_jit_stack_free(stack);
+  pcre2_match_context_free(mc);
+  pcre2_match_data_free(data);
+  pcre2_code_free(code);
+  return r;
 }
 
-// Random patterns over random texts thick with CR, LF and CR LF: a search
-// in slices, with the first slice ending at every place of the text, finds
-// the first match, every match with its place, and the replacements that
-// one search finds. The slices run JIT-compiled code, as programs' do: the
-// JIT alone tried a start at the LF of a pair that ended a slice. The
-// items that keep a search in one call, with no slices, are left out.
-TEST_F(RegexTest, SlicesEndingAnywhereChangeNoMatch) {
-  ASSERT_TRUE(RegexSlicesUseJitForTests());
-  const char* const pieces[] = {"a", "b", " ", "1", "\r", "\n", "\r\n", "\r\n", "\r\n", "\xE2\x80\xA8",
+// What every built-in gives for a pattern, a text and flags (none when
+// negative), by a table of the built-ins or from the reference.
+QStringList Answers(RegexTest& t, const QString& pattern, const QString& text, double flags) {
+  const bool f = flags >= 0;
+  const TAsmData p = S(pattern), s = S(text), n = N(flags);
+  const auto args = [&](std::vector<TAsmData> a) {
+    if (f) a.push_back(n);
+    return a;
+  };
+  QStringList out;
+  const auto num = [&](const char* plain, const char* flagged, std::vector<TAsmData> a) {
+    out << QString::number(t.Num(f ? flagged : plain, args(std::move(a))));
+  };
+  const auto str = [&](const char* plain, const char* flagged, std::vector<TAsmData> a) {
+    out << t.Str(f ? flagged : plain, args(std::move(a)));
+  };
+  const auto items = [&](const char* plain, const char* flagged, std::vector<TAsmData> a) {
+    const QStringList l = t.ListOf(f ? flagged : plain, args(std::move(a)));
+    out << QString::number(l.size()) << l;
+  };
+  num("regex_match@$$", "regex_match@$$n", {p, s});
+  num("regex_matchfull@$$", "regex_matchfull@$$n", {p, s});
+  str("regex_find$@$$", "regex_find$@$$n", {p, s});
+  num("regex_findpos@$$", "regex_findpos@$$n", {p, s});
+  num("regex_findlen@$$", "regex_findlen@$$n", {p, s});
+  num("regex_count@$$", "regex_count@$$n", {p, s});
+  items("regex_findall#@$$", "regex_findall#@$$n", {p, s});
+  str("regex_replace$@$$$", "regex_replace$@$$$n", {p, s, S("[$&|$1]")});
+  str("regex_replacefirst$@$$$", "regex_replacefirst$@$$$n", {p, s, S("<>")});
+  items("regex_split#@$$", "regex_split#@$$n", {p, s});
+  items("regex_groups#@$$", "regex_groups#@$$n", {p, s});
+  str("regex_group$@$$n", "regex_group$@$$nn", {p, s, N(1)});
+  if (!f) num("regex_groupcount@$$", "", {p, s});
+  return out;
+}
+
+QStringList ReferenceAnswers(const QString& pattern, const QString& text, double flags) {
+  const bool f = flags >= 0;
+  const TReference r = ReferenceSearch(pattern, text, f, flags);
+  const TReferenceMatch* first = r.matches.empty() ? nullptr : &r.matches.front();
+  const bool all = !r.failed;  // every match is known
+  const auto group = [](const TReferenceMatch& m, int i) { return i < m.groups.size() ? m.groups[i] : QString(); };
+  QStringList out;
+  out << QString::number(first ? 1 : 0)
+      << QString::number(first && first->start == 0 && first->end == text.size() ? 1 : 0)
+      << (first ? group(*first, 0) : QString()) << QString::number(first ? first->start + 1 : 0)
+      << QString::number(first ? first->end - first->start : 0)
+      << QString::number(all ? qsizetype(r.matches.size()) : 0);
+  QStringList found;
+  if (all)
+    for (const TReferenceMatch& m : r.matches) found << group(m, 0);
+  out << QString::number(found.size()) << found;
+  QString replaced;
+  qsizetype last = 0;
+  for (const TReferenceMatch& m : r.matches) {
+    replaced += text.mid(last, m.start - last) + "[" + group(m, 0) + "|" + group(m, 1) + "]";
+    last = m.end;
+  }
+  out << (all ? replaced + text.mid(last) : text);
+  out << (first ? text.left(first->start) + "<>" + text.mid(first->end) : text);
+  QStringList pieces;
+  if (all && !text.isEmpty()) {
+    last = 0;
+    for (const TReferenceMatch& m : r.matches) {
+      pieces << text.mid(last, m.start - last);
+      if (m.groups.size() > 1) pieces << m.groups.back();
+      last = m.end;
+    }
+    pieces << text.mid(last);
+  }
+  out << QString::number(pieces.size()) << pieces;
+  const QStringList groups = first ? first->groups : QStringList();
+  out << QString::number(groups.size()) << groups;
+  out << (first ? group(*first, 1) : QString());
+  if (!f) out << QString::number(first ? first->groups.size() : 0);
+  return out;
+}
+
+QString Shown(QString text) {
+  return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
+}
+
+// Random patterns, with every start-of-pattern item, verb, \G, anchor and
+// condition, over random texts under and over 4,096 code units thick with
+// line breaks and surrogate pairs: every built-in answers what one plain
+// search answers, whether a search runs on the run's thread, on a worker,
+// or first on the run's thread and again on a worker.
+TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
+  const char* const pieces[] = {"a", "b", "ab", " ", "1", "x", "\r", "\n", "\r\n", "\r\n", "\xE2\x80\xA8",
                                 "\xF0\x9F\x98\x80"};
-  const char* const starts[] = {"", "", "", "", "(*LF)", "(*CR)", "(*ANYCRLF)", "(*ANY)", "(*UCP)",
-                                "(*NO_START_OPT)", "(*LIMIT_MATCH=50)"};
-  const char* const atoms[] = {"^",     "$",       "\\s*",    "\\s",      "\\R",      ".",      ".*",
-                               "a",     "b+",      "\\d",     "\\n",      "\\r",      "[^a]",   "\\b",
-                               "(?=b)", "(?<=\\n)", "\\N",    "\\v",      "\\h*",     "(a|\\r\\n)", "x?",
-                               "\\z",   "\\Z",     "(?m)",    "(?s)",     "(*THEN)",  "(*MARK:m)", "(*ACCEPT)",
-                               "(*FAIL)", "(a(*THEN)b|\\s\\S)", "(?=(\\s+))\\1\\S"};
-  const double flagChoices[] = {0, 2, 3, 4, 6};
+  const char* const starts[] = {"", "", "", "", "(*LF)", "(*CR)", "(*CRLF)", "(*ANYCRLF)", "(*ANY)", "(*NUL)",
+                                "(*UCP)", "(*UTF)", "(*NO_START_OPT)", "(*NO_AUTO_POSSESS)",
+                                "(*NO_DOTSTAR_ANCHOR)", "(*NO_JIT)", "(*NOTEMPTY)", "(*NOTEMPTY_ATSTART)",
+                                "(*LIMIT_MATCH=40)", "(*LIMIT_DEPTH=8)", "(*LIMIT_HEAP=1)", "(*BSR_ANYCRLF)"};
+  const char* const atoms[] = {"^",         "$",          "\\A",        "\\z",        "\\Z",       "\\G",
+                               "\\b",       "\\B",        "\\s*",       "\\R",        ".",         ".*",
+                               "a",         "b+",         "\\d",        "\\n",        "[^a]",      "(?=b)",
+                               "(?<=\\n)",  "\\N",        "x?",         "(?m)",       "(?s)",      "(*COMMIT)",
+                               "(*SKIP)",   "(*PRUNE)",   "(*THEN)",    "(*MARK:m)",  "(*SKIP:m)", "(*ACCEPT)",
+                               "(*FAIL)",   "(a(*THEN)b|\\s\\S)",       "(?(?=a)a|b)",             "(a|\\r\\n)",
+                               "(?(1)b|\\s)", "(?=(\\s+))\\1\\S",       "(a|b)*",     "(?:a|ab)+c?"};
+  const double flagChoices[] = {-1, -1, 0, 2, 3, 4, 6};
   std::mt19937 random(20261217);
   const auto pick = [&](const auto& from) {
     return from[std::uniform_int_distribution<std::size_t>(0, std::size(from) - 1)(random)];
@@ -166,47 +289,35 @@ TEST_F(RegexTest, SlicesEndingAnywhereChangeNoMatch) {
     for (int n = std::uniform_int_distribution<int>(1, 3)(random); n > 0; --n) b += QString::fromUtf8(pick(atoms));
     return b;
   };
-  const auto results = [&](const QString& pattern, const QString& text, double flags) {
-    const TAsmData p = S(pattern), t = S(text);
-    QStringList out = List("regex_groups#@$$n", {p, t, N(flags)});
-    out << Str("regex_replace$@$$$n", {p, t, S("<$&>"), N(flags)})
-        << Str("regex_replace$@$$$", {p, t, S("<$&>")})
-        << QString::number(Num("regex_findpos@$$", {p, t})) << QString::number(Num("regex_findlen@$$", {p, t}));
-    return out;
+  const auto text = [&](qsizetype least) {
+    QString t;
+    for (int n = std::uniform_int_distribution<int>(1, 30)(random); n > 0 || t.size() < least; --n)
+      t += QString::fromUtf8(pick(pieces));
+    return t;
   };
-  const auto shown = [](QString text) {
-    return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n")).toStdString();
-  };
-
-  // The case that was found, then random ones.
-  struct TCase {
-    QString pattern, text;
-    double flags;
-  };
-  std::vector<TCase> cases{{QStringLiteral("(?m)^\\s*b"), QString(40, u'a') + "\r\nb" + QString(40, u'a'), 0}};
-  while (cases.size() < 400) {
+  int cases = 0;
+  while (cases < 600) {
     QString pattern = QString::fromUtf8(pick(starts)) + body();
     if (random() % 3 == 0) pattern += u'|' + body();
     if (Num("regex_isvalid@$", {S(pattern)}) != 1) continue;
-    QString text;
-    for (int n = std::uniform_int_distribution<int>(8, 40)(random); n > 0; --n) text += QString::fromUtf8(pick(pieces));
-    cases.push_back({pattern, text, pick(flagChoices)});
-  }
-  for (const TCase& c : cases) {
-    SetRegexSliceForTests(0);
-    const QStringList whole = results(c.pattern, c.text, c.flags);
-    for (qsizetype slice = 1; slice < c.text.size(); ++slice) {
-      SetRegexSliceForTests(slice);
-      const QStringList sliced = results(c.pattern, c.text, c.flags);
-      if (sliced != whole) {
-        ADD_FAILURE() << c.pattern.toStdString() << " flags " << c.flags << " over \"" << shown(c.text)
-                      << "\", slices of " << slice << ":\n  " << shown(sliced.join(" | ")) << "\nwhole:\n  "
-                      << shown(whole.join(" | "));
+    const QString subject = text(cases % 3 == 0 ? 4097 + random() % 900 : 0);
+    const double flags = pick(flagChoices);
+    ++cases;
+    const QStringList want = ReferenceAnswers(pattern, subject, flags);
+    for (const auto way : {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
+                           TRegexSearchForTests::LimitOfOne}) {
+      SetRegexSearchForTests(way);
+      const QStringList got = Answers(*this, pattern, subject, flags);
+      if (got != want) {
+        ADD_FAILURE() << Shown(pattern).toStdString() << " flags " << flags << " way " << int(way) << " over "
+                      << subject.size() << " code units \"" << Shown(subject.left(60)).toStdString()
+                      << "...\":\n  " << Shown(got.join(" | ").left(600)).toStdString() << "\none search:\n  "
+                      << Shown(want.join(" | ").left(600)).toStdString();
         break;
       }
     }
   }
-  SetRegexSliceForTests(0);
+  SetRegexSearchForTests(TRegexSearchForTests::Usual);
 }
 
 }  // namespace
