@@ -4,7 +4,7 @@
 scale = 1
 IF environ$("BENCH_SCALE") <> "" THEN scale = val(environ$("BENCH_SCALE"))
 rounds = 20 * scale
-IF environ$("BENCH_SMOKE") <> "" THEN rounds = 1
+IF environ$("BENCH_SMOKE") <> "" THEN rounds = scale
 s$ = string$(24, 97) + "!" + string$(5000, 120)
 t = now()
 total = 0
