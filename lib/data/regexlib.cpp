@@ -147,15 +147,20 @@ struct ETrialOver {};
 
 // The match context of a search, with the match limit of its kind of
 // search and, once a match needs it, a JIT stack larger than the default.
+// Each thread keeps one context for its searches, which never nest.
 class TMatchContext {
 public:
-  explicit TMatchContext(std::uint32_t matchLimit) : FContext(pcre2_match_context_create(nullptr)) {
+  explicit TMatchContext(std::uint32_t matchLimit) {
+    thread_local const std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> kept(
+        pcre2_match_context_create(nullptr), pcre2_match_context_free);
+    FContext = kept.get();
     if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
-    if (matchLimit) pcre2_set_match_limit(FContext, matchLimit);
+    pcre2_set_match_limit(FContext, matchLimit ? matchLimit : DefaultMatchLimit());
   }
   ~TMatchContext() {
-    pcre2_match_context_free(FContext);
-    if (FStack) pcre2_jit_stack_free(FStack);
+    if (!FStack) return;
+    pcre2_jit_stack_assign(FContext, nullptr, nullptr);
+    pcre2_jit_stack_free(FStack);
   }
   TMatchContext(const TMatchContext&) = delete;
   TMatchContext& operator=(const TMatchContext&) = delete;
@@ -170,6 +175,15 @@ public:
   }
 
 private:
+  static std::uint32_t DefaultMatchLimit() {
+    static const std::uint32_t limit = [] {
+      std::uint32_t v = 10000000;
+      pcre2_config(PCRE2_CONFIG_MATCHLIMIT, &v);
+      return v;
+    }();
+    return limit;
+  }
+
   pcre2_match_context* FContext;
   pcre2_jit_stack* FStack = nullptr;
 };

@@ -2,11 +2,14 @@
 // replacing, splitting and the result lists.
 #include "builtin_call.h"
 
+#include <chrono>
 #include <random>
+#include <thread>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include "core/interrupt.h"
 #include "lib/data/regexlib.h"
 #include "lib/runtime/strlistlib.h"
 
@@ -318,6 +321,29 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
     }
   }
   SetRegexSearchForTests(TRegexSearchForTests::Usual);
+}
+
+// A stop ends a search that runs long in one PCRE2 call (about a minute
+// here) at once, with the built-in's empty result; the searches after the
+// run answer.
+TEST_F(RegexTest, AStopEndsASearchInOneLongCall) {
+  const QString letters(200000, u'a');
+  std::atomic<std::uint8_t> halt{0};
+  {
+    TMachineRun run(halt, 0);
+    std::thread stopper([] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      RequestStop();
+    });
+    const auto began = std::chrono::steady_clock::now();
+    EXPECT_EQ(Num("regex_count@$$", {S("(?=(a+))\\1\\d"), S(letters)}), 0);
+    EXPECT_EQ(Str("regex_replace$@$$$", {S("(?=(a+))\\1\\d"), S(letters), S("x")}), letters);
+    const auto took = std::chrono::steady_clock::now() - began;
+    stopper.join();
+    EXPECT_LT(took, std::chrono::seconds(5));
+  }
+  EXPECT_EQ(Num("regex_count@$$", {S("a"), S(letters)}), 200000);
+  EXPECT_EQ(Num("regex_findpos@$$", {S("(?=(a+))\\1\\d|a$"), S(letters.left(3000))}), 3000);
 }
 
 }  // namespace
