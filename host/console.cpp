@@ -336,11 +336,16 @@ void TBasicConsole::LinesChanged() {
     }
     if (rescan) RescanMaxCharCount();
   }
+  // Lines before the last no longer change.
+  const int fixedFrom = rewritten ? 0 : std::max(0, FKnownCount - 1);
+  if (rewritten) FWidestShortFixed = 0;
+  for (int i = fixedFrom; i < n - 1; ++i)
+    if (FLines.At(i).size() <= kLineBlock) FWidestShortFixed = std::max(FWidestShortFixed, FLines.At(i).size());
   if (rewritten) {
     FKnownCount = n;
     FollowLongLines();
   } else {
-    for (int i = std::max(0, FKnownCount - 1); i < n; ++i) FollowLongLine(i);
+    for (int i = fixedFrom; i < n; ++i) FollowLongLine(i);
     FKnownCount = n;
   }
   UpdateContentSize();
@@ -354,6 +359,7 @@ void TBasicConsole::FollowLongLine(int index) {
   if (!FAdvance) FAdvance.emplace(FFont);
   TLongLine& line = FLong[index];
   line.Extend(text, *FAdvance);
+  FLongestDrawn = std::max(FLongestDrawn, line.X(line.Blocks() - 1));  // till its end is measured
   if (line.EndOf() == text.size()) return;
   // A print continues the last line many times between two turns of the
   // event loop: its end is measured once, at the turn.
@@ -389,10 +395,12 @@ void TBasicConsole::MeasureLineEnds() {
 void TBasicConsole::UpdateContentSize() {
   const QSize view = viewport()->size();
   const qreal h = FPaddingTop + FKnownCount * FLineHeight + FPaddingTop;
-  // Columns of the font's width, or where a long line's glyphs are wider,
-  // its drawn end.
-  const qreal w =
-      FPaddingLeft + std::max(qreal(FMaxCharCount) * FCharWidth, qreal(FLongestDrawn) / 64) + FPaddingLeft;
+  // A short line is as wide as its columns of the font's width; a long one
+  // reaches its drawn end, which a print's last turn measures.
+  qsizetype columns = FWidestShortFixed;
+  if (FKnownCount > 0 && FLines.At(FKnownCount - 1).size() <= kLineBlock)
+    columns = std::max(columns, FLines.At(FKnownCount - 1).size());
+  const qreal w = FPaddingLeft + std::max(qreal(columns) * FCharWidth, qreal(FLongestDrawn) / 64) + FPaddingLeft;
   FContentSize = QSizeF(std::max<qreal>(view.width(), std::ceil(w)),
                         std::max<qreal>(view.height(), std::ceil(h)));
   FUnitY = SetUpBar(verticalScrollBar(), FContentSize.height(), view.height(), FLineHeight);

@@ -153,6 +153,8 @@ private:
   std::map<int, TLongLine> FLong;
   std::optional<TLineAdvance> FAdvance;
   qint64 FLongestDrawn = 0;
+  // The most code units of a short line before the last one.
+  qsizetype FWidestShortFixed = 0;
   std::vector<int> FEndsToMeasure;
   qreal FPaddingLeft = 8;
   qreal FPaddingTop = 6;

@@ -27,6 +27,7 @@ TLineAdvance::TLineAdvance(const QFont& font) : FMetrics(font), FTab(kTabStop * 
   qint64 sum = 0;
   for (QChar c : pairs) sum += CharAdvance(c);
   FAsciiAdds = Fixed(FMetrics.horizontalAdvance(pairs)) == sum;
+  FAsciiUniform = std::all_of(FAscii.begin(), FAscii.end(), [&](qint64 a) { return a == FAscii[0]; });
 }
 
 bool TLineAdvance::Additive(QStringView run) const {
@@ -38,6 +39,7 @@ bool TLineAdvance::Additive(QStringView run) const {
 
 qint64 TLineAdvance::RunAdvance(QStringView run) const {
   if (Additive(run)) {
+    if (FAsciiUniform) return run.size() * FAscii[0];
     qint64 x = 0;
     for (QChar c : run) x += CharAdvance(c);
     return x;

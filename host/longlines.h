@@ -37,6 +37,7 @@ private:
   QFontMetricsF FMetrics;
   std::array<qint64, 95> FAscii{};
   bool FAsciiAdds = false;
+  bool FAsciiUniform = false;  // all of one advance, as in a fixed-pitch face
   qint64 FTab = 0;
 };
 

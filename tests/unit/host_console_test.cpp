@@ -279,8 +279,8 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
       EXPECT_TRUE(ViewportShot(console) == WholeLineShot(console, kind.line, kind.code, place)) << place;
       EXPECT_LE(console.LastPaintColumns(), 2 * kLineBlock) << place;
     }
-    // The end of the text comes into view.
-    EXPECT_GE(bar->maximum() + view, console.PaddingLeft() + fm.horizontalAdvance(kind.line));
+    // The text area ends where the text does.
+    EXPECT_EQ(bar->maximum() + view, std::ceil(2 * console.PaddingLeft() + fm.horizontalAdvance(kind.line)));
   }
 }
 
@@ -296,6 +296,7 @@ TEST(HostConsole, ATextAreaPastTheScrollBarsRangeScrollsToItsEnd) {
   }
   longConsole.AddLine(QString(n - end.size(), QLatin1Char('x')) + end);
   shortConsole.AddLine(end);
+  QCoreApplication::processEvents();  // the long line's end is measured
   for (TBasicConsole* c : {&longConsole, &shortConsole}) {
     ViewportShot(*c);  // the size set while hidden takes effect
     c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
