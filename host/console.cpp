@@ -482,29 +482,19 @@ void TBasicConsole::PaintPlainLine(QPainter& p, const QString& text, qreal top, 
 }
 
 void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top, qreal dx) {
-  QList<TSyntaxToken> tokens;
-  TokenizeLine(text, tokens);
   FLastPaintColumns = std::max(FLastPaintColumns, text.size());
   const QFontMetricsF fm(FFont);
   const qreal base = top + FAscent;
   // Each piece starts where the regular face ends the one before, so bold
   // and italic runs stay on the columns.
   qreal x = FPaddingLeft - dx;
-  auto draw = [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
-    if (start >= end) return;
+  ForEachCodePiece(text, [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
     const QString piece = text.mid(start, end - start);
     p.setFont(FontFor(kind));
     p.setPen(QColor::fromRgba(GetColorForToken(kind)));
     p.drawText(QPointF(x, base), piece);
     x += fm.horizontalAdvance(piece);
-  };
-  qsizetype pos = 0;
-  for (const TSyntaxToken& t : tokens) {
-    draw(pos, t.Start, stkDefault);
-    draw(t.Start, t.Start + t.Len, t.Kind);
-    pos = t.Start + t.Len;
-  }
-  draw(pos, text.size(), stkDefault);
+  });
 }
 
 // A long line draws the blocks in view, each from its measured start, piece

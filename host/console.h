@@ -78,6 +78,20 @@ public:
   bool IsCodeLine(int index) const;
 
   static void TokenizeLine(const QString& line, QList<TSyntaxToken>& tokens);
+  // Calls f(start, end, kind) for the pieces a code line is painted in, in
+  // order: its tokens and the gaps between them, in the default colour.
+  template <class F>
+  static void ForEachCodePiece(const QString& line, F f) {
+    QList<TSyntaxToken> tokens;
+    TokenizeLine(line, tokens);
+    qsizetype pos = 0;
+    for (const TSyntaxToken& t : tokens) {
+      if (pos < t.Start) f(pos, qsizetype(t.Start), stkDefault);
+      f(qsizetype(t.Start), qsizetype(t.Start) + t.Len, t.Kind);
+      pos = t.Start + t.Len;
+    }
+    if (pos < line.size()) f(pos, line.size(), stkDefault);
+  }
   static bool IsKeyword(QStringView word);
   static bool IsDirective(QStringView word);
   QRgb GetColorForToken(TSyntaxTokenKind kind) const;

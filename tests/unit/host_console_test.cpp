@@ -221,15 +221,8 @@ QImage WholeLineShot(const TBasicConsole& console, const QString& line, bool cod
     p.drawText(QPointF(x, base), line.mid(start, end - start));
     x += fm.horizontalAdvance(line.mid(start, end - start));
   };
-  QList<TSyntaxToken> tokens;
-  if (code) TBasicConsole::TokenizeLine(line, tokens);
-  qsizetype pos = 0;
-  for (const TSyntaxToken& t : tokens) {
-    draw(pos, t.Start, stkDefault);
-    draw(t.Start, t.Start + t.Len, t.Kind);
-    pos = t.Start + t.Len;
-  }
-  draw(pos, line.size(), stkDefault);
+  if (code) TBasicConsole::ForEachCodePiece(line, draw);
+  else draw(0, line.size(), stkDefault);
   p.end();
   return shot.toImage().convertToFormat(QImage::Format_RGB32);
 }
