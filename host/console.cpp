@@ -376,8 +376,8 @@ void TBasicConsole::FollowLongLines() {
 }
 
 void TBasicConsole::MeasureLineEnds() {
-  // Nothing may escape into Qt; a line left unmeasured keeps the width its
-  // characters give it.
+  // Nothing may escape into Qt; a line left unmeasured keeps the width of
+  // its measured blocks.
   try {
     for (const int i : FEndsToMeasure) {
       const auto it = FLong.find(i);
