@@ -254,6 +254,18 @@ int WriteFileAtomic(const QString& path, QByteArrayView data) {
   return file.Commit();
 }
 
+int WriteTextFileAtomicUnlessStopped(const QString& path, QStringView text, TTextEncoding enc) {
+  TReplacingFile file;
+  if (const int err = file.Open(path)) return err;
+  int err = file.Write(EncodingPreamble(enc));
+  if (!err && !ForEachEncodedSliceUnlessStopped(text, enc, [&](QByteArrayView bytes) {
+        err = file.Write(bytes);
+        return err == 0;
+      }))
+    err = err ? err : EINTR;
+  return err ? err : file.Commit();
+}
+
 QString ErrnoText(int err) {
   switch (err) {
     case 0: return QStringLiteral("No error");

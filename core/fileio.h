@@ -9,6 +9,8 @@
 #include <QStringView>
 #include <functional>
 
+#include "core/textencoding.h"
+
 // A path as a BASIC program gives it, with "\" taken as a separator like "/".
 QString NativePath(QStringView basicPath);
 
@@ -97,6 +99,10 @@ private:
 // TReplacingFile, so a failed write leaves the old content. 0 on success,
 // else the errno of the failure.
 int WriteFileAtomic(const QString& path, QByteArrayView data);
+// The same with a text in `enc`, its byte-order mark first, encoded and
+// written a slice at a time, so that no buffer holds its whole bytes: a
+// stop ends it with EINTR, the old file kept.
+int WriteTextFileAtomicUnlessStopped(const QString& path, QStringView text, TTextEncoding enc);
 
 // Text of a failure to open or create a file, as raising families show it:
 // "Cannot open file \"path\". reason" / "Cannot create file \"path\". reason".

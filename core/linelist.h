@@ -21,9 +21,13 @@ public:
   void AppendToLast(QStringView text) { Continue(text); }
   void SetLast(const QString& text) {
     if (FLines.isEmpty()) FLines.append(text); else FLines.last() = text;
+    ++FRewrites;
     Changed();
   }
-  void Clear() { FLines.clear(); Changed(); }
+  void Clear() { FLines.clear(); ++FRewrites; Changed(); }
+  // Changes that were not additions at the end (SetLast, Clear), counted:
+  // a watcher that follows appends learns when to look again.
+  quint64 Rewrites() const { return FRewrites; }
   // The last line is finished: text that would continue it starts a new line
   // (the host's own lines are not continued by program output). Any change
   // of the list reopens the end.
@@ -59,6 +63,7 @@ private:
   }
   QStringList FLines;
   bool FLastClosed = false;
+  quint64 FRewrites = 0;
   int FBatch = 0;
   bool FBatchChanged = false;
 };

@@ -179,17 +179,66 @@ QByteArray EncodingPreamble(TTextEncoding enc) {
   }
 }
 
-bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding enc) {
+namespace {
+constexpr qsizetype kEncodeSlice = qsizetype(1) << 20;  // characters
+}  // namespace
+
+bool ForEachEncodedSliceUnlessStopped(QStringView text, TTextEncoding enc,
+                                      const std::function<bool(QByteArrayView)>& f) {
   // UTF-7's runs of base64 span characters: it is made whole.
-  if (enc == TTextEncoding::Utf7) {
-    out += EncodeUtf7(text);
-    return true;
+  if (enc == TTextEncoding::Utf7) return f(EncodeUtf7(text));
+  return ForEachSliceUnlessStopped(text, kEncodeSlice, [&](QStringView part) { return f(EncodeText(part, enc)); });
+}
+
+namespace {
+
+// The bytes QString::toUtf8 makes of a text that parts no pair: a lone
+// surrogate becomes "?".
+qsizetype Utf8Size(QStringView text) {
+  qsizetype size = 0;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t c = text[i].unicode();
+    if (c < 0x80) size += 1;
+    else if (c < 0x800) size += 2;
+    else if (!QChar::isSurrogate(c)) size += 3;
+    else if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate()) size += 4, ++i;
+    else size += 1;
   }
-  constexpr qsizetype kSlice = qsizetype(1) << 20;  // characters
-  const bool utf16 = enc == TTextEncoding::Utf16BE || enc == TTextEncoding::Utf16LE;
-  out.reserve(out.size() + text.size() * (utf16 ? 2 : 1));  // UTF-8 beyond ASCII grows it
-  return ForEachSliceUnlessStopped(text, kSlice, [&](QStringView part) {
-    out += EncodeText(part, enc);
+  return size;
+}
+
+// The bytes the text takes in `enc` (0 for UTF-7, which no count foretells
+// cheaply), counted in slices between which a run's stop is asked for;
+// nothing after a stop.
+std::optional<qsizetype> EncodedSizeUnlessStopped(QStringView text, TTextEncoding enc) {
+  switch (enc) {
+    case TTextEncoding::Utf7: return 0;
+    case TTextEncoding::Utf16BE:
+    case TTextEncoding::Utf16LE: return 2 * text.size();
+    case TTextEncoding::Ansi:
+    case TTextEncoding::Ascii: return text.size();
+    case TTextEncoding::Utf8: break;
+  }
+  qsizetype size = 0;
+  if (!ForEachSliceUnlessStopped(text, kEncodeSlice, [&](QStringView part) {
+        size += Utf8Size(part);
+        return true;
+      }))
+    return std::nullopt;
+  return size;
+}
+
+}  // namespace
+
+bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding enc) {
+  // Grown by copying as its slices come, the bytes of a wide text would
+  // hold a stop up for as long as a copy of all made so far takes.
+  const std::optional<qsizetype> size = EncodedSizeUnlessStopped(text, enc);
+  if (!size) return false;
+  out.reserve(out.size() + *size);
+  return ForEachEncodedSliceUnlessStopped(text, enc, [&](QByteArrayView bytes) {
+    out.append(bytes);
     return true;
   });
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 enum class TTextEncoding : std::uint8_t { Utf7, Utf8, Ansi, Ascii, Utf16BE, Utf16LE };
@@ -26,8 +27,14 @@ QByteArray EncodingPreamble(TTextEncoding enc);
 QByteArray EncodeText(QStringView text, TTextEncoding enc);
 // The same appended to `out`, made in slices between which a run's stop is
 // asked for (a text at the text cap takes seconds): false after a stop,
-// `out` then holding part of it.
+// `out` then holding part of it. `out` grows once, by the bytes' exact
+// count, counted first.
 bool AppendEncodedUnlessStopped(QByteArray& out, QStringView text, TTextEncoding enc);
+// The same bytes handed to `f` a slice at a time (UTF-7 in one piece), so
+// that no buffer holds more than a slice's: false after a stop or when `f`
+// returns false.
+bool ForEachEncodedSliceUnlessStopped(QStringView text, TTextEncoding enc,
+                                      const std::function<bool(QByteArrayView)>& f);
 // Invalid sequences become U+FFFD (UTF-8, UTF-16) or "?" (ASCII).
 QString DecodeText(QByteArrayView bytes, TTextEncoding enc);
 // As DecodeText, after skipping the encoding's own byte-order mark when the

@@ -1,14 +1,14 @@
 #include "host/console.h"
 
 #include <QFontMetricsF>
+#include <QMetaObject>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-
-#include "core/textslices.h"
+#include <limits>
 
 namespace {
 
@@ -26,9 +26,11 @@ qreal SetUpBar(QScrollBar* bar, qreal extent, int view, qreal step) {
   return unit;
 }
 
-// Columns laid out past the view's right edge, for marks that combine with
-// the last character in view.
-constexpr qsizetype kColumnMargin = 8;
+// Columns drawn on either side of the view for glyphs that reach into it
+// from outside their advance (marks, italics, wide fallback glyphs).
+constexpr qreal kOverhangColumns = 8;
+
+qint64 Fixed(qreal pixels) { return qRound64(pixels * 64); }
 
 const QSet<QString>& KeywordTable() {
   static const QSet<QString> words = {
@@ -73,21 +75,6 @@ bool IsOperatorChar(QChar c) {
 }
 
 }  // namespace
-
-TColumnSpan ColumnsToLayOut(QStringView line, qreal firstColumn, qreal endColumn) {
-  const qsizetype n = line.size();
-  if (n <= kColumnBlock) return {0, n};
-  // One column early for a glyph that reaches back into the view.
-  const qreal first = std::floor(firstColumn) - 1;
-  const qreal end = std::ceil(endColumn) + kColumnMargin;
-  if (first >= qreal(n)) return {n, n};
-  TColumnSpan span;
-  span.From = first <= 0 ? 0 : qsizetype(first) / kColumnBlock * kColumnBlock;
-  span.To = end >= qreal(n) ? n : std::max(span.From, qsizetype(end));
-  if (PartsPair(line, span.From)) --span.From;
-  if (PartsPair(line, span.To)) ++span.To;
-  return span;
-}
 
 QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold) {
   QFont f;
@@ -278,6 +265,7 @@ void TBasicConsole::SetFontFamily(const QString& family, qreal size) {
   FFontFamily = family;
   FFontSize = size;
   MeasureFont();
+  FollowLongLines();
   UpdateContentSize();
   viewport()->update();
 }
@@ -301,6 +289,7 @@ void TBasicConsole::MeasureFont() {
   FCharWidth = fm.horizontalAdvance(QStringLiteral("MMMMMMMMMM")) / 10;
   if (FCharWidth < 1) FCharWidth = FFontSize * 0.6;
   FAscent = fm.ascent();
+  FAdvance.reset();
 }
 
 void TBasicConsole::RescanMaxCharCount() {
@@ -316,9 +305,12 @@ void TBasicConsole::RescanMaxCharCount() {
 }
 
 void TBasicConsole::LinesChanged() {
-  // The line list only appends, changes its last line or clears, so only the
-  // last known line and the new ones need a look.
+  // The line list only appends and continues its last line, but for the
+  // rewrites it counts, so only the last known line and the new ones need a
+  // look.
   const int n = FLines.Count();
+  const bool rewritten = FLines.Rewrites() != FKnownRewrites;
+  FKnownRewrites = FLines.Rewrites();
   if (n < FKnownCount) {
     FIsCodeLine.resize(std::size_t(n));
     RescanMaxCharCount();
@@ -344,16 +336,71 @@ void TBasicConsole::LinesChanged() {
     }
     if (rescan) RescanMaxCharCount();
   }
-  FKnownCount = n;
+  // Lines before the last no longer change.
+  const int fixedFrom = rewritten ? 0 : std::max(0, FKnownCount - 1);
+  if (rewritten) FWidestShortFixed = 0;
+  for (int i = fixedFrom; i < n - 1; ++i)
+    if (FLines.At(i).size() <= kLineBlock) FWidestShortFixed = std::max(FWidestShortFixed, FLines.At(i).size());
+  if (rewritten) {
+    FKnownCount = n;
+    FollowLongLines();
+  } else {
+    for (int i = fixedFrom; i < n; ++i) FollowLongLine(i);
+    FKnownCount = n;
+  }
   UpdateContentSize();
   viewport()->update();
   if (FAutoScroll) ScrollToEnd();
 }
 
+void TBasicConsole::FollowLongLine(int index) {
+  const QString& text = FLines.At(index);
+  if (text.size() <= kLineBlock) return;
+  if (!FAdvance) FAdvance.emplace(FFont);
+  TLongLine& line = FLong[index];
+  line.Extend(text, *FAdvance);
+  FLongestDrawn = std::max(FLongestDrawn, line.X(line.Blocks() - 1));  // till its end is measured
+  if (line.EndOf() == text.size()) return;
+  // A print continues the last line many times between two turns of the
+  // event loop: its end is measured once, at the turn.
+  if (FEndsToMeasure.empty())
+    QMetaObject::invokeMethod(this, &TBasicConsole::MeasureLineEnds, Qt::QueuedConnection);
+  if (FEndsToMeasure.empty() || FEndsToMeasure.back() != index) FEndsToMeasure.push_back(index);
+}
+
+void TBasicConsole::FollowLongLines() {
+  FLong.clear();
+  FLongestDrawn = 0;
+  FEndsToMeasure.clear();
+  for (int i = 0; i < FKnownCount; ++i) FollowLongLine(i);
+}
+
+void TBasicConsole::MeasureLineEnds() {
+  // Nothing may escape into Qt; a line left unmeasured keeps the width of
+  // its measured blocks.
+  try {
+    for (const int i : FEndsToMeasure) {
+      const auto it = FLong.find(i);
+      if (it != FLong.end() && i < FLines.Count())
+        FLongestDrawn = std::max(FLongestDrawn, it->second.MeasureEnd(FLines.At(i), *FAdvance));
+    }
+    FEndsToMeasure.clear();
+    UpdateContentSize();
+    viewport()->update();
+  } catch (...) {
+    FEndsToMeasure.clear();
+  }
+}
+
 void TBasicConsole::UpdateContentSize() {
   const QSize view = viewport()->size();
   const qreal h = FPaddingTop + FKnownCount * FLineHeight + FPaddingTop;
-  const qreal w = FPaddingLeft + qreal(FMaxCharCount) * FCharWidth + FPaddingLeft;
+  // A short line is as wide as its columns of the font's width; a long one
+  // reaches its drawn end, which a print's last turn measures.
+  qsizetype columns = FWidestShortFixed;
+  if (FKnownCount > 0 && FLines.At(FKnownCount - 1).size() <= kLineBlock)
+    columns = std::max(columns, FLines.At(FKnownCount - 1).size());
+  const qreal w = FPaddingLeft + std::max(qreal(columns) * FCharWidth, qreal(FLongestDrawn) / 64) + FPaddingLeft;
   FContentSize = QSizeF(std::max<qreal>(view.width(), std::ceil(w)),
                         std::max<qreal>(view.height(), std::ceil(h)));
   FUnitY = SetUpBar(verticalScrollBar(), FContentSize.height(), view.height(), FLineHeight);
@@ -412,7 +459,9 @@ void TBasicConsole::PaintLines() {
   if (last >= count) last = count - 1;
   for (int i = first; i <= last; ++i) {
     const qreal top = FPaddingTop + i * FLineHeight - vy;
-    if (IsCodeLine(i))
+    if (FLines.At(i).size() > kLineBlock)
+      PaintLongLine(p, i, top, dx);
+    else if (IsCodeLine(i))
       PaintCodeLine(p, FLines.At(i), top, dx);
     else
       PaintPlainLine(p, FLines.At(i), top, dx);
@@ -421,50 +470,110 @@ void TBasicConsole::PaintLines() {
   FLastPaintCount = std::max(0, last - first + 1);
 }
 
-TColumnSpan TBasicConsole::ColumnsInView(const QString& text, qreal dx) const {
-  return ColumnsToLayOut(text, (dx - FPaddingLeft) / FCharWidth,
-                         (dx + viewport()->width() - FPaddingLeft) / FCharWidth);
+const QFont& TBasicConsole::FontFor(TSyntaxTokenKind kind) const {
+  return kind == stkKeyword || kind == stkDirective ? FBoldFont : kind == stkComment ? FItalicFont : FFont;
 }
 
 void TBasicConsole::PaintPlainLine(QPainter& p, const QString& text, qreal top, qreal dx) {
-  const TColumnSpan span = ColumnsInView(text, dx);
-  FLastPaintColumns = std::max(FLastPaintColumns, span.To - span.From);
-  if (span.From >= span.To) return;
+  FLastPaintColumns = std::max(FLastPaintColumns, text.size());
   p.setFont(FFont);
   p.setPen(QColor::fromRgba(FColors.Default));
-  p.drawText(QPointF(FPaddingLeft + qreal(span.From) * FCharWidth - dx, top + FAscent),
-             text.mid(span.From, span.To - span.From));
+  p.drawText(QPointF(FPaddingLeft - dx, top + FAscent), text);
 }
 
 void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top, qreal dx) {
-  QList<TSyntaxToken> tokens;
-  TokenizeLine(text, tokens);
-  const TColumnSpan span = ColumnsInView(text, dx);
-  const qsizetype from = span.From;
-  const qsizetype to = span.To;
-  FLastPaintColumns = std::max(FLastPaintColumns, to - from);
+  FLastPaintColumns = std::max(FLastPaintColumns, text.size());
   const QFontMetricsF fm(FFont);
   const qreal base = top + FAscent;
   // Each piece starts where the regular face ends the one before, so bold
   // and italic runs stay on the columns.
-  qreal x = FPaddingLeft + qreal(from) * FCharWidth - dx;
-  auto draw = [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
-    start = std::max(start, from);
-    end = std::min(end, to);
-    if (start >= end) return;
+  qreal x = FPaddingLeft - dx;
+  ForEachCodePiece(text, [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
     const QString piece = text.mid(start, end - start);
-    p.setFont(kind == stkKeyword || kind == stkDirective ? FBoldFont
-              : kind == stkComment                       ? FItalicFont
-                                                         : FFont);
+    p.setFont(FontFor(kind));
     p.setPen(QColor::fromRgba(GetColorForToken(kind)));
     p.drawText(QPointF(x, base), piece);
     x += fm.horizontalAdvance(piece);
+  });
+}
+
+// A long line draws the blocks in view, each from its measured start, piece
+// by piece: a piece ends at a tab, which goes to its stop in the line, and
+// in a code line at a token's edge. A code line's pieces take the plain
+// line's places in the regular face, as a short code line's pieces do.
+void TBasicConsole::PaintLongLine(QPainter& p, int index, qreal top, qreal dx) {
+  const auto found = FLong.find(index);
+  if (found == FLong.end() || !FAdvance) return;  // not followed yet: within a batch of changes
+  const TLongLine& line = found->second;
+  const TLineAdvance& advance = *FAdvance;
+  const QString& text = FLines.At(index);
+  const QStringView view(text);
+  QList<TSyntaxToken> tokens;
+  if (IsCodeLine(index)) TokenizeLine(text, tokens);
+  // The view in the line's positions, and the line's start in the view's.
+  const qreal origin = FPaddingLeft - dx;
+  const qint64 margin = Fixed(kOverhangColumns * FCharWidth);
+  const qint64 left = Fixed(-origin) - margin;
+  const qint64 right = Fixed(viewport()->width() - origin) + margin;
+  const qreal base = top + FAscent;
+  qsizetype drawn = 0;
+  auto draw = [&](QStringView piece, qint64 x, TSyntaxTokenKind kind) {
+    p.setFont(FontFor(kind));
+    p.setPen(QColor::fromRgba(GetColorForToken(kind)));
+    p.drawText(QPointF(origin + qreal(x) / 64, base), piece.toString());
+    drawn += piece.size();
   };
-  qsizetype pos = 0;
-  for (const TSyntaxToken& t : tokens) {
-    draw(pos, t.Start, stkDefault);
-    draw(t.Start, t.Start + t.Len, t.Kind);
-    pos = t.Start + t.Len;
+  // Draws a piece from x; the position after it (`end` when known already).
+  auto piece = [&](QStringView run, qint64 x, TSyntaxTokenKind kind, std::optional<qint64> end) -> qint64 {
+    if (advance.Additive(run)) {
+      // Only the characters near the view: their places are sums.
+      qsizetype i = 0;
+      while (i < run.size() && x + advance.CharAdvance(run[i]) <= left) x += advance.CharAdvance(run[i++]);
+      qsizetype j = i;
+      qint64 after = x;
+      while (j < run.size() && after < right) after += advance.CharAdvance(run[j++]);
+      if (j > i) draw(run.sliced(i, j - i), x, kind);
+      if (end) return *end;
+      for (; j < run.size(); ++j) after += advance.CharAdvance(run[j]);
+      return after;
+    }
+    if (!end) end = x + advance.RunAdvance(run);
+    if (*end >= left) draw(run, x, kind);
+    return *end;
+  };
+  std::size_t token = 0;
+  for (qsizetype b = line.BlockAt(left); b < line.Blocks() && line.X(b) < right; ++b) {
+    const bool tail = b + 1 == line.Blocks();
+    const qsizetype from = line.Start(b);
+    // A tail not yet followed past a block's length waits for its measure.
+    const qsizetype to = tail ? std::min(text.size(), from + kLineBlock) : line.Start(b + 1);
+    qint64 x = line.X(b);
+    for (qsizetype pos = from; pos < to && x < right;) {
+      if (view[pos] == u'\t') {
+        x = advance.AfterTab(x);
+        ++pos;
+        continue;
+      }
+      const qsizetype tab = view.sliced(pos, to - pos).indexOf(u'\t');
+      qsizetype end = tab < 0 ? to : pos + tab;
+      TSyntaxTokenKind kind = stkDefault;
+      while (token < std::size_t(tokens.size()) && tokens[token].Start + tokens[token].Len <= pos) ++token;
+      if (token < std::size_t(tokens.size())) {
+        const TSyntaxToken& t = tokens[token];
+        if (t.Start <= pos) {
+          kind = t.Kind;
+          end = std::min<qsizetype>(end, t.Start + t.Len);
+        } else {
+          end = std::min<qsizetype>(end, t.Start);
+        }
+      }
+      // The last piece of a block ends where the next block starts; that of
+      // the tail is the last drawn, and where it ends matters to nothing.
+      std::optional<qint64> known;
+      if (end == to) known = tail ? std::numeric_limits<qint64>::max() : line.X(b + 1);
+      x = piece(view.sliced(pos, end - pos), x, kind, known);
+      pos = end;
+    }
   }
-  draw(pos, text.size(), stkDefault);
+  FLastPaintColumns = std::max(FLastPaintColumns, drawn);
 }

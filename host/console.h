@@ -4,7 +4,7 @@
 // Text reaches it only through its line list, which program output, host
 // messages and event error lines change; the console follows every change
 // incrementally and paints only the lines in view, and of a long line only
-// the columns in view.
+// the blocks in view (host/longlines.h).
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -12,9 +12,12 @@
 #include <QSizeF>
 #include <QStringList>
 #include <QtGui/qrgb.h>
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "core/linelist.h"
+#include "host/longlines.h"
 
 enum TSyntaxTokenKind {
   stkDefault,
@@ -55,20 +58,6 @@ struct TSyntaxColors {
 // else the system's monospace face.
 QFont MonospaceFont(const QString& family, qreal pixelSize, bool bold = false);
 
-// The code units [From, To) of a line worth laying out for a view whose
-// columns run from firstColumn to endColumn (a fixed-pitch font): a line of
-// up to kColumnBlock code units whole; a longer one from the start of the
-// block where the view starts, so its glyphs keep their places while the
-// view moves within the block, to a few columns past the view. Never parts
-// a surrogate pair.
-struct TColumnSpan {
-  qsizetype From = 0;
-  qsizetype To = 0;
-  bool operator==(const TColumnSpan&) const = default;
-};
-inline constexpr qsizetype kColumnBlock = 4096;
-TColumnSpan ColumnsToLayOut(QStringView line, qreal firstColumn, qreal endColumn);
-
 class TBasicConsole : public QAbstractScrollArea {
   Q_OBJECT
 public:
@@ -89,6 +78,20 @@ public:
   bool IsCodeLine(int index) const;
 
   static void TokenizeLine(const QString& line, QList<TSyntaxToken>& tokens);
+  // Calls f(start, end, kind) for the pieces a code line is painted in, in
+  // order: its tokens and the gaps between them, in the default colour.
+  template <class F>
+  static void ForEachCodePiece(const QString& line, F f) {
+    QList<TSyntaxToken> tokens;
+    TokenizeLine(line, tokens);
+    qsizetype pos = 0;
+    for (const TSyntaxToken& t : tokens) {
+      if (pos < t.Start) f(pos, qsizetype(t.Start), stkDefault);
+      f(qsizetype(t.Start), qsizetype(t.Start) + t.Len, t.Kind);
+      pos = t.Start + t.Len;
+    }
+    if (pos < line.size()) f(pos, line.size(), stkDefault);
+  }
   static bool IsKeyword(QStringView word);
   static bool IsDirective(QStringView word);
   QRgb GetColorForToken(TSyntaxTokenKind kind) const;
@@ -116,7 +119,7 @@ public:
   qreal HorizontalOffset() const;
   qreal VerticalOffset() const;
   // Lines laid out by the last paint: first index and count; the most code
-  // units of one line it laid out.
+  // units of one line it drew.
   int LastPaintFirst() const { return FLastPaintFirst; }
   int LastPaintCount() const { return FLastPaintCount; }
   qsizetype LastPaintColumns() const { return FLastPaintColumns; }
@@ -129,13 +132,17 @@ protected:
 private:
   void LinesChanged();
   void RescanMaxCharCount();
+  void FollowLongLine(int index);
+  void FollowLongLines();
+  void MeasureLineEnds();
   void UpdateContentSize();
   void ScrollToEnd();
   void MeasureFont();
   void PaintLines();
-  TColumnSpan ColumnsInView(const QString& text, qreal dx) const;
+  const QFont& FontFor(TSyntaxTokenKind kind) const;
   void PaintPlainLine(QPainter& p, const QString& text, qreal top, qreal dx);
   void PaintCodeLine(QPainter& p, const QString& text, qreal top, qreal dx);
+  void PaintLongLine(QPainter& p, int index, qreal top, qreal dx);
 
   TLineList FLines;
   std::vector<bool> FIsCodeLine;
@@ -152,6 +159,17 @@ private:
   qsizetype FMaxCharCount = 0;
   int FLongestIndex = -1;
   int FKnownCount = 0;
+  quint64 FKnownRewrites = 0;
+  // Lines of more than kLineBlock code units by index, the advances of the
+  // console's font, and the widest drawn end of them (1/64 pixel). A line's
+  // blocks are measured as it grows; its end, whose last block may change
+  // with every print, once the event loop turns (lines in FEndsToMeasure).
+  std::map<int, TLongLine> FLong;
+  std::optional<TLineAdvance> FAdvance;
+  qint64 FLongestDrawn = 0;
+  // The most code units of a short line before the last one.
+  qsizetype FWidestShortFixed = 0;
+  std::vector<int> FEndsToMeasure;
   qreal FPaddingLeft = 8;
   qreal FPaddingTop = 6;
   bool FAutoScroll = true;

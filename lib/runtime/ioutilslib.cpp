@@ -600,9 +600,8 @@ TAsmData ReadAllTextEnc(TArgs a) {
 }
 TAsmData WriteAllTextWith(TArgs a, TTextEncoding enc) {
   const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
-  QByteArray bytes = EncodingPreamble(enc);
-  if (!AppendEncodedUnlessStopped(bytes, a[1].s, enc)) FailOpen(EINTR);
-  WriteBytes(path, bytes);
+  if (IsDir(path)) FailOpen(EISDIR);
+  if (const int err = WriteTextFileAtomicUnlessStopped(path, a[1].s, enc)) FailOpen(err);
   return Ok();
 }
 TAsmData WriteAllText(TArgs a) {

@@ -244,16 +244,17 @@ WHILE 1 = 1
 WEND
 BAS
 done
-# Runs $2.bas in $dir and, $3 seconds after it is ready, sends it signal
-# $1; sets ms to the time from the signal to the end (at most $4 ms, then
-# the runner is killed) and status to its exit status.
+# Runs $2.bas in $dir and, $3 seconds after it is ready (or once the
+# command $3 returns), sends it signal $1; sets ms to the time from the
+# signal to the end (at most $4 ms, then the runner is killed) and status to
+# its exit status.
 signal_when_ready() {
   local pid t0
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
   pid=$!
   ready_within 1200
-  sleep "$3"
+  if [[ $3 =~ ^[0-9.]+$ ]]; then sleep "$3"; else "$3"; fi
   t0=$(date +%s%N)
   kill -s "$1" $pid
   while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$4" ]; do
@@ -374,11 +375,30 @@ phase_timed() {  # $1: the call; the input a$ is made before
 # its end: cut short, only its first part is there.
 { echo 'a$ = mulstring$(mulstring$("printed" + chr$(13) + chr$(10), 4096), 1024)'; echo "$ready"; echo 'PRINT a$'; } \
   >"$scratch/phase_print.bas"
-# $1: signal, $2: program; the files its directory may hold at the end.
+# A wide text (96 MB as UTF-8) written whole: its bytes go to the file as
+# they are made, so they are there long before the call would end, and the
+# signal comes then. Made whole first, they grew by copying, which no stop
+# reaches.
+{ echo 'a$ = mulstring$(mulstring$(chr$(8364), 8192), 4096)'; phase_timed 'x = file_writealltext("wide.txt", a$)'; } \
+  >"$scratch/phase_wide.bas"
+# Waits until the run in $dir has bytes in a file replacing wide.txt (at
+# most a minute); sets first_ms to the time that took.
+first_bytes() {
+  local t0=$(date +%s%N)
+  first_ms=0
+  while kill -0 "$pid" 2>/dev/null && [ "$first_ms" -lt 60000 ] &&
+        [ -z "$(find "$dir" -maxdepth 1 -name '.wide.txt.*.tmp' -size +0c)" ]; do
+    sleep 0.01
+    first_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  done
+}
+# $1: signal, $2: program; the files its directory may hold at the end. The
+# signal comes 0.2 s after the program is ready, or once the command
+# $phase_wait returns.
 check_phase() {
   local sig=$1 prog=$2 dir=$scratch/$1-$2 status ms took left
   shift 2
-  signal_when_ready "$sig" "$prog" 0.2 60000
+  signal_when_ready "$sig" "$prog" "${phase_wait:-0.2}" 60000
   local want=$((128 + $(kill -l "$sig")))
   [ "$status" -eq $want ] || report "$sig during $prog.bas: exit $status (want $want)" "$dir/out" "$dir/err"
   left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e took "${@/#/-e}")
@@ -396,6 +416,12 @@ check_phase TERM phase_load lines.txt
 check_phase TERM phase_decode text.txt
 check_phase INT phase_b64
 check_phase TERM phase_print
+phase_wait=first_bytes check_phase TERM phase_wide wide.txt
+took=$(tr -cd 0-9 <"$scratch/TERM-phase_wide/took")
+[ $((first_ms * 4)) -lt "$took" ] ||
+  report "file_writealltext of a wide text: its first bytes came $first_ms ms into the call, a whole call takes $took ms"
+[ "$(stat -c %s "$scratch/TERM-phase_wide/wide.txt" 2>/dev/null)" = $((3 + 33554432 * 3)) ] ||
+  report "file_writealltext cut short: wide.txt is not the first call's" "$scratch/TERM-phase_wide/err"
 # The saved file is the first call's, whole.
 [ "$(stat -c %s "$scratch/HUP-phase_save/saved.txt" 2>/dev/null)" = $((3 + 4194304 * 6)) ] ||
   report "savetext\$ cut short: saved.txt is not the first call's" "$scratch/HUP-phase_save/err"

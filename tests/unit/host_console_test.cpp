@@ -2,7 +2,10 @@
 // tracking, painting only what is in view, and syntax colouring.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
 #include <cmath>
@@ -158,67 +161,119 @@ TEST(HostConsole, TextAfterANulCharacterIsPainted) {
   EXPECT_GT(differing, 0);
 }
 
-TEST(HostConsole, ColumnsToLayOutOfALongLine) {
-  const qsizetype n = 3 * kColumnBlock + 100;
-  const QString line(n, QLatin1Char('a'));
-  QString pairs = line;  // pairs across the first block's end and across 5109
-  pairs[kColumnBlock - 1] = QChar(0xD835);
-  pairs[kColumnBlock] = QChar(0xDC00);
-  pairs[5108] = QChar(0xD835);
-  pairs[5109] = QChar(0xDC00);
-  QString lone = line;
-  lone[kColumnBlock] = QChar(0xDC00);
+TEST(HostConsole, BlocksOfALongLineEndBetweenClusters) {
+  // The interesting code unit of each line sits at kLineBlock, where a block
+  // would end by count alone.
+  auto at = [](qsizetype pos, const QString& text, qsizetype size = 3 * kLineBlock) {
+    QString line(size, QLatin1Char('a'));
+    line.replace(pos, text.size(), text);
+    return line;
+  };
+  const QString mark = QStringLiteral("e") + QChar(0x301);
+  const QString emoji = QString::fromUcs4(U"\U0001F600");
+  const QString zwj = QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB");  // one cluster of 5 units
+  QString marks = QStringLiteral("e") + QString(2 * kLineBlock, QChar(0x301));
+  QString pairMarks = QStringLiteral("e") + QString::fromUcs4(U"\U0001D167").repeated(kLineBlock);
   struct TCase {
     const char* what;
-    const QString& line;
-    qreal first, end;
-    TColumnSpan want;
+    QString line;
+    qsizetype start, want;
   };
-  const QString whole(kColumnBlock, QLatin1Char('b'));
   const TCase cases[] = {
-      {"a line of one block is laid out whole", whole, 3000, 3050, {0, kColumnBlock}},
-      {"the view at the start", line, -0.5, 99.5, {0, 108}},
-      {"the view in the second block", line, 5000.5, 5100.2, {kColumnBlock, 5109}},
-      {"a glyph before a block's start reaches back", line, 4096, 4150, {0, 4158}},
-      {"the view at the end", line, n - 60, n + 1, {3 * kColumnBlock, n}},
-      {"the view past the end", line, n + 10, n + 60, {n, n}},
-      {"a pair is never parted", pairs, 5000.5, 5100.2, {kColumnBlock - 1, 5110}},
-      {"a lone low surrogate is cut as any code unit", lone, 5000.5, 5100.2, {kColumnBlock, 5109}},
+      {"plain text ends a block at its length", at(0, ""), 0, kLineBlock},
+      {"a mark stays with its letter", at(kLineBlock - 1, mark), 0, kLineBlock - 1},
+      {"a surrogate pair is never parted", at(kLineBlock - 1, emoji), 0, kLineBlock - 1},
+      {"nor a joined sequence", at(kLineBlock - 2, zwj), 0, kLineBlock - 2},
+      {"nor CR LF", at(kLineBlock - 1, "\r\n"), 0, kLineBlock - 1},
+      {"a lone low surrogate is a cluster of its own", at(kLineBlock, QString(QChar(0xDC00))), 0, kLineBlock},
+      {"a later block counts from its start", at(kLineBlock + 99, mark), 100, kLineBlock + 99},
+      {"a cluster longer than a block is cut", marks, 0, kLineBlock},
+      {"though not inside a pair", pairMarks, 0, kLineBlock - 1},
+      {"the end is not known before the text passes it", at(0, "", kLineBlock), 0, -1},
+      {"one more code unit tells it", at(0, "", kLineBlock + 1), 0, kLineBlock},
   };
-  for (const TCase& c : cases) EXPECT_EQ(ColumnsToLayOut(c.line, c.first, c.end), c.want) << c.what;
+  for (const TCase& c : cases) EXPECT_EQ(NextBlockStart(c.line, c.start), c.want) << c.what;
 }
 
 namespace {
-QImage ViewportShot(TBasicConsole& console) { return console.viewport()->grab().toImage(); }
+QImage ViewportShot(TBasicConsole& console) {
+  return console.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
-// The view's pixels from x on.
-QImage From(const QImage& image, int x) { return image.copy(x, 0, image.width() - x, image.height()); }
+// The console's view when it shows line 0 drawn whole, as a short line is,
+// scrolled `offset` pixels: one drawText, or for a code line its tokens each
+// where the regular face ends the one before.
+QImage WholeLineShot(const TBasicConsole& console, const QString& line, bool code, qreal offset) {
+  QPixmap shot(console.viewport()->size());
+  shot.fill(QColor::fromRgba(console.Colors().Background));
+  QPainter p(&shot);
+  const QFont regular = MonospaceFont(console.FontFamily(), console.FontSize());
+  QFont italic = regular;
+  italic.setItalic(true);
+  const QFontMetricsF fm(regular);
+  qreal x = console.PaddingLeft() - offset;
+  const qreal base = console.PaddingTop() + fm.ascent();
+  auto draw = [&](qsizetype start, qsizetype end, TSyntaxTokenKind kind) {
+    p.setFont(kind == stkKeyword || kind == stkDirective ? MonospaceFont(console.FontFamily(), console.FontSize(), true)
+              : kind == stkComment                       ? italic
+                                                         : regular);
+    p.setPen(QColor::fromRgba(console.GetColorForToken(kind)));
+    p.drawText(QPointF(x, base), line.mid(start, end - start));
+    x += fm.horizontalAdvance(line.mid(start, end - start));
+  };
+  if (code) TBasicConsole::ForEachCodePiece(line, draw);
+  else draw(0, line.size(), stkDefault);
+  p.end();
+  return shot.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A line of `cell`s after `lead`, more than twice a block long.
+QString LineOf(const QString& lead, const QString& cell) {
+  return lead + cell.repeated(int(2 * kLineBlock / cell.size() + 200));
+}
 }  // namespace
 
-TEST(HostConsole, LongLinesPaintTheirColumnsInViewWhereTheWholeLineWould) {
-  // A long line scrolled to column s looks as a short line holding its text
-  // from s on, plain and coloured alike; only the columns in view are laid out.
-  const QString cell = QStringLiteral("IF a1 < 23 THEN ");  // the same tokens from any cell on
-  const QString line = cell.repeated(3 * kColumnBlock / cell.size() + 64);
-  const qsizetype s = 2 * kColumnBlock + 640;  // on a cell, and a whole number of pixels in
-  for (const bool code : {false, true}) {
-    TBasicConsole longConsole, shortConsole;
-    for (TBasicConsole* c : {&longConsole, &shortConsole}) c->resize(400, 120);
-    const QString tail = line.mid(s, 200);
-    if (code) {
-      longConsole.AddCodeLine(line);
-      shortConsole.AddCodeLine(tail);
-    } else {
-      longConsole.AddLine(line);
-      shortConsole.AddLine(tail);
+TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
+  // Glyphs narrower than a column (marks, a pair's one glyph), wider
+  // (ideographs where a face has them, a fallback face's symbols), tabs,
+  // which stop at multiples from the line's start, and plain text. Each lead puts a cluster across code
+  // unit kLineBlock; a CJK character breaks the runs of one script, which
+  // Qt itself would part every 4096 code units in a whole line.
+  const QString mark = QString(QChar(0x301));
+  const QString emoji = QString::fromUcs4(U"\U0001F600");
+  struct TKind {
+    const char* what;
+    QString line;
+    bool code;
+  };
+  const TKind kinds[] = {
+      {"combining marks", LineOf("mark", "cafe" + mark + QString::fromUtf8(" 中")), false},
+      {"surrogate pairs", LineOf("abc", "ab" + emoji + QString::fromUtf8("中")), false},
+      {"CJK", LineOf("", QString::fromUtf8("|0000010中文℡℻")), false},
+      {"tabs", LineOf("", QString::fromUtf8("42\tcaf\u00e9\t\u4e2d\u6587\t3.14159\tx\t")), false},
+      {"plain", LineOf("", "0123456789abcdef"), false},
+      {"a code line", LineOf("", "IF a1 < 23 THEN s$ = \"e" + mark + emoji + "\" + left$(b$, 2) "), true},
+  };
+  for (const TKind& kind : kinds) {
+    SCOPED_TRACE(kind.what);
+    TBasicConsole console;
+    console.resize(400, 120);
+    if (kind.code) console.AddCodeLine(kind.line);
+    else console.AddLine(kind.line);
+    QCoreApplication::processEvents();  // the line's end is measured
+    QScrollBar* bar = console.horizontalScrollBar();
+    const QFontMetricsF fm(MonospaceFont(console.FontFamily(), console.FontSize()));
+    const int edge = int(fm.horizontalAdvance(kind.line.left(kLineBlock)));
+    const int view = console.viewport()->width();
+    const int places[] = {0, edge - 3 * view / 4, edge - 8, edge + 8, bar->maximum() / 2, bar->maximum()};
+    for (const int place : places) {
+      bar->setValue(place);
+      ASSERT_EQ(console.HorizontalOffset(), place);
+      EXPECT_TRUE(ViewportShot(console) == WholeLineShot(console, kind.line, kind.code, place)) << place;
+      EXPECT_LE(console.LastPaintColumns(), 2 * kLineBlock) << place;
     }
-    const qreal x = qreal(s) * longConsole.CharWidth();
-    ASSERT_EQ(x, std::floor(x)) << "a character width of whole 64ths";
-    longConsole.horizontalScrollBar()->setValue(int(x));
-    ASSERT_EQ(longConsole.HorizontalOffset(), x);
-    const int left = int(longConsole.PaddingLeft());
-    EXPECT_EQ(From(ViewportShot(longConsole), left), From(ViewportShot(shortConsole), left)) << code;
-    EXPECT_LT(longConsole.LastPaintColumns(), 2 * kColumnBlock) << code;
+    // The text area ends where the text does.
+    EXPECT_EQ(bar->maximum() + view, std::ceil(2 * console.PaddingLeft() + fm.horizontalAdvance(kind.line)));
   }
 }
 
@@ -234,6 +289,7 @@ TEST(HostConsole, ATextAreaPastTheScrollBarsRangeScrollsToItsEnd) {
   }
   longConsole.AddLine(QString(n - end.size(), QLatin1Char('x')) + end);
   shortConsole.AddLine(end);
+  QCoreApplication::processEvents();  // the long line's end is measured
   for (TBasicConsole* c : {&longConsole, &shortConsole}) {
     ViewportShot(*c);  // the size set while hidden takes effect
     c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
