@@ -2,7 +2,7 @@
 
 #include "lib/gui/effects/simd.h"
 
-#include <sched.h>
+#include "core/cpus.h"
 
 #include <algorithm>
 #include <atomic>
@@ -996,15 +996,6 @@ QImage ZoomBlur(const QImage& source, QRect area, double cx, double cy, double s
 }
 
 namespace {
-
-// The CPUs this process may run on (taskset, cgroup cpusets), not the
-// machine's: more threads than that only queue for the same CPUs.
-int UsableCpus() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
-  return int(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 // One set of worker threads for the whole process, started the first time a
 // picture is large enough to share out and kept waiting for the next one.
