@@ -13,19 +13,13 @@
 #include <unistd.h>
 #endif
 
+#include "core/cpus.h"
 #include "core/interrupt.h"
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
 
-// Both sides spin a while before they sleep: a call handed over while its
-// worker still spins, and answered while its waiter still spins, crosses
-// no system call and waits for no thread to be woken (tens of
-// microseconds). The waiter spins long enough that the wake-up is small
-// beside any call that outlasts it.
-constexpr auto kSpinForAnswer = std::chrono::microseconds(1000);
-constexpr auto kSpinForWork = std::chrono::microseconds(200);
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 inline void Relax() {
@@ -34,22 +28,46 @@ inline void Relax() {
 #endif
 }
 
-bool SpinningPays() {
-  static const bool pays = std::thread::hardware_concurrency() > 1;
-  return pays;
-}
+// How long one side of a hand-over spins before it sleeps. A spin saves
+// the other side's wake-up of a sleeper (some microseconds to tens) only
+// where that side runs meanwhile on a CPU of its own and answers soon, so
+// a side spins only where the process has two CPUs to use, and for about
+// as long as its last wait took: not at all once a wait outlasted `most`
+// (long calls, or another process keeping the other side off its CPU).
+class TSpin {
+public:
+  explicit TSpin(std::chrono::microseconds most) : FMost(most) {}
 
-// Spins until `ready` or `span` has passed; true when ready.
-template <class F>
-bool SpinUntil(F ready, std::chrono::microseconds span) {
-  if (!SpinningPays()) return ready();
-  const TClock::time_point end = TClock::now() + span;
-  for (unsigned i = 0;; ++i) {
-    if (ready()) return true;
-    if ((i & 63) == 63 && TClock::now() >= end) return ready();
-    Relax();
+  // Spins until `ready` for the span learnt; true when ready. The caller
+  // then sleeps until ready and tells Learn how long it waited in all.
+  template <class F>
+  bool Until(F ready) const {
+    const auto span = std::chrono::nanoseconds(FSpanNs.load(std::memory_order_relaxed));
+    if (span.count() == 0) return ready();
+    const TClock::time_point end = TClock::now() + span;
+    for (unsigned i = 0;; ++i) {
+      if (ready()) return true;
+      if ((i & 63) == 63 && TClock::now() >= end) return ready();
+      Relax();
+    }
   }
-}
+
+  void Learn(TClock::duration waited) {
+    static const bool twoCpus = UsableCpus() > 1;
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(waited);
+    const bool pays = twoCpus && ns < FMost;
+    FSpanNs.store(pays ? std::min<std::int64_t>(2 * ns.count() + 1000, FMost.count()) : 0,
+                  std::memory_order_relaxed);
+  }
+
+private:
+  const std::chrono::nanoseconds FMost;
+  std::atomic<std::int64_t> FSpanNs{0};
+};
+
+// The waiting side spins for an answer, a worker for its next call.
+TSpin gAnswerSpin(std::chrono::microseconds(50));
+TSpin gWorkSpin(std::chrono::microseconds(50));
 
 struct TJob {
   std::function<void(const std::atomic<bool>&)> work;
@@ -78,16 +96,23 @@ public:
   // True once the job is done; false when a stop came first, and the
   // worker is left to it.
   bool Wait(TJob& job) {
-    if (SpinUntil([&] { return job.done.load(std::memory_order_acquire); }, kSpinForAnswer)) return true;
+    const TClock::time_point began = TClock::now();
+    const auto done = [&] { return job.done.load(std::memory_order_acquire); };
+    if (gAnswerSpin.Until(done)) {
+      gAnswerSpin.Learn(TClock::now() - began);
+      return true;
+    }
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(FLock);
-        if (FDone.wait_for(lock, kWaitSlice, [&] { return job.done.load(std::memory_order_acquire); }))
+        if (FDone.wait_for(lock, kWaitSlice, done)) {
+          gAnswerSpin.Learn(TClock::now() - began);
           return true;
+        }
       }
       if (!CutShortByStop()) continue;
       std::lock_guard<std::mutex> g(FLock);
-      if (job.done.load(std::memory_order_acquire)) return true;
+      if (done()) return true;
       job.abandoned.store(true, std::memory_order_relaxed);
       LowerPriority();
       return false;
@@ -100,14 +125,17 @@ private:
     FThreadId.store(gettid());
 #endif
     for (;;) {
-      SpinUntil([&] { return FPosted.load(std::memory_order_acquire); }, kSpinForWork);
+      const TClock::time_point idle = TClock::now();
+      const auto posted = [&] { return FPosted.load(std::memory_order_acquire); };
+      gWorkSpin.Until(posted);
       std::shared_ptr<TJob> job;
       {
         std::unique_lock<std::mutex> lock(FLock);
-        FWake.wait(lock, [&] { return FPosted.load(std::memory_order_relaxed); });
+        FWake.wait(lock, posted);
         FPosted.store(false, std::memory_order_relaxed);
         job = std::move(FJob);
       }
+      gWorkSpin.Learn(TClock::now() - idle);
       try {
         job->work(job->abandoned);
       } catch (...) {
