@@ -24,15 +24,19 @@ struct ERegexFail {
   QString message;
 };
 
-// A search over a short subject runs first on the run's thread, within a
-// match limit that keeps it to some tens of milliseconds at most, whatever
-// the pattern.
-// PCRE2 counts that limit afresh at every start, and between two counts a
-// search may scan the rest of the subject, so a search costs up to about
-// limit x length x length steps. A search that reaches the limit runs
-// again, whole, on a worker that a stop can leave behind; so does every
-// search over a longer subject. Either way each match is what one plain
-// PCRE2 call from the previous match's end gives.
+// A search runs first on the run's thread as a trial that keeps to some
+// tens of milliseconds whatever the pattern: each start may take so many
+// steps (a match limit) and the trial so many starts in all, counted
+// across its calls (each call's own scans count as one start). PCRE2
+// counts the limit afresh at every start, and between two counts it may
+// scan the rest of the subject, so a start costs up to limit x length
+// steps. The trial finds what one plain PCRE2 call from the previous
+// match's end finds, since it tries the same starts in the same order; the
+// first call it cannot settle (a start reached the limit, or the starts it
+// could try hold no match) runs again, whole, on a worker that a stop can
+// leave behind, and the rest of the search with it. Over a short subject
+// the trial may try every start four times over, so the whole search stays
+// on the run's thread unless a start takes more than its limit.
 constexpr double kTrialSteps = 8e7;
 constexpr double kLeastTrialLimit = 3;
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
@@ -77,12 +81,16 @@ QString Matchable(const QString& text) {
   const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
   // Most texts hold no surrogate: a branch-free look settles that quickly.
+  // In 16-bit lanes, v is 0 for a surrogate only, and (v - 1) & ~v then
+  // has its top bit set.
   qsizetype from = 0;
   for (; from < n; from += 256) {
-    unsigned any = 0;
-    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i)
-      any |= unsigned(units[i] - 0xD800u < 0x800u);
-    if (any) break;
+    std::uint16_t any = 0;
+    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i) {
+      const auto v = std::uint16_t((units[i] & 0xF800) ^ 0xD800);
+      any |= std::uint16_t(std::uint16_t(v - 1) & std::uint16_t(~v));
+    }
+    if (any & 0x8000) break;
   }
   QString out;
   for (qsizetype i = from; i < n; ++i) {
@@ -113,7 +121,7 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
     pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
     return c;
   }();
-  std::uint32_t pcreOptions = PCRE2_UTF;
+  std::uint32_t pcreOptions = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT;  // trials bound their starts
   if (options & 1) pcreOptions |= PCRE2_CASELESS;
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
@@ -134,16 +142,26 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   return compiled;
 }
 
-// A search's own copy of what it reads, for a worker that a stop leaves
-// behind (texts are shared, not copied).
-struct TSearchInput {
+// Where a search stands: what it matches and where its next call starts.
+// A search that moves to a worker takes it along (texts are shared, not
+// copied), so the worker owns everything it reads.
+struct TSearchState {
   TCodePtr code;
-  QString subject;
-  std::uint32_t matchOptions;
+  QString subject;            // texts are cut from here
+  QString matchable;          // and matched here
+  std::uint32_t options = 0;  // the built-in's own: not empty, or none
+  std::uint32_t retry = 0;    // after an empty match: not empty again there
+  PCRE2_SIZE offset = 0;
 };
 
-// Thrown when a search on the run's thread reaches its match limit.
-struct ETrialOver {};
+// What a trial on the run's thread may spend: steps at each start, starts
+// in all.
+struct TTrial {
+  std::uint32_t limit;
+  PCRE2_SIZE starts;
+};
+
+enum class TFound { Match, None, Undecided };
 
 // The match context of a search, with the match limit of its kind of
 // search and, once a match needs it, a JIT stack larger than the default.
@@ -165,6 +183,8 @@ public:
   TMatchContext(const TMatchContext&) = delete;
   TMatchContext& operator=(const TMatchContext&) = delete;
   pcre2_match_context* get() const { return FContext; }
+  // The last start a call may try; PCRE2_UNSET for any.
+  void SetLastStart(PCRE2_SIZE at) { pcre2_set_offset_limit(FContext, at); }
   // False when the stack is there already or cannot be had.
   bool GrowStack() {
     if (FStack) return false;
@@ -188,39 +208,44 @@ private:
   pcre2_jit_stack* FStack = nullptr;
 };
 
-// One search over a subject: the first match, or every match in turn, as
-// one plain PCRE2 call after another gives them.
+// A search over a subject: each match in turn, as one plain PCRE2 call
+// after another gives them.
 class TMatcher {
 public:
-  // `trialLimit`: a search on the run's thread, which stops at that match
-  // limit; 0 on a worker, which ends early once `abandoned`.
-  TMatcher(const TSearchInput& in, std::uint32_t trialLimit, const std::atomic<bool>* abandoned)
-      : FCode(in.code),
-        FSubject(in.subject),
-        FMatchable(Matchable(in.subject)),
-        FMatchOptions(in.matchOptions),
-        FTrial(trialLimit != 0),
+  // With `trial`, on the run's thread, within what it allows; without, the
+  // rest of a search on a worker, which ends early once `abandoned`.
+  TMatcher(TSearchState state, std::optional<TTrial> trial, const std::atomic<bool>* abandoned)
+      : FState(std::move(state)),
+        FText(reinterpret_cast<PCRE2_SPTR>(FState.matchable.utf16())),
+        FTrial(trial),
         FAbandoned(abandoned),
-        FContext(trialLimit),
-        FData(pcre2_match_data_create_from_pattern(FCode->get(), nullptr)) {
+        FContext(trial ? trial->limit : 0),
+        FData(pcre2_match_data_create_from_pattern(FState.code->get(), nullptr)) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatcher() { pcre2_match_data_free(FData); }
   TMatcher(const TMatcher&) = delete;
   TMatcher& operator=(const TMatcher&) = delete;
 
-  // The next match after the previous one; false when there is none.
-  bool Next() {
-    const auto len = PCRE2_SIZE(FMatchable.size());
-    while (FOffset <= len) {
-      // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-      const int rc = Call(FMatchOptions | FRetryOptions | PCRE2_NO_UTF_CHECK);
-      if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
+  // The next match after the previous one. Undecided only in a trial: the
+  // search goes on from here on a worker.
+  TFound Next() {
+    const auto len = PCRE2_SIZE(FState.matchable.size());
+    while (FState.offset <= len) {
+      int rc;
+      if (FTrial) {
+        const std::optional<int> tried = TryCall(len);
+        if (!tried) return TFound::Undecided;
+        rc = *tried;
+      } else {
+        rc = Call(PCRE2_UNSET);
+        if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
+      }
       if (rc == PCRE2_ERROR_NOMATCH) {
-        if (!FRetryOptions) return false;
-        // The empty match at FOffset may not repeat: move one character on.
-        FRetryOptions = 0;
-        FOffset += CharLength(FOffset);
+        if (!FState.retry) return TFound::None;
+        // The empty match at the offset may not repeat: move one character on.
+        FState.retry = 0;
+        FState.offset += CharLength(FState.offset);
         continue;
       }
       if (rc < 0) throw ERegexFail{ErrorText(rc)};
@@ -228,17 +253,18 @@ public:
       const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
-      FRetryOptions = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-      FOffset = FEnd;
-      return true;
+      FState.retry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+      FState.offset = FEnd;
+      return TFound::Match;
     }
-    return false;
+    return TFound::None;
   }
 
+  const TSearchState& State() const { return FState; }
   int Start() const { return int(FStart); }
   int End() const { return int(FEnd); }
   int Length() const { return int(FEnd - FStart); }
-  QString Text() const { return FSubject.mid(qsizetype(FStart), qsizetype(FEnd - FStart)); }
+  QString Text() const { return FState.subject.mid(qsizetype(FStart), qsizetype(FEnd - FStart)); }
   // Group 0 and up to the highest-numbered group that took part.
   int GroupCount() const { return FGroups; }
   // A group's text; empty when it took no part or does not exist.
@@ -246,90 +272,139 @@ public:
     if (i < 0 || i >= FGroups) return QString();
     const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
     if (ov[2 * i] == PCRE2_UNSET) return QString();
-    return FSubject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
+    return FState.subject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
   }
   int CaptureCount() const {
     std::uint32_t n = 0;
-    pcre2_pattern_info(FCode->get(), PCRE2_INFO_CAPTURECOUNT, &n);
+    pcre2_pattern_info(FState.code->get(), PCRE2_INFO_CAPTURECOUNT, &n);
     return int(n);
   }
   int GroupNumber(const QString& name) const {
-    return pcre2_substring_number_from_name(FCode->get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
+    return pcre2_substring_number_from_name(FState.code->get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
   }
-  const QString& Subject() const { return FSubject; }
+  const QString& Subject() const { return FState.subject; }
 
 private:
-  // One PCRE2 call from FOffset; again on a larger JIT stack when the
-  // default one ran out.
-  int Call(std::uint32_t options) {
+  // One PCRE2 call from the offset, trying starts up to `lastStart`; again
+  // on a larger JIT stack when the default one ran out.
+  int Call(PCRE2_SIZE lastStart) {
+    FContext.SetLastStart(lastStart);
+    // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
+    const std::uint32_t options = FState.options | FState.retry | PCRE2_NO_UTF_CHECK;
     for (;;) {
-      const int rc = pcre2_match(FCode->get(), FText, PCRE2_SIZE(FMatchable.size()), FOffset, options, FData,
-                                 FContext.get());
+      const int rc = pcre2_match(FState.code->get(), FText, PCRE2_SIZE(FState.matchable.size()), FState.offset,
+                                 options, FData, FContext.get());
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
-      if (rc == PCRE2_ERROR_MATCHLIMIT && FTrial) throw ETrialOver{};
       return rc;
     }
   }
 
-  PCRE2_SIZE CharLength(PCRE2_SIZE at) const {
-    const auto len = PCRE2_SIZE(FMatchable.size());
-    if (at + 1 >= len) return 1;
-    const QChar c = FMatchable[qsizetype(at)], d = FMatchable[qsizetype(at + 1)];
-    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate()) ? 2 : 1;
+  // A call within the trial; none when its answer without the trial's
+  // bounds is unknown.
+  std::optional<int> TryCall(PCRE2_SIZE len) {
+    if (FTried + 1 >= FTrial->starts) return std::nullopt;
+    PCRE2_SIZE window = FTrial->starts - FTried - 1;
+    if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + FState.offset % 5;
+    // A call from the offset tries starts up to the offset limit, which the
+    // JIT takes for one more start where it parts a CR LF or a surrogate
+    // pair: it is moved back off the pair, never on.
+    PCRE2_SIZE last = FState.offset + window - 1;
+    const bool toEnd = last >= len || FState.retry;  // a retry is anchored: one start
+    if (!toEnd && last > FState.offset && PartsPair(last)) --last;
+    const int rc = Call(toEnd ? PCRE2_UNSET : last);
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
+    if (rc == PCRE2_ERROR_NOMATCH && !toEnd) return std::nullopt;
+    const PCRE2_SIZE starts = rc >= 0 ? pcre2_get_startchar(FData) - FState.offset + 1 : FState.retry ? 1 : window;
+    FTried += 1 + starts;
+    return rc;
   }
 
-  TCodePtr FCode;
-  const QString& FSubject;  // texts are cut from here
-  const QString FMatchable; // and matched here
-  const PCRE2_SPTR FText = reinterpret_cast<PCRE2_SPTR>(FMatchable.utf16());
-  std::uint32_t FMatchOptions;
-  std::uint32_t FRetryOptions = 0;
-  bool FTrial;
+  // Whether `at` lies inside a CR LF or a surrogate pair.
+  bool PartsPair(PCRE2_SIZE at) const {
+    const QStringView text = FState.matchable;
+    if (at == 0 || at >= PCRE2_SIZE(text.size())) return false;
+    const QChar c = text[qsizetype(at - 1)], d = text[qsizetype(at)];
+    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
+  }
+  PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PartsPair(at + 1) ? 2 : 1; }
+
+  TSearchState FState;
+  const PCRE2_SPTR FText;
+  const std::optional<TTrial> FTrial;
   const std::atomic<bool>* FAbandoned;
   TMatchContext FContext;
   pcre2_match_data* FData;
-  PCRE2_SIZE FOffset = 0;
+  PCRE2_SIZE FTried = 0;  // starts a trial spent, as counted above
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
 };
 
-// The match limit of a first search on the run's thread over `length`
-// code units; 0 when it goes straight to a worker.
-std::uint32_t TrialLimit(qsizetype length) {
-  if (gSearchForTests != TRegexSearchForTests::Usual)
-    return gSearchForTests == TRegexSearchForTests::LimitOfOne ? 1 : 0;
+// What a trial over `length` code units may spend; none when a search goes
+// straight to a worker.
+std::optional<TTrial> TrialFor(qsizetype length) {
+  if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
   const double n = double(std::max<qsizetype>(length, 16));
-  const double limit = std::min(kTrialSteps / (n * n), 1e7);
-  return limit >= kLeastTrialLimit ? std::uint32_t(limit) : 0;
+  const double limit = gSearchForTests == TRegexSearchForTests::LimitOfOne
+                           ? 1
+                           : std::clamp(kTrialSteps / (4 * n * n), kLeastTrialLimit, 1e7);
+  const double starts = gSearchForTests == TRegexSearchForTests::FewStarts ? 1e18 : kTrialSteps / (limit * n);
+  if (starts < 2) return std::nullopt;
+  return TTrial{std::uint32_t(limit), PCRE2_SIZE(starts)};
 }
 
-// Runs `body` (TMatcher& -> result) over the matches of a pattern in a
-// subject. Built-ins without flags refuse empty matches; with flags they
-// count. The body runs on the worker with its own copies: it captures by
-// value and reads the subject through the matcher.
-template <class F>
-auto Search(const QString& pattern, const QString& subject, bool hasFlags, double flags, F body)
-    -> decltype(body(std::declval<TMatcher&>())) {
-  using R = decltype(body(std::declval<TMatcher&>()));
-  TSearchInput in{Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0), subject,
-                  hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY)};
-  if (const std::uint32_t limit = TrialLimit(subject.size())) {
-    try {
-      TMatcher m(in, limit, nullptr);
-      return body(m);
-    } catch (const ETrialOver&) {
+// Runs a collector (below) over the matches of a pattern in a subject.
+// Built-ins without flags refuse empty matches; with flags they count. A
+// search that moves to a worker takes the collector along by value.
+template <class C>
+auto Search(const QString& pattern, const QString& subject, bool hasFlags, double flags, C collector)
+    -> decltype(std::move(collector).Finish(subject)) {
+  using R = decltype(std::move(collector).Finish(subject));
+  TSearchState state{Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0), subject, Matchable(subject),
+                     hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY)};
+  if (const std::optional<TTrial> trial = TrialFor(subject.size())) {
+    TMatcher m(std::move(state), trial, nullptr);
+    for (;;) {
+      const TFound found = m.Next();
+      if (found == TFound::Undecided) break;
+      if (found == TFound::None || !collector.Take(m)) return std::move(collector).Finish(subject);
     }
+    state = m.State();
   }
   auto result = std::make_shared<R>();
   const bool done = RunOffThreadUnlessStopped(
-      [in = std::move(in), body = std::move(body), result](const std::atomic<bool>& abandoned) {
-        TMatcher m(in, 0, &abandoned);
-        *result = body(m);
+      [state = std::move(state), collector = std::move(collector), result](const std::atomic<bool>& abandoned) mutable {
+        TMatcher m(std::move(state), std::nullopt, &abandoned);
+        while (m.Next() == TFound::Match && collector.Take(m)) {
+        }
+        *result = std::move(collector).Finish(m.Subject());
       });
   if (!done) throw ERegexFail{};
   return std::move(*result);
 }
+
+// Collectors: what a built-in makes of a search's matches, taken one by
+// one (Take: false when it wants no more), then finished with the subject.
+
+// The built-ins that read the first match only: `make` gives the result
+// from it, or from none (nullptr).
+template <class F>
+class TFirstMatch {
+public:
+  using R = std::invoke_result_t<F, const TMatcher*>;
+  explicit TFirstMatch(F make) : FMake(std::move(make)) {}
+  bool Take(const TMatcher& m) {
+    FResult = FMake(&m);
+    FFound = true;
+    return false;
+  }
+  R Finish(const QString&) && { return FFound ? std::move(FResult) : FMake(nullptr); }
+
+private:
+  F FMake;
+  R FResult{};
+  bool FFound = false;
+};
 
 // Expands a replacement: $n or \n (one or two digits), ${n} or ${name},
 // $& (and $0 or \0) the whole match, $` before it, $' after it, $_ the
@@ -425,16 +500,21 @@ TAsmData ErrorOf(TArgs a) {
 
 // The search of a built-in whose flags, where it has them, are argument
 // `flagsAt`.
+template <bool Flags, class C>
+auto SearchOf(TArgs a, std::size_t flagsAt, C collector) {
+  return Search(a[0].s, a[1].s, Flags, Flags ? a[flagsAt].n : 0, std::move(collector));
+}
+
 template <bool Flags, class F>
-auto SearchOf(TArgs a, std::size_t flagsAt, F body) {
-  return Search(a[0].s, a[1].s, Flags, Flags ? a[flagsAt].n : 0, std::move(body));
+auto FirstOf(TArgs a, std::size_t flagsAt, F make) {
+  return SearchOf<Flags>(a, flagsAt, TFirstMatch<F>(std::move(make)));
 }
 
 template <bool Flags>
 TAsmData Match(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next(); }) ? 1 : 0);
+    return Num(FirstOf<Flags>(a, 2, [](const TMatcher* m) { return m ? 1 : 0; }));
   });
 }
 
@@ -442,11 +522,9 @@ template <bool Flags>
 TAsmData MatchFull(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) {
-                 return m.Next() && m.Start() == 0 && m.End() == m.Subject().size();
-               })
-                   ? 1
-                   : 0);
+    return Num(FirstOf<Flags>(a, 2, [](const TMatcher* m) {
+      return m && m->Start() == 0 && m->End() == m->Subject().size() ? 1 : 0;
+    }));
   });
 }
 
@@ -454,7 +532,7 @@ template <bool Flags>
 TAsmData Find(TArgs a) {
   return Guarded(Txt(QString()), [&] {
     if (!Enough<2, Flags>(a)) return Txt(QString());
-    return Txt(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Text() : QString(); }));
+    return Txt(FirstOf<Flags>(a, 2, [](const TMatcher* m) { return m ? m->Text() : QString(); }));
   });
 }
 
@@ -462,7 +540,7 @@ template <bool Flags>
 TAsmData FindPos(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Start() + 1 : 0; }));
+    return Num(FirstOf<Flags>(a, 2, [](const TMatcher* m) { return m ? m->Start() + 1 : 0; }));
   });
 }
 
@@ -470,7 +548,7 @@ template <bool Flags>
 TAsmData FindLen(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) { return m.Next() ? m.Length() : 0; }));
+    return Num(FirstOf<Flags>(a, 2, [](const TMatcher* m) { return m ? m->Length() : 0; }));
   });
 }
 
@@ -489,86 +567,100 @@ TAsmData ListResult(TArgs a, std::size_t count, F items) {
   return result;
 }
 
+struct TMatchTexts {
+  QStringList items;
+  bool Take(const TMatcher& m) {
+    items.append(m.Text());
+    return true;
+  }
+  QStringList Finish(const QString&) && { return std::move(items); }
+};
+
 template <bool Flags>
 TAsmData FindAll(TArgs a) {
-  return ListResult(a, Flags ? 3 : 2, [&] {
-    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
-      QStringList items;
-      while (m.Next()) items.append(m.Text());
-      return items;
-    });
-  });
+  return ListResult(a, Flags ? 3 : 2, [&] { return SearchOf<Flags>(a, 2, TMatchTexts{}); });
 }
+
+struct TMatchCount {
+  double n = 0;
+  bool Take(const TMatcher&) {
+    ++n;
+    return true;
+  }
+  double Finish(const QString&) && { return n; }
+};
 
 template <bool Flags>
 TAsmData Count(TArgs a) {
   return Guarded(Num(0), [&] {
     if (!Enough<2, Flags>(a)) return Num(0);
-    return Num(SearchOf<Flags>(a, 2, [](TMatcher& m) {
-      double n = 0;
-      while (m.Next()) ++n;
-      return n;
-    }));
+    return Num(SearchOf<Flags>(a, 2, TMatchCount{}));
   });
 }
+
+// The text with every match replaced by the expanded replacement.
+struct TReplaced {
+  QString replacement;
+  QString out;
+  int last = 0;
+  bool Take(const TMatcher& m) {
+    out += QStringView(m.Subject()).mid(last, m.Start() - last);
+    out += Expand(replacement, m);
+    last = m.End();
+    return true;
+  }
+  QString Finish(const QString& text) && {
+    out += QStringView(text).mid(last);
+    return std::move(out);
+  }
+};
 
 template <bool Flags>
 TAsmData Replace(TArgs a) {
   if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
-  return Guarded(Txt(a[1].s), [&] {
-    return Txt(SearchOf<Flags>(a, 3, [replacement = a[2].s](TMatcher& m) {
-      const QStringView text = m.Subject();
-      QString out;
-      int last = 0;
-      while (m.Next()) {
-        out += text.mid(last, m.Start() - last);
-        out += Expand(replacement, m);
-        last = m.End();
-      }
-      out += text.mid(last);
-      return out;
-    }));
-  });
+  return Guarded(Txt(a[1].s), [&] { return Txt(SearchOf<Flags>(a, 3, TReplaced{a[2].s, {}, 0})); });
 }
 
 template <bool Flags>
 TAsmData ReplaceFirst(TArgs a) {
   if (!Enough<3, Flags>(a)) return Txt(a.size() >= 2 ? a[1].s : QString());
   return Guarded(Txt(a[1].s), [&] {
-    return Txt(SearchOf<Flags>(a, 3, [replacement = a[2].s](TMatcher& m) {
-      const QString& text = m.Subject();
-      if (!m.Next()) return text;
-      return QString(text.left(m.Start()) + replacement + text.mid(m.End()));
+    return Txt(FirstOf<Flags>(a, 3, [replacement = a[2].s, text = a[1].s](const TMatcher* m) {
+      if (!m) return text;
+      return QString(text.left(m->Start()) + replacement + text.mid(m->End()));
     }));
   });
 }
 
+// The pieces between matches, each match's highest group that took part
+// among them.
+struct TSplitPieces {
+  QStringList items;
+  int last = 0;
+  bool Take(const TMatcher& m) {
+    items.append(m.Subject().mid(last, m.Start() - last));
+    if (m.GroupCount() > 1) items.append(m.Group(m.GroupCount() - 1));
+    last = m.End();
+    return true;
+  }
+  QStringList Finish(const QString& text) && {
+    if (text.isEmpty()) return {};
+    items.append(text.mid(last));
+    return std::move(items);
+  }
+};
+
 template <bool Flags>
 TAsmData Split(TArgs a) {
-  return ListResult(a, Flags ? 3 : 2, [&] {
-    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
-      const QString& text = m.Subject();
-      QStringList items;
-      if (text.isEmpty()) return items;
-      int last = 0;
-      while (m.Next()) {
-        items.append(text.mid(last, m.Start() - last));
-        if (m.GroupCount() > 1) items.append(m.Group(m.GroupCount() - 1));
-        last = m.End();
-      }
-      items.append(text.mid(last));
-      return items;
-    });
-  });
+  return ListResult(a, Flags ? 3 : 2, [&] { return SearchOf<Flags>(a, 2, TSplitPieces{}); });
 }
 
 template <bool Flags>
 TAsmData Groups(TArgs a) {
   return ListResult(a, Flags ? 3 : 2, [&] {
-    return SearchOf<Flags>(a, 2, [](TMatcher& m) {
+    return FirstOf<Flags>(a, 2, [](const TMatcher* m) {
       QStringList items;
-      if (m.Next())
-        for (int i = 0; i < m.GroupCount(); ++i) items.append(m.Group(i));
+      for (int i = 0; m && i < m->GroupCount(); ++i) items.append(m->Group(i));
       return items;
     });
   });
@@ -578,8 +670,8 @@ template <bool Flags>
 TAsmData Group(TArgs a) {
   return Guarded(Txt(QString()), [&] {
     if (!Enough<3, Flags>(a)) return Txt(QString());
-    return Txt(SearchOf<Flags>(a, 3, [index = RoundToInt32(a[2].n)](TMatcher& m) {
-      return m.Next() ? m.Group(index) : QString();
+    return Txt(FirstOf<Flags>(a, 3, [index = RoundToInt32(a[2].n)](const TMatcher* m) {
+      return m ? m->Group(index) : QString();
     }));
   });
 }
@@ -587,7 +679,7 @@ TAsmData Group(TArgs a) {
 TAsmData GroupCount(TArgs a) {
   return Guarded(Num(0), [&] {
     if (a.size() < 2) return Num(0);
-    return Num(SearchOf<false>(a, 2, [](TMatcher& m) { return m.Next() ? m.GroupCount() : 0; }));
+    return Num(FirstOf<false>(a, 2, [](const TMatcher* m) { return m ? m->GroupCount() : 0; }));
   });
 }
 

@@ -18,9 +18,10 @@ TStrList* NewRegexResultList();
 
 void RegisterRegexLib(TFunctionTable& table);
 
-// Unit tests: how searches run. Usual: short ones first on the run's
-// thread, within a match limit, the rest on a worker; OnWorker: all on a
-// worker; LimitOfOne: all first on the run's thread within a match limit
-// of one, so that most run again on a worker.
-enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne };
+// Unit tests: how searches run. Usual: first on the run's thread within a
+// trial's bounds, on a worker from the first call the trial cannot settle;
+// OnWorker: all on a worker; LimitOfOne: trials with a match limit of one
+// at each start, so that most move to a worker part of the way; FewStarts:
+// trials whose every call may try one to five starts only.
+enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne, FewStarts };
 void SetRegexSearchForTests(TRegexSearchForTests way);

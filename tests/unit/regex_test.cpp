@@ -308,7 +308,7 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
     ++cases;
     const QStringList want = ReferenceAnswers(pattern, subject, flags);
     for (const auto way : {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
-                           TRegexSearchForTests::LimitOfOne}) {
+                           TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::FewStarts}) {
       SetRegexSearchForTests(way);
       const QStringList got = Answers(*this, pattern, subject, flags);
       if (got != want) {
