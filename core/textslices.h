@@ -5,7 +5,9 @@
 // compares as it does inside the whole text; lone surrogates are cut as any
 // other code unit.
 
+#include <QString>
 #include <QStringView>
+#include <algorithm>
 
 #include "core/interrupt.h"
 
@@ -41,3 +43,42 @@ bool ForEachSliceUnlessStopped(QStringView s, qsizetype size, F f) {
   }
   return true;
 }
+
+// Appends texts to one text a slice at a time, asking for a run's stop
+// after every slice of code units copied, so that no copy of a long text
+// (nor of many short ones) keeps a stop waiting; one that is not
+// `stoppable` only appends. Reserve the whole first: growing the text
+// would copy all of it in one go.
+class TSlicedAppend {
+public:
+  static constexpr qsizetype kSlice = qsizetype(1) << 20;
+
+  explicit TSlicedAppend(QString& out, bool stoppable = true) : FOut(out), FStoppable(stoppable) {}
+
+  // False after a stop, and ever after.
+  bool operator()(QStringView s) {
+    if (!FStoppable) {
+      FOut.append(s);
+      return true;
+    }
+    for (;;) {
+      if (FLeft <= 0) {
+        if (FStopped || CutShortByStop()) return !(FStopped = true);
+        FLeft = kSlice;
+      }
+      const qsizetype n = std::min(s.size(), FLeft);
+      FOut.append(s.first(n));
+      // A piece counts for a 4096th of a slice at least, so that many short
+      // ones ask too.
+      FLeft -= std::max(n, kSlice / 4096);
+      s = s.sliced(n);
+      if (s.isEmpty()) return true;
+    }
+  }
+
+private:
+  QString& FOut;
+  const bool FStoppable;
+  qsizetype FLeft = kSlice;
+  bool FStopped = false;
+};

@@ -10,6 +10,7 @@
 #include "core/interrupt.h"
 #include "core/names.h"
 #include "core/numtext.h"
+#include "core/textslices.h"
 
 std::int32_t TUtils::StringCode(QStringView s) {
   std::uint32_t sum = 0;
@@ -127,19 +128,21 @@ std::optional<QString> Terminated(const char16_t* d, qsizetype size, qint64 lone
   const bool open = OpenAtEnd(d, size);
   QString out;
   out.reserve(size + lone + (open ? 2 : 0));
+  // A long line goes in slices too: the last line is the whole text when
+  // it holds no break.
+  TSlicedAppend append(out, stoppable);
+  const QStringView crlf = u"\r\n";
   qsizetype start = 0;
   for (qsizetype i = 0; i < size;) {
     if (stoppable && i > 0 && CutShortByStop()) return std::nullopt;
     for (const qsizetype end = std::min(size, i + kLineSlice); i < end; ++i) {
       if (d[i] != u'\r' && d[i] != u'\n') continue;
-      out.append(QStringView(d + start, i - start));
-      out.append(QLatin1String("\r\n"));
+      if (!append(QStringView(d + start, i - start)) || !append(crlf)) return std::nullopt;
       if (d[i] == u'\r' && i + 1 < size && d[i + 1] == u'\n') ++i;
       start = i + 1;
     }
   }
-  out.append(QStringView(d + start, size - start));
-  if (open) out.append(QLatin1String("\r\n"));
+  if (!append(QStringView(d + start, size - start)) || (open && !append(crlf))) return std::nullopt;
   return out;
 }
 

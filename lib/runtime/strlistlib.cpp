@@ -15,6 +15,7 @@
 #include "core/names.h"
 #include "core/numtext.h"
 #include "core/registry.h"
+#include "core/textslices.h"
 #include "core/utils.h"
 #include "lib/runtime/ioutilslib.h"
 
@@ -330,16 +331,20 @@ void TStrList::SetValueAt(int i, const QString& value) {
 
 QString TStrList::Text() const {
   QString r;
-  JoinItems(r, nullptr);
+  JoinItems(r, false);
   return r;
 }
 
-bool TStrList::JoinItems(QString& r, TStopPoll* stop) const {
-  for (int i = 0; i < Count(); ++i) {
-    if (stop && (*stop)()) return false;
-    r += FItems.at(i);
-    if (i + 1 < Count() || TrailingLineBreak) r += LineBreak;
-  }
+bool TStrList::JoinItems(QString& r, bool stoppable) const {
+  const auto broken = [&](int i) { return i + 1 < Count() || TrailingLineBreak; };
+  qsizetype total = 0;
+  for (int i = 0; i < Count(); ++i) total += FItems.at(i).size() + (broken(i) ? LineBreak.size() : 0);
+  // Reserved whole, so that no growth copies all made so far; a stoppable
+  // join copies in slices, the longest item as well.
+  r.reserve(total);
+  TSlicedAppend append(r, stoppable);
+  for (int i = 0; i < Count(); ++i)
+    if (!append(FItems.at(i)) || (broken(i) && !append(LineBreak))) return false;
   return true;
 }
 
@@ -551,8 +556,7 @@ void TStrList::SetDelimitedText(QStringView text, QChar delimiter, QChar quote, 
 
 std::optional<QByteArray> TStrList::SaveToBytes(TTextEncoding enc) const {
   QString text;
-  TStopPoll stop(4096);
-  if (!JoinItems(text, &stop)) return std::nullopt;
+  if (!JoinItems(text, true)) return std::nullopt;
   QByteArray bytes = WriteBOM ? EncodingPreamble(enc) : QByteArray();
   if (!AppendEncodedUnlessStopped(bytes, text, enc)) return std::nullopt;
   return bytes;

@@ -105,8 +105,9 @@ private:
   void Grow();
   bool SortItems(QStringList& items) const;  // false when stopped, `items` untouched
   class TLoad;  // the adds of a load
-  // Appends the line text form to r; false when `stop` said yes.
-  bool JoinItems(QString& r, TStopPoll* stop) const;
+  // The line text form, into an empty r; false when stoppable and the run
+  // is being stopped.
+  bool JoinItems(QString& r, bool stoppable) const;
 
   QStringList FItems;
   int FCapacity = 0;

@@ -425,6 +425,43 @@ took=$(tr -cd 0-9 <"$scratch/TERM-phase_wide/took")
 # The saved file is the first call's, whole.
 [ "$(stat -c %s "$scratch/HUP-phase_save/saved.txt" 2>/dev/null)" = $((3 + 4194304 * 6)) ] ||
   report "savetext\$ cut short: saved.txt is not the first call's" "$scratch/HUP-phase_save/err"
+# One line of 2^26 characters (192 MB as UTF-8) saved whole, by savetext$
+# and from a string list: the save copies the line (with the line end it
+# adds) into a text of its own, which a stop must cut short as well. The
+# signal comes once that copy is under way (the runner's memory has grown
+# by 16 MB since the program was ready) and must end the run within a
+# quarter of the time one such copy takes, beside the time a process of
+# that size takes to end; the file keeps its old text, or is the save's
+# whole.
+wide='a$ = mulstring$(mulstring$(chr$(8364), 8192), 8192)
+x = file_writealltext("saved.txt", "old")
+t = now()
+c$ = a$ + "x"
+x = file_writealltext("copy-ms", str$(int((now() - t) * 86400000)))
+c$ = ""'
+printf '%s\n' "$wide" "$ready" 'b$ = savetext$("saved.txt", "utf-8", a$)' 'pause(600000)' >"$scratch/save_line.bas"
+printf '%s\n' "$wide" 'l# = strings#()' 'x = strings_add(l#, a$)' 'a$ = ""' "$ready" \
+  'x = strings_savetofile(l#, "saved.txt", "utf-8")' 'pause(600000)' >"$scratch/save_list.bas"
+rss_kb() { awk '/^VmRSS/ { print $2 }' "/proc/$pid/status" 2>/dev/null || echo 0; }
+rss_grown() {
+  local base=$(rss_kb) t0=$(date +%s%N)
+  while kill -0 "$pid" 2>/dev/null && [ $(( $(rss_kb) - base )) -lt 16384 ] &&
+        [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 60000 ]; do
+    sleep 0.005
+  done
+}
+for prog in save_line save_list; do
+  dir=$scratch/TERM-$prog
+  signal_when_ready TERM $prog rss_grown 60000
+  copy=$(tr -cd 0-9 <"$dir/copy-ms" 2>/dev/null)
+  size=$(stat -c %s "$dir/saved.txt" 2>/dev/null)
+  left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e copy-ms -e saved.txt)
+  if [ "$status" -ne 143 ] || { [ "$size" != 6 ] && [ "$size" != $((3 + 67108864 * 3 + 2)) ]; } || [ -n "$left" ]; then
+    report "TERM during $prog.bas: exit $status, saved.txt of $size bytes, left [$left]" "$dir/out" "$dir/err"
+  fi
+  [ $(( (ms - 200) * 4 )) -lt "${copy:-0}" ] ||
+    report "TERM during $prog.bas: ended $ms ms after the signal, one copy of the line takes ${copy:-?} ms"
+done
 # A few slices of the 4194304 lines printed at most.
 printed=$(grep -c '^printed' "$scratch/TERM-phase_print/out")
 [ "$printed" -gt 0 ] && [ "$printed" -lt 1048576 ] ||
