@@ -6,8 +6,11 @@
 // holds (the work owns copies of everything it reads), and its answer is
 // dropped.
 //
-// Workers are kept for the next call; handing a call over and back costs
-// about a microsecond while calls follow one another closely.
+// Workers are kept for the next call. Handing a call over and back costs
+// about a microsecond where both threads have a CPU of their own and calls
+// follow one another closely (each side then spins for the other a
+// little), and a wake-up of each side otherwise: some microseconds on one
+// CPU, more where a sleeping CPU must wake.
 
 #include <atomic>
 #include <functional>
