@@ -11,7 +11,8 @@
    and how each side's time grows with ten times the work.
 4. Every bench/data/*.bas beside the same work in Python (*.py): texts,
    data formats and the network, each at its usual size and at four times
-   it (BENCH_SCALE=4), and how each side's time grows.
+   it (BENCH_SCALE=4), and how each side's time grows; then the searches
+   that may hand a call to another thread again on one usable CPU.
 
 Each program shows two figures, each against the peer's matching one:
 "whole", the whole process from exec to exit, and "run", the work itself,
@@ -227,14 +228,15 @@ def table(rows, peers, run_of):
         print(line)
 
 
-def bench(programs, tovik_args, peers, env=None):
+def bench(programs, tovik_args, peers, env=None, prefix=()):
+    """prefix: a command every side runs under (taskset)."""
     rows = []
     for bas in programs:
-        cmds = {"tovik": [str(runner), *tovik_args, str(bas)]}
+        cmds = {"tovik": [*prefix, str(runner), *tovik_args, str(bas)]}
         for name, ext, exe in peers:
             src = bas.with_suffix(ext)
             if exe and src.exists():
-                cmds[name] = [exe, str(src)]
+                cmds[name] = [*prefix, exe, str(src)]
         rows.append((bas.stem, run_rounds(cmds, env, label=bas.name)))
     return rows
 
@@ -301,5 +303,20 @@ print("four times the work: run at x4 against x1 (medians)")
 for (name, small), (_, big) in zip(data[1], data[4]):
     print(f"{name}: " + ", ".join(
         f"{k} {ratio(median(spans(big[k])), median(spans(small[k]))):.1f}x time" for k in small if k in big))
+
+# Searches that may hand a call to another thread, on one usable CPU, where
+# the two threads cannot overlap (a small virtual machine, a container, a CI
+# runner): both sides under the same taskset.
+taskset = shutil.which("taskset")
+one_cpu_programs = [here / "data" / f"{name}.bas" for name in ("regex_loop", "regex_backtrack")]
+if taskset and hasattr(os, "sched_getaffinity"):
+    cpu = str(min(os.sched_getaffinity(0)))
+    print()
+    print(f"bench/data/* on one usable CPU (taskset -c {cpu}): run is what each program reports")
+    one_env = dict(os.environ, PYTHONPATH=str(here / "gui"))
+    table(bench(one_cpu_programs, [], [("python", ".py", python)], one_env, (taskset, "-c", cpu)), ["python"],
+          reported_span)
+else:
+    print("taskset is not installed: the one-CPU rows are left out")
 
 finish("run.py")
