@@ -29,16 +29,23 @@ struct ERegexFail {
 // steps (a match limit) and the trial so many starts in all, counted
 // across its calls (each call's own scans count as one start). PCRE2
 // counts the limit afresh at every start, and between two counts it may
-// scan the rest of the subject, so a start costs up to limit x length
-// steps. The trial finds what one plain PCRE2 call from the previous
-// match's end finds, since it tries the same starts in the same order; the
-// first call it cannot settle (a start reached the limit, or the starts it
-// could try hold no match) runs again, whole, on a worker that a stop can
-// leave behind, and the rest of the search with it. Over a short subject
-// the trial may try every start four times over, so the whole search stays
-// on the run's thread unless a start takes more than its limit.
+// read the rest of the subject (a pattern that repeats nothing, about its
+// own length), so a start costs up to limit x that reach. The trial finds
+// what one plain PCRE2 call from the previous match's end finds, since it
+// tries the same starts in the same order; the first call it cannot
+// settle (a start reached the limit, or the starts it could try hold no
+// match) runs again, whole, on a worker that a stop can leave behind, and
+// the rest of the search with it. Over a short subject, or with a pattern
+// that repeats nothing, the trial may try every start four times over (and
+// one call each once), so the whole search stays on the run's thread
+// unless a start takes more than its limit.
 constexpr double kTrialSteps = 8e7;
 constexpr double kLeastTrialLimit = 3;
+// The share of it one call may spend, which a call that the trial cannot
+// settle wastes.
+constexpr double kCallShare = 4;
+// How far past its last start a trial looks for a pattern's required unit.
+constexpr PCRE2_SIZE kRequiredNear = 4096;
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
 // repeated about a thousand times) runs again on one that grows to this,
 // reserved, not committed, as it is used.
@@ -47,20 +54,6 @@ constexpr std::size_t kJitStackMost = std::size_t(1) << 30;
 
 TRegexSearchForTests gSearchForTests = TRegexSearchForTests::Usual;
 
-class TCode {
-public:
-  explicit TCode(pcre2_code* code) : FCode(code) {}
-  ~TCode() { pcre2_code_free(FCode); }
-  TCode(const TCode&) = delete;
-  TCode& operator=(const TCode&) = delete;
-  pcre2_code* get() const { return FCode; }
-
-private:
-  pcre2_code* FCode;
-};
-
-// Shared with a worker, which may outlive the call that compiled it.
-using TCodePtr = std::shared_ptr<const TCode>;
 
 QString ErrorText(int code) {
   PCRE2_UCHAR buf[256];
@@ -106,37 +99,109 @@ QString Matchable(const QString& text) {
   return out.isNull() ? text : out;
 }
 
-// Compiles a pattern with the fixed settings (UTF-16, any line break ends a
-// line) and the given options. Recent patterns are kept compiled. The run's
-// thread only.
+// Compiles a matchable pattern with the fixed settings (UTF-16, any line
+// break ends a line) and the given options.
+pcre2_code* CompileCode(const QString& matchable, std::uint32_t options) {
+  static pcre2_compile_context* context = [] {
+    pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
+    pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
+    return c;
+  }();
+  int error = 0;
+  PCRE2_SIZE offset = 0;
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(matchable.utf16()), PCRE2_SIZE(matchable.size()),
+                                   options, &error, &offset, context);
+  if (!code)
+    throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
+                         .arg(qulonglong(offset))
+                         .arg(ErrorText(error))};
+  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
+  return code;
+}
+
+// A compiled pattern, with what a trial needs to know of what a start may
+// cost.
+class TCode {
+public:
+  TCode(const QString& pattern, std::uint32_t options)
+      : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
+        FReach(Reach(pattern)) {
+    std::uint32_t type = 0, unit = 0;
+    pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODETYPE, &type);
+    pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODEUNIT, &unit);
+    if (type != 0 && unit != 0 && unit < 0x10000) {
+      FRequired = char16_t(unit);
+      const QChar c(FRequired);
+      FRequiredTwin = (c.isUpper() ? c.toLower() : c.toUpper()).unicode();
+    }
+  }
+  ~TCode() {
+    pcre2_code_free(FCode);
+    pcre2_code_free(FBounded);
+  }
+  TCode(const TCode&) = delete;
+  TCode& operator=(const TCode&) = delete;
+  pcre2_code* get() const { return FCode; }
+  // The same pattern compiled to take an offset limit, for a call that may
+  // try some starts only; compiled so, the JIT's code runs slower (a third
+  // at times), so every other call takes the other. Made at its first use,
+  // on the run's thread: a worker never asks for it.
+  pcre2_code* Bounded() const {
+    if (!FBounded) FBounded = CompileCode(FMatchable, FOptions | PCRE2_USE_OFFSET_LIMIT);
+    return FBounded;
+  }
+  // The code units one start may read: for a pattern that repeats nothing
+  // about twice its length, else (0) the rest of the subject.
+  qsizetype StartReach() const { return FReach; }
+  // A literal code unit that every match holds after its first, which the
+  // JIT looks for before it tries a start, to the end of the subject where
+  // there is none (0: no such unit); and its other case.
+  char16_t Required() const { return FRequired; }
+  char16_t RequiredTwin() const { return FRequiredTwin; }
+
+private:
+  // Read from the pattern's text, erring towards "repeats": a quantifier,
+  // a grapheme cluster (\X), a subroutine call or recursion anywhere, even
+  // escaped or in a class.
+  static qsizetype Reach(QStringView pattern) {
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+      const QChar c = pattern[i], d = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
+      if (c == u'*' || c == u'+' || c == u'{') return 0;
+      if (c == u'\\' && (d == u'X' || d == u'g')) return 0;
+      if (c == u'(' && d == u'?' && i + 2 < pattern.size()) {
+        const QChar e = pattern[i + 2];
+        if (e == u'R' || e == u'&' || e == u'P' || e == u'+' || e == u'-' || e.isDigit()) return 0;
+      }
+    }
+    return 2 * pattern.size() + 16;
+  }
+
+  const QString FMatchable;
+  const std::uint32_t FOptions;
+  pcre2_code* const FCode;
+  mutable pcre2_code* FBounded = nullptr;
+  const qsizetype FReach;
+  char16_t FRequired = 0;
+  char16_t FRequiredTwin = 0;
+};
+
+// Shared with a worker, which may outlive the call that compiled it.
+using TCodePtr = std::shared_ptr<const TCode>;
+
+// Compiles a pattern with the given options (flags). Recent patterns are
+// kept compiled. The run's thread only.
 TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
   static QHash<QString, TCodePtr> cache[16];
   QHash<QString, TCodePtr>& slot = cache[options & 15];
   if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
-
-  static pcre2_compile_context* context = [] {
-    pcre2_compile_context* c = pcre2_compile_context_create(nullptr);
-    pcre2_set_newline(c, PCRE2_NEWLINE_ANY);
-    return c;
-  }();
-  std::uint32_t pcreOptions = PCRE2_UTF | PCRE2_USE_OFFSET_LIMIT;  // trials bound their starts
+  std::uint32_t pcreOptions = PCRE2_UTF;
   if (options & 1) pcreOptions |= PCRE2_CASELESS;
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
   if (options & 4) pcreOptions |= PCRE2_DOTALL;
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
-  int error = 0;
-  PCRE2_SIZE offset = 0;
-  const QString matchable = Matchable(pattern);
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(matchable.utf16()),
-                                   PCRE2_SIZE(matchable.size()), pcreOptions, &error, &offset, context);
-  if (!code)
-    throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
-                         .arg(qulonglong(offset))
-                         .arg(ErrorText(error))};
-  pcre2_jit_compile(code, PCRE2_JIT_COMPLETE);  // the interpreter serves when JIT is unavailable
-  auto compiled = std::make_shared<const TCode>(code);
+  auto compiled = std::make_shared<const TCode>(pattern, pcreOptions);
   if (slot.size() >= 64) slot.clear();
   slot.insert(pattern, compiled);
   return compiled;
@@ -159,6 +224,7 @@ struct TSearchState {
 struct TTrial {
   std::uint32_t limit;
   PCRE2_SIZE starts;
+  PCRE2_SIZE callStarts;  // in one call
 };
 
 enum class TFound { Match, None, Undecided };
@@ -174,6 +240,7 @@ public:
     FContext = kept.get();
     if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
     pcre2_set_match_limit(FContext, matchLimit ? matchLimit : DefaultMatchLimit());
+    pcre2_set_offset_limit(FContext, PCRE2_UNSET);
   }
   ~TMatchContext() {
     if (!FStack) return;
@@ -184,7 +251,9 @@ public:
   TMatchContext& operator=(const TMatchContext&) = delete;
   pcre2_match_context* get() const { return FContext; }
   // The last start a call may try; PCRE2_UNSET for any.
-  void SetLastStart(PCRE2_SIZE at) { pcre2_set_offset_limit(FContext, at); }
+  void SetLastStart(PCRE2_SIZE at) {
+    if (at != FLastStart) pcre2_set_offset_limit(FContext, FLastStart = at);
+  }
   // False when the stack is there already or cannot be had.
   bool GrowStack() {
     if (FStack) return false;
@@ -206,6 +275,7 @@ private:
 
   pcre2_match_context* FContext;
   pcre2_jit_stack* FStack = nullptr;
+  PCRE2_SIZE FLastStart = PCRE2_UNSET;
 };
 
 // A search over a subject: each match in turn, as one plain PCRE2 call
@@ -288,12 +358,14 @@ private:
   // One PCRE2 call from the offset, trying starts up to `lastStart`; again
   // on a larger JIT stack when the default one ran out.
   int Call(PCRE2_SIZE lastStart) {
+    const bool bounded = lastStart != PCRE2_UNSET;
+    pcre2_code* const code = bounded ? FState.code->Bounded() : FState.code->get();
     FContext.SetLastStart(lastStart);
     // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
     const std::uint32_t options = FState.options | FState.retry | PCRE2_NO_UTF_CHECK;
     for (;;) {
-      const int rc = pcre2_match(FState.code->get(), FText, PCRE2_SIZE(FState.matchable.size()), FState.offset,
-                                 options, FData, FContext.get());
+      const int rc = pcre2_match(code, FText, PCRE2_SIZE(FState.matchable.size()), FState.offset, options, FData,
+                                 FContext.get());
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
       return rc;
     }
@@ -303,7 +375,7 @@ private:
   // bounds is unknown.
   std::optional<int> TryCall(PCRE2_SIZE len) {
     if (FTried + 1 >= FTrial->starts) return std::nullopt;
-    PCRE2_SIZE window = FTrial->starts - FTried - 1;
+    PCRE2_SIZE window = std::min(FTrial->starts - FTried - 1, FTrial->callStarts);
     if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + FState.offset % 5;
     // A call from the offset tries starts up to the offset limit, which the
     // JIT takes for one more start where it parts a CR LF or a surrogate
@@ -311,12 +383,29 @@ private:
     PCRE2_SIZE last = FState.offset + window - 1;
     const bool toEnd = last >= len || FState.retry;  // a retry is anchored: one start
     if (!toEnd && last > FState.offset && PartsPair(last)) --last;
+    // Where the required unit is far, the JIT would look for it that far,
+    // and a worker would look again.
+    if (!toEnd && !RequiredNear(last + kRequiredNear)) return std::nullopt;
     const int rc = Call(toEnd ? PCRE2_UNSET : last);
     if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
     if (rc == PCRE2_ERROR_NOMATCH && !toEnd) return std::nullopt;
     const PCRE2_SIZE starts = rc >= 0 ? pcre2_get_startchar(FData) - FState.offset + 1 : FState.retry ? 1 : window;
     FTried += 1 + starts;
     return rc;
+  }
+
+  // Whether the pattern's required unit, in either case, lies between the
+  // offset and `to` (or it has none).
+  bool RequiredNear(PCRE2_SIZE to) const {
+    const char16_t r = FState.code->Required(), twin = FState.code->RequiredTwin();
+    if (!r) return true;
+    const QStringView text = FState.matchable;
+    const qsizetype from = qsizetype(FState.offset), end = qsizetype(std::min<PCRE2_SIZE>(to, text.size()));
+    // Mostly it is a few units on: looked for there one by one first.
+    for (qsizetype i = from, first = std::min(end, from + 32); i < first; ++i)
+      if (text[i] == r || text[i] == twin) return true;
+    const QStringView rest = text.sliced(std::min(end, from + 32)).first(std::max<qsizetype>(0, end - from - 32));
+    return rest.contains(QChar(r)) || (twin != r && rest.contains(QChar(twin)));
   }
 
   // Whether `at` lies inside a CR LF or a surrogate pair.
@@ -342,15 +431,17 @@ private:
 
 // What a trial over `length` code units may spend; none when a search goes
 // straight to a worker.
-std::optional<TTrial> TrialFor(qsizetype length) {
+std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
   if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
   const double n = double(std::max<qsizetype>(length, 16));
+  const double reach = code.StartReach() ? std::min(n, double(code.StartReach())) : n;
   const double limit = gSearchForTests == TRegexSearchForTests::LimitOfOne
                            ? 1
-                           : std::clamp(kTrialSteps / (4 * n * n), kLeastTrialLimit, 1e7);
-  const double starts = gSearchForTests == TRegexSearchForTests::FewStarts ? 1e18 : kTrialSteps / (limit * n);
+                           : std::clamp(kTrialSteps / (4 * n * reach), kLeastTrialLimit, 1e7);
+  const double starts =
+      gSearchForTests == TRegexSearchForTests::FewStarts ? 1e18 : kTrialSteps / (limit * reach);
   if (starts < 2) return std::nullopt;
-  return TTrial{std::uint32_t(limit), PCRE2_SIZE(starts)};
+  return TTrial{std::uint32_t(limit), PCRE2_SIZE(starts), PCRE2_SIZE(starts / kCallShare) + 1};
 }
 
 // Runs a collector (below) over the matches of a pattern in a subject.
@@ -362,7 +453,7 @@ auto Search(const QString& pattern, const QString& subject, bool hasFlags, doubl
   using R = decltype(std::move(collector).Finish(subject));
   TSearchState state{Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0), subject, Matchable(subject),
                      hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY)};
-  if (const std::optional<TTrial> trial = TrialFor(subject.size())) {
+  if (const std::optional<TTrial> trial = TrialFor(subject.size(), *state.code)) {
     TMatcher m(std::move(state), trial, nullptr);
     for (;;) {
       const TFound found = m.Next();
