@@ -435,13 +435,16 @@ std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
   if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
   const double n = double(std::max<qsizetype>(length, 16));
   const double reach = code.StartReach() ? std::min(n, double(code.StartReach())) : n;
-  const double limit = gSearchForTests == TRegexSearchForTests::LimitOfOne
-                           ? 1
-                           : std::clamp(kTrialSteps / (4 * n * reach), kLeastTrialLimit, 1e7);
-  const double starts =
-      gSearchForTests == TRegexSearchForTests::FewStarts ? 1e18 : kTrialSteps / (limit * reach);
+  const double limit = kTrialSteps / (4 * n * reach);
+  const auto all = PCRE2_SIZE(length) + 1;  // the starts of a subject, its end included
+  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 4 * all, all};
+  if (gSearchForTests == TRegexSearchForTests::FewStarts)
+    return TTrial{std::uint32_t(std::clamp(limit, kLeastTrialLimit, 1e7)), PCRE2_SIZE(1) << 62, all};
+  // Where the limit allows it, every start four times over, each call all.
+  if (limit >= kLeastTrialLimit) return TTrial{std::uint32_t(std::min(limit, 1e7)), 4 * all, all};
+  const double starts = kTrialSteps / (kLeastTrialLimit * reach);
   if (starts < 2) return std::nullopt;
-  return TTrial{std::uint32_t(limit), PCRE2_SIZE(starts), PCRE2_SIZE(starts / kCallShare) + 1};
+  return TTrial{std::uint32_t(kLeastTrialLimit), PCRE2_SIZE(starts), PCRE2_SIZE(starts / kCallShare) + 1};
 }
 
 // Runs a collector (below) over the matches of a pattern in a subject.
