@@ -126,7 +126,9 @@ public:
   TCode(const QString& pattern, std::uint32_t options)
       : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
         FReach(Reach(pattern)) {
-    std::uint32_t type = 0, unit = 0;
+    std::uint32_t type = 0, unit = 0, all = 0;
+    pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &all);
+    FAnchored = (all & PCRE2_ANCHORED) != 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODETYPE, &type);
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODEUNIT, &unit);
     if (type != 0 && unit != 0 && unit < 0x10000) {
@@ -158,6 +160,8 @@ public:
   // there is none (0: no such unit); and its other case.
   char16_t Required() const { return FRequired; }
   char16_t RequiredTwin() const { return FRequiredTwin; }
+  // Whether every call tries its offset only.
+  bool Anchored() const { return FAnchored; }
 
 private:
   // Read from the pattern's text, erring towards "repeats": a quantifier,
@@ -183,6 +187,7 @@ private:
   const qsizetype FReach;
   char16_t FRequired = 0;
   char16_t FRequiredTwin = 0;
+  bool FAnchored = false;
 };
 
 // Shared with a worker, which may outlive the call that compiled it.
@@ -290,7 +295,9 @@ public:
         FTrial(trial),
         FAbandoned(abandoned),
         FContext(trial ? trial->limit : 0),
-        FData(pcre2_match_data_create_from_pattern(FState.code->get(), nullptr)) {
+        FData(pcre2_match_data_create_from_pattern(FState.code->get(), nullptr)),
+        FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr),
+        FAnchored(FState.code->Anchored()) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatcher() { pcre2_match_data_free(FData); }
@@ -320,7 +327,7 @@ public:
       }
       if (rc < 0) throw ERegexFail{ErrorText(rc)};
       FGroups = rc;
-      const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
+      const PCRE2_SIZE* ov = FOvector;
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
       FState.retry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
@@ -340,7 +347,7 @@ public:
   // A group's text; empty when it took no part or does not exist.
   QString Group(int i) const {
     if (i < 0 || i >= FGroups) return QString();
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(FData);
+    const PCRE2_SIZE* ov = FOvector;
     if (ov[2 * i] == PCRE2_UNSET) return QString();
     return FState.subject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
   }
@@ -381,7 +388,9 @@ private:
     // JIT takes for one more start where it parts a CR LF or a surrogate
     // pair: it is moved back off the pair, never on.
     PCRE2_SIZE last = FState.offset + window - 1;
-    const bool toEnd = last >= len || FState.retry;  // a retry is anchored: one start
+    // An anchored call (a retry too) tries the offset only.
+    const bool oneStart = FState.retry || FAnchored;
+    const bool toEnd = last >= len || oneStart;
     if (!toEnd && last > FState.offset && PartsPair(last)) --last;
     // Where the required unit is far, the JIT would look for it that far,
     // and a worker would look again.
@@ -389,7 +398,9 @@ private:
     const int rc = Call(toEnd ? PCRE2_UNSET : last);
     if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
     if (rc == PCRE2_ERROR_NOMATCH && !toEnd) return std::nullopt;
-    const PCRE2_SIZE starts = rc >= 0 ? pcre2_get_startchar(FData) - FState.offset + 1 : FState.retry ? 1 : window;
+    // A match starts where it was tried (no \K may move it before that).
+    const PCRE2_SIZE starts =
+        oneStart ? 1 : rc >= 0 ? FOvector[0] - FState.offset + 1 : window;
     FTried += 1 + starts;
     return rc;
   }
@@ -423,6 +434,8 @@ private:
   const std::atomic<bool>* FAbandoned;
   TMatchContext FContext;
   pcre2_match_data* FData;
+  const PCRE2_SIZE* FOvector;  // FData's
+  const bool FAnchored;
   PCRE2_SIZE FTried = 0;  // starts a trial spent, as counted above
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
@@ -444,7 +457,11 @@ std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
   if (limit >= kLeastTrialLimit) return TTrial{std::uint32_t(std::min(limit, 1e7)), 4 * all, all};
   const double starts = kTrialSteps / (kLeastTrialLimit * reach);
   if (starts < 2) return std::nullopt;
-  return TTrial{std::uint32_t(kLeastTrialLimit), PCRE2_SIZE(starts), PCRE2_SIZE(starts / kCallShare) + 1};
+  // Where a start may read the rest of the subject, the first starts cost
+  // the most: a call that the trial cannot settle tries a 64th of them at
+  // most, which one search tries too, so that it wastes little of one.
+  const double callStarts = std::min(starts / kCallShare, code.StartReach() ? starts : n / 64);
+  return TTrial{std::uint32_t(kLeastTrialLimit), PCRE2_SIZE(starts), PCRE2_SIZE(callStarts) + 1};
 }
 
 // Runs a collector (below) over the matches of a pattern in a subject.
