@@ -73,17 +73,14 @@ QString ErrorText(int code) {
 QString Matchable(const QString& text) {
   const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
-  // Most texts hold no surrogate: a branch-free look settles that quickly.
-  // In 16-bit lanes, v is 0 for a surrogate only, and (v - 1) & ~v then
-  // has its top bit set.
+  // Most texts hold no surrogate: a branch-free look settles that quickly,
+  // a comparison of eight units at a time where each stays 16 bits wide.
   qsizetype from = 0;
   for (; from < n; from += 256) {
     std::uint16_t any = 0;
-    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i) {
-      const auto v = std::uint16_t((units[i] & 0xF800) ^ 0xD800);
-      any |= std::uint16_t(std::uint16_t(v - 1) & std::uint16_t(~v));
-    }
-    if (any & 0x8000) break;
+    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i)
+      any |= std::uint16_t(-std::uint16_t((units[i] & 0xF800) == 0xD800));
+    if (any) break;
   }
   QString out;
   for (qsizetype i = from; i < n; ++i) {
