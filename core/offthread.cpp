@@ -9,6 +9,7 @@
 #include <vector>
 
 #ifdef __linux__
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #endif
@@ -18,56 +19,7 @@
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
-
-inline void Relax() {
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
-
-// How long one side of a hand-over spins before it sleeps. A spin saves
-// the other side's wake-up of a sleeper (some microseconds to tens) only
-// where that side runs meanwhile on a CPU of its own and answers soon, so
-// a side spins only where the process has two CPUs to use, and for about
-// as long as its last wait took: not at all once a wait outlasted `most`
-// (long calls, or another process keeping the other side off its CPU).
-class TSpin {
-public:
-  explicit TSpin(std::chrono::microseconds most) : FMost(most) {}
-
-  // Spins until `ready` for the span learnt; true when ready. The caller
-  // then sleeps until ready and tells Learn how long it waited in all.
-  template <class F>
-  bool Until(F ready) const {
-    const auto span = std::chrono::nanoseconds(FSpanNs.load(std::memory_order_relaxed));
-    if (span.count() == 0) return ready();
-    const TClock::time_point end = TClock::now() + span;
-    for (unsigned i = 0;; ++i) {
-      if (ready()) return true;
-      if ((i & 63) == 63 && TClock::now() >= end) return ready();
-      Relax();
-    }
-  }
-
-  void Learn(TClock::duration waited) {
-    static const bool twoCpus = UsableCpus() > 1;
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(waited);
-    const bool pays = twoCpus && ns < FMost;
-    FSpanNs.store(pays ? std::min<std::int64_t>(2 * ns.count() + 1000, FMost.count()) : 0,
-                  std::memory_order_relaxed);
-  }
-
-private:
-  const std::chrono::nanoseconds FMost;
-  std::atomic<std::int64_t> FSpanNs{0};
-};
-
-// The waiting side spins for an answer, a worker for its next call.
-TSpin gAnswerSpin(std::chrono::microseconds(50));
-TSpin gWorkSpin(std::chrono::microseconds(50));
 
 struct TJob {
   std::function<void(const std::atomic<bool>&)> work;
@@ -85,6 +37,12 @@ public:
   }
 
   void Post(std::shared_ptr<TJob> job) {
+    // The waiter hands its own CPU over, as it sleeps till the answer: the
+    // call runs there at once, rather than wait for another CPU to wake
+    // (tens of microseconds) or for a busy process there to make room, while
+    // the waiter's CPU stands idle. Neither side spins: where one spins, the
+    // other cannot run on its CPU.
+    Place(CurrentCpu());
     {
       std::lock_guard<std::mutex> g(FLock);
       FJob = std::move(job);
@@ -96,19 +54,11 @@ public:
   // True once the job is done; false when a stop came first, and the
   // worker is left to it.
   bool Wait(TJob& job) {
-    const TClock::time_point began = TClock::now();
     const auto done = [&] { return job.done.load(std::memory_order_acquire); };
-    if (gAnswerSpin.Until(done)) {
-      gAnswerSpin.Learn(TClock::now() - began);
-      return true;
-    }
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(FLock);
-        if (FDone.wait_for(lock, kWaitSlice, done)) {
-          gAnswerSpin.Learn(TClock::now() - began);
-          return true;
-        }
+        if (FDone.wait_for(lock, kWaitSlice, done)) return true;
       }
       if (!CutShortByStop()) continue;
       std::lock_guard<std::mutex> g(FLock);
@@ -125,17 +75,13 @@ private:
     FThreadId.store(gettid());
 #endif
     for (;;) {
-      const TClock::time_point idle = TClock::now();
-      const auto posted = [&] { return FPosted.load(std::memory_order_acquire); };
-      gWorkSpin.Until(posted);
       std::shared_ptr<TJob> job;
       {
         std::unique_lock<std::mutex> lock(FLock);
-        FWake.wait(lock, posted);
+        FWake.wait(lock, [&] { return FPosted.load(std::memory_order_relaxed); });
         FPosted.store(false, std::memory_order_relaxed);
         job = std::move(FJob);
       }
-      gWorkSpin.Learn(TClock::now() - idle);
       try {
         job->work(job->abandoned);
       } catch (...) {
@@ -154,8 +100,36 @@ private:
     delete this;
   }
 
+  static int CurrentCpu() {
+#ifdef __linux__
+    static const bool several = UsableCpus() > 1;
+    return several ? sched_getcpu() : -1;
+#else
+    return -1;
+#endif
+  }
+
+  // Keeps the worker to one CPU, or (-1) lets it run on any the process may.
+  void Place(int cpu) {
+#ifdef __linux__
+    const int tid = FThreadId.load();
+    if (cpu == FPlaced || tid == 0) return;
+    static const cpu_set_t anywhere = [] {
+      cpu_set_t set;
+      CPU_ZERO(&set);
+      sched_getaffinity(0, sizeof set, &set);
+      return set;
+    }();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (cpu >= 0) CPU_SET(cpu, &one);
+    if (sched_setaffinity(tid, sizeof(cpu_set_t), cpu >= 0 ? &one : &anywhere) == 0) FPlaced = cpu;
+#endif
+  }
+
   // Left behind, the call yields to everything else until it ends.
   void LowerPriority() {
+    Place(-1);
 #ifdef __linux__
     if (const int tid = FThreadId.load()) setpriority(PRIO_PROCESS, id_t(tid), 19);
 #endif
@@ -167,6 +141,7 @@ private:
   std::atomic<bool> FPosted{false};
   std::shared_ptr<TJob> FJob;
   std::atomic<int> FThreadId{0};
+  int FPlaced = -1;  // the waiting side's only
 };
 
 // Idle workers, reused. Leaked with the process: a worker may still run

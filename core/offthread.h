@@ -6,11 +6,10 @@
 // holds (the work owns copies of everything it reads), and its answer is
 // dropped.
 //
-// Workers are kept for the next call. Handing a call over and back costs
-// about a microsecond where both threads have a CPU of their own and calls
-// follow one another closely (each side then spins for the other a
-// little), and a wake-up of each side otherwise: some microseconds on one
-// CPU, more where a sleeping CPU must wake.
+// Workers are kept for the next call. A call runs on the waiting thread's
+// own CPU, which the wait leaves idle, so handing it over and back costs
+// two switches of that CPU (some microseconds), with one usable CPU or
+// many, beside busy processes too, and nothing spins.
 
 #include <atomic>
 #include <functional>
