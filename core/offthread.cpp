@@ -21,6 +21,20 @@ namespace {
 
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
+#ifdef __linux__
+// The CPUs the process may run on, as the first hand-over found them
+// (before its waiter kept to one).
+const cpu_set_t& ProcessCpus() {
+  static const cpu_set_t cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    sched_getaffinity(0, sizeof set, &set);
+    return set;
+  }();
+  return cpus;
+}
+#endif
+
 struct TJob {
   std::function<void(const std::atomic<bool>&)> work;
   std::atomic<bool> abandoned{false};
@@ -36,13 +50,9 @@ public:
     std::thread([this] { Loop(); }).detach();
   }
 
-  void Post(std::shared_ptr<TJob> job) {
-    // The waiter hands its own CPU over, as it sleeps till the answer: the
-    // call runs there at once, rather than wait for another CPU to wake
-    // (tens of microseconds) or for a busy process there to make room, while
-    // the waiter's CPU stands idle. Neither side spins: where one spins, the
-    // other cannot run on its CPU.
-    Place(CurrentCpu());
+  // `cpu`: where the call is to run (-1: anywhere).
+  void Post(std::shared_ptr<TJob> job, int cpu) {
+    Place(cpu);
     {
       std::lock_guard<std::mutex> g(FLock);
       FJob = std::move(job);
@@ -100,30 +110,15 @@ private:
     delete this;
   }
 
-  static int CurrentCpu() {
-#ifdef __linux__
-    static const bool several = UsableCpus() > 1;
-    return several ? sched_getcpu() : -1;
-#else
-    return -1;
-#endif
-  }
-
   // Keeps the worker to one CPU, or (-1) lets it run on any the process may.
   void Place(int cpu) {
 #ifdef __linux__
     const int tid = FThreadId.load();
     if (cpu == FPlaced || tid == 0) return;
-    static const cpu_set_t anywhere = [] {
-      cpu_set_t set;
-      CPU_ZERO(&set);
-      sched_getaffinity(0, sizeof set, &set);
-      return set;
-    }();
     cpu_set_t one;
     CPU_ZERO(&one);
     if (cpu >= 0) CPU_SET(cpu, &one);
-    if (sched_setaffinity(tid, sizeof(cpu_set_t), cpu >= 0 ? &one : &anywhere) == 0) FPlaced = cpu;
+    if (sched_setaffinity(tid, sizeof(cpu_set_t), cpu >= 0 ? &one : &ProcessCpus()) == 0) FPlaced = cpu;
 #endif
   }
 
@@ -142,6 +137,43 @@ private:
   std::shared_ptr<TJob> FJob;
   std::atomic<int> FThreadId{0};
   int FPlaced = -1;  // the waiting side's only
+};
+
+// The waiting thread hands its own CPU over to the call, as it sleeps till
+// the answer, and keeps to that CPU meanwhile: the call runs there at once
+// and its answer wakes the waiter there, where on other CPUs each would
+// wait for a CPU to wake (tens of microseconds) or for a busy process to
+// make room, and the waiter would move to another CPU and the worker after
+// it. Neither side spins: where one spins, the other cannot run on its CPU.
+class TStayOnCpu {
+public:
+  TStayOnCpu() {
+#ifdef __linux__
+    static const bool several = UsableCpus() > 1;
+    ProcessCpus();
+    if (!several || sched_getaffinity(0, sizeof FSaved, &FSaved) != 0) return;
+    FCpu = sched_getcpu();
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    if (FCpu >= 0) CPU_SET(FCpu, &one);
+    if (FCpu < 0 || sched_setaffinity(0, sizeof one, &one) != 0) FCpu = -1;
+#endif
+  }
+  ~TStayOnCpu() {
+#ifdef __linux__
+    if (FCpu >= 0) sched_setaffinity(0, sizeof FSaved, &FSaved);
+#endif
+  }
+  TStayOnCpu(const TStayOnCpu&) = delete;
+  TStayOnCpu& operator=(const TStayOnCpu&) = delete;
+  // The CPU the waiter keeps to; -1 where it may run on any.
+  int Cpu() const { return FCpu; }
+
+private:
+  int FCpu = -1;
+#ifdef __linux__
+  cpu_set_t FSaved;
+#endif
 };
 
 // Idle workers, reused. Leaked with the process: a worker may still run
@@ -176,8 +208,13 @@ bool RunOffThreadUnlessStopped(std::function<void(const std::atomic<bool>& aband
   job->work = std::move(work);
   TWorkers& workers = TWorkers::Instance();
   TWorker* worker = workers.Take();
-  worker->Post(job);
-  if (!worker->Wait(*job)) return false;
+  bool answered;
+  {
+    TStayOnCpu stay;
+    worker->Post(job, stay.Cpu());
+    answered = worker->Wait(*job);
+  }
+  if (!answered) return false;
   workers.Give(worker);
   if (job->error) std::rethrow_exception(job->error);
   return true;

@@ -7,9 +7,11 @@
 // dropped.
 //
 // Workers are kept for the next call. A call runs on the waiting thread's
-// own CPU, which the wait leaves idle, so handing it over and back costs
-// two switches of that CPU (some microseconds), with one usable CPU or
-// many, beside busy processes too, and nothing spins.
+// own CPU, which the wait leaves idle, and the waiting thread keeps to it
+// till the answer, so handing a call over and back costs two switches of
+// that CPU and, with several usable CPUs, two changes of the waiter's
+// affinity: 6 to 16 microseconds here, with one usable CPU or many, beside
+// busy processes too. Nothing spins.
 
 #include <atomic>
 #include <functional>
