@@ -31,7 +31,6 @@ QChar::Script ScriptOf(char32_t c) {
   return c < 0x10000 ? QChar::Script(BasicPlane().script[c]) : QChar::script(c);
 }
 
-
 // What rule L1 and the levels of removed characters need to know of a code
 // unit's original class, kept in the byte of its class as the rules change
 // it, above the class's 5 bits.
@@ -148,6 +147,7 @@ private:
       if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(FText[i + 1].unicode())) {
         ++i;
         Type(i) = QChar::DirNSM;
+        FClasses |= 1u << QChar::DirNSM;
         c = QChar::surrogateToUcs4(char16_t(c), FText[i].unicode());
       }
       const TDir d = c < 0x10000 ? TDir(BasicPlane().direction[c]) : QChar::direction(c);
@@ -763,6 +763,18 @@ qsizetype TItemCutter::Next(qsizetype at, qsizetype to, TScriptState& scripts, T
   const qsizetype runSource = scripts.source;
   if (kind == TLineItem::Text || kind == TLineItem::Separator) {
     const qsizetype limit = std::min(to, at + kMaxItemLength);
+    if (kind == TLineItem::Text && !FLevels && scripts.script == QChar::Script_Latin) {
+      // ASCII in a Latin run at level 0, the most of most lines: nothing in
+      // it moves the script state or ends the item but a tab.
+      const char16_t* units = FText.utf16();
+      bool letters = false, printable = item.printableAscii;
+      for (; end < limit && units[end] < 0x80 && units[end] != u'\t'; ++end) {
+        letters |= IsAsciiLetter(units[end]);
+        printable &= PrintableAscii(units[end]);
+      }
+      if (letters) note(QChar::Script_Latin);
+      item.printableAscii = printable;
+    }
     while (end < limit && level(end) == item.level) {
       const char16_t c = FText[end].unicode();
       if (c < 0x80 && c != u'\t' && kind == TLineItem::Text) {

@@ -31,8 +31,9 @@ void ResolveLevels(QStringView text, quint8* levels);
 // again as at the start of a paragraph and give the same levels from there:
 // after a left-to-right letter outside every embedding, override, isolate
 // and bracket pair, at most one such place in every `spacing` code units.
-// None when the brackets overflowed Qt's stack for them: Qt then pairs none
-// in the whole paragraph.
+// None where the text needs no bidirectional algorithm (text to come could
+// pair a bracket in it), nor where its brackets overflowed Qt's stack for
+// them: Qt then pairs none in the whole paragraph.
 struct TLevelRestarts {
   std::vector<qsizetype> positions;
   bool bracketsOverflowed = false;
@@ -50,7 +51,6 @@ std::vector<int> VisualOrder(const std::vector<quint8>& levels);
 struct TScriptState {
   QChar::Script script = QChar::Script_Common;
   qsizetype source = -1;
-  bool operator==(const TScriptState&) const = default;
 };
 
 // One item of a paragraph. `script` is the script Qt shapes it in and finds
@@ -73,16 +73,15 @@ struct TLineItem {
   bool RightToLeft() const { return level & 1; }
 };
 
-// Cuts [from, to) of a paragraph, which starts at `paragraph`, into items.
-// `from` is the start of an item; `levels` holds the paragraph's levels
-// (indexed by position in `text`), or is null when all are 0; `scripts` is
-// the script state at `from`, and is left at the state at `to`. Calls
+// Cuts [from, to) of a paragraph of `text` into items: `from` is the start
+// of an item, `to` at most the paragraph's end; `levels` holds the levels
+// of `text`'s code units, or is null when all are 0; `scripts` is the
+// script state at `from`, and is left at the state at `to`. Cut calls
 // f(const TLineItem&) for each item in order; the last one ends at `to`,
 // though the text may continue it.
 class TItemCutter {
 public:
-  TItemCutter(QStringView text, qsizetype paragraph, const quint8* levels)
-      : FText(text), FParagraph(paragraph), FLevels(levels) {}
+  TItemCutter(QStringView text, const quint8* levels) : FText(text), FLevels(levels) {}
   template <class F>
   void Cut(qsizetype from, qsizetype to, TScriptState& scripts, F f) const {
     TLineItem item;
@@ -99,13 +98,12 @@ public:
     return item;
   }
 
-  // The script state of a paragraph that starts at `paragraph`, at its start.
+  // The script state at the start of the paragraph [paragraph, paragraphEnd).
   static TScriptState ParagraphStart(QStringView text, qsizetype paragraph, qsizetype paragraphEnd);
 
 private:
   qsizetype Next(qsizetype at, qsizetype to, TScriptState& scripts, TLineItem& item) const;
 
   QStringView FText;
-  qsizetype FParagraph;
   const quint8* FLevels;
 };

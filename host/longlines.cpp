@@ -256,10 +256,17 @@ void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
   const quint8* levels = FLevels.empty() ? nullptr : FLevels.data();
   auto level = [&](qsizetype i) { return levels ? levels[i] : quint8(0); };
   auto paragraphStart = [&](const TBlock& b) { return b.start == FParagraphs[std::size_t(b.paragraph)].start; };
-  // Moves `b` over the item at its start.
+  // Moves `b` over the item at its start. A block that ends at its last
+  // cut goes back over the item after it: the last step is kept for it.
+  TBlock stepFrom{-1, 0, {}, 0, 0, -1}, stepTo = stepFrom;
   auto step = [&](TBlock& b) {
+    if (b.start == stepFrom.start) {
+      b = {stepTo.start, stepTo.x, stepTo.scripts, stepTo.paragraph, stepTo.paragraphX, b.run};
+      return;
+    }
+    stepFrom = b;
     const qsizetype paragraphEnd = ParagraphEnd(b.paragraph, n);
-    const TItemCutter cutter(line, FParagraphs[std::size_t(b.paragraph)].start, levels);
+    const TItemCutter cutter(line, levels);
     const TLineItem item = cutter.At(b.start, paragraphEnd, b.scripts);
     b.x += advance.Advance(line, item, b.x, b.paragraphX);
     b.start = item.end;
@@ -268,6 +275,7 @@ void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
       b.paragraphX = b.x;
       b.scripts = TItemCutter::ParagraphStart(line, b.start, ParagraphEnd(b.paragraph, n));
     }
+    stepTo = b;
   };
   // A right-to-left run (levels of 1 and more) starting at b that is
   // longer than a block: its end and lowest level.

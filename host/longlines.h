@@ -139,12 +139,12 @@ private:
     qint64 paragraphX;     // where that paragraph starts
     int run;               // the long right-to-left run it lies in, or -1
   };
-  // A right-to-left run longer than a block, cut into blocks [first, end).
+  // A run of levels above the paragraph's longer than a block, cut into
+  // blocks [first, end).
   struct TRun {
     int first, end;
-    bool reversed;  // its blocks stand from right to left
+    bool reversed;  // its lowest level is odd: its blocks stand from right to left
   };
-  class TCutter;
 
   qsizetype ParagraphEnd(int paragraph, qsizetype lineEnd) const;
   // Resolves the levels that text added since may change; where they are
@@ -164,7 +164,6 @@ private:
   std::vector<quint8> FLevels;  // empty while every level is 0
   qsizetype FBidiScanned = 0;   // code units known to need no bidirectional algorithm
   qsizetype FBidiFrom = 0;      // where resolving the levels again may start
-  bool FBidiWhole = false;      // resolve from the start every time
   qsizetype FLength = 0;
   qint64 FEnd = 0;
   bool FLeadUnresolved = false;  // the first paragraph's leading run waits for its script
@@ -231,7 +230,7 @@ void TLongLine::ForEachItemOfBlock(QStringView line, TLineAdvance& advance, int 
       paragraphX = x;
     }
     const std::size_t first = items.size();
-    TItemCutter(line, FParagraphs[std::size_t(p)].start, levels).Cut(from, to, scripts, [&](const TLineItem& item) {
+    TItemCutter(line, levels).Cut(from, to, scripts, [&](const TLineItem& item) {
       const qint64 w = advance.Advance(line, item, x, paragraphX);
       x += w;
       items.push_back({item, w, FParagraphs[std::size_t(p)].style});

@@ -206,7 +206,7 @@ TEST(HostConsole, ALineIsCutIntoItemsWhereQtCutsIt) {
     ResolveLevels(line, levels.data());
     TScriptState scripts = TItemCutter::ParagraphStart(line, 0, line.size());
     std::string out;
-    TItemCutter(line, 0, levels.data()).Cut(0, line.size(), scripts, [&](const TLineItem& item) {
+    TItemCutter(line, levels.data()).Cut(0, line.size(), scripts, [&](const TLineItem& item) {
       const std::map<QChar::Script, const char*> names = {{QChar::Script_Latin, "Latin"},
                                                           {QChar::Script_Greek, "Greek"},
                                                           {QChar::Script_Hebrew, "Hebrew"},
