@@ -20,6 +20,36 @@ constexpr qsizetype kCachedUnits = qsizetype(1) << 22;
 
 qint64 Fixed(qreal advance) { return qRound64(advance * 64); }
 
+// Scripts whose shaping leaves each character of the basic plane as it is
+// alone, but for what its font does between two glyphs (kerning, ligatures):
+// no joining, no reordering, no syllables.
+bool SimpleScript(QChar::Script script) {
+  switch (script) {
+    case QChar::Script_Common: case QChar::Script_Latin: case QChar::Script_Greek: case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian: case QChar::Script_Hebrew: case QChar::Script_Georgian:
+    case QChar::Script_Hiragana: case QChar::Script_Katakana: case QChar::Script_Bopomofo: case QChar::Script_Han:
+    case QChar::Script_Hangul:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A code unit that is a cluster of its own wherever it stands: no surrogate,
+// mark, format or control character, nothing that joins, no conjoining jamo.
+bool StandsAlone(char16_t c) {
+  switch (QChar::category(char32_t(c))) {
+    case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+    case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate:
+    case QChar::Separator_Line: case QChar::Separator_Paragraph:
+      return false;
+    default:
+      break;
+  }
+  if ((c >= 0x1100 && c < 0x1200) || (c >= 0xA960 && c < 0xA980) || (c >= 0xD7B0 && c < 0xD800)) return false;
+  return QChar::joiningType(char32_t(c)) == QChar::Joining_None;
+}
+
 }  // namespace
 
 TLineAdvance::TLineAdvance(const QFont& font) : FFont(font), FMetrics(font), FTab(kTabStop * 64) {
@@ -51,12 +81,53 @@ qint64 TLineAdvance::ItemAdvance(QStringView line, const TLineItem& item) {
   const QStringView text = line.sliced(item.start, item.end - item.start);
   const auto found = FItems.find(TKeyView{text, item.script, item.RightToLeft()});
   if (found != FItems.end()) return found->second;
-  const qint64 advance = Measure(Shaped(line, item, item.start, item.end));
+  const std::optional<qint64> sum = SumOfCharacters(line, item);
+  const qint64 advance = sum ? *sum : Measure(Shaped(line, item, item.start, item.end));
   if (FItemUnits + text.size() <= kCachedUnits) {
     FItems.emplace(TKey{text.toString(), item.script, item.RightToLeft()}, advance);
     FItemUnits += text.size();
   }
   return advance;
+}
+
+// Where each character of the item stands alone in a simple script, the
+// item's advance is the sum of its characters', each measured alone once,
+// if every two side by side in it were seen to measure as the sum of theirs
+// (in its script and direction, in whichever fonts draw them): kerning and
+// ligatures act on pairs. Where too many of its pairs are new (text of a
+// large alphabet, as ideographs), measuring them costs more than measuring
+// the item: it is measured instead.
+std::optional<qint64> TLineAdvance::SumOfCharacters(QStringView line, const TLineItem& item) {
+  if (!SimpleScript(item.script)) return std::nullopt;
+  qsizetype newPairs = 4 + (item.end - item.start) / 256;
+  const quint64 kind = quint64(item.script) << 33 | quint64(item.RightToLeft()) << 32;
+  auto measured = [&](qsizetype from, qsizetype to) {
+    TLineItem part = item;
+    part.start = from;
+    part.end = to;
+    return Measure(Shaped(line, part, from, to));
+  };
+  auto advanceOf = [&](qsizetype at) {
+    const quint64 key = kind | line[at].unicode();
+    auto found = FCharacters.find(key);
+    if (found == FCharacters.end()) found = FCharacters.emplace(key, measured(at, at + 1)).first;
+    return found->second;
+  };
+  qint64 sum = 0;
+  for (qsizetype at = item.start; at < item.end; ++at) {
+    if (!StandsAlone(line[at].unicode())) return std::nullopt;
+    const qint64 advance = advanceOf(at);
+    sum += advance;
+    if (at == item.start) continue;
+    const quint64 pair = kind | quint64(line[at - 1].unicode()) << 16 | line[at].unicode();
+    auto seen = FPairs.find(pair);
+    if (seen == FPairs.end()) {
+      if (--newPairs < 0) return std::nullopt;
+      seen = FPairs.emplace(pair, measured(at - 1, at + 1) == advanceOf(at - 1) + advance).first;
+    }
+    if (!seen->second) return std::nullopt;
+  }
+  return sum;
 }
 
 // Alone, an item's text is a paragraph of its own, where the bidirectional

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 #include <array>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,7 @@ public:
 private:
   // The advance of a text item. Texts met before are not shaped again.
   qint64 ItemAdvance(QStringView line, const TLineItem& item);
+  std::optional<qint64> SumOfCharacters(QStringView line, const TLineItem& item);
 
   struct TShaped {
     QString text;  // what drawText is given
@@ -103,6 +105,10 @@ private:
   qint64 FTab = 0;
   std::unordered_map<TKey, qint64, TKeyHash, TKeyEqual> FItems;
   qsizetype FItemUnits = 0;  // code units the cache holds
+  // By script, direction and code unit: each character's advance alone;
+  // each pair's, whether it adds up.
+  std::unordered_map<quint64, qint64> FCharacters;
+  std::unordered_map<quint64, bool> FPairs;
 };
 
 // The paragraphs of a line: each is laid out and drawn as one drawText of

@@ -386,6 +386,22 @@ TEST(HostConsole, ALineDrawnItemByItemLooksAsOneDrawTextOfIt) {
   }
 }
 
+TEST(HostConsole, ALongLineInAFaceThatKernsMeasuresAsQtMeasuresIt) {
+  // In a proportional face "AV" kerns and "fi" may join: an item's advance
+  // is not the sum of its characters' there, nor of the ASCII table's, but
+  // words that do not kern still add up.
+  QFont face(QStringLiteral("DejaVu Sans"));
+  face.setPixelSize(14);
+  const QFontMetricsF fm(face);
+  for (const QString& cell : {QString::fromUtf8("AVé fi "), QString::fromUtf8("AV fi "), QString::fromUtf8("מילה ")}) {
+    TLineAdvance advance(face);
+    const QString line = cell.repeated(int(2 * kLineBlock / cell.size() + 100));
+    TLongLine layout;
+    layout.Follow(line, {}, advance);
+    EXPECT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << cell.toStdString();
+  }
+}
+
 TEST(HostConsole, ATextAreaPastTheScrollBarsRangeScrollsToItsEnd) {
   // Wider than an int counts pixels: the bar still reaches the line's end,
   // which looks as the end of a short line with the same last characters.
