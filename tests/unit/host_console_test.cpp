@@ -372,8 +372,10 @@ TEST(HostConsole, ALineDrawnItemByItemLooksAsOneDrawTextOfIt) {
     TLongLine layout;
     layout.Follow(line, {}, advance);
     ASSERT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << line.left(40).toStdString();
-    qreal offset = 0;
-    for (int k = 0; k < (n % 10 == 0 ? 3 : 1); ++k, offset = random.bounded(int(std::max(1.0, fm.horizontalAdvance(line) - 300)))) {
+    std::vector<qreal> offsets{0};
+    if (n % 10 == 0)
+      for (int k = 0; k < 2; ++k) offsets.push_back(random.bounded(int(fm.horizontalAdvance(line)) - 300));
+    for (const qreal offset : offsets) {
       const QImage whole = shot([&](QPainter& p) { p.drawText(QPointF(-offset, 17), line); });
       const QImage items = shot([&](QPainter& p) {
         const qint64 left = qRound64(offset * 64) - 64 * 64, right = qRound64((offset + 300) * 64) + 64 * 64;
