@@ -175,38 +175,43 @@ for name in frames:
         line += f", {paired_ratio(frames['tovik'], frames['tovik before']):.2f}x before"
     print(line)
 
-# One line without breaks printed in the desktop's console, at two sizes:
-# from RUN to the console's paint of the output (tovik --run), and how the
-# time grows against the size.
+# One line without breaks printed in the desktop's console, at two sizes and
+# of three kinds of 16-unit cells: from RUN to the console's paint of the
+# output (tovik --run), how the time grows against the size, and each kind
+# against the plain line of the same size.
 console_program = here / "console" / "longline.bas"
 console_powers = (10, 12) if SMOKE else (22, 24)
+console_cells = ("plain", "mixed", "cjk")
 
 
 def console_prints(desktops, n):
-    """Per desktop and size, the seconds of each round; each round runs every
-    size on every desktop back to back."""
-    times = {(k, p): [] for k in desktops for p in console_powers}
+    """Per desktop, cell and size, the seconds of each round; each round runs
+    every size, cell and desktop back to back."""
+    times = {(k, c, p): [] for k in desktops for c in console_cells for p in console_powers}
     for _ in range(n):
         for p in console_powers:
-            for name, exe in desktops.items():
-                env = dict(desktop_env, BENCH_POWER=str(p))
-                s = measure([str(exe), "--run", str(console_program)], env, timeout=300)
-                if s.rc != 0 or s.span != s.span:
-                    problem(f"desktop {name}: no console print figure at 2^{p} ({s.rc})")
-                times[(name, p)].append(s.span if s.rc == 0 else NAN)
+            for c in console_cells:
+                for name, exe in desktops.items():
+                    env = dict(desktop_env, BENCH_POWER=str(p), BENCH_CELL=c)
+                    s = measure([str(exe), "--run", str(console_program)], env, timeout=300)
+                    if s.rc != 0 or s.span != s.span:
+                        problem(f"desktop {name}: no console print figure for {c} at 2^{p} ({s.rc})")
+                    times[(name, c, p)].append(s.span if s.rc == 0 else NAN)
     return times
 
 
 small, big = console_powers
 prints = console_prints(desktops, ROUNDS)
-print(f"desktop console: one line of 2^{small} and 2^{big} characters, from RUN to its output painted "
-      f"({desktop_platform}; medians)")
-print(f"{'':<14}{f'2^{small} s':>9}{f'2^{big} s':>9}  growth")
+print(f"desktop console: one line of 2^{small} and 2^{big} code units, from RUN to its output painted "
+      f"({desktop_platform}; medians; x plain: against the plain line of the same size, round by round)")
+print(f"{'':<14}{'cell':<7}{f'2^{small} s':>9}{f'2^{big} s':>9}{'x plain':>9}{'x plain':>9}  growth")
 for name in desktops:
-    a, b = prints[(name, small)], prints[(name, big)]
-    print(f"{name:<14}{median(a):>9.3f}{median(b):>9.3f}  {paired_ratio(b, a):.1f}x time for "
-          f"{2 ** (big - small)}x the characters")
-print(f"goal: no more than {2 ** (big - small)}x time")
+    for c in console_cells:
+        a, b = prints[(name, c, small)], prints[(name, c, big)]
+        pa, pb = prints[(name, "plain", small)], prints[(name, "plain", big)]
+        print(f"{name:<14}{c:<7}{median(a):>9.3f}{median(b):>9.3f}{paired_ratio(a, pa):>9.2f}"
+              f"{paired_ratio(b, pb):>9.2f}  {paired_ratio(b, a):.1f}x time for {2 ** (big - small)}x the units")
+print(f"goal: no more than {2 ** (big - small)}x time; every cell within 3x plain")
 
 # ---------------------------------------------------------------- programs
 

@@ -8,7 +8,6 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -354,41 +353,42 @@ void TBasicConsole::LinesChanged() {
 }
 
 void TBasicConsole::FollowLongLine(int index) {
-  const QString& text = FLines.At(index);
-  if (text.size() <= kLineBlock) return;
-  if (!FAdvance) FAdvance.emplace(FFont);
-  TLongLine& line = FLong[index];
-  line.Extend(text, *FAdvance);
-  FLongestDrawn = std::max(FLongestDrawn, line.X(line.Blocks() - 1));  // till its end is measured
-  if (line.EndOf() == text.size()) return;
-  // A print continues the last line many times between two turns of the
-  // event loop: its end is measured once, at the turn.
-  if (FEndsToMeasure.empty())
-    QMetaObject::invokeMethod(this, &TBasicConsole::MeasureLineEnds, Qt::QueuedConnection);
-  if (FEndsToMeasure.empty() || FEndsToMeasure.back() != index) FEndsToMeasure.push_back(index);
+  if (FLines.At(index).size() <= kLineBlock) return;
+  if (FLinesToLayOut.empty())
+    QMetaObject::invokeMethod(this, &TBasicConsole::LayOutLongLines, Qt::QueuedConnection);
+  if (FLinesToLayOut.empty() || FLinesToLayOut.back() != index) FLinesToLayOut.push_back(index);
 }
 
 void TBasicConsole::FollowLongLines() {
   FLong.clear();
   FLongestDrawn = 0;
-  FEndsToMeasure.clear();
+  FLinesToLayOut.clear();
   for (int i = 0; i < FKnownCount; ++i) FollowLongLine(i);
 }
 
-void TBasicConsole::MeasureLineEnds() {
-  // Nothing may escape into Qt; a line left unmeasured keeps the width of
-  // its measured blocks.
+void TBasicConsole::LayOutLongLines() {
+  // Nothing may escape into Qt; a line left unlaid keeps the width of what
+  // was laid out of it.
   try {
-    for (const int i : FEndsToMeasure) {
-      const auto it = FLong.find(i);
-      if (it != FLong.end() && i < FLines.Count())
-        FLongestDrawn = std::max(FLongestDrawn, it->second.MeasureEnd(FLines.At(i), *FAdvance));
+    if (!FAdvance) FAdvance.emplace(FFont);
+    for (const int i : FLinesToLayOut) {
+      if (i >= FLines.Count() || FLines.At(i).size() <= kLineBlock) continue;
+      const QString& text = FLines.At(i);
+      // A code line's tokens and the gaps between them are drawn one by one.
+      std::vector<TParagraph> pieces;
+      if (IsCodeLine(i))
+        ForEachCodePiece(text, [&](qsizetype start, qsizetype, TSyntaxTokenKind kind) {
+          pieces.push_back({start, quint8(kind)});
+        });
+      TLongLine& line = FLong[i];
+      line.Follow(text, pieces, *FAdvance);
+      FLongestDrawn = std::max(FLongestDrawn, line.End());
     }
-    FEndsToMeasure.clear();
+    FLinesToLayOut.clear();
     UpdateContentSize();
     viewport()->update();
   } catch (...) {
-    FEndsToMeasure.clear();
+    FLinesToLayOut.clear();
   }
 }
 
@@ -497,19 +497,14 @@ void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top, q
   });
 }
 
-// A long line draws the blocks in view, each from its measured start, piece
-// by piece: a piece ends at a tab, which goes to its stop in the line, and
-// in a code line at a token's edge. A code line's pieces take the plain
-// line's places in the regular face, as a short code line's pieces do.
+// A long line draws the items in view, each where its layout puts it; a
+// code line's items take the plain line's places in the regular face, as a
+// short code line's pieces do, drawn in their token's face and colour.
 void TBasicConsole::PaintLongLine(QPainter& p, int index, qreal top, qreal dx) {
   const auto found = FLong.find(index);
-  if (found == FLong.end() || !FAdvance) return;  // not followed yet: within a batch of changes
-  const TLongLine& line = found->second;
-  const TLineAdvance& advance = *FAdvance;
+  if (found == FLong.end() || !FAdvance) return;  // not laid out yet: within a turn of the event loop
+  TLineAdvance& advance = *FAdvance;
   const QString& text = FLines.At(index);
-  const QStringView view(text);
-  QList<TSyntaxToken> tokens;
-  if (IsCodeLine(index)) TokenizeLine(text, tokens);
   // The view in the line's positions, and the line's start in the view's.
   const qreal origin = FPaddingLeft - dx;
   const qint64 margin = Fixed(kOverhangColumns * FCharWidth);
@@ -517,63 +512,19 @@ void TBasicConsole::PaintLongLine(QPainter& p, int index, qreal top, qreal dx) {
   const qint64 right = Fixed(viewport()->width() - origin) + margin;
   const qreal base = top + FAscent;
   qsizetype drawn = 0;
-  auto draw = [&](QStringView piece, qint64 x, TSyntaxTokenKind kind) {
-    p.setFont(FontFor(kind));
-    p.setPen(QColor::fromRgba(GetColorForToken(kind)));
-    p.drawText(QPointF(origin + qreal(x) / 64, base), piece.toString());
-    drawn += piece.size();
-  };
-  // Draws a piece from x; the position after it (`end` when known already).
-  auto piece = [&](QStringView run, qint64 x, TSyntaxTokenKind kind, std::optional<qint64> end) -> qint64 {
-    if (advance.Additive(run)) {
+  found->second.ForEachItemIn(text, advance, left, right, [&](const TLineItem& item, qint64 x, quint8 style) {
+    const TSyntaxTokenKind kind = TSyntaxTokenKind(style);
+    qsizetype from = item.start, to = item.end;
+    if (advance.Additive(item)) {
       // Only the characters near the view: their places are sums.
-      qsizetype i = 0;
-      while (i < run.size() && x + advance.CharAdvance(run[i]) <= left) x += advance.CharAdvance(run[i++]);
-      qsizetype j = i;
+      while (from < to && x + advance.CharAdvance(text[from]) <= left) x += advance.CharAdvance(text[from++]);
       qint64 after = x;
-      while (j < run.size() && after < right) after += advance.CharAdvance(run[j++]);
-      if (j > i) draw(run.sliced(i, j - i), x, kind);
-      if (end) return *end;
-      for (; j < run.size(); ++j) after += advance.CharAdvance(run[j]);
-      return after;
+      for (to = from; to < item.end && after < right; ++to) after += advance.CharAdvance(text[to]);
     }
-    if (!end) end = x + advance.RunAdvance(run);
-    if (*end >= left) draw(run, x, kind);
-    return *end;
-  };
-  std::size_t token = 0;
-  for (qsizetype b = line.BlockAt(left); b < line.Blocks() && line.X(b) < right; ++b) {
-    const bool tail = b + 1 == line.Blocks();
-    const qsizetype from = line.Start(b);
-    // A tail not yet followed past a block's length waits for its measure.
-    const qsizetype to = tail ? std::min(text.size(), from + kLineBlock) : line.Start(b + 1);
-    qint64 x = line.X(b);
-    for (qsizetype pos = from; pos < to && x < right;) {
-      if (view[pos] == u'\t') {
-        x = advance.AfterTab(x);
-        ++pos;
-        continue;
-      }
-      const qsizetype tab = view.sliced(pos, to - pos).indexOf(u'\t');
-      qsizetype end = tab < 0 ? to : pos + tab;
-      TSyntaxTokenKind kind = stkDefault;
-      while (token < std::size_t(tokens.size()) && tokens[token].Start + tokens[token].Len <= pos) ++token;
-      if (token < std::size_t(tokens.size())) {
-        const TSyntaxToken& t = tokens[token];
-        if (t.Start <= pos) {
-          kind = t.Kind;
-          end = std::min<qsizetype>(end, t.Start + t.Len);
-        } else {
-          end = std::min<qsizetype>(end, t.Start);
-        }
-      }
-      // The last piece of a block ends where the next block starts; that of
-      // the tail is the last drawn, and where it ends matters to nothing.
-      std::optional<qint64> known;
-      if (end == to) known = tail ? std::numeric_limits<qint64>::max() : line.X(b + 1);
-      x = piece(view.sliced(pos, end - pos), x, kind, known);
-      pos = end;
-    }
-  }
+    if (from == to) return;
+    p.setPen(QColor::fromRgba(GetColorForToken(kind)));
+    advance.Draw(p, FontFor(kind), QPointF(origin + qreal(x) / 64, base), text, item, from, to);
+    drawn += to - from;
+  });
   FLastPaintColumns = std::max(FLastPaintColumns, drawn);
 }

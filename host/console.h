@@ -134,7 +134,7 @@ private:
   void RescanMaxCharCount();
   void FollowLongLine(int index);
   void FollowLongLines();
-  void MeasureLineEnds();
+  void LayOutLongLines();
   void UpdateContentSize();
   void ScrollToEnd();
   void MeasureFont();
@@ -161,15 +161,16 @@ private:
   int FKnownCount = 0;
   quint64 FKnownRewrites = 0;
   // Lines of more than kLineBlock code units by index, the advances of the
-  // console's font, and the widest drawn end of them (1/64 pixel). A line's
-  // blocks are measured as it grows; its end, whose last block may change
-  // with every print, once the event loop turns (lines in FEndsToMeasure).
+  // console's font, and the widest drawn end of them (1/64 pixel). A print
+  // continues the last line many times between two turns of the event loop:
+  // a line is laid out as far as it changed once the loop turns (lines in
+  // FLinesToLayOut).
   std::map<int, TLongLine> FLong;
   std::optional<TLineAdvance> FAdvance;
   qint64 FLongestDrawn = 0;
   // The most code units of a short line before the last one.
   qsizetype FWidestShortFixed = 0;
-  std::vector<int> FEndsToMeasure;
+  std::vector<int> FLinesToLayOut;
   qreal FPaddingLeft = 8;
   qreal FPaddingTop = 6;
   bool FAutoScroll = true;

@@ -1,7 +1,10 @@
 #include "host/longlines.h"
 
-#include <QTextBoundaryFinder>
+#include <QPainter>
+#include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -9,13 +12,47 @@ namespace {
 // option of QPainter::drawText does not), in pixels.
 constexpr qint64 kTabStop = 80;
 
+// Qt's width of an object it has no size for: its item's initial width.
+constexpr qint64 kObjectAdvance = -64;
+
+// Code units of item texts whose advances are kept at most.
+constexpr qsizetype kCachedUnits = qsizetype(1) << 22;
+
 qint64 Fixed(qreal advance) { return qRound64(advance * 64); }
 
-bool PrintableAscii(char16_t c) { return c >= 0x20 && c < 0x7F; }
+// Scripts whose shaping leaves each character of the basic plane as it is
+// alone, but for what its font does between two glyphs (kerning, ligatures):
+// no joining, no reordering, no syllables.
+bool SimpleScript(QChar::Script script) {
+  switch (script) {
+    case QChar::Script_Common: case QChar::Script_Latin: case QChar::Script_Greek: case QChar::Script_Cyrillic:
+    case QChar::Script_Armenian: case QChar::Script_Hebrew: case QChar::Script_Georgian:
+    case QChar::Script_Hiragana: case QChar::Script_Katakana: case QChar::Script_Bopomofo: case QChar::Script_Han:
+    case QChar::Script_Hangul:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A code unit that is a cluster of its own wherever it stands: no surrogate,
+// mark, format or control character, nothing that joins, no conjoining jamo.
+bool StandsAlone(char16_t c) {
+  switch (QChar::category(char32_t(c))) {
+    case QChar::Mark_NonSpacing: case QChar::Mark_SpacingCombining: case QChar::Mark_Enclosing:
+    case QChar::Other_Control: case QChar::Other_Format: case QChar::Other_Surrogate:
+    case QChar::Separator_Line: case QChar::Separator_Paragraph:
+      return false;
+    default:
+      break;
+  }
+  if ((c >= 0x1100 && c < 0x1200) || (c >= 0xA960 && c < 0xA980) || (c >= 0xD7B0 && c < 0xD800)) return false;
+  return QChar::joiningType(char32_t(c)) == QChar::Joining_None;
+}
 
 }  // namespace
 
-TLineAdvance::TLineAdvance(const QFont& font) : FMetrics(font), FTab(kTabStop * 64) {
+TLineAdvance::TLineAdvance(const QFont& font) : FFont(font), FMetrics(font), FTab(kTabStop * 64) {
   QString pairs;
   pairs.reserve(2 * 95 * 95);
   for (char16_t c = 0x20; c < 0x7F; ++c) {
@@ -30,79 +67,339 @@ TLineAdvance::TLineAdvance(const QFont& font) : FMetrics(font), FTab(kTabStop * 
   FAsciiUniform = std::all_of(FAscii.begin(), FAscii.end(), [&](qint64 a) { return a == FAscii[0]; });
 }
 
-bool TLineAdvance::Additive(QStringView run) const {
-  if (!FAsciiAdds) return false;
-  bool printable = true;
-  for (QChar c : run) printable &= PrintableAscii(c.unicode());
-  return printable;
+bool TLineAdvance::Additive(const TLineItem& item) const {
+  return FAsciiAdds && item.printableAscii && !item.RightToLeft() && item.scriptSource < 0;
 }
 
-qint64 TLineAdvance::RunAdvance(QStringView run) const {
-  if (Additive(run)) {
-    if (FAsciiUniform) return run.size() * FAscii[0];
+qint64 TLineAdvance::ItemAdvance(QStringView line, const TLineItem& item) {
+  if (Additive(item)) {
+    if (FAsciiUniform) return (item.end - item.start) * FAscii[0];
     qint64 x = 0;
-    for (QChar c : run) x += CharAdvance(c);
+    for (qsizetype i = item.start; i < item.end; ++i) x += CharAdvance(line[i]);
     return x;
   }
-  QString text = run.toString();
-  // QFontMetricsF ends a text at U+009C (the mark between the variants of a
-  // multi-length string) where drawText draws it as any other C1 control.
-  text.replace(QChar(0x9C), QChar(0x9B));
-  return Fixed(FMetrics.horizontalAdvance(text));
+  const QStringView text = line.sliced(item.start, item.end - item.start);
+  const auto found = FItems.find(TKeyView{text, item.script, item.RightToLeft()});
+  if (found != FItems.end()) return found->second;
+  const std::optional<qint64> sum = SumOfCharacters(line, item);
+  const qint64 advance = sum ? *sum : Measure(Shaped(line, item, item.start, item.end));
+  if (FItemUnits + text.size() <= kCachedUnits) {
+    FItems.emplace(TKey{text.toString(), item.script, item.RightToLeft()}, advance);
+    FItemUnits += text.size();
+  }
+  return advance;
 }
 
-qint64 TLineAdvance::After(QStringView text, qint64 x) const {
-  for (qsizetype at = 0; at < text.size();) {
-    if (text[at] == u'\t') {
-      x = AfterTab(x);
-      ++at;
+// Where each character of the item stands alone in a simple script, the
+// item's advance is the sum of its characters', each measured alone once,
+// if every two side by side in it were seen to measure as the sum of theirs
+// (in its script and direction, in whichever fonts draw them): kerning and
+// ligatures act on pairs. Where too many of its pairs are new (text of a
+// large alphabet, as ideographs), measuring them costs more than measuring
+// the item: it is measured instead.
+std::optional<qint64> TLineAdvance::SumOfCharacters(QStringView line, const TLineItem& item) {
+  if (!SimpleScript(item.script)) return std::nullopt;
+  qsizetype newPairs = 4 + (item.end - item.start) / 256;
+  const quint64 kind = quint64(item.script) << 33 | quint64(item.RightToLeft()) << 32;
+  auto measured = [&](qsizetype from, qsizetype to) {
+    TLineItem part = item;
+    part.start = from;
+    part.end = to;
+    return Measure(Shaped(line, part, from, to));
+  };
+  auto advanceOf = [&](qsizetype at) {
+    const quint64 key = kind | line[at].unicode();
+    auto found = FCharacters.find(key);
+    if (found == FCharacters.end()) found = FCharacters.emplace(key, measured(at, at + 1)).first;
+    return found->second;
+  };
+  qint64 sum = 0;
+  for (qsizetype at = item.start; at < item.end; ++at) {
+    if (!StandsAlone(line[at].unicode())) return std::nullopt;
+    const qint64 advance = advanceOf(at);
+    sum += advance;
+    if (at == item.start) continue;
+    const quint64 pair = kind | quint64(line[at - 1].unicode()) << 16 | line[at].unicode();
+    auto seen = FPairs.find(pair);
+    if (seen == FPairs.end()) {
+      if (--newPairs < 0) return std::nullopt;
+      seen = FPairs.emplace(pair, measured(at - 1, at + 1) == advanceOf(at - 1) + advance).first;
+    }
+    if (!seen->second) return std::nullopt;
+  }
+  return sum;
+}
+
+// Alone, an item's text is a paragraph of its own, where the bidirectional
+// algorithm could give its characters levels of their own. An override
+// keeps them all at one level of the item's parity; where the item holds
+// embedding marks of its own, overrides reach the deepest level of that
+// parity and more count past it, so that those marks change nothing, as in
+// the line. An object replacement character after the item parts it from
+// the closing marks at the item's level: a removed character at the item's
+// end keeps that level, where the marks would lower it, and whitespace there
+// does not fall to level 0 (rule L1). The marks have no advance; the object
+// has Qt's 1 pixel less than none, and where the item's level reverses it,
+// it stands before the item.
+//
+// An item alone also takes its script from its own text: where that would
+// be another than the one it has in its line (it continues a run of that
+// script without a character of it), a character of that script and two
+// tabs go before it. Its script carries over the tabs, which part it from
+// that character; the drawing clips the character away.
+TLineAdvance::TShaped TLineAdvance::Shaped(QStringView line, const TLineItem& item, qsizetype from,
+                                           qsizetype to) const {
+  const QStringView text = line.sliced(from, to - from);
+  TShaped shaped{text.toString(), 0, 0};
+  if (item.level > 0 || item.scriptSource >= 0) {
+    qsizetype pushes = 0, isolates = 0, pops = 0;
+    for (const QChar c : text) {
+      switch (c.unicode()) {
+        case 0x202A: case 0x202B: case 0x202D: case 0x202E: ++pushes; break;
+        case 0x2066: case 0x2067: case 0x2068: ++isolates; break;
+        case 0x202C: ++pops; break;
+        default: break;
+      }
+    }
+    // Right-to-left overrides reach level 125, left-to-right ones 124.
+    const qsizetype overrides = pushes + isolates + pops > 0 ? (item.RightToLeft() ? 63 : 62) + pops + 1 : 1;
+    shaped.text.prepend(QString(overrides, QChar(item.RightToLeft() ? 0x202E : 0x202D)));
+    shaped.text += QString(QChar(0xFFFC)) + QString(isolates, QChar(0x2069)) +
+                   QString(overrides + pushes, QChar(0x202C));
+    shaped.tail = kObjectAdvance;
+  }
+  if (item.scriptSource < 0) return shaped;
+  const qsizetype at = item.scriptSource;
+  const bool pair = at + 1 < line.size() && line[at].isHighSurrogate() && line[at + 1].isLowSurrogate();
+  const QString source = line.sliced(at, pair ? 2 : 1).toString();
+  // Tab widths count in the line's order, from the character on.
+  shaped.lead = AfterTab(Measure({source, 0, 0})) + FTab;
+  shaped.text.prepend(source + QStringLiteral("\t\t"));
+  return shaped;
+}
+
+qint64 TLineAdvance::Measure(const TShaped& shaped) const {
+  // A layout of one line, as drawText's own; its advance leaves out the
+  // last glyph's overhang, as drawText does.
+  QTextLayout layout(shaped.text, FFont);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  option.setFlags(QTextOption::IncludeTrailingSpaces);
+  option.setTextDirection(Qt::LeftToRight);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  line.setLineWidth(1e7);
+  layout.endLayout();
+  return Fixed(line.horizontalAdvance()) - shaped.lead - shaped.tail;
+}
+
+void TLineAdvance::Draw(QPainter& p, const QFont& font, QPointF at, QStringView line, const TLineItem& item,
+                        qsizetype from, qsizetype to) const {
+  const TShaped shaped = Shaped(line, item, from, to);
+  // Where the item starts in the drawn text: after what goes before it, and
+  // in a right-to-left item after what follows it too.
+  const qint64 start = shaped.lead + (item.RightToLeft() ? shaped.tail : 0);
+  const QPointF origin(at.x() - qreal(start) / 64, at.y());
+  p.setFont(font);
+  // The console's lines are left-to-right paragraphs, whatever the painter's.
+  if (shaped.lead == 0) {
+    p.drawText(origin, shaped.text, Qt::TextForceLeftToRight, 0);
+    return;
+  }
+  p.save();
+  p.setClipRect(QRectF(QPointF(at.x() - qreal(FTab) / 128, -1e6), QPointF(at.x() + 1e7, 1e6)), Qt::IntersectClip);
+  p.drawText(origin, shaped.text, Qt::TextForceLeftToRight, 0);
+  p.restore();
+}
+
+qint64 TLineAdvance::Advance(QStringView line, const TLineItem& item, qint64 x, qint64 paragraphX) {
+  switch (item.kind) {
+    case TLineItem::Text: return ItemAdvance(line, item);
+    case TLineItem::Tab: return AfterTab(x - paragraphX) + paragraphX - x;
+    case TLineItem::Object: return kObjectAdvance;
+    case TLineItem::Separator: return 0;
+  }
+  return 0;
+}
+
+qsizetype TLongLine::ParagraphEnd(int paragraph, qsizetype lineEnd) const {
+  return paragraph + 1 < int(FParagraphs.size()) ? FParagraphs[std::size_t(paragraph) + 1].start : lineEnd;
+}
+
+qint64 TLongLine::BlockLeft(int b) const {
+  const TBlock& block = FBlocks[std::size_t(b)];
+  if (block.run < 0 || !FRuns[std::size_t(block.run)].reversed) return block.x;
+  const TRun& run = FRuns[std::size_t(block.run)];
+  return FBlocks[std::size_t(run.first)].x + BlockEnd(run.end - 1) - BlockEnd(b);
+}
+
+TLevelRestarts TLongLine::LevelsFor(QStringView line) {
+  const qsizetype n = line.size();
+  TLevelRestarts restarts;
+  if (FParagraphs.size() > 1) {
+    // A code line: each token and gap is a paragraph of its own.
+    FLevels.clear();
+    for (int p = 0; p < int(FParagraphs.size()); ++p) {
+      const qsizetype from = FParagraphs[std::size_t(p)].start;
+      const QStringView text = line.sliced(from, ParagraphEnd(p, n) - from);
+      if (!NeedsBidi(text)) continue;
+      if (FLevels.empty()) FLevels.assign(std::size_t(n), 0);
+      ResolveLevels(text, FLevels.data() + from);
+    }
+    restarts.positions.push_back(n);
+    return restarts;
+  }
+  if (FLevels.empty()) {
+    if (!NeedsBidi(line.sliced(FBidiScanned))) {
+      FBidiScanned = n;
+      restarts.positions.push_back(n);
+      return restarts;
+    }
+    // All before was at level 0, and stays there; the brackets in it wait
+    // for pairs, so the first resolution reads the whole paragraph.
+    FBidiFrom = 0;
+  }
+  FLevels.resize(std::size_t(n));
+  restarts = ResolveLevelsWithRestarts(line.sliced(FBidiFrom), FLevels.data() + FBidiFrom, kLineBlock);
+  for (qsizetype& p : restarts.positions) p += FBidiFrom;
+  return restarts;
+}
+
+void TLongLine::Follow(QStringView line, const std::vector<TParagraph>& paragraphs, TLineAdvance& advance) {
+  const qsizetype n = line.size();
+  if (!paragraphs.empty() || n < FLength) {
+    *this = TLongLine();
+    if (!paragraphs.empty()) FParagraphs = paragraphs;
+  }
+  if (n == FLength) return;
+  // The leading run of the line had no script to take so far: the first
+  // one changes it from the start.
+  if (FLeadUnresolved) {
+    const TScriptState first = TItemCutter::ParagraphStart(line, FLength, n);
+    if (first.source >= 0) *this = TLongLine();
+  }
+  TLevelRestarts restarts = LevelsFor(line);
+  if (restarts.bracketsOverflowed && FBidiFrom > 0) {
+    // The overflow unpairs every bracket before too.
+    *this = TLongLine();
+    restarts = LevelsFor(line);
+  }
+  // Levels before the last place to start again are settled.
+  const qsizetype settledBefore = restarts.positions.empty() ? FBidiFrom : restarts.positions.back();
+
+  TBlock at;
+  if (FSettled < int(FBlocks.size())) {
+    at = FBlocks[std::size_t(FSettled)];
+    at.run = -1;
+  } else {
+    at = {0, 0, TItemCutter::ParagraphStart(line, 0, ParagraphEnd(0, n)), 0, 0, -1};
+    FLeadUnresolved = FParagraphs.size() == 1 && at.scripts.source < 0;
+  }
+  FBlocks.resize(std::size_t(FSettled));
+  while (!FRuns.empty() && FRuns.back().first >= FSettled) FRuns.pop_back();
+  CutBlocks(line, advance, at);
+  FLength = n;
+
+  // Blocks settle where their items and the place after them do, a long
+  // run only as a whole.
+  while (FSettled + 1 < int(FBlocks.size())) {
+    const TBlock& block = FBlocks[std::size_t(FSettled)];
+    const qsizetype end = FBlocks[std::size_t(FSettled) + 1].start;
+    if (end >= settledBefore) break;
+    if (block.run >= 0) {
+      const int runEnd = FRuns[std::size_t(block.run)].end;
+      if (runEnd >= int(FBlocks.size()) || FBlocks[std::size_t(runEnd)].start >= settledBefore) break;
+    }
+    ++FSettled;
+  }
+  if (!FLevels.empty() && !restarts.bracketsOverflowed) {
+    const qsizetype next = FBlocks[std::size_t(FSettled)].start;
+    for (const qsizetype p : restarts.positions)
+      if (p <= next) FBidiFrom = std::max(FBidiFrom, p);
+  }
+}
+
+// Cuts the line from `at` to its end into blocks, each ending at the last
+// place it may end at most kLineBlock code units on (or the first after).
+void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
+  const qsizetype n = line.size();
+  const quint8* levels = FLevels.empty() ? nullptr : FLevels.data();
+  auto level = [&](qsizetype i) { return levels ? levels[i] : quint8(0); };
+  auto paragraphStart = [&](const TBlock& b) { return b.start == FParagraphs[std::size_t(b.paragraph)].start; };
+  // Moves `b` over the item at its start. A block that ends at its last
+  // cut goes back over the item after it: the last step is kept for it.
+  TBlock stepFrom{-1, 0, {}, 0, 0, -1}, stepTo = stepFrom;
+  auto step = [&](TBlock& b) {
+    if (b.start == stepFrom.start) {
+      b = {stepTo.start, stepTo.x, stepTo.scripts, stepTo.paragraph, stepTo.paragraphX, b.run};
+      return;
+    }
+    stepFrom = b;
+    const qsizetype paragraphEnd = ParagraphEnd(b.paragraph, n);
+    const TItemCutter cutter(line, levels);
+    const TLineItem item = cutter.At(b.start, paragraphEnd, b.scripts);
+    b.x += advance.Advance(line, item, b.x, b.paragraphX);
+    b.start = item.end;
+    if (b.start == paragraphEnd && b.paragraph + 1 < int(FParagraphs.size())) {
+      ++b.paragraph;
+      b.paragraphX = b.x;
+      b.scripts = TItemCutter::ParagraphStart(line, b.start, ParagraphEnd(b.paragraph, n));
+    }
+    stepTo = b;
+  };
+  // A right-to-left run (levels of 1 and more) starting at b that is
+  // longer than a block: its end and lowest level.
+  auto longRun = [&](const TBlock& b, qsizetype& end, quint8& lowest) {
+    if (level(b.start) == 0 || (!paragraphStart(b) && level(b.start - 1) != 0)) return false;
+    const qsizetype paragraphEnd = ParagraphEnd(b.paragraph, n);
+    lowest = level(b.start);
+    for (end = b.start; end < paragraphEnd && level(end) > 0; ++end) lowest = std::min(lowest, level(end));
+    return end - b.start > kLineBlock;
+  };
+  // One block from `b`, where cuts are allowed where `cuttable` says, up to
+  // `end` at most.
+  auto block = [&](TBlock& b, qsizetype end, auto cuttable) {
+    const qsizetype limit = b.start + kLineBlock;
+    std::optional<TBlock> cut;
+    TBlock walk = b;
+    for (;;) {
+      step(walk);
+      if (walk.start >= end) {
+        if (walk.start <= limit) cut.reset();  // the rest fits
+        break;
+      }
+      if (!cuttable(walk)) continue;
+      if (walk.start <= limit) {
+        cut = walk;
+        qsizetype runEnd;
+        quint8 lowest;
+        if (longRun(walk, runEnd, lowest) && walk.run < 0) break;
+        continue;
+      }
+      if (!cut) cut = walk;
+      break;
+    }
+    b = cut ? *cut : walk;
+  };
+  while (at.start < n) {
+    qsizetype runEnd;
+    quint8 lowest;
+    if (longRun(at, runEnd, lowest)) {
+      // The run's blocks part it where its lowest level is on one side.
+      const int run = int(FRuns.size());
+      FRuns.push_back({int(FBlocks.size()), 0, bool(lowest & 1)});
+      at.run = run;
+      while (at.start < runEnd) {
+        FBlocks.push_back(at);
+        block(at, runEnd, [&](const TBlock& b) { return std::min(level(b.start - 1), level(b.start)) == lowest; });
+      }
+      FRuns.back().end = int(FBlocks.size());
+      at.run = -1;
       continue;
     }
-    qsizetype end = text.indexOf(u'\t', at);
-    if (end < 0) end = text.size();
-    x += RunAdvance(text.sliced(at, end - at));
-    at = end;
+    FBlocks.push_back(at);
+    block(at, n, [&](const TBlock& b) { return paragraphStart(b) || level(b.start - 1) == 0 || level(b.start) == 0; });
   }
-  return x;
-}
-
-qsizetype NextBlockStart(QStringView line, qsizetype start) {
-  const qsizetype limit = start + kLineBlock;
-  if (line.size() <= limit) return -1;
-  const char16_t before = line[limit - 1].unicode();
-  const char16_t after = line[limit].unicode();
-  if (before < 0x80 && after < 0x80 && !(before == u'\r' && after == u'\n')) return limit;
-  // The block's own text is the finder's, so the search costs its length.
-  QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.constData() + start, kLineBlock + 1);
-  finder.setPosition(kLineBlock);
-  if (finder.isAtBoundary()) return limit;
-  const qsizetype previous = finder.toPreviousBoundary();
-  if (previous > 0) return start + previous;
-  // One cluster longer than a block (a letter under thousands of marks) is
-  // cut, though never inside a surrogate pair.
-  return QChar::isHighSurrogate(before) && QChar::isLowSurrogate(after) ? limit - 1 : limit;
-}
-
-void TLongLine::Extend(QStringView line, const TLineAdvance& advance) {
-  for (;;) {
-    const qsizetype start = FStarts.back();
-    const qsizetype next = NextBlockStart(line, start);
-    if (next < 0) return;
-    FXs.push_back(advance.After(line.sliced(start, next - start), FXs.back()));
-    FStarts.push_back(next);
-  }
-}
-
-qint64 TLongLine::MeasureEnd(QStringView line, const TLineAdvance& advance) {
-  if (FEndOf != line.size()) {
-    const qsizetype start = FStarts.back();
-    FEnd = advance.After(line.sliced(start), FXs.back());
-    FEndOf = line.size();
-  }
-  return FEnd;
-}
-
-qsizetype TLongLine::BlockAt(qint64 x) const {
-  const auto after = std::upper_bound(FXs.begin(), FXs.end(), x);
-  return after == FXs.begin() ? 0 : qsizetype(after - FXs.begin()) - 1;
+  FEnd = at.x;
 }

@@ -7,11 +7,15 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <cmath>
 #include <limits>
+#include <map>
 
 #include "host/console.h"
+#include "host/lineitems.h"
+#include "host/longlines.h"
 
 namespace {
 using K = TSyntaxTokenKind;
@@ -161,38 +165,76 @@ TEST(HostConsole, TextAfterANulCharacterIsPainted) {
   EXPECT_GT(differing, 0);
 }
 
-TEST(HostConsole, BlocksOfALongLineEndBetweenClusters) {
-  // The interesting code unit of each line sits at kLineBlock, where a block
-  // would end by count alone.
-  auto at = [](qsizetype pos, const QString& text, qsizetype size = 3 * kLineBlock) {
-    QString line(size, QLatin1Char('a'));
-    line.replace(pos, text.size(), text);
-    return line;
+TEST(HostConsole, LevelsOfALineAreTheBidirectionalAlgorithmsForALeftToRightParagraph) {
+  // One digit per code unit.
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"abc \u05E9\u05DC\u05D5\u05DD def", "000011110000"},  // neutrals between directions: the paragraph's
+      {u"\u05E9\u05DC\u05D5\u05DD 123", "11111222"},           // numbers after right-to-left letters
+      {u"\u0645\u0631 12", "11122"},                             // European digits after Arabic letters: Arabic ones
+      {u"$12 \u05D0", "00001"},                                   // a currency sign takes its number's level
+      {u"\u05D0 $12", "11222"},
+      {u"1.5 \u05D0", "00001"},                                   // a separator between digits too
+      {u"(\u05D0)b", "0100"},                                     // brackets take the direction before them
+      {u"\u05D0 (b) \u05D1", "1000001"},                         // or the embedding's, when inside
+      {u"a\u202Bbc\u202Cd", "002200"},                           // an embedding, its marks at the levels beside
+      {u"a\u202E\u05D0b\u202Cc", "001100"},                     // an override
+      {u"a\u2067b c\u2069d", "0022200"},                         // an isolate
+      {u"\u05D0 b\t\u05D1  ", "1000100"},                       // tabs and whitespace at the end at 0
+      {u"\u05D0\u0301b", "110"},                                 // a mark takes its letter's
+      {u"\u05D0\u200Db", "100"},                                 // a joiner the lower level beside it
+      {u"abc 123", "0000000"},                                     // nothing right-to-left: all 0
   };
-  const QString mark = QStringLiteral("e") + QChar(0x301);
-  const QString emoji = QString::fromUcs4(U"\U0001F600");
-  const QString zwj = QString::fromUcs4(U"\U0001F469\u200D\U0001F4BB");  // one cluster of 5 units
-  QString marks = QStringLiteral("e") + QString(2 * kLineBlock, QChar(0x301));
-  QString pairMarks = QStringLiteral("e") + QString::fromUcs4(U"\U0001D167").repeated(kLineBlock);
-  struct TCase {
-    const char* what;
-    QString line;
-    qsizetype start, want;
+  for (const auto& [text, want] : cases) {
+    const QString line = QString::fromUtf16(text);
+    std::vector<quint8> levels(std::size_t(line.size()));
+    ResolveLevels(line, levels.data());
+    std::string got;
+    for (const quint8 l : levels) got += char('0' + l);
+    EXPECT_EQ(got, want) << line.toStdString();
+  }
+  // Items are drawn in the order rule L2 gives their levels.
+  EXPECT_EQ(VisualOrder({0, 1, 1, 0}), (std::vector<int>{0, 2, 1, 3}));
+  EXPECT_EQ(VisualOrder({1, 2, 2, 1, 0}), (std::vector<int>{3, 1, 2, 0, 4}));
+  EXPECT_EQ(VisualOrder({2, 2}), (std::vector<int>{0, 1}));
+}
+
+TEST(HostConsole, ALineIsCutIntoItemsWhereQtCutsIt) {
+  // Each item as [start,end) level script, and for text the position of the
+  // character that gives it its script where its own text would not.
+  auto items = [](const QString& line) {
+    std::vector<quint8> levels(std::size_t(line.size()));
+    ResolveLevels(line, levels.data());
+    TScriptState scripts = TItemCutter::ParagraphStart(line, 0, line.size());
+    std::string out;
+    TItemCutter(line, levels.data()).Cut(0, line.size(), scripts, [&](const TLineItem& item) {
+      const std::map<QChar::Script, const char*> names = {{QChar::Script_Latin, "Latin"},
+                                                          {QChar::Script_Greek, "Greek"},
+                                                          {QChar::Script_Hebrew, "Hebrew"},
+                                                          {QChar::Script_Han, "Han"}};
+      static const char* kinds[] = {"", " tab", " separator", " object"};
+      out += "[" + std::to_string(item.start) + "," + std::to_string(item.end) + ") " + std::to_string(item.level) +
+             " " + names.at(item.script) + kinds[item.kind];
+      if (item.kind == TLineItem::Text && item.scriptSource >= 0) out += " from " + std::to_string(item.scriptSource);
+      out += "; ";
+    });
+    return out;
   };
-  const TCase cases[] = {
-      {"plain text ends a block at its length", at(0, ""), 0, kLineBlock},
-      {"a mark stays with its letter", at(kLineBlock - 1, mark), 0, kLineBlock - 1},
-      {"a surrogate pair is never parted", at(kLineBlock - 1, emoji), 0, kLineBlock - 1},
-      {"nor a joined sequence", at(kLineBlock - 2, zwj), 0, kLineBlock - 2},
-      {"nor CR LF", at(kLineBlock - 1, "\r\n"), 0, kLineBlock - 1},
-      {"a lone low surrogate is a cluster of its own", at(kLineBlock, QString(QChar(0xDC00))), 0, kLineBlock},
-      {"a later block counts from its start", at(kLineBlock + 99, mark), 100, kLineBlock + 99},
-      {"a cluster longer than a block is cut", marks, 0, kLineBlock},
-      {"though not inside a pair", pairMarks, 0, kLineBlock - 1},
-      {"the end is not known before the text passes it", at(0, "", kLineBlock), 0, -1},
-      {"one more code unit tells it", at(0, "", kLineBlock + 1), 0, kLineBlock},
+  const std::pair<QString, const char*> cases[] = {
+      {"abc\tdef", "[0,3) 0 Latin; [3,4) 0 Latin tab; [4,7) 0 Latin; "},
+      {QString::fromUtf16(u"abc\u4E2D\u6587def"), "[0,3) 0 Latin; [3,5) 0 Han; [5,8) 0 Latin; "},
+      {"12 ab", "[0,5) 0 Latin; "},  // leading digits take the script that comes
+      {QString::fromUtf16(u"abc \u05E9\u05DC\u05D5\u05DD 12"),
+       "[0,4) 0 Latin; [4,9) 1 Hebrew; [9,11) 2 Hebrew from 4; "},
+      {QString::fromUtf16(u"\u05D0. b"), "[0,1) 1 Hebrew; [1,3) 0 Hebrew from 0; [3,4) 0 Latin; "},
+      {QString::fromUtf16(u"\u03B1\u03B2 12 \u05D0"), "[0,6) 0 Greek; [6,7) 1 Hebrew; "},
+      {QString::fromUtf16(u"a\u2028b\uFFFCc"),
+       "[0,1) 0 Latin; [1,2) 0 Latin separator; [2,3) 0 Latin; [3,4) 0 Latin object; [4,5) 0 Latin; "},
+      // Qt parts a run every 4096 code units from its start, a mark from its
+      // letter too.
+      {"x" + QString(4094, QLatin1Char('a')) + QString::fromUtf16(u"e\u0301") + "b",
+       "[0,4096) 0 Latin; [4096,4098) 0 Latin; "},
   };
-  for (const TCase& c : cases) EXPECT_EQ(NextBlockStart(c.line, c.start), c.want) << c.what;
+  for (const auto& [line, want] : cases) EXPECT_EQ(items(line), want) << line.left(40).toStdString();
 }
 
 namespace {
@@ -202,11 +244,14 @@ QImage ViewportShot(TBasicConsole& console) {
 
 // The console's view when it shows line 0 drawn whole, as a short line is,
 // scrolled `offset` pixels: one drawText, or for a code line its tokens each
-// where the regular face ends the one before.
+// where the regular face ends the one before. The console's widget paints
+// left to right, where a painter on a pixmap would take the direction of the
+// text's first strong character.
 QImage WholeLineShot(const TBasicConsole& console, const QString& line, bool code, qreal offset) {
   QPixmap shot(console.viewport()->size());
   shot.fill(QColor::fromRgba(console.Colors().Background));
   QPainter p(&shot);
+  p.setLayoutDirection(Qt::LeftToRight);
   const QFont regular = MonospaceFont(console.FontFamily(), console.FontSize());
   QFont italic = regular;
   italic.setItalic(true);
@@ -236,11 +281,13 @@ QString LineOf(const QString& lead, const QString& cell) {
 TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
   // Glyphs narrower than a column (marks, a pair's one glyph), wider
   // (ideographs where a face has them, a fallback face's symbols), tabs,
-  // which stop at multiples from the line's start, and plain text. Each lead puts a cluster across code
-  // unit kLineBlock; a CJK character breaks the runs of one script, which
-  // Qt itself would part every 4096 code units in a whole line.
+  // which stop at multiples from the line's start, plain text, and
+  // right-to-left text, which the bidirectional algorithm orders across the
+  // whole line. Each lead puts a cluster across code unit kLineBlock.
   const QString mark = QString(QChar(0x301));
   const QString emoji = QString::fromUcs4(U"\U0001F600");
+  // 22 letters, in an order a picture tells from its reverse.
+  const QString hebrew = QString::fromUtf8("אבגדהוזחטיכלמנסעפצקרשת");
   struct TKind {
     const char* what;
     QString line;
@@ -253,6 +300,12 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
       {"tabs", LineOf("", QString::fromUtf8("42\tcaf\u00e9\t\u4e2d\u6587\t3.14159\tx\t")), false},
       {"plain", LineOf("", "0123456789abcdef"), false},
       {"a code line", LineOf("", "IF a1 < 23 THEN s$ = \"e" + mark + emoji + "\" + left$(b$, 2) "), true},
+      {"a right-to-left phrase across the edge",
+       QString(kLineBlock - 2, QLatin1Char('x')) + QString::fromUtf8("שלום עולם مرحبا بالعالم #END#"), false},
+      {"an Arabic word across it",
+       QString(kLineBlock - 3, QLatin1Char('x')) + QString::fromUtf8("مرحبا بالعالم שלום #END#"), false},
+      {"a right-to-left run longer than a block", hebrew.repeated(10000 / hebrew.size()), false},
+      {"numbers and words of both directions", LineOf("", QString::fromUtf8("|0008192 שלום abc مرحبا ")), false},
   };
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.what);
@@ -260,13 +313,18 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
     console.resize(400, 120);
     if (kind.code) console.AddCodeLine(kind.line);
     else console.AddLine(kind.line);
-    QCoreApplication::processEvents();  // the line's end is measured
+    QCoreApplication::processEvents();  // the line is laid out
+    ViewportShot(console);              // the size set while hidden takes effect
     QScrollBar* bar = console.horizontalScrollBar();
     const QFontMetricsF fm(MonospaceFont(console.FontFamily(), console.FontSize()));
+    // Either side of the first two block edges as the text before them measures.
     const int edge = int(fm.horizontalAdvance(kind.line.left(kLineBlock)));
+    const int edge2 = int(fm.horizontalAdvance(kind.line.left(2 * kLineBlock)));
     const int view = console.viewport()->width();
-    const int places[] = {0, edge - 3 * view / 4, edge - 8, edge + 8, bar->maximum() / 2, bar->maximum()};
-    for (const int place : places) {
+    const int places[] = {0,         edge - 3 * view / 4,   edge - 8,        edge + 8,
+                          edge2 - 8, edge2 + 8, bar->maximum() / 2, bar->maximum()};
+    for (int place : places) {
+      place = std::min(place, bar->maximum());  // a line just past a block ends sooner
       bar->setValue(place);
       ASSERT_EQ(console.HorizontalOffset(), place);
       EXPECT_TRUE(ViewportShot(console) == WholeLineShot(console, kind.line, kind.code, place)) << place;
@@ -274,6 +332,75 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
     }
     // The text area ends where the text does.
     EXPECT_EQ(bar->maximum() + view, std::ceil(2 * console.PaddingLeft() + fm.horizontalAdvance(kind.line)));
+  }
+}
+
+TEST(HostConsole, ALineDrawnItemByItemLooksAsOneDrawTextOfIt) {
+  // Random mixes of both directions, several scripts, digits of both kinds,
+  // brackets, marks, emoji with joiners and variation selectors, tabs, and
+  // explicit embeddings, overrides and isolates: short lines, and every
+  // tenth repeated past two blocks, where blocks part long right-to-left
+  // runs. Each is laid out as a long line is and drawn item by item.
+  const QStringList pieces = {
+      "a", "Z", "x", "1", "9", " ", "  ", ".", ",", ":", "+", "-", "$", "%", "#", "(", ")", "[", "]", "<", ">",
+      "!", "/", "\t", QString::fromUtf8("אבשלום"), QString::fromUtf8("علمرحبا"), QString::fromUtf8("٣٤۵"),
+      QString::fromUtf8("αβжд中文"), QString::fromUtf16(u"\u0301\u05B0\u064E"),
+      QString::fromUtf16(u"\U0001F600\u2764\uFE0F\U0001F469\u200D\U0001F4BB\u200C"),
+      QString::fromUtf16(u"\u202A\u202B\u202C\u202D\u202E\u2066\u2067\u2068\u2069\u200E\u200F\u061C")};
+  const QFont font = MonospaceFont(QStringLiteral("Consolas"), 14);
+  const QFontMetricsF fm(font);
+  TLineAdvance advance(font);
+  QRandomGenerator random(102);
+  auto shot = [&](auto draw) {
+    QImage image(300, 24, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setLayoutDirection(Qt::LeftToRight);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    draw(p);
+    return image;
+  };
+  for (int n = 0; n < 150; ++n) {
+    QString cell;
+    for (int k = 1 + random.bounded(20); k > 0; --k) {
+      const QString& piece = pieces[random.bounded(pieces.size())];
+      const qsizetype at = random.bounded(piece.size());  // one character of it, or a pair
+      cell += piece.mid(at, piece[at].isHighSurrogate() ? 2 : 1);
+    }
+    const QString line = n % 10 == 0 ? cell.repeated(int(2 * kLineBlock / cell.size() + 100)) : cell;
+    TLongLine layout;
+    layout.Follow(line, {}, advance);
+    ASSERT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << line.left(40).toStdString();
+    std::vector<qreal> offsets{0};
+    if (n % 10 == 0)
+      for (int k = 0; k < 2; ++k) offsets.push_back(random.bounded(int(fm.horizontalAdvance(line)) - 300));
+    for (const qreal offset : offsets) {
+      const QImage whole = shot([&](QPainter& p) { p.drawText(QPointF(-offset, 17), line); });
+      const QImage items = shot([&](QPainter& p) {
+        const qint64 left = qRound64(offset * 64) - 64 * 64, right = qRound64((offset + 300) * 64) + 64 * 64;
+        layout.ForEachItemIn(line, advance, left, right, [&](const TLineItem& item, qint64 x, quint8) {
+          advance.Draw(p, font, QPointF(qreal(x) / 64 - offset, 17), line, item, item.start, item.end);
+        });
+      });
+      EXPECT_TRUE(whole == items) << "at " << offset << ": " << line.left(40).toStdString();
+    }
+  }
+}
+
+TEST(HostConsole, ALongLineInAFaceThatKernsMeasuresAsQtMeasuresIt) {
+  // In a proportional face "AV" kerns and "fi" may join: an item's advance
+  // is not the sum of its characters' there, nor of the ASCII table's, but
+  // words that do not kern still add up.
+  QFont face(QStringLiteral("DejaVu Sans"));
+  face.setPixelSize(14);
+  const QFontMetricsF fm(face);
+  for (const QString& cell : {QString::fromUtf8("AVé fi "), QString::fromUtf8("AV fi "), QString::fromUtf8("מילה ")}) {
+    TLineAdvance advance(face);
+    const QString line = cell.repeated(int(2 * kLineBlock / cell.size() + 100));
+    TLongLine layout;
+    layout.Follow(line, {}, advance);
+    EXPECT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << cell.toStdString();
   }
 }
 
