@@ -53,17 +53,12 @@ std::optional<double> LowestQuota(const std::string& dir, std::string path, F re
   }
 }
 
-// cgroup v2: "cpu.max" holds "max 100000" or "<quota> <period>".
 std::optional<double> UnifiedQuota(const std::string& folder) {
   std::ifstream in(folder + "/cpu.max");
-  std::string quota;
-  double period = 0;
-  if (!(in >> quota >> period) || quota == "max" || period <= 0) return std::nullopt;
-  try {
-    return std::stod(quota) / period;
-  } catch (...) {
-    return std::nullopt;
-  }
+  std::string text;
+  if (!std::getline(in, text)) return std::nullopt;
+  const double quota = QuotaOfCpuMax(text);
+  return quota < 0 ? std::nullopt : std::optional<double>(quota);
 }
 
 // cgroup v1: "cpu.cfs_quota_us" (-1 for none) over "cpu.cfs_period_us".
@@ -88,11 +83,26 @@ std::optional<double> CgroupQuota() {
 
 }  // namespace
 
+double QuotaOfCpuMax(const std::string& text) {
+  // "max 100000" or "<quota> <period>", in microseconds.
+  std::istringstream in(text);
+  std::string quota;
+  double period = 0;
+  if (!(in >> quota >> period) || quota == "max" || period <= 0) return -1;
+  try {
+    const double q = std::stod(quota);
+    return q > 0 ? q / period : -1;
+  } catch (...) {
+    return -1;
+  }
+}
+
+int UsableCpusGiven(int affinityCpus, double quota) {
+  const int n = std::max(1, affinityCpus);
+  return quota < 0 ? n : std::min(n, std::max(1, int(std::floor(quota))));
+}
+
 int UsableCpus() {
-  static const int cpus = [] {
-    int n = AffinityCpus();
-    if (const std::optional<double> quota = CgroupQuota()) n = std::min(n, std::max(1, int(std::floor(*quota))));
-    return n;
-  }();
+  static const int cpus = UsableCpusGiven(AffinityCpus(), CgroupQuota().value_or(-1));
   return cpus;
 }

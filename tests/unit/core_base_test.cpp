@@ -1,5 +1,6 @@
 // The shared base of the language core: number text, name lowering,
-// function table, handle table, registry and callback guard.
+// function table, handle table, registry, callback guard and the count of
+// usable CPUs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <limits>
 #include <thread>
 
+#include "core/cpus.h"
 #include "core/errors.h"
 #include "core/handles.h"
 #include "core/names.h"
@@ -254,4 +256,22 @@ TEST(Registry, CallbackGuardDropsNestedEvents) {
   }
   EXPECT_FALSE(CallbackRunning);
   EXPECT_FALSE(InEventCallback);
+}
+
+// A cgroup's quota caps the CPUs a process may run on, rounded down, one at
+// the least; "max" and texts that are not a quota set none.
+TEST(UsableCpus, QuotaCapsTheCpusItMayRunOn) {
+  struct {
+    const char* cpuMax;
+    int affinity, want;
+  } const cases[] = {
+      {"max 100000", 8, 8},     {"50000 100000", 8, 1},  {"150000 100000", 8, 1},
+      {"250000 100000", 8, 2},  {"800000 100000", 2, 2}, {"100000 100000\n", 4, 1},
+      {"", 4, 4},               {"max", 4, 4},           {"x 100000", 4, 4},
+      {"100000 0", 4, 4},       {"-1 100000", 4, 4},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(UsableCpusGiven(c.affinity, QuotaOfCpuMax(c.cpuMax)), c.want) << '"' << c.cpuMax << '"';
+  EXPECT_EQ(UsableCpusGiven(0, -1), 1);
+  EXPECT_GE(UsableCpus(), 1);
 }
