@@ -395,7 +395,8 @@ private:
     const int rc = Call(toEnd ? PCRE2_UNSET : last);
     if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
     if (rc == PCRE2_ERROR_NOMATCH && !toEnd) return std::nullopt;
-    // A match starts where it was tried (no \K may move it before that).
+    // A match starts no sooner than where it was tried (\K only moves it
+    // on), so the starts counted from it are the starts tried or more.
     const PCRE2_SIZE starts =
         oneStart ? 1 : rc >= 0 ? FOvector[0] - FState.offset + 1 : window;
     FTried += 1 + starts;
