@@ -380,7 +380,7 @@ void TBasicConsole::LayOutLongLines() {
         ForEachCodePiece(text, [&](qsizetype start, qsizetype, TSyntaxTokenKind kind) {
           pieces.push_back({start, quint8(kind), {}});
         });
-      FLayouts.Follow(i, text, pieces);
+      FLayouts.Follow(i, text, pieces, i + 1 < FLines.Count());
     }
   } catch (...) {
   }

@@ -14,6 +14,7 @@ struct TLineLayouts::TJob {
   bool fresh = true;
   std::vector<TParagraph> pieces;
   qsizetype handedLength = 0;
+  bool final = false;
   bool cutting = false;
   bool dropped = false;
 
@@ -49,12 +50,17 @@ void TLineLayouts::Reset(const QFont& font) {
   ++FFontSerial;
 }
 
-void TLineLayouts::Follow(int index, const QString& text, const std::vector<TParagraph>& pieces) {
+void TLineLayouts::Follow(int index, const QString& text, const std::vector<TParagraph>& pieces, bool final) {
   const std::lock_guard lock(FLock);
   std::shared_ptr<TJob>& job = FJobs[index];
   if (!job) job = std::make_shared<TJob>();
   // A line changes in place only where the console resets its layouts.
-  if (text.size() == job->handedLength) return;
+  if (text.size() == job->handedLength) {
+    job->final = final;
+    LetGo(*job);
+    return;
+  }
+  job->final = final;
   if (!pieces.empty() || text.size() < job->handedLength || job->handedLength == 0) {
     // The whole text, shared rather than copied.
     job->handed = {text};
@@ -176,6 +182,7 @@ void TLineLayouts::Cut(std::unique_lock<std::mutex>& lock, const std::shared_ptr
   job->cutting = false;
   if (job->dropped) return;
   job->layout.Adopt(job->cut.Shape(), change);
+  LetGo(*job);
   const std::size_t blocks = job->layout.Shape().blocks.size();
   job->claimed.resize(std::size_t(change.keptBlocks));
   job->claimed.resize(blocks, false);
@@ -202,7 +209,16 @@ void TLineLayouts::Measure(std::unique_lock<std::mutex>& lock, const std::shared
   if (job->dropped || std::size_t(block) >= job->serials.size() || job->serials[std::size_t(block)] != serial) return;
   job->claimed[std::size_t(block)] = false;
   job->layout.SetAdvance(block, std::move(measured));
+  LetGo(*job);
   Progressed();
+}
+
+void TLineLayouts::LetGo(TJob& job) {
+  if (!job.final || job.cutting || !job.handed.empty()) return;
+  // The levels the cut keeps to follow growth, and, once every block is
+  // measured, the text, where it is a copy of its own.
+  job.cut = TLineCut();
+  if (job.layout.Complete()) job.text = QString();
 }
 
 void TLineLayouts::Progressed() {

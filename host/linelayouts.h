@@ -38,7 +38,9 @@ public:
   void Reset(const QFont& font);
   // Hands line `index` over as it is now, where it only grew since it was
   // last handed over, or as a code line cut into `pieces`, laid out whole.
-  void Follow(int index, const QString& text, const std::vector<TParagraph>& pieces);
+  // A line that is `final` grows no more: what was kept to follow its
+  // growth is let go once it is cut.
+  void Follow(int index, const QString& text, const std::vector<TParagraph>& pieces, bool final);
   // The lines from `first` to `last` are in view: they are measured first.
   void SetInView(int first, int last);
 
@@ -69,6 +71,8 @@ private:
   void Measure(std::unique_lock<std::mutex>& lock, const std::shared_ptr<TJob>& job, int block,
                std::optional<TLineAdvance>& advance, quint64& advanceFont);
   void Progressed();
+  // Under the lock, for a line cut and measured as far as it goes.
+  static void LetGo(TJob& job);
 
   mutable std::mutex FLock;
   std::map<int, std::shared_ptr<TJob>> FJobs;
