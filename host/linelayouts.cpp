@@ -3,7 +3,59 @@
 #include <QMetaObject>
 #include <algorithm>
 
+#include <sys/mman.h>
+
+#include <new>
+
 #include "core/cpus.h"
+
+namespace {
+
+// A text whose pages are mapped for it alone: it grows by remapping them,
+// which copies nothing, and a large one in huge pages where the system
+// allows them, so that writing it takes a page fault a 2 MiB rather than
+// one a 4 KiB.
+class TMappedText {
+public:
+  TMappedText() = default;
+  TMappedText(const TMappedText&) = delete;
+  TMappedText& operator=(const TMappedText&) = delete;
+  ~TMappedText() { Clear(); }
+
+  char16_t* Data() const { return FData; }
+  qsizetype Capacity() const { return qsizetype(FBytes / sizeof(char16_t)); }
+  // Room for `units` code units or more; the text may move. Throws
+  // std::bad_alloc where the system has no room.
+  void Reserve(qsizetype units) {
+    const std::size_t bytes = Rounded(std::size_t(units + units / 2) * sizeof(char16_t));
+    if (bytes <= FBytes) return;
+    void* data = FData ? mremap(FData, FBytes, bytes, MREMAP_MAYMOVE)
+                       : mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) throw std::bad_alloc();
+    FData = static_cast<char16_t*>(data);
+    FBytes = bytes;
+    if (bytes >= kHuge) madvise(FData, FBytes, MADV_HUGEPAGE);
+  }
+  void Clear() {
+    if (FData) munmap(FData, FBytes);
+    FData = nullptr;
+    FBytes = 0;
+  }
+
+private:
+  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kHuge = std::size_t(2) << 20;
+  // Huge pages for a text of several, whole pages below.
+  static std::size_t Rounded(std::size_t bytes) {
+    const std::size_t unit = bytes >= 4 * kHuge ? kHuge : kPage;
+    return (bytes + unit - 1) / unit * unit;
+  }
+
+  char16_t* FData = nullptr;
+  std::size_t FBytes = 0;
+};
+
+}  // namespace
 
 // One line's text as the workers know it, its cut, and its layout as far as
 // it is made. The cut and the text it reads belong to the one worker that
@@ -17,8 +69,14 @@ struct TLineLayouts::TJob {
   bool final = false;
   bool cutting = false;
   bool dropped = false;
+  bool failed = false;  // no room for it: it stays as far as it was laid out
 
-  QString text;  // grows only under the lock
+  // The text: the worker that cuts makes room in it under the lock (which
+  // may move it) and adds past `length` outside the lock; others read up to
+  // `length` under the lock.
+  TMappedText text;
+  qsizetype length = 0;
+  QStringView Text() const { return {text.Data(), length}; }
   TLineCut cut;
   TLongLine layout;
   // By block: being measured, and a number that changes when it is cut
@@ -30,7 +88,7 @@ struct TLineLayouts::TJob {
 };
 
 TLineLayouts::TLineLayouts(QObject* receiver, std::function<void()> progressed)
-    : FMaxWorkers(std::max(1, UsableCpus())), FReceiver(receiver), FProgressed(std::move(progressed)) {
+    : FMaxWorkers(std::max(1, UsableCpus() - 1)), FReceiver(receiver), FProgressed(std::move(progressed)) {
   FPool.setMaxThreadCount(FMaxWorkers);
 }
 
@@ -94,11 +152,12 @@ qint64 TLineLayouts::WidestEnd(qint64 unitAdvance) const {
 bool TLineLayouts::Busy() const {
   const std::lock_guard lock(FLock);
   for (const auto& [index, job] : FJobs)
-    if (!job->handed.empty() || job->cutting || !job->layout.Complete()) return true;
+    if (!job->failed && (!job->handed.empty() || job->cutting || !job->layout.Complete())) return true;
   return false;
 }
 
 bool TLineLayouts::HasWork(const TJob& job) const {
+  if (job.failed) return false;
   if (!job.handed.empty()) return !job.cutting;
   const std::vector<int>& order = job.layout.Order();
   for (std::size_t v = job.claimFrom; v < order.size(); ++v)
@@ -128,7 +187,7 @@ void TLineLayouts::Work() {
     int block = -1;
     for (const bool inView : {true, false}) {
       for (const auto& [index, job] : FJobs) {
-        if ((index >= FInViewFirst && index <= FInViewLast) != inView) continue;
+        if (job->failed || (index >= FInViewFirst && index <= FInViewLast) != inView) continue;
         if (!job->handed.empty()) {
           if (!job->cutting && !cut) cut = job;
           continue;
@@ -145,12 +204,14 @@ void TLineLayouts::Work() {
       }
       if (cut) break;
     }
-    if (cut) {
-      Cut(lock, cut);
-    } else if (measure) {
-      Measure(lock, measure, block, advance, advanceFont);
-    } else {
-      break;
+    if (!cut && !measure) break;
+    try {
+      if (cut) Cut(lock, cut);
+      else Measure(lock, measure, block, advance, advanceFont);
+    } catch (const std::bad_alloc&) {
+      if (!lock.owns_lock()) lock.lock();
+      (cut ? cut : measure)->failed = true;
+      (cut ? cut : measure)->cutting = false;
     }
   }
   --FWorkers;
@@ -163,21 +224,25 @@ void TLineLayouts::Cut(std::unique_lock<std::mutex>& lock, const std::shared_ptr
   const std::vector<TParagraph> pieces = std::move(job->pieces);
   if (job->fresh) {
     job->fresh = false;
-    job->text = QString();
+    job->text.Clear();
+    job->length = 0;
     job->cut = TLineCut();
     job->layout = TLongLine();
     job->claimed.clear();
     job->serials.clear();
     job->claimFrom = 0;
   }
-  // A text handed over whole stays shared with the console's line until
-  // either side adds to it.
-  for (QString& part : handed) {
-    if (job->text.isEmpty()) job->text = std::move(part);
-    else job->text += part;
-  }
+  qsizetype length = job->length;
+  for (const QString& part : handed) length += part.size();
+  job->text.Reserve(length);  // moves no code unit
   lock.unlock();
-  const TLineCut::TChange change = job->cut.Follow(job->text, pieces);
+  char16_t* to = job->text.Data() + job->length;
+  for (const QString& part : handed) to = std::copy_n(reinterpret_cast<const char16_t*>(part.constData()), part.size(), to);
+  handed.clear();  // the console's text, where it was shared, is its own again
+  lock.lock();
+  job->length = length;
+  lock.unlock();
+  const TLineCut::TChange change = job->cut.Follow(job->Text(), pieces);
   lock.lock();
   job->cutting = false;
   if (job->dropped) return;
@@ -197,7 +262,7 @@ void TLineLayouts::Measure(std::unique_lock<std::mutex>& lock, const std::shared
                            std::optional<TLineAdvance>& advance, quint64& advanceFont) {
   job->claimed[std::size_t(block)] = true;
   const quint64 serial = job->serials[std::size_t(block)];
-  const TBlockCopy copy(job->text, job->layout.Shape(), block);
+  const TBlockCopy copy(job->Text(), job->layout.Shape(), block);
   const bool newFont = !advance || advanceFont != FFontSerial;
   const QFont font = FFont;
   advanceFont = FFontSerial;
@@ -218,7 +283,10 @@ void TLineLayouts::LetGo(TJob& job) {
   // The levels the cut keeps to follow growth, and, once every block is
   // measured, the text, where it is a copy of its own.
   job.cut = TLineCut();
-  if (job.layout.Complete()) job.text = QString();
+  if (job.layout.Complete()) {
+    job.text.Clear();
+    job.length = 0;
+  }
 }
 
 void TLineLayouts::Progressed() {
