@@ -94,6 +94,7 @@ TBasicConsole::TBasicConsole(QWidget* parent) : QAbstractScrollArea(parent) {
   viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::NoFocus);
   MeasureFont();
+  FollowLongLines();
   UpdateContentSize();
 }
 
@@ -360,17 +361,16 @@ void TBasicConsole::FollowLongLine(int index) {
 }
 
 void TBasicConsole::FollowLongLines() {
-  FLong.clear();
+  FLayouts.Reset(FFont);
   FLongestDrawn = 0;
   FLinesToLayOut.clear();
   for (int i = 0; i < FKnownCount; ++i) FollowLongLine(i);
 }
 
 void TBasicConsole::LayOutLongLines() {
-  // Nothing may escape into Qt; a line left unlaid keeps the width of what
-  // was laid out of it.
+  // Nothing may escape into Qt; a line not handed over keeps the width of
+  // what was laid out of it.
   try {
-    if (!FAdvance) FAdvance.emplace(FFont);
     for (const int i : FLinesToLayOut) {
       if (i >= FLines.Count() || FLines.At(i).size() <= kLineBlock) continue;
       const QString& text = FLines.At(i);
@@ -378,18 +378,19 @@ void TBasicConsole::LayOutLongLines() {
       std::vector<TParagraph> pieces;
       if (IsCodeLine(i))
         ForEachCodePiece(text, [&](qsizetype start, qsizetype, TSyntaxTokenKind kind) {
-          pieces.push_back({start, quint8(kind)});
+          pieces.push_back({start, quint8(kind), {}});
         });
-      TLongLine& line = FLong[i];
-      line.Follow(text, pieces, *FAdvance);
-      FLongestDrawn = std::max(FLongestDrawn, line.End());
+      FLayouts.Follow(i, text, pieces, i + 1 < FLines.Count());
     }
-    FLinesToLayOut.clear();
-    UpdateContentSize();
-    viewport()->update();
   } catch (...) {
-    FLinesToLayOut.clear();
   }
+  FLinesToLayOut.clear();
+}
+
+void TBasicConsole::LongLinesProgressed() {
+  FLongestDrawn = FLayouts.WidestEnd(Fixed(FCharWidth));
+  UpdateContentSizeKeepingEnd();
+  viewport()->update();
 }
 
 void TBasicConsole::UpdateContentSize() {
@@ -419,12 +420,16 @@ qreal TBasicConsole::VerticalOffset() const {
 
 void TBasicConsole::ScrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
 
-void TBasicConsole::resizeEvent(QResizeEvent* event) {
+void TBasicConsole::UpdateContentSizeKeepingEnd() {
   QScrollBar* bar = verticalScrollBar();
   const bool atEnd = bar->value() == bar->maximum();
-  QAbstractScrollArea::resizeEvent(event);
   UpdateContentSize();
   if (FAutoScroll && atEnd) ScrollToEnd();  // the last line stays in view
+}
+
+void TBasicConsole::resizeEvent(QResizeEvent* event) {
+  QAbstractScrollArea::resizeEvent(event);
+  UpdateContentSizeKeepingEnd();
   viewport()->update();
 }
 
@@ -445,6 +450,7 @@ void TBasicConsole::PaintLines() {
   FLastPaintFirst = 0;
   FLastPaintCount = 0;
   FLastPaintColumns = 0;
+  FLastPaintWhole = true;
   const int count = FLines.Count();
   if (count == 0) return;
   // Positions are the view's own, not the text area's: the painter keeps
@@ -457,6 +463,7 @@ void TBasicConsole::PaintLines() {
   if (first < 0) first = 0;
   int last = int((vy + h - FPaddingTop) / FLineHeight) + 1;
   if (last >= count) last = count - 1;
+  FLayouts.SetInView(first, last);
   for (int i = first; i <= last; ++i) {
     const qreal top = FPaddingTop + i * FLineHeight - vy;
     if (FLines.At(i).size() > kLineBlock)
@@ -501,8 +508,7 @@ void TBasicConsole::PaintCodeLine(QPainter& p, const QString& text, qreal top, q
 // code line's items take the plain line's places in the regular face, as a
 // short code line's pieces do, drawn in their token's face and colour.
 void TBasicConsole::PaintLongLine(QPainter& p, int index, qreal top, qreal dx) {
-  const auto found = FLong.find(index);
-  if (found == FLong.end() || !FAdvance) return;  // not laid out yet: within a turn of the event loop
+  if (!FAdvance) FAdvance.emplace(FFont);
   TLineAdvance& advance = *FAdvance;
   const QString& text = FLines.At(index);
   // The view in the line's positions, and the line's start in the view's.
@@ -512,19 +518,26 @@ void TBasicConsole::PaintLongLine(QPainter& p, int index, qreal top, qreal dx) {
   const qint64 right = Fixed(viewport()->width() - origin) + margin;
   const qreal base = top + FAscent;
   qsizetype drawn = 0;
-  found->second.ForEachItemIn(text, advance, left, right, [&](const TLineItem& item, qint64 x, quint8 style) {
-    const TSyntaxTokenKind kind = TSyntaxTokenKind(style);
-    qsizetype from = item.start, to = item.end;
-    if (advance.Additive(item)) {
-      // Only the characters near the view: their places are sums.
-      while (from < to && x + advance.CharAdvance(text[from]) <= left) x += advance.CharAdvance(text[from++]);
-      qint64 after = x;
-      for (to = from; to < item.end && after < right; ++to) after += advance.CharAdvance(text[to]);
-    }
-    if (from == to) return;
-    p.setPen(QColor::fromRgba(GetColorForToken(kind)));
-    advance.Draw(p, FontFor(kind), QPointF(origin + qreal(x) / 64, base), text, item, from, to);
-    drawn += to - from;
+  bool whole = false;
+  FLayouts.With(index, [&](const TLongLine& layout) {
+    // Drawn as laid out: the line may have grown since.
+    const QStringView line = QStringView(text).first(std::min(text.size(), layout.Length()));
+    layout.ForEachItemIn(line, advance, left, right, [&](const TLineItem& item, qint64 x, quint8 style) {
+      const TSyntaxTokenKind kind = TSyntaxTokenKind(style);
+      qsizetype from = item.start, to = item.end;
+      if (advance.Additive(item)) {
+        // Only the characters near the view: their places are sums.
+        while (from < to && x + advance.CharAdvance(line[from]) <= left) x += advance.CharAdvance(line[from++]);
+        qint64 after = x;
+        for (to = from; to < item.end && after < right; ++to) after += advance.CharAdvance(line[to]);
+      }
+      if (from == to) return;
+      p.setPen(QColor::fromRgba(GetColorForToken(kind)));
+      advance.Draw(p, FontFor(kind), QPointF(origin + qreal(x) / 64, base), line, item, from, to);
+      drawn += to - from;
+    });
+    whole = layout.Length() == text.size() && (layout.Complete() || layout.End() >= right);
   });
   FLastPaintColumns = std::max(FLastPaintColumns, drawn);
+  FLastPaintWhole = FLastPaintWhole && whole;
 }

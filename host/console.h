@@ -4,7 +4,8 @@
 // Text reaches it only through its line list, which program output, host
 // messages and event error lines change; the console follows every change
 // incrementally and paints only the lines in view, and of a long line only
-// the blocks in view (host/longlines.h).
+// the blocks in view (host/longlines.h), laid out off the window's thread
+// (host/linelayouts.h).
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "core/linelist.h"
+#include "host/linelayouts.h"
 #include "host/longlines.h"
 
 enum TSyntaxTokenKind {
@@ -123,6 +125,11 @@ public:
   int LastPaintFirst() const { return FLastPaintFirst; }
   int LastPaintCount() const { return FLastPaintCount; }
   qsizetype LastPaintColumns() const { return FLastPaintColumns; }
+  // Whether the last paint drew all there is in view: no part of a long
+  // line there waited for its layout.
+  bool LastPaintWhole() const { return FLastPaintWhole; }
+  // Whether a long line waits to be laid out.
+  bool LayingOut() const { return !FLinesToLayOut.empty() || FLayouts.Busy(); }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -135,7 +142,9 @@ private:
   void FollowLongLine(int index);
   void FollowLongLines();
   void LayOutLongLines();
+  void LongLinesProgressed();
   void UpdateContentSize();
+  void UpdateContentSizeKeepingEnd();
   void ScrollToEnd();
   void MeasureFont();
   void PaintLines();
@@ -160,12 +169,11 @@ private:
   int FLongestIndex = -1;
   int FKnownCount = 0;
   quint64 FKnownRewrites = 0;
-  // Lines of more than kLineBlock code units by index, the advances of the
-  // console's font, and the widest drawn end of them (1/64 pixel). A print
-  // continues the last line many times between two turns of the event loop:
-  // a line is laid out as far as it changed once the loop turns (lines in
-  // FLinesToLayOut).
-  std::map<int, TLongLine> FLong;
+  // Lines of more than kLineBlock code units are handed over to FLayouts
+  // as far as they changed once the event loop turns (lines in
+  // FLinesToLayOut): a print continues the last line many times between two
+  // turns. The advances of the console's font for drawing them, and the
+  // widest drawn end of them (1/64 pixel), or its estimate.
   std::optional<TLineAdvance> FAdvance;
   qint64 FLongestDrawn = 0;
   // The most code units of a short line before the last one.
@@ -182,4 +190,7 @@ private:
   int FLastPaintFirst = 0;
   int FLastPaintCount = 0;
   qsizetype FLastPaintColumns = 0;
+  bool FLastPaintWhole = true;
+  // Last, so that its workers stop first.
+  TLineLayouts FLayouts{this, [this] { LongLinesProgressed(); }};
 };

@@ -51,6 +51,7 @@ std::vector<int> VisualOrder(const std::vector<quint8>& levels);
 struct TScriptState {
   QChar::Script script = QChar::Script_Common;
   qsizetype source = -1;
+  bool operator==(const TScriptState&) const = default;
 };
 
 // One item of a paragraph. `script` is the script Qt shapes it in and finds

@@ -8,10 +8,6 @@
 
 namespace {
 
-// The tab stop Qt's text engine takes when the text option sets none (the
-// option of QPainter::drawText does not), in pixels.
-constexpr qint64 kTabStop = 80;
-
 // Qt's width of an object it has no size for: its item's initial width.
 constexpr qint64 kObjectAdvance = -64;
 
@@ -52,7 +48,7 @@ bool StandsAlone(char16_t c) {
 
 }  // namespace
 
-TLineAdvance::TLineAdvance(const QFont& font) : FFont(font), FMetrics(font), FTab(kTabStop * 64) {
+TLineAdvance::TLineAdvance(const QFont& font) : FFont(font), FMetrics(font) {
   QString pairs;
   pairs.reserve(2 * 95 * 95);
   for (char16_t c = 0x20; c < 0x7F; ++c) {
@@ -173,7 +169,7 @@ TLineAdvance::TShaped TLineAdvance::Shaped(QStringView line, const TLineItem& it
   const bool pair = at + 1 < line.size() && line[at].isHighSurrogate() && line[at + 1].isLowSurrogate();
   const QString source = line.sliced(at, pair ? 2 : 1).toString();
   // Tab widths count in the line's order, from the character on.
-  shaped.lead = AfterTab(Measure({source, 0, 0})) + FTab;
+  shaped.lead = AfterTab(Measure({source, 0, 0})) + kTab;
   shaped.text.prepend(source + QStringLiteral("\t\t"));
   return shaped;
 }
@@ -208,7 +204,7 @@ void TLineAdvance::Draw(QPainter& p, const QFont& font, QPointF at, QStringView 
     return;
   }
   p.save();
-  p.setClipRect(QRectF(QPointF(at.x() - qreal(FTab) / 128, -1e6), QPointF(at.x() + 1e7, 1e6)), Qt::IntersectClip);
+  p.setClipRect(QRectF(QPointF(at.x() - qreal(kTab) / 128, -1e6), QPointF(at.x() + 1e7, 1e6)), Qt::IntersectClip);
   p.drawText(origin, shaped.text, Qt::TextForceLeftToRight, 0);
   p.restore();
 }
@@ -223,34 +219,110 @@ qint64 TLineAdvance::Advance(QStringView line, const TLineItem& item, qint64 x, 
   return 0;
 }
 
-qsizetype TLongLine::ParagraphEnd(int paragraph, qsizetype lineEnd) const {
-  return paragraph + 1 < int(FParagraphs.size()) ? FParagraphs[std::size_t(paragraph) + 1].start : lineEnd;
+
+std::vector<int> TLineShape::Order() const {
+  std::vector<int> order;
+  order.reserve(blocks.size());
+  for (int b = 0; b < int(blocks.size());) {
+    const int r = blocks[std::size_t(b)].run;
+    if (r < 0 || !runs[std::size_t(r)].reversed) {
+      order.push_back(b++);
+      continue;
+    }
+    for (int c = runs[std::size_t(r)].end; c-- > b;) order.push_back(c);
+    b = runs[std::size_t(r)].end;
+  }
+  return order;
 }
 
-qint64 TLongLine::BlockLeft(int b) const {
-  const TBlock& block = FBlocks[std::size_t(b)];
-  if (block.run < 0 || !FRuns[std::size_t(block.run)].reversed) return block.x;
-  const TRun& run = FRuns[std::size_t(block.run)];
-  return FBlocks[std::size_t(run.first)].x + BlockEnd(run.end - 1) - BlockEnd(b);
+TBlockSpan TLineShape::Span(QStringView line, int b) const {
+  const TBlock& block = blocks[std::size_t(b)];
+  TBlockSpan span{line, levels.empty() ? nullptr : levels.data(), block.start, BlockEnd(b), block.scripts, {}};
+  for (int p = block.paragraph + 1; p < int(paragraphs.size()) && paragraphs[std::size_t(p)].start < span.to; ++p)
+    span.paragraphStarts.emplace_back(paragraphs[std::size_t(p)].start, paragraphs[std::size_t(p)].scripts);
+  return span;
 }
 
-TLevelRestarts TLongLine::LevelsFor(QStringView line) {
+// The copy holds the block and the code unit after it, which the cutter
+// reads where the block ends in the high half of a pair; before them, each
+// character a script state comes from that lies elsewhere.
+TBlockCopy::TBlockCopy(QStringView line, const TLineShape& shape, int b) : FSpan(shape.Span(line, b)) {
+  const qsizetype from = FSpan.from, to = FSpan.to;
+  const qsizetype copyEnd = std::min(line.size(), to + 1);
+  std::vector<TScriptState*> states{&FSpan.scripts};
+  for (auto& start : FSpan.paragraphStarts) states.push_back(&start.second);
+  std::vector<std::pair<qsizetype, qsizetype>> elsewhere;  // a source outside, and where its copy is
+  for (TScriptState* s : states) {
+    if (s->source < 0 || (s->source >= from && s->source < to)) continue;
+    auto copied = std::find_if(elsewhere.begin(), elsewhere.end(), [&](const auto& e) { return e.first == s->source; });
+    if (copied == elsewhere.end()) {
+      const qsizetype at = s->source;
+      const bool pair = at + 1 < line.size() && line[at].isHighSurrogate() && line[at + 1].isLowSurrogate();
+      elsewhere.emplace_back(at, FText.size());
+      FText += line.sliced(at, pair ? 2 : 1);
+      copied = elsewhere.end() - 1;
+    }
+    s->source = -2 - copied->second;  // marked: mapped below
+  }
+  const qsizetype lead = FText.size();
+  FText += line.sliced(from, copyEnd - from);
+  for (TScriptState* s : states)
+    s->source = s->source <= -2 ? -2 - s->source : s->source >= 0 ? s->source - from + lead : s->source;
+  for (auto& start : FSpan.paragraphStarts) start.first += lead - from;
+  if (FSpan.levels) {
+    FLevels.assign(std::size_t(lead), 0);
+    FLevels.insert(FLevels.end(), FSpan.levels + from, FSpan.levels + copyEnd);
+  }
+  FSpan.from = lead;
+  FSpan.to = lead + (to - from);
+}
+
+TBlockSpan TBlockCopy::Span() const {
+  TBlockSpan span = FSpan;
+  span.text = FText;
+  span.levels = FLevels.empty() ? nullptr : FLevels.data();
+  return span;
+}
+
+TBlockAdvance::TBlockAdvance(const TBlockSpan& span, TLineAdvance& advance) {
+  int piece = 0;
+  ForEachItemOfSpan(span, [&](const TLineItem& item, int p) {
+    for (; piece < p; ++piece) FSteps.emplace_back(Paragraph, 0);
+    if (item.kind == TLineItem::Tab) {
+      FSteps.emplace_back(Tab, 0);
+      return;
+    }
+    (FSteps.empty() ? FLead : FSteps.back().second) += advance.Advance(span.text, item, 0, 0);
+  });
+}
+
+void TBlockAdvance::Apply(qint64& x, qint64& paragraphX) const {
+  x += FLead;
+  for (const auto& [step, after] : FSteps) {
+    if (step == Tab) x = paragraphX + TLineAdvance::AfterTab(x - paragraphX);
+    else paragraphX = x;
+    x += after;
+  }
+}
+
+TLevelRestarts TLineCut::LevelsFor(QStringView line) {
   const qsizetype n = line.size();
+  std::vector<quint8>& levels = FShape.levels;
   TLevelRestarts restarts;
-  if (FParagraphs.size() > 1) {
+  if (FShape.paragraphs.size() > 1) {
     // A code line: each token and gap is a paragraph of its own.
-    FLevels.clear();
-    for (int p = 0; p < int(FParagraphs.size()); ++p) {
-      const qsizetype from = FParagraphs[std::size_t(p)].start;
-      const QStringView text = line.sliced(from, ParagraphEnd(p, n) - from);
+    levels.clear();
+    for (int p = 0; p < int(FShape.paragraphs.size()); ++p) {
+      const qsizetype from = FShape.paragraphs[std::size_t(p)].start;
+      const QStringView text = line.sliced(from, FShape.ParagraphEnd(p) - from);
       if (!NeedsBidi(text)) continue;
-      if (FLevels.empty()) FLevels.assign(std::size_t(n), 0);
-      ResolveLevels(text, FLevels.data() + from);
+      if (levels.empty()) levels.assign(std::size_t(n), 0);
+      ResolveLevels(text, levels.data() + from);
     }
     restarts.positions.push_back(n);
     return restarts;
   }
-  if (FLevels.empty()) {
+  if (levels.empty()) {
     if (!NeedsBidi(line.sliced(FBidiScanned))) {
       FBidiScanned = n;
       restarts.positions.push_back(n);
@@ -260,91 +332,113 @@ TLevelRestarts TLongLine::LevelsFor(QStringView line) {
     // for pairs, so the first resolution reads the whole paragraph.
     FBidiFrom = 0;
   }
-  FLevels.resize(std::size_t(n));
-  restarts = ResolveLevelsWithRestarts(line.sliced(FBidiFrom), FLevels.data() + FBidiFrom, kLineBlock);
+  levels.resize(std::size_t(n));
+  restarts = ResolveLevelsWithRestarts(line.sliced(FBidiFrom), levels.data() + FBidiFrom, kLineBlock);
   for (qsizetype& p : restarts.positions) p += FBidiFrom;
   return restarts;
 }
 
-void TLongLine::Follow(QStringView line, const std::vector<TParagraph>& paragraphs, TLineAdvance& advance) {
+TLineCut::TChange TLineCut::Follow(QStringView line, const std::vector<TParagraph>& paragraphs) {
   const qsizetype n = line.size();
-  if (!paragraphs.empty() || n < FLength) {
-    *this = TLongLine();
-    if (!paragraphs.empty()) FParagraphs = paragraphs;
+  if (!paragraphs.empty() || n < FShape.length) {
+    *this = TLineCut();
+    if (!paragraphs.empty()) FShape.paragraphs = paragraphs;
   }
-  if (n == FLength) return;
+  if (n == FShape.length) return {int(FShape.blocks.size()), n, n};
   // The leading run of the line had no script to take so far: the first
   // one changes it from the start.
-  if (FLeadUnresolved) {
-    const TScriptState first = TItemCutter::ParagraphStart(line, FLength, n);
-    if (first.source >= 0) *this = TLongLine();
-  }
+  if (FLeadUnresolved && TItemCutter::ParagraphStart(line, FShape.length, n).source >= 0) *this = TLineCut();
+
+  // The levels as they were where they may change, to tell which stayed.
+  const qsizetype before = FShape.length;
+  const qsizetype rewriteFrom = FShape.levels.empty() ? 0 : FBidiFrom;
+  std::vector<quint8> old(FShape.levels.begin() + std::min(rewriteFrom, qsizetype(FShape.levels.size())),
+                          FShape.levels.end());
+  FShape.length = n;
   TLevelRestarts restarts = LevelsFor(line);
   if (restarts.bracketsOverflowed && FBidiFrom > 0) {
     // The overflow unpairs every bracket before too.
-    *this = TLongLine();
+    *this = TLineCut();
+    FShape.length = n;
     restarts = LevelsFor(line);
+  }
+  TChange change;  // all cut anew
+  if (!FShape.blocks.empty()) {
+    // Levels were rewritten from rewriteFrom on, where they were once, or
+    // none were (all 0); those of code units before `before` that read as
+    // they did are kept.
+    change.levelsFrom = FShape.levels.empty() ? n : rewriteFrom;
+    change.levelsKept = FShape.levels.empty() ? before : rewriteFrom;
+    auto was = [&](qsizetype i) {
+      return i - rewriteFrom < qsizetype(old.size()) ? old[std::size_t(i - rewriteFrom)] : quint8(0);
+    };
+    while (change.levelsKept < before && FShape.levels[std::size_t(change.levelsKept)] == was(change.levelsKept))
+      ++change.levelsKept;
   }
   // Levels before the last place to start again are settled.
   const qsizetype settledBefore = restarts.positions.empty() ? FBidiFrom : restarts.positions.back();
 
-  TBlock at;
-  if (FSettled < int(FBlocks.size())) {
-    at = FBlocks[std::size_t(FSettled)];
+  TLineShape::TBlock at;
+  if (FSettled < int(FShape.blocks.size())) {
+    at = FShape.blocks[std::size_t(FSettled)];
     at.run = -1;
   } else {
-    at = {0, 0, TItemCutter::ParagraphStart(line, 0, ParagraphEnd(0, n)), 0, 0, -1};
-    FLeadUnresolved = FParagraphs.size() == 1 && at.scripts.source < 0;
+    for (int p = 0; p < int(FShape.paragraphs.size()); ++p) {
+      TParagraph& paragraph = FShape.paragraphs[std::size_t(p)];
+      paragraph.scripts = TItemCutter::ParagraphStart(line, paragraph.start, FShape.ParagraphEnd(p));
+    }
+    at = {0, FShape.paragraphs[0].scripts, 0, -1};
+    FLeadUnresolved = FShape.paragraphs.size() == 1 && at.scripts.source < 0;
   }
-  FBlocks.resize(std::size_t(FSettled));
-  while (!FRuns.empty() && FRuns.back().first >= FSettled) FRuns.pop_back();
-  CutBlocks(line, advance, at);
-  FLength = n;
+  change.keptBlocks = FSettled;
+  FShape.blocks.resize(std::size_t(FSettled));
+  while (!FShape.runs.empty() && FShape.runs.back().first >= FSettled) FShape.runs.pop_back();
+  CutBlocks(line, at);
 
   // Blocks settle where their items and the place after them do, a long
   // run only as a whole.
-  while (FSettled + 1 < int(FBlocks.size())) {
-    const TBlock& block = FBlocks[std::size_t(FSettled)];
-    const qsizetype end = FBlocks[std::size_t(FSettled) + 1].start;
+  const auto& blocks = FShape.blocks;
+  while (FSettled + 1 < int(blocks.size())) {
+    const TLineShape::TBlock& block = blocks[std::size_t(FSettled)];
+    const qsizetype end = blocks[std::size_t(FSettled) + 1].start;
     if (end >= settledBefore) break;
     if (block.run >= 0) {
-      const int runEnd = FRuns[std::size_t(block.run)].end;
-      if (runEnd >= int(FBlocks.size()) || FBlocks[std::size_t(runEnd)].start >= settledBefore) break;
+      const int runEnd = FShape.runs[std::size_t(block.run)].end;
+      if (runEnd >= int(blocks.size()) || blocks[std::size_t(runEnd)].start >= settledBefore) break;
     }
     ++FSettled;
   }
-  if (!FLevels.empty() && !restarts.bracketsOverflowed) {
-    const qsizetype next = FBlocks[std::size_t(FSettled)].start;
+  if (!FShape.levels.empty() && !restarts.bracketsOverflowed) {
+    const qsizetype next = blocks[std::size_t(FSettled)].start;
     for (const qsizetype p : restarts.positions)
       if (p <= next) FBidiFrom = std::max(FBidiFrom, p);
   }
+  return change;
 }
 
 // Cuts the line from `at` to its end into blocks, each ending at the last
 // place it may end at most kLineBlock code units on (or the first after).
-void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
+void TLineCut::CutBlocks(QStringView line, TLineShape::TBlock at) {
+  using TBlock = TLineShape::TBlock;
   const qsizetype n = line.size();
-  const quint8* levels = FLevels.empty() ? nullptr : FLevels.data();
+  const quint8* levels = FShape.levels.empty() ? nullptr : FShape.levels.data();
   auto level = [&](qsizetype i) { return levels ? levels[i] : quint8(0); };
-  auto paragraphStart = [&](const TBlock& b) { return b.start == FParagraphs[std::size_t(b.paragraph)].start; };
+  auto paragraphStart = [&](const TBlock& b) { return b.start == FShape.paragraphs[std::size_t(b.paragraph)].start; };
   // Moves `b` over the item at its start. A block that ends at its last
   // cut goes back over the item after it: the last step is kept for it.
-  TBlock stepFrom{-1, 0, {}, 0, 0, -1}, stepTo = stepFrom;
+  TBlock stepFrom{-1, {}, 0, -1}, stepTo = stepFrom;
   auto step = [&](TBlock& b) {
     if (b.start == stepFrom.start) {
-      b = {stepTo.start, stepTo.x, stepTo.scripts, stepTo.paragraph, stepTo.paragraphX, b.run};
+      b = {stepTo.start, stepTo.scripts, stepTo.paragraph, b.run};
       return;
     }
     stepFrom = b;
-    const qsizetype paragraphEnd = ParagraphEnd(b.paragraph, n);
-    const TItemCutter cutter(line, levels);
-    const TLineItem item = cutter.At(b.start, paragraphEnd, b.scripts);
-    b.x += advance.Advance(line, item, b.x, b.paragraphX);
+    const qsizetype paragraphEnd = FShape.ParagraphEnd(b.paragraph);
+    const TLineItem item = TItemCutter(line, levels).At(b.start, paragraphEnd, b.scripts);
     b.start = item.end;
-    if (b.start == paragraphEnd && b.paragraph + 1 < int(FParagraphs.size())) {
+    if (b.start == paragraphEnd && b.paragraph + 1 < int(FShape.paragraphs.size())) {
       ++b.paragraph;
-      b.paragraphX = b.x;
-      b.scripts = TItemCutter::ParagraphStart(line, b.start, ParagraphEnd(b.paragraph, n));
+      b.scripts = FShape.paragraphs[std::size_t(b.paragraph)].scripts;
     }
     stepTo = b;
   };
@@ -352,7 +446,7 @@ void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
   // longer than a block: its end and lowest level.
   auto longRun = [&](const TBlock& b, qsizetype& end, quint8& lowest) {
     if (level(b.start) == 0 || (!paragraphStart(b) && level(b.start - 1) != 0)) return false;
-    const qsizetype paragraphEnd = ParagraphEnd(b.paragraph, n);
+    const qsizetype paragraphEnd = FShape.ParagraphEnd(b.paragraph);
     lowest = level(b.start);
     for (end = b.start; end < paragraphEnd && level(end) > 0; ++end) lowest = std::min(lowest, level(end));
     return end - b.start > kLineBlock;
@@ -382,24 +476,120 @@ void TLongLine::CutBlocks(QStringView line, TLineAdvance& advance, TBlock at) {
     }
     b = cut ? *cut : walk;
   };
+  auto& blocks = FShape.blocks;
+  auto& runs = FShape.runs;
   while (at.start < n) {
     qsizetype runEnd;
     quint8 lowest;
     if (longRun(at, runEnd, lowest)) {
       // The run's blocks part it where its lowest level is on one side.
-      const int run = int(FRuns.size());
-      FRuns.push_back({int(FBlocks.size()), 0, bool(lowest & 1)});
+      const int run = int(runs.size());
+      runs.push_back({int(blocks.size()), 0, bool(lowest & 1)});
       at.run = run;
       while (at.start < runEnd) {
-        FBlocks.push_back(at);
+        blocks.push_back(at);
         block(at, runEnd, [&](const TBlock& b) { return std::min(level(b.start - 1), level(b.start)) == lowest; });
       }
-      FRuns.back().end = int(FBlocks.size());
+      runs.back().end = int(blocks.size());
       at.run = -1;
       continue;
     }
-    FBlocks.push_back(at);
+    blocks.push_back(at);
     block(at, n, [&](const TBlock& b) { return paragraphStart(b) || level(b.start - 1) == 0 || level(b.start) == 0; });
   }
-  FEnd = at.x;
+}
+
+void TLongLine::Adopt(const TLineShape& shape, const TLineCut::TChange& change) {
+  // Blocks cut again from levels as before, where they start, end and
+  // begin in the same script state, measure as they did.
+  struct TRecut {
+    qsizetype end;
+    TScriptState scripts;
+    TBlockAdvance advance;
+  };
+  std::unordered_map<qsizetype, TRecut> recut;
+  for (int b = change.keptBlocks; b < int(FShape.blocks.size()); ++b)
+    if (FAdvances[std::size_t(b)] && FShape.BlockEnd(b) <= change.levelsKept)
+      recut.emplace(FShape.blocks[std::size_t(b)].start,
+                    TRecut{FShape.BlockEnd(b), FShape.blocks[std::size_t(b)].scripts, *FAdvances[std::size_t(b)]});
+
+  const qsizetype levelsFrom = FShape.levels.empty() ? 0 : std::min(change.levelsFrom, qsizetype(FShape.levels.size()));
+  if (shape.levels.empty()) {
+    FShape.levels.clear();
+  } else {
+    FShape.levels.resize(shape.levels.size());
+    std::copy(shape.levels.begin() + levelsFrom, shape.levels.end(), FShape.levels.begin() + levelsFrom);
+  }
+  FShape.length = shape.length;
+  FShape.paragraphs = shape.paragraphs;
+  FShape.blocks = shape.blocks;
+  FShape.runs = shape.runs;
+  FOrder = FShape.Order();
+
+  FAdvances.resize(std::size_t(change.keptBlocks));
+  FAdvances.resize(FShape.blocks.size());
+  for (int b = change.keptBlocks; b < int(FShape.blocks.size()); ++b) {
+    const auto found = recut.find(FShape.blocks[std::size_t(b)].start);
+    if (found != recut.end() && found->second.end == FShape.BlockEnd(b) &&
+        found->second.scripts == FShape.blocks[std::size_t(b)].scripts)
+      FAdvances[std::size_t(b)] = std::move(found->second.advance);
+  }
+  // The places of the blocks kept stand: they and those left of them are
+  // the same, as long runs are kept whole.
+  FPlaced = std::min(FPlaced, change.keptBlocks);
+  FLefts.resize(std::size_t(FPlaced) + 1);
+  FParagraphXs.resize(std::size_t(FPlaced) + 1);
+  FPlacedUnits = FPlaced < int(FShape.blocks.size()) ? FShape.blocks[std::size_t(FPlaced)].start : FShape.length;
+  FMeasuredUnits = 0;
+  FMeasuredAdvance = 0;
+  for (int b = 0; b < int(FShape.blocks.size()); ++b) {
+    if (!FAdvances[std::size_t(b)]) continue;
+    qint64 x = 0, paragraphX = 0;
+    FAdvances[std::size_t(b)]->Apply(x, paragraphX);
+    FMeasuredUnits += FShape.BlockEnd(b) - FShape.blocks[std::size_t(b)].start;
+    FMeasuredAdvance += x;
+  }
+  Place();
+}
+
+void TLongLine::SetAdvance(int b, TBlockAdvance advance) {
+  qint64 x = 0, paragraphX = 0;
+  advance.Apply(x, paragraphX);
+  FMeasuredUnits += FShape.BlockEnd(b) - FShape.blocks[std::size_t(b)].start;
+  FMeasuredAdvance += x;
+  FAdvances[std::size_t(b)] = std::move(advance);
+  Place();
+}
+
+void TLongLine::Place() {
+  while (FPlaced < int(FOrder.size())) {
+    const int b = FOrder[std::size_t(FPlaced)];
+    const std::optional<TBlockAdvance>& advance = FAdvances[std::size_t(b)];
+    if (!advance) break;
+    qint64 x = FLefts[std::size_t(FPlaced)];
+    qint64 paragraphX = FParagraphXs[std::size_t(FPlaced)];
+    advance->Apply(x, paragraphX);
+    FLefts.push_back(x);
+    FParagraphXs.push_back(paragraphX);
+    FPlacedUnits += FShape.BlockEnd(b) - FShape.blocks[std::size_t(b)].start;
+    ++FPlaced;
+  }
+}
+
+void TLongLine::MeasureAll(QStringView line, TLineAdvance& advance) {
+  for (std::size_t v = 0; v < FOrder.size(); ++v)
+    if (!Measured(FOrder[v])) SetAdvance(FOrder[v], TBlockAdvance(FShape.Span(line, FOrder[v]), advance));
+}
+
+qint64 TLongLine::Estimate(qint64 unitAdvance) const {
+  if (Complete()) return End();
+  const qreal perUnit = FMeasuredUnits > 0 ? qreal(FMeasuredAdvance) / qreal(FMeasuredUnits) : qreal(unitAdvance);
+  return End() + qRound64(qreal(FShape.length - FPlacedUnits) * perUnit);
+}
+
+void LayOutAtOnce(TLineCut& cut, TLongLine& layout, QStringView line, const std::vector<TParagraph>& paragraphs,
+                  TLineAdvance& advance) {
+  const TLineCut::TChange change = cut.Follow(line, paragraphs);
+  layout.Adopt(cut.Shape(), change);
+  layout.MeasureAll(line, advance);
 }

@@ -7,9 +7,9 @@
 // error and quits. N counts from TOVIK_START_NS (a CLOCK_MONOTONIC time in
 // nanoseconds, set by the caller just before it starts the process) or else
 // from main(). --run FILE: after the first frame the window loads FILE and
-// runs it as LOAD and RUN do; once the console has painted what the run
-// left, tovik writes "run-ms: N" (from the start of RUN) to standard error
-// and quits.
+// runs it as LOAD and RUN do; once the console has painted all that the
+// run left in view, long lines laid out, tovik writes "run-ms: N" (from the
+// start of RUN) to standard error and quits.
 // SIGINT, SIGTERM and SIGHUP stop a running program and close the window
 // without asking about unsaved changes (the program's configurations are
 // written, archives completed); tovik then ends by that signal, leaving the
@@ -37,22 +37,28 @@ std::int64_t MonotonicNs() {
       .count();
 }
 
-// Calls `then` once, after the first paint that it watches has been drawn.
+// Calls `then` once, after the first paint that it watches has been drawn
+// of those after which `drawn` holds (any, where it is not given).
 class TFirstPaint : public QObject {
 public:
-  explicit TFirstPaint(std::function<void()> then) : FThen(std::move(then)) {}
+  explicit TFirstPaint(std::function<void()> then, std::function<bool()> drawn = {})
+      : FThen(std::move(then)), FDrawn(std::move(drawn)) {}
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Paint && !FSeen) {
       FSeen = true;
-      QTimer::singleShot(0, this, FThen);
+      QTimer::singleShot(0, this, [this] {
+        if (!FDrawn || FDrawn()) FThen();
+        else FSeen = false;
+      });
     }
     return QObject::eventFilter(watched, event);
   }
 
 private:
   std::function<void()> FThen;
+  std::function<bool()> FDrawn;
   bool FSeen = false;
 };
 
@@ -84,13 +90,15 @@ int main(int argc, char* argv[]) {
       QCoreApplication::quit();
     });
     if (firstFrame) app.installEventFilter(&firstPaint);
-    // The console's paint after the run shows its output: the run's own
-    // paints (its polls) came before it.
+    // The console's first paint after the run that draws all in view shows
+    // its output: the run's own paints (its polls) came before it.
     std::int64_t runStart = 0;
-    TFirstPaint outputPainted([&runStart] {
-      std::fprintf(stderr, "run-ms: %.1f\n", double(MonotonicNs() - runStart) / 1e6);
-      QCoreApplication::quit();
-    });
+    TFirstPaint outputPainted(
+        [&runStart] {
+          std::fprintf(stderr, "run-ms: %.1f\n", double(MonotonicNs() - runStart) / 1e6);
+          QCoreApplication::quit();
+        },
+        [&window] { return window.Console()->LastPaintWhole(); });
     TFirstPaint shown([&] {
       app.removeEventFilter(&shown);
       try {

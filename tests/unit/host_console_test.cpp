@@ -9,9 +9,11 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "host/console.h"
 #include "host/lineitems.h"
@@ -238,6 +240,15 @@ TEST(HostConsole, ALineIsCutIntoItemsWhereQtCutsIt) {
 }
 
 namespace {
+// Waits for the console's long lines to be laid out, off this thread.
+void LayOut(TBasicConsole& console) {
+  do {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  } while (console.LayingOut());
+  QCoreApplication::processEvents();  // the last progress
+}
+
 QImage ViewportShot(TBasicConsole& console) {
   return console.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -276,6 +287,22 @@ QImage WholeLineShot(const TBasicConsole& console, const QString& line, bool cod
 QString LineOf(const QString& lead, const QString& cell) {
   return lead + cell.repeated(int(2 * kLineBlock / cell.size() + 200));
 }
+
+// A line as long of random words, each of random characters of one of the
+// ranges, after `separator` where it is not 0.
+QString RandomWords(const std::vector<std::pair<char32_t, char32_t>>& ranges, char16_t separator) {
+  QRandomGenerator random(102);
+  QString line;
+  while (line.size() < 2 * kLineBlock + 800) {
+    const auto [low, high] = ranges[std::size_t(random.bounded(int(ranges.size())))];
+    for (int k = 1 + random.bounded(8); k > 0; --k) {
+      const char32_t c = low + char32_t(random.bounded(int(high - low + 1)));
+      line += QString::fromUcs4(&c, 1);
+    }
+    if (separator) line += QChar(separator);
+  }
+  return line;
+}
 }  // namespace
 
 TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
@@ -306,6 +333,12 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
        QString(kLineBlock - 3, QLatin1Char('x')) + QString::fromUtf8("مرحبا بالعالم שלום #END#"), false},
       {"a right-to-left run longer than a block", hebrew.repeated(10000 / hebrew.size()), false},
       {"numbers and words of both directions", LineOf("", QString::fromUtf8("|0008192 שלום abc مرحبا ")), false},
+      // Text that never repeats, measured block by block.
+      {"random ideographs", RandomWords({{0x4E00, 0x9FFF}}, 0), false},
+      {"random Arabic words and numbers", RandomWords({{0x621, 0x64A}, {'0', '9'}}, ' '), false},
+      {"random words of both directions, marks and emoji",
+       RandomWords({{'a', 'z'}, {0x5D0, 0x5EA}, {0x621, 0x64A}, {0x300, 0x36F}, {0x1F300, 0x1F64F}, {'\t', '\t'}}, ' '),
+       false},
   };
   for (const TKind& kind : kinds) {
     SCOPED_TRACE(kind.what);
@@ -313,7 +346,7 @@ TEST(HostConsole, ALongLineShowsWhatTheWholeLineDrawnShowsThere) {
     console.resize(400, 120);
     if (kind.code) console.AddCodeLine(kind.line);
     else console.AddLine(kind.line);
-    QCoreApplication::processEvents();  // the line is laid out
+    LayOut(console);
     ViewportShot(console);              // the size set while hidden takes effect
     QScrollBar* bar = console.horizontalScrollBar();
     const QFontMetricsF fm(MonospaceFont(console.FontFamily(), console.FontSize()));
@@ -369,8 +402,15 @@ TEST(HostConsole, ALineDrawnItemByItemLooksAsOneDrawTextOfIt) {
       cell += piece.mid(at, piece[at].isHighSurrogate() ? 2 : 1);
     }
     const QString line = n % 10 == 0 ? cell.repeated(int(2 * kLineBlock / cell.size() + 100)) : cell;
+    TLineCut cut;
     TLongLine layout;
-    layout.Follow(line, {}, advance);
+    // A long line is laid out as it grows, in a few steps of any length: a
+    // step keeps what no text to come can change, and measures again only
+    // blocks cut from levels that changed.
+    for (qsizetype length = 0; length < line.size();) {
+      length = n % 10 == 0 ? std::min(line.size(), length + 1 + random.bounded(3 * kLineBlock)) : line.size();
+      LayOutAtOnce(cut, layout, QStringView(line).first(length), {}, advance);
+    }
     ASSERT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << line.left(40).toStdString();
     std::vector<qreal> offsets{0};
     if (n % 10 == 0)
@@ -398,8 +438,9 @@ TEST(HostConsole, ALongLineInAFaceThatKernsMeasuresAsQtMeasuresIt) {
   for (const QString& cell : {QString::fromUtf8("AVé fi "), QString::fromUtf8("AV fi "), QString::fromUtf8("מילה ")}) {
     TLineAdvance advance(face);
     const QString line = cell.repeated(int(2 * kLineBlock / cell.size() + 100));
+    TLineCut cut;
     TLongLine layout;
-    layout.Follow(line, {}, advance);
+    LayOutAtOnce(cut, layout, line, {}, advance);
     EXPECT_EQ(layout.End(), qRound64(fm.horizontalAdvance(line) * 64)) << cell.toStdString();
   }
 }
@@ -416,7 +457,7 @@ TEST(HostConsole, ATextAreaPastTheScrollBarsRangeScrollsToItsEnd) {
   }
   longConsole.AddLine(QString(n - end.size(), QLatin1Char('x')) + end);
   shortConsole.AddLine(end);
-  QCoreApplication::processEvents();  // the long line's end is measured
+  for (TBasicConsole* c : {&longConsole, &shortConsole}) LayOut(*c);  // the long line's end is measured
   for (TBasicConsole* c : {&longConsole, &shortConsole}) {
     ViewportShot(*c);  // the size set while hidden takes effect
     c->horizontalScrollBar()->setValue(c->horizontalScrollBar()->maximum());
