@@ -7,9 +7,11 @@
 // what is placed (With) and hears of progress through `progressed`, called
 // on its own thread: a paint waits for no shaping, nor does the stop key.
 //
-// Workers run on a pool of the usable CPUs, at the same priority as the
-// window's thread: beside a busy process they get their share, and the
-// window's thread, asleep most of the time, still wakes at once.
+// Workers run on a pool of one thread fewer than the usable CPUs (one at
+// the least), which leaves a CPU to the window's thread and the program it
+// runs, at the same priority as the window's thread: beside a busy process
+// they get their share, and the window's thread, asleep most of the time,
+// still wakes at once.
 
 #include <QFont>
 #include <QObject>
