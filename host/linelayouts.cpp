@@ -274,14 +274,14 @@ void TLineLayouts::Measure(std::unique_lock<std::mutex>& lock, const std::shared
   if (job->dropped || std::size_t(block) >= job->serials.size() || job->serials[std::size_t(block)] != serial) return;
   job->claimed[std::size_t(block)] = false;
   job->layout.SetAdvance(block, std::move(measured));
-  LetGo(*job);
+  if (job->layout.Complete()) LetGo(*job);
   Progressed();
 }
 
 void TLineLayouts::LetGo(TJob& job) {
   if (!job.final || job.cutting || !job.handed.empty()) return;
   // The levels the cut keeps to follow growth, and, once every block is
-  // measured, the text, where it is a copy of its own.
+  // measured, the copy of the text.
   job.cut = TLineCut();
   if (job.layout.Complete()) {
     job.text.Clear();

@@ -576,20 +576,8 @@ void TLongLine::Place() {
   }
 }
 
-void TLongLine::MeasureAll(QStringView line, TLineAdvance& advance) {
-  for (std::size_t v = 0; v < FOrder.size(); ++v)
-    if (!Measured(FOrder[v])) SetAdvance(FOrder[v], TBlockAdvance(FShape.Span(line, FOrder[v]), advance));
-}
-
 qint64 TLongLine::Estimate(qint64 unitAdvance) const {
   if (Complete()) return End();
   const qreal perUnit = FMeasuredUnits > 0 ? qreal(FMeasuredAdvance) / qreal(FMeasuredUnits) : qreal(unitAdvance);
   return End() + qRound64(qreal(FShape.length - FPlacedUnits) * perUnit);
-}
-
-void LayOutAtOnce(TLineCut& cut, TLongLine& layout, QStringView line, const std::vector<TParagraph>& paragraphs,
-                  TLineAdvance& advance) {
-  const TLineCut::TChange change = cut.Follow(line, paragraphs);
-  layout.Adopt(cut.Shape(), change);
-  layout.MeasureAll(line, advance);
 }

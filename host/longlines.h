@@ -268,8 +268,6 @@ public:
   const std::vector<int>& Order() const { return FOrder; }
   bool Measured(int b) const { return FAdvances[std::size_t(b)].has_value(); }
   void SetAdvance(int b, TBlockAdvance advance);
-  // Measures every block left, on this thread.
-  void MeasureAll(QStringView line, TLineAdvance& advance);
 
   // Every block measured and placed.
   bool Complete() const { return FPlaced == int(FOrder.size()); }
@@ -305,10 +303,6 @@ private:
   qsizetype FMeasuredUnits = 0;
   qint64 FMeasuredAdvance = 0;
 };
-
-// Cuts and measures what changed of a line at once, on this thread.
-void LayOutAtOnce(TLineCut& cut, TLongLine& layout, QStringView line, const std::vector<TParagraph>& paragraphs,
-                  TLineAdvance& advance);
 
 template <class F>
 void TLongLine::ForEachItemIn(QStringView line, TLineAdvance& advance, qint64 left, qint64 right, F f) const {

@@ -240,6 +240,15 @@ TEST(HostConsole, ALineIsCutIntoItemsWhereQtCutsIt) {
 }
 
 namespace {
+// Cuts and measures what changed of a line at once, on this thread.
+void LayOutAtOnce(TLineCut& cut, TLongLine& layout, QStringView line, const std::vector<TParagraph>& paragraphs,
+                  TLineAdvance& advance) {
+  const TLineCut::TChange change = cut.Follow(line, paragraphs);
+  layout.Adopt(cut.Shape(), change);
+  for (const int b : layout.Order())
+    if (!layout.Measured(b)) layout.SetAdvance(b, TBlockAdvance(layout.Shape().Span(line, b), advance));
+}
+
 // Waits for the console's long lines to be laid out, off this thread.
 void LayOut(TBasicConsole& console) {
   do {
