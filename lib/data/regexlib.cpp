@@ -9,11 +9,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <utility>
 
-#include "core/offthread.h"
+#include "core/interrupt.h"
 #include "core/numtext.h"
+#include "core/offthread.h"
 #include "lib/runtime/strlistlib.h"
 
 namespace {
@@ -24,28 +26,44 @@ struct ERegexFail {
   QString message;
 };
 
-// A search runs first on the run's thread as a trial that keeps to some
-// tens of milliseconds whatever the pattern: each start may take so many
-// steps (a match limit) and the trial so many starts in all, counted
-// across its calls (each call's own scans count as one start). PCRE2
-// counts the limit afresh at every start, and between two counts it may
-// read the rest of the subject (a pattern that repeats nothing, about its
-// own length), so a start costs up to limit x that reach. The trial finds
-// what one plain PCRE2 call from the previous match's end finds, since it
-// tries the same starts in the same order; the first call it cannot
-// settle (a start reached the limit, or the starts it could try hold no
-// match) runs again, whole, on a worker that a stop can leave behind, and
-// the rest of the search with it. Over a short subject, or with a pattern
-// that repeats nothing, the trial may try every start four times over (and
-// one call each once), so the whole search stays on the run's thread
-// unless a start takes more than its limit.
-constexpr double kTrialSteps = 8e7;
+// A search runs first on the run's thread as a trial, in calls whose every
+// start may take so many steps (a match limit) and which try so many
+// starts each (an offset limit). PCRE2 counts the limit afresh at every
+// start, and between two counts it may read the rest of the subject (a
+// pattern that repeats nothing, about its own length), so a start costs up
+// to limit x that reach, and a call the sum over its starts. One call may
+// spend kTrialCallSteps of it, some tens of milliseconds at most whatever
+// the pattern, and a trial four times that; a stop is asked for between
+// calls. The trial finds what one plain PCRE2 call from the previous
+// match's end finds, since it tries the same starts in the same order. A
+// call whose starts hold no match settles them, where each start's outcome
+// stands alone, and the next call goes on from the start one search would
+// try next; since the first starts read the most, the calls grow as they
+// go. The first call the trial cannot settle (a start reached the limit,
+// or the trial's steps ran out) runs again on a worker that a stop can
+// leave behind, and the rest of the search with it. Over a short subject,
+// or with a pattern that repeats nothing, each call may try every start
+// (and the trial each four times over), so the whole search stays on the
+// run's thread unless a start takes more than its limit; a subject of up
+// to about 10,000 code units stays there in a few calls.
+constexpr double kTrialCallSteps = 4e7;
+constexpr double kTrialSteps = 4 * kTrialCallSteps;
 constexpr double kLeastTrialLimit = 3;
-// The share of it one call may spend, which a call that the trial cannot
-// settle wastes.
-constexpr double kCallShare = 4;
-// How far past its last start a trial looks for a pattern's required unit.
+// Where a start's outcome does not stand alone, a call that finds no match
+// within its offset limit cannot be settled: it runs again on a worker.
+// Where a start may read the rest of the subject, such a call tries a 64th
+// of the subject's starts at most, which one search tries too, so that it
+// wastes little of one. A call whose pattern's required unit is not within
+// kRequiredNear units of its last start goes to the worker at once: the
+// JIT would look for the unit to the end, and the worker again.
+constexpr double kUnsettledShare = 64;
 constexpr PCRE2_SIZE kRequiredNear = 4096;
+// The JIT looks for a pattern's required unit from a start to the end of
+// the subject where the rest is shorter than 200,000 code units (100,000
+// in older versions), and ends the call when it is not there. Where it is
+// not, within this many, a call may try every start to the end: it
+// answers for all of them at the cost of one look.
+constexpr PCRE2_SIZE kRequiredLookedFor = 65536;
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
 // repeated about a thousand times) runs again on one that grows to this,
 // reserved, not committed, as it is used.
@@ -122,10 +140,15 @@ class TCode {
 public:
   TCode(const QString& pattern, std::uint32_t options)
       : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
-        FReach(Reach(pattern)) {
+        FReach(Reach(pattern)), FStartsStandAlone(StartsStandAlone(pattern)) {
     std::uint32_t type = 0, unit = 0, all = 0;
+    std::size_t jitSize = 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &all);
     FAnchored = (all & PCRE2_ANCHORED) != 0;
+    pcre2_pattern_info(FCode, PCRE2_INFO_FIRSTCODETYPE, &type);
+    FStartsAtLines = type == 2;
+    pcre2_pattern_info(FCode, PCRE2_INFO_JITSIZE, &jitSize);
+    FJitted = jitSize > 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODETYPE, &type);
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODEUNIT, &unit);
     if (type != 0 && unit != 0 && unit < 0x10000) {
@@ -159,6 +182,19 @@ public:
   char16_t RequiredTwin() const { return FRequiredTwin; }
   // Whether every call tries its offset only.
   bool Anchored() const { return FAnchored; }
+  // Whether a start's outcome stands alone: none ends the whole search or
+  // moves the next start ((*COMMIT), (*SKIP)), and none depends on where
+  // the call began (\G, (*NOTEMPTY_ATSTART)). Then a call that finds no
+  // match within its offset limit answers for every start up to it.
+  bool StartsStandAlone() const { return FStartsStandAlone; }
+  // Whether a call tries its offset and then only the starts after a line
+  // end (a pattern that begins with ^ in multi-line mode, or with .*). The
+  // JIT of PCRE2 10.42 mishandles an offset limit for such a pattern: it
+  // misses starts and finds matches that are not there, so a call of it
+  // never takes one, and tries every start to the end.
+  bool StartsAtLines() const { return FStartsAtLines; }
+  // Whether the JIT runs it (not the interpreter).
+  bool Jitted() const { return FJitted; }
 
 private:
   // Read from the pattern's text, erring towards "repeats": a quantifier,
@@ -176,15 +212,25 @@ private:
     }
     return 2 * pattern.size() + 16;
   }
+  // Read from the pattern's text, erring towards "does not": anywhere,
+  // even escaped or in a class.
+  static bool StartsStandAlone(const QString& pattern) {
+    for (const char* item : {"\\G", "(*COMMIT", "(*SKIP", "(*NOTEMPTY_ATSTART"})
+      if (pattern.contains(QLatin1String(item))) return false;
+    return true;
+  }
 
   const QString FMatchable;
   const std::uint32_t FOptions;
   pcre2_code* const FCode;
   mutable pcre2_code* FBounded = nullptr;
   const qsizetype FReach;
+  const bool FStartsStandAlone;
   char16_t FRequired = 0;
   char16_t FRequiredTwin = 0;
   bool FAnchored = false;
+  bool FStartsAtLines = false;
+  bool FJitted = false;
 };
 
 // Shared with a worker, which may outlive the call that compiled it.
@@ -221,12 +267,40 @@ struct TSearchState {
   PCRE2_SIZE offset = 0;
 };
 
-// What a trial on the run's thread may spend: steps at each start, starts
-// in all.
+// What the starts of a subject may read: the rest of the subject from each
+// (at least a unit), or no more than `most` units where that is less.
+struct TStartReach {
+  double length;  // of the subject
+  double most;    // 0: the rest
+
+  // What `count` starts from `first` may read in all.
+  double Of(PCRE2_SIZE first, PCRE2_SIZE count) const {
+    const double rest = length - double(first) + 1, n = double(count);
+    return most ? n * std::min(most, rest) : n * rest - n * (n - 1) / 2;
+  }
+  // The most starts from `first` (to the subject's end at most) that may
+  // read `reach` in all.
+  PCRE2_SIZE Within(PCRE2_SIZE first, double reach) const {
+    const double rest = length - double(first) + 1;  // also the starts left
+    double n;
+    if (most) {
+      n = std::floor(reach / std::min(most, rest));
+    } else {
+      // n x rest - n (n - 1) / 2 = reach, for the smaller n.
+      const double b = 2 * rest + 1, d = b * b - 8 * reach;
+      n = d <= 0 ? rest : std::floor((b - std::sqrt(d)) / 2);
+    }
+    return PCRE2_SIZE(std::clamp(n, 0.0, rest));
+  }
+};
+
+// What a trial on the run's thread may spend: steps at each start, and
+// steps x reach in all and in one call.
 struct TTrial {
   std::uint32_t limit;
-  PCRE2_SIZE starts;
-  PCRE2_SIZE callStarts;  // in one call
+  double steps;
+  double callSteps;
+  TStartReach reach;
 };
 
 enum class TFound { Match, None, Undecided };
@@ -308,9 +382,9 @@ public:
     while (FState.offset <= len) {
       int rc;
       if (FTrial) {
-        const std::optional<int> tried = TryCall(len);
-        if (!tried) return TFound::Undecided;
-        rc = *tried;
+        const TTrialCall call = TryCall(len, rc);
+        if (call == TTrialCall::Undecided) return TFound::Undecided;
+        if (call == TTrialCall::Settled) continue;
       } else {
         rc = Call(PCRE2_UNSET);
         if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
@@ -375,32 +449,96 @@ private:
     }
   }
 
-  // A call within the trial; none when its answer without the trial's
-  // bounds is unknown.
-  std::optional<int> TryCall(PCRE2_SIZE len) {
-    if (FTried + 1 >= FTrial->starts) return std::nullopt;
-    PCRE2_SIZE window = std::min(FTrial->starts - FTried - 1, FTrial->callStarts);
-    if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + FState.offset % 5;
-    // A call from the offset tries starts up to the offset limit, which the
-    // JIT takes for one more start where it parts a CR LF or a surrogate
-    // pair: it is moved back off the pair, never on.
-    PCRE2_SIZE last = FState.offset + window - 1;
+  enum class TTrialCall { Answered, Settled, Undecided };
+
+  // A call within the trial, answered in `rc`. Settled: no match starts
+  // from the offset up to where it has moved on to. Undecided: its answer
+  // without the trial's bounds is unknown.
+  TTrialCall TryCall(PCRE2_SIZE len, int& rc) {
+    const TCode& code = *FState.code;
+    const TStartReach& reach = FTrial->reach;
+    const double limit = FTrial->limit, left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
+    const PCRE2_SIZE offset = FState.offset;
+    if (FSpent - FAskedAt >= FTrial->callSteps / 2) {
+      FAskedAt = FSpent;
+      if (CutShortByStop()) throw ERegexFail{};
+    }
     // An anchored call (a retry too) tries the offset only.
-    const bool oneStart = FState.retry || FAnchored;
-    const bool toEnd = last >= len || oneStart;
-    if (!toEnd && last > FState.offset && PartsPair(last)) --last;
-    // Where the required unit is far, the JIT would look for it that far,
-    // and a worker would look again.
-    if (!toEnd && !RequiredNear(last + kRequiredNear)) return std::nullopt;
-    const int rc = Call(toEnd ? PCRE2_UNSET : last);
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return std::nullopt;
-    if (rc == PCRE2_ERROR_NOMATCH && !toEnd) return std::nullopt;
-    // A match starts no sooner than where it was tried (\K only moves it
-    // on), so the starts counted from it are the starts tried or more.
-    const PCRE2_SIZE starts =
-        oneStart ? 1 : rc >= 0 ? FOvector[0] - FState.offset + 1 : window;
-    FTried += 1 + starts;
-    return rc;
+    if (FState.retry || FAnchored) {
+      if (limit * reach.Of(offset, 1) > left) return TTrialCall::Undecided;
+      rc = Call(PCRE2_UNSET);
+      FSpent += limit * reach.Of(offset, 1);
+      return rc == PCRE2_ERROR_MATCHLIMIT ? TTrialCall::Undecided : TTrialCall::Answered;
+    }
+    if (code.StartsAtLines()) return TryToEnd(len, rc);
+    PCRE2_SIZE window = reach.Within(offset, left / limit);
+    if (!code.StartsStandAlone() && !reach.most)
+      window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
+    if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
+    if (window == 0) return TTrialCall::Undecided;
+    // A call from the offset tries the starts before its offset limit, and
+    // at times the start at it, which then comes first in the next call:
+    // so a limit is a start, never the second unit of a CR LF or of a
+    // surrogate pair, and above the offset.
+    PCRE2_SIZE last = offset + std::max<PCRE2_SIZE>(window, 2) - 1;
+    if (PartsPair(last)) last = last - 1 > offset ? last - 1 : last + 1;
+    if (last >= len || RequiredNowhere(len)) return TryToEnd(len, rc);
+    // Where a call could not be settled, the JIT would look for the
+    // required unit that far, and a worker again.
+    if (!code.StartsStandAlone() && !RequiredNear(last + kRequiredNear)) return TTrialCall::Undecided;
+    rc = Call(last);
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return TTrialCall::Undecided;
+    if (rc == PCRE2_ERROR_NOMATCH) {
+      if (!code.StartsStandAlone()) return TTrialCall::Undecided;
+      FSpent += limit * reach.Of(offset, last - offset + 1);
+      FState.offset = last;
+      return TTrialCall::Settled;
+    }
+    FSpent += limit * reach.Of(offset, rc >= 0 ? StartsTo(FOvector[0]) : last - offset + 1);
+    return TTrialCall::Answered;
+  }
+
+  // A call that may try every start from the offset to the end, where the
+  // trial allows it or the JIT answers for them all at the cost of one look
+  // (RequiredNowhere). Such a call of a pattern that starts at lines, which
+  // no offset limit may cut short, may spend what is left of the whole
+  // trial.
+  TTrialCall TryToEnd(PCRE2_SIZE len, int& rc) {
+    const TStartReach& reach = FTrial->reach;
+    const double limit = FTrial->limit, left = FTrial->steps - FSpent;
+    const PCRE2_SIZE offset = FState.offset;
+    const bool fits = limit * reach.Of(offset, len - offset + 1) <=
+                      (FState.code->StartsAtLines() ? left : std::min(FTrial->callSteps, left));
+    const bool looked = !fits && RequiredNowhere(len);
+    if (!fits && !looked) return TTrialCall::Undecided;
+    rc = Call(PCRE2_UNSET);
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return TTrialCall::Undecided;
+    FSpent += limit * reach.Of(offset, looked ? 1 : rc >= 0 ? StartsTo(FOvector[0]) : len - offset + 1);
+    return TTrialCall::Answered;
+  }
+
+  // The starts from the offset to `at`, both included. A match starts no
+  // sooner than where it was tried (\K only moves it on), so the starts
+  // counted to it are the starts tried or more.
+  PCRE2_SIZE StartsTo(PCRE2_SIZE at) const { return at - FState.offset + 1; }
+
+  // Whether the pattern has a required unit that lies nowhere from the
+  // offset to the end, which the JIT looks for there (kRequiredLookedFor).
+  bool RequiredNowhere(PCRE2_SIZE len) {
+    const TCode& code = *FState.code;
+    if (!code.Required() || !code.Jitted() || len - FState.offset > kRequiredLookedFor) return false;
+    // Known from an earlier look: where it is, or nowhere after where that began.
+    if (FRequiredFrom <= FState.offset && (FRequiredAt == PCRE2_UNSET || FRequiredAt >= FState.offset))
+      return FRequiredAt == PCRE2_UNSET;
+    const QStringView rest = QStringView(FState.matchable).sliced(qsizetype(FState.offset));
+    qsizetype at = rest.indexOf(QChar(code.Required()));
+    if (code.RequiredTwin() != code.Required()) {
+      const qsizetype twin = (at < 0 ? rest : rest.first(at)).indexOf(QChar(code.RequiredTwin()));
+      if (twin >= 0) at = twin;
+    }
+    FRequiredFrom = FState.offset;
+    FRequiredAt = at < 0 ? PCRE2_UNSET : FState.offset + PCRE2_SIZE(at);
+    return FRequiredAt == PCRE2_UNSET;
   }
 
   // Whether the pattern's required unit, in either case, lies between the
@@ -434,7 +572,12 @@ private:
   pcre2_match_data* FData;
   const PCRE2_SIZE* FOvector;  // FData's
   const bool FAnchored;
-  PCRE2_SIZE FTried = 0;  // starts a trial spent, as counted above
+  double FSpent = 0;    // steps x reach a trial spent, as counted above
+  double FAskedAt = 0;  // FSpent when a stop was last asked for
+  // Where the required unit was last looked for from, and found (unset:
+  // nowhere after).
+  PCRE2_SIZE FRequiredFrom = PCRE2_UNSET;
+  PCRE2_SIZE FRequiredAt = PCRE2_UNSET;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
@@ -444,22 +587,14 @@ private:
 // straight to a worker.
 std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
   if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
-  const double n = double(std::max<qsizetype>(length, 16));
-  const double reach = code.StartReach() ? std::min(n, double(code.StartReach())) : n;
-  const double limit = kTrialSteps / (4 * n * reach);
+  const TStartReach reach{double(length), double(code.StartReach())};
   const auto all = PCRE2_SIZE(length) + 1;  // the starts of a subject, its end included
-  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 4 * all, all};
-  if (gSearchForTests == TRegexSearchForTests::FewStarts)
-    return TTrial{std::uint32_t(std::clamp(limit, kLeastTrialLimit, 1e7)), PCRE2_SIZE(1) << 62, all};
-  // Where the limit allows it, every start four times over, each call all.
-  if (limit >= kLeastTrialLimit) return TTrial{std::uint32_t(std::min(limit, 1e7)), 4 * all, all};
-  const double starts = kTrialSteps / (kLeastTrialLimit * reach);
-  if (starts < 2) return std::nullopt;
-  // Where a start may read the rest of the subject, the first starts cost
-  // the most: a call that the trial cannot settle tries a 64th of them at
-  // most, which one search tries too, so that it wastes little of one.
-  const double callStarts = std::min(starts / kCallShare, code.StartReach() ? starts : n / 64);
-  return TTrial{std::uint32_t(kLeastTrialLimit), PCRE2_SIZE(starts), PCRE2_SIZE(callStarts) + 1};
+  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 1e300, 1e300, reach};
+  // Where the limit allows it, one call may try every start.
+  const double limit = std::clamp(kTrialCallSteps / reach.Of(0, all), kLeastTrialLimit, 1e7);
+  if (gSearchForTests == TRegexSearchForTests::FewStarts) return TTrial{std::uint32_t(limit), 1e300, 1e300, reach};
+  if (limit * reach.Of(0, 1) > kTrialCallSteps) return std::nullopt;
+  return TTrial{std::uint32_t(limit), kTrialSteps, kTrialCallSteps, reach};
 }
 
 // Runs a collector (below) over the matches of a pattern in a subject.

@@ -22,6 +22,7 @@ void RegisterRegexLib(TFunctionTable& table);
 // trial's bounds, on a worker from the first call the trial cannot settle;
 // OnWorker: all on a worker; LimitOfOne: trials with a match limit of one
 // at each start, so that most move to a worker part of the way; FewStarts:
-// trials whose every call may try one to five starts only.
+// trials whose every call that may take an offset limit tries a few starts
+// only (two to six).
 enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne, FewStarts };
 void SetRegexSearchForTests(TRegexSearchForTests way);

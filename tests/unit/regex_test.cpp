@@ -264,10 +264,11 @@ QString Shown(QString text) {
 }
 
 // Random patterns, with every start-of-pattern item, verb, \G, anchor and
-// condition, over random texts under and over 4,096 code units thick with
-// line breaks and surrogate pairs: every built-in answers what one plain
-// search answers, whether a search runs on the run's thread, on a worker,
-// or first on the run's thread and again on a worker.
+// condition, over random texts thick with line breaks and surrogate pairs,
+// a third of them of 2,600 to 10,000 code units, where a trial's calls each
+// try some of the starts: every built-in answers what one plain search
+// answers, whether a search runs on the run's thread, on a worker, or first
+// on the run's thread and again on a worker.
 TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
   const char* const pieces[] = {"a", "b", "ab", " ", "1", "x", "\r", "\n", "\r\n", "\r\n", "\xE2\x80\xA8",
                                 "\xF0\x9F\x98\x80"};
@@ -303,7 +304,7 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
     QString pattern = QString::fromUtf8(pick(starts)) + body();
     if (random() % 3 == 0) pattern += u'|' + body();
     if (Num("regex_isvalid@$", {S(pattern)}) != 1) continue;
-    const QString subject = text(cases % 3 == 0 ? 4097 + random() % 900 : 0);
+    const QString subject = text(cases % 3 == 0 ? 2600 + random() % 7401 : 0);
     const double flags = pick(flagChoices);
     ++cases;
     const QStringList want = ReferenceAnswers(pattern, subject, flags);
@@ -317,6 +318,46 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
                       << "...\":\n  " << Shown(got.join(" | ").left(600)).toStdString() << "\none search:\n  "
                       << Shown(want.join(" | ").left(600)).toStdString();
         break;
+      }
+    }
+  }
+  SetRegexSearchForTests(TRegexSearchForTests::Usual);
+}
+
+// Patterns as users write them, some of which start only at lines (^ in
+// multi-line mode, a leading .*), over texts of some thousands of code
+// units in lines that end in CR LF, LF, CR or a line separator, with a
+// match in the middle or none: every way of searching answers what one
+// plain search answers.
+TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
+  struct {
+    const char* pattern;
+    double flags;  // none when negative
+  } const cases[] = {
+      {"[0-9]+", -1},         {"\\w+@\\w+", -1},       {"(\\w+) (\\d+)", -1},   {".*7", -1},
+      {"(*CRLF).*", -1},      {"(*CRLF)(?m)^\\N", 6},   {"(?m)^\\s*$", -1},        {"^\\w+", 2},
+      {"(?m)^.*$", 0},        {"(?m)^(?=(\\s+))\\1\\S", -1}, {"a(?=[^z]*+[yz])", -1}, {"\\s+$", 2},
+      {"(*COMMIT)\\d+", -1}, {"\\w+(*SKIP)7", -1},   {"\\G\\w+ ?", -1},        {"(?<=\\n)\\w", -1},
+      {"(*CRLF).*\\z", 3},  {".*\\z", -1},
+  };
+  QString lines;
+  while (lines.size() < 9000) lines += QStringLiteral("some words on a line\r\n\r\n\n end \U0001F600\r\r\n \u2028x\r");
+  // Cut between the units of no surrogate pair: one plain search takes no
+  // lone surrogate.
+  const auto cut = [&](qsizetype at) { return lines[at - 1].isHighSurrogate() ? at - 1 : at; };
+  for (const qsizetype size : {3000, 9000}) {
+    const QString plain = lines.left(cut(size));
+    const QString withDigits = plain.left(cut(size / 2)) + QStringLiteral("1234 joe@example") + plain.mid(cut(size / 2));
+    for (const auto& c : cases) {
+      for (const QString& text : {plain, withDigits}) {
+        const QStringList want = ReferenceAnswers(QString::fromUtf8(c.pattern), text, c.flags);
+        for (const auto way : {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
+                               TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::FewStarts}) {
+          SetRegexSearchForTests(way);
+          EXPECT_EQ(Answers(*this, QString::fromUtf8(c.pattern), text, c.flags), want)
+              << c.pattern << " flags " << c.flags << " way " << int(way) << " over " << text.size()
+              << (text == plain ? " code units, no digits" : " code units, digits in the middle");
+        }
       }
     }
   }
