@@ -337,8 +337,14 @@ QString TStrList::Text() const {
 
 bool TStrList::JoinItems(QString& r, bool stoppable) const {
   const auto broken = [&](int i) { return i + 1 < Count() || TrailingLineBreak; };
+  // Summing the sizes of millions of items reads them all: a stoppable join
+  // asks for a stop as it goes.
+  TStopPoll stopped(stoppable ? 1u << 16 : UINT_MAX);
   qsizetype total = 0;
-  for (int i = 0; i < Count(); ++i) total += FItems.at(i).size() + (broken(i) ? LineBreak.size() : 0);
+  for (int i = 0; i < Count(); ++i) {
+    if (stopped()) return false;
+    total += FItems.at(i).size() + (broken(i) ? LineBreak.size() : 0);
+  }
   // Reserved whole, so that no growth copies all made so far; a stoppable
   // join copies in slices, the longest item as well.
   r.reserve(total);

@@ -462,6 +462,49 @@ for prog in save_line save_list; do
   [ $(( (ms - 200) * 4 )) -lt "${copy:-0}" ] ||
     report "TERM during $prog.bas: ended $ms ms after the signal, one copy of the line takes ${copy:-?} ms"
 done
+# A save of millions of short items (33,554,432 empty lines) reads every
+# item to size the text before it copies any. The signal, as soon as the
+# run is ready to save, must end it with no more than a tenth of the time
+# one pass over the items takes (the program times one, looking for an
+# item) spent by the run in user mode: the end itself is spent in the
+# kernel, giving its memory back. The file keeps its old text.
+printf '%s\n' 'l# = strings#()' 'x = strings_text(l#, mulstring$(mulstring$(chr$(10), 8192), 4096))' \
+  'x = file_writealltext("saved.txt", "old")' 't = now()' 'i = strings_indexof(l#, "x")' \
+  'x = file_writealltext("pass-ms", str$(int((now() - t) * 86400000)))' "$ready" \
+  'x = strings_savetofile(l#, "saved.txt", "utf-8")' 'pause(600000)' >"$scratch/save_items.bas"
+# The user-mode time of process $1 in milliseconds.
+user_ms() {
+  local stat
+  read -ra stat <"/proc/$1/stat" 2>/dev/null || return 1
+  echo $((stat[13] * 1000 / $(getconf CLK_TCK)))
+}
+dir=$scratch/TERM-save_items
+mkdir "$dir"
+(cd "$dir" && exec "$runner" --wait 600 "$scratch/save_items.bas" >out 2>err) &
+pid=$!
+for _ in $(seq 24000); do
+  [ -f "$dir/ready" ] || ! kill -0 $pid 2>/dev/null && break
+  sleep 0.005
+done
+user=$(user_ms $pid) t0=$(date +%s%N)
+kill -s TERM $pid
+while after=$(user_ms $pid) && kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 60000 ]; do
+  user_after=$((after - user))
+  sleep 0.005
+done
+ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+kill -0 $pid 2>/dev/null && kill -s KILL $pid
+wait $pid
+status=$?
+pass=$(tr -cd 0-9 <"$dir/pass-ms" 2>/dev/null)
+size=$(stat -c %s "$dir/saved.txt" 2>/dev/null)
+left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e pass-ms -e saved.txt)
+if [ "$status" -ne 143 ] || [ "$size" != 6 ] || [ -n "$left" ] || [ "$ms" -gt 2000 ]; then
+  report "TERM during save_items.bas: exit $status after $ms ms, saved.txt of $size bytes, left [$left]" \
+    "$dir/out" "$dir/err"
+fi
+[ "${user_after:-0}" -le $((${pass:-0} / 10)) ] ||
+  report "TERM during save_items.bas: the run spent $user_after ms in user mode after the signal, one pass over the items takes ${pass:-?} ms"
 # A few slices of the 4194304 lines printed at most.
 printed=$(grep -c '^printed' "$scratch/TERM-phase_print/out")
 [ "$printed" -gt 0 ] && [ "$printed" -lt 1048576 ] ||
