@@ -115,10 +115,16 @@ ended() {  # $1: pid
 # its marker.
 ready_within() {
   local waited=0
-  while [ ! -f "$dir/ready" ] && [ $waited -lt "$1" ] && kill -0 "$pid" 2>/dev/null; do
-    sleep 0.1
+  while [ ! -f "$dir/ready" ] && [ $waited -lt $(($1 * 10)) ] && kill -0 "$pid" 2>/dev/null; do
+    sleep 0.01
     waited=$((waited + 1))
   done
+}
+# The time process $1 has spent in user mode, in milliseconds.
+user_ms() {
+  local stat
+  read -ra stat <"/proc/$1/stat" 2>/dev/null || return 1
+  echo $((stat[13] * 1000 / $(getconf CLK_TCK)))
 }
 # $1: signal, $2: program; $3: the state the run leaves (zip archives: the
 # file a.zip holds before, "" for none); $4: a limit on the size of the
@@ -246,18 +252,19 @@ BAS
 done
 # Runs $2.bas in $dir and, $3 seconds after it is ready (or once the
 # command $3 returns), sends it signal $1; sets ms to the time from the
-# signal to the end (at most $4 ms, then the runner is killed) and status to
-# its exit status.
+# signal to the end (at most $4 ms, then the runner is killed), user_after
+# to the time it spent in user mode meanwhile and status to its exit status.
 signal_when_ready() {
-  local pid t0
+  local pid t0 user now
   mkdir "$dir"
   (cd "$dir" && exec "$runner" --wait 600 "$scratch/$2.bas" >out 2>err) &
   pid=$!
   ready_within 1200
   if [[ $3 =~ ^[0-9.]+$ ]]; then sleep "$3"; else "$3"; fi
-  t0=$(date +%s%N)
+  user=$(user_ms $pid) user_after=0 t0=$(date +%s%N)
   kill -s "$1" $pid
-  while kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$4" ]; do
+  while now=$(user_ms $pid) && kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt "$4" ]; do
+    user_after=$((now - ${user:-now}))
     sleep 0.02
   done
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
@@ -472,30 +479,8 @@ printf '%s\n' 'l# = strings#()' 'x = strings_text(l#, mulstring$(mulstring$(chr$
   'x = file_writealltext("saved.txt", "old")' 't = now()' 'i = strings_indexof(l#, "x")' \
   'x = file_writealltext("pass-ms", str$(int((now() - t) * 86400000)))' "$ready" \
   'x = strings_savetofile(l#, "saved.txt", "utf-8")' 'pause(600000)' >"$scratch/save_items.bas"
-# The user-mode time of process $1 in milliseconds.
-user_ms() {
-  local stat
-  read -ra stat <"/proc/$1/stat" 2>/dev/null || return 1
-  echo $((stat[13] * 1000 / $(getconf CLK_TCK)))
-}
 dir=$scratch/TERM-save_items
-mkdir "$dir"
-(cd "$dir" && exec "$runner" --wait 600 "$scratch/save_items.bas" >out 2>err) &
-pid=$!
-for _ in $(seq 24000); do
-  [ -f "$dir/ready" ] || ! kill -0 $pid 2>/dev/null && break
-  sleep 0.005
-done
-user=$(user_ms $pid) t0=$(date +%s%N)
-kill -s TERM $pid
-while after=$(user_ms $pid) && kill -0 $pid 2>/dev/null && [ $(( ($(date +%s%N) - t0) / 1000000 )) -lt 60000 ]; do
-  user_after=$((after - user))
-  sleep 0.005
-done
-ms=$(( ($(date +%s%N) - t0) / 1000000 ))
-kill -0 $pid 2>/dev/null && kill -s KILL $pid
-wait $pid
-status=$?
+signal_when_ready TERM save_items 0 60000
 pass=$(tr -cd 0-9 <"$dir/pass-ms" 2>/dev/null)
 size=$(stat -c %s "$dir/saved.txt" 2>/dev/null)
 left=$(cd "$dir" && ls -A | grep -v -x -e out -e err -e ready -e pass-ms -e saved.txt)
@@ -503,7 +488,7 @@ if [ "$status" -ne 143 ] || [ "$size" != 6 ] || [ -n "$left" ] || [ "$ms" -gt 20
   report "TERM during save_items.bas: exit $status after $ms ms, saved.txt of $size bytes, left [$left]" \
     "$dir/out" "$dir/err"
 fi
-[ "${user_after:-0}" -le $((${pass:-0} / 10)) ] ||
+[ "$user_after" -le $((${pass:-0} / 10)) ] ||
   report "TERM during save_items.bas: the run spent $user_after ms in user mode after the signal, one pass over the items takes ${pass:-?} ms"
 # A few slices of the 4194304 lines printed at most.
 printed=$(grep -c '^printed' "$scratch/TERM-phase_print/out")
