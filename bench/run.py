@@ -313,7 +313,7 @@ for (name, small), (_, big) in zip(data[1], data[4]):
 # the two threads cannot overlap (a small virtual machine, a container, a CI
 # runner): both sides under the same taskset.
 taskset = shutil.which("taskset")
-one_cpu_programs = [here / "data" / f"{name}.bas" for name in ("regex_loop", "regex_backtrack")]
+one_cpu_programs = [here / "data" / f"{name}.bas" for name in ("regex_loop", "regex_quantified", "regex_backtrack")]
 if taskset and hasattr(os, "sched_getaffinity"):
     cpu = str(min(os.sched_getaffinity(0)))
     print()
