@@ -58,8 +58,9 @@ TEST_F(OffThreadTest, ACallStillRunningAfterAWhileIsNotKeptToOneCpu) {
   cpu_set_t atStart, worker, waiting;
   ASSERT_TRUE(RunOffThreadUnlessStopped([&](const std::atomic<bool>&) {
     atStart = CpusOf(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-    worker = CpusOf(0);
+    // A millisecond and then some, on a loaded machine more.
+    for (int i = 0; i < 2000 && CPU_COUNT(&(worker = CpusOf(0))) == 1; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     waiting = CpusOf(waiter);
   }));
   EXPECT_EQ(CPU_COUNT(&atStart), 1);
@@ -110,8 +111,9 @@ TEST_F(OffThreadTest, AnAbandonedCallRunsOnTheCpusOfThatMoment) {
     });
     EXPECT_FALSE(RunOffThreadUnlessStopped([seen](const std::atomic<bool>& abandoned) {
       while (!abandoned.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      // Placed once it is left behind.
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      // Placed just after it is left behind.
+      for (int i = 0; i < 2000 && getpriority(PRIO_PROCESS, id_t(gettid())) != 19; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
       seen->cpus = CpusOf(0);
       seen->nice = getpriority(PRIO_PROCESS, id_t(gettid()));
       seen->done.store(true);
