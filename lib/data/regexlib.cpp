@@ -27,35 +27,35 @@ struct ERegexFail {
 };
 
 // A search runs first on the run's thread as a trial, in calls whose every
-// start may take so many steps (a match limit) and which try so many
-// starts each (an offset limit). PCRE2 counts the limit afresh at every
-// start, and between two counts it may read the rest of the subject (a
-// pattern that repeats nothing, about its own length), so a start costs up
-// to limit x that reach, and a call the sum over its starts. One call may
-// spend kTrialCallSteps of it, some tens of milliseconds at most whatever
-// the pattern, and a trial four times that; a stop is asked for between
-// calls. The trial finds what one plain PCRE2 call from the previous
-// match's end finds, since it tries the same starts in the same order. A
-// call whose starts hold no match settles them, where each start's outcome
-// stands alone, and the next call goes on from the start one search would
-// try next; since the first starts read the most, the calls grow as they
-// go. The first call the trial cannot settle (a start reached the limit,
-// or the trial's steps ran out) runs again on a worker that a stop can
-// leave behind, and the rest of the search with it. Over a short subject,
-// or with a pattern that repeats nothing, each call may try every start
-// (and the trial each four times over), so the whole search stays on the
-// run's thread unless a start takes more than its limit; a subject of up
-// to about 10,000 code units stays there in a few calls.
-constexpr double kTrialCallSteps = 4e7;
-constexpr double kTrialSteps = 4 * kTrialCallSteps;
+// start may take so many steps (a match limit). PCRE2 counts the limit
+// afresh at every start, and between two counts it may read the rest of the
+// subject (a pattern that repeats nothing, about its own length), so a
+// start costs up to limit x that reach, and a call the sum over its starts.
+// Where the sum over every start of the subject fits kTrialSteps (some tens
+// of milliseconds at most whatever the pattern; for a pattern that may read
+// the rest, a subject of up to about 10,300 code units), each call may try
+// every start to the end, so the whole search stays on the run's thread
+// unless a start takes more than its limit. Over a longer subject a call
+// tries the starts that fit kTrialCallSteps (an offset limit), and the
+// first call that finds no match there ends the trial: where each start's
+// outcome stands alone its starts are settled and the search goes on from
+// the next one on a worker, which else tries them again. More such calls
+// would each look again for what the JIT keeps only within one call (its
+// required unit, how far a .* may reach), where one search looks once. The
+// trial finds what one plain PCRE2 call from the previous match's end
+// finds, since it tries the same starts in the same order; where it cannot
+// go on (a start reached the limit, the steps ran out, no match in a call's
+// starts), the rest of the search runs on a worker that a stop can leave
+// behind. A stop is asked for between calls.
+constexpr double kTrialSteps = 1.6e8;
+constexpr double kTrialCallSteps = kTrialSteps / 4;
 constexpr double kLeastTrialLimit = 3;
-// Where a start's outcome does not stand alone, a call that finds no match
-// within its offset limit cannot be settled: it runs again on a worker.
-// Where a start may read the rest of the subject, such a call tries a 64th
-// of the subject's starts at most, which one search tries too, so that it
-// wastes little of one. A call whose pattern's required unit is not within
-// kRequiredNear units of its last start goes to the worker at once: the
-// JIT would look for the unit to the end, and the worker again.
+// Where a start's outcome does not stand alone and a start may read the
+// rest of the subject, a call tries a 64th of the subject's starts at most,
+// which one search tries too, so that it wastes little of one. A call whose
+// pattern's required unit is not within kRequiredNear units of its last
+// start goes to the worker at once: the JIT would look for the unit to the
+// end, and the worker again.
 constexpr double kUnsettledShare = 64;
 constexpr PCRE2_SIZE kRequiredNear = 4096;
 // The JIT looks for a pattern's required unit from a start to the end of
@@ -185,13 +185,13 @@ public:
   // Whether a start's outcome stands alone: none ends the whole search or
   // moves the next start ((*COMMIT), (*SKIP)), and none depends on where
   // the call began (\G, (*NOTEMPTY_ATSTART)). Then a call that finds no
-  // match within its offset limit answers for every start up to it.
+  // match within its offset limit answers for the starts before it.
   bool StartsStandAlone() const { return FStartsStandAlone; }
   // Whether a call tries its offset and then only the starts after a line
   // end (a pattern that begins with ^ in multi-line mode, or with .*). The
   // JIT of PCRE2 10.42 mishandles an offset limit for such a pattern: it
   // misses starts and finds matches that are not there, so a call of it
-  // never takes one, and tries every start to the end.
+  // never takes one.
   bool StartsAtLines() const { return FStartsAtLines; }
   // Whether the JIT runs it (not the interpreter).
   bool Jitted() const { return FJitted; }
@@ -295,12 +295,14 @@ struct TStartReach {
 };
 
 // What a trial on the run's thread may spend: steps at each start, and
-// steps x reach in all and in one call.
+// steps x reach in all and in one call; whether each call may try every
+// start to the end (the whole search fits it).
 struct TTrial {
   std::uint32_t limit;
   double steps;
   double callSteps;
   TStartReach reach;
+  bool toEnd;
 };
 
 enum class TFound { Match, None, Undecided };
@@ -382,9 +384,7 @@ public:
     while (FState.offset <= len) {
       int rc;
       if (FTrial) {
-        const TTrialCall call = TryCall(len, rc);
-        if (call == TTrialCall::Undecided) return TFound::Undecided;
-        if (call == TTrialCall::Settled) continue;
+        if (!TryCall(len, rc)) return TFound::Undecided;
       } else {
         rc = Call(PCRE2_UNSET);
         if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
@@ -449,12 +449,10 @@ private:
     }
   }
 
-  enum class TTrialCall { Answered, Settled, Undecided };
-
-  // A call within the trial, answered in `rc`. Settled: no match starts
-  // from the offset up to where it has moved on to. Undecided: its answer
-  // without the trial's bounds is unknown.
-  TTrialCall TryCall(PCRE2_SIZE len, int& rc) {
+  // A call within the trial, answered in `rc`; false when its answer
+  // without the trial's bounds is unknown, and the search goes on from the
+  // offset, where the call may have settled some starts, on a worker.
+  bool TryCall(PCRE2_SIZE len, int& rc) {
     const TCode& code = *FState.code;
     const TStartReach& reach = FTrial->reach;
     const double limit = FTrial->limit, left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
@@ -465,56 +463,50 @@ private:
     }
     // An anchored call (a retry too) tries the offset only.
     if (FState.retry || FAnchored) {
-      if (limit * reach.Of(offset, 1) > left) return TTrialCall::Undecided;
+      if (limit * reach.Of(offset, 1) > left) return false;
       rc = Call(PCRE2_UNSET);
       FSpent += limit * reach.Of(offset, 1);
-      return rc == PCRE2_ERROR_MATCHLIMIT ? TTrialCall::Undecided : TTrialCall::Answered;
+      return rc != PCRE2_ERROR_MATCHLIMIT;
     }
-    if (code.StartsAtLines()) return TryToEnd(len, rc);
+    if (FTrial->toEnd || code.StartsAtLines()) return TryToEnd(len, rc);
     PCRE2_SIZE window = reach.Within(offset, left / limit);
     if (!code.StartsStandAlone() && !reach.most)
       window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
     if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
-    if (window == 0) return TTrialCall::Undecided;
+    if (window == 0) return false;
     // A call from the offset tries the starts before its offset limit, and
-    // at times the start at it, which then comes first in the next call:
-    // so a limit is a start, never the second unit of a CR LF or of a
-    // surrogate pair, and above the offset.
+    // at times the start at it, which then comes first on the worker: so a
+    // limit is a start, never the second unit of a CR LF or of a surrogate
+    // pair, and above the offset.
     PCRE2_SIZE last = offset + std::max<PCRE2_SIZE>(window, 2) - 1;
     if (PartsPair(last)) last = last - 1 > offset ? last - 1 : last + 1;
     if (last >= len || RequiredNowhere(len)) return TryToEnd(len, rc);
-    // Where a call could not be settled, the JIT would look for the
-    // required unit that far, and a worker again.
-    if (!code.StartsStandAlone() && !RequiredNear(last + kRequiredNear)) return TTrialCall::Undecided;
+    if (!RequiredNear(last + kRequiredNear)) return false;
     rc = Call(last);
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return TTrialCall::Undecided;
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return false;
     if (rc == PCRE2_ERROR_NOMATCH) {
-      if (!code.StartsStandAlone()) return TTrialCall::Undecided;
-      FSpent += limit * reach.Of(offset, last - offset + 1);
-      FState.offset = last;
-      return TTrialCall::Settled;
+      if (code.StartsStandAlone()) FState.offset = last;
+      return false;
     }
     FSpent += limit * reach.Of(offset, rc >= 0 ? StartsTo(FOvector[0]) : last - offset + 1);
-    return TTrialCall::Answered;
+    return true;
   }
 
   // A call that may try every start from the offset to the end, where the
   // trial allows it or the JIT answers for them all at the cost of one look
-  // (RequiredNowhere). Such a call of a pattern that starts at lines, which
-  // no offset limit may cut short, may spend what is left of the whole
-  // trial.
-  TTrialCall TryToEnd(PCRE2_SIZE len, int& rc) {
+  // (RequiredNowhere). A pattern that starts at lines, which no offset
+  // limit may cut short, has no other call.
+  bool TryToEnd(PCRE2_SIZE len, int& rc) {
     const TStartReach& reach = FTrial->reach;
-    const double limit = FTrial->limit, left = FTrial->steps - FSpent;
+    const double limit = FTrial->limit, left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
     const PCRE2_SIZE offset = FState.offset;
-    const bool fits = limit * reach.Of(offset, len - offset + 1) <=
-                      (FState.code->StartsAtLines() ? left : std::min(FTrial->callSteps, left));
+    const bool fits = limit * reach.Of(offset, len - offset + 1) <= left;
     const bool looked = !fits && RequiredNowhere(len);
-    if (!fits && !looked) return TTrialCall::Undecided;
+    if (!fits && !looked) return false;
     rc = Call(PCRE2_UNSET);
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return TTrialCall::Undecided;
+    if (rc == PCRE2_ERROR_MATCHLIMIT) return false;
     FSpent += limit * reach.Of(offset, looked ? 1 : rc >= 0 ? StartsTo(FOvector[0]) : len - offset + 1);
-    return TTrialCall::Answered;
+    return true;
   }
 
   // The starts from the offset to `at`, both included. A match starts no
@@ -588,13 +580,14 @@ private:
 std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
   if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
   const TStartReach reach{double(length), double(code.StartReach())};
-  const auto all = PCRE2_SIZE(length) + 1;  // the starts of a subject, its end included
-  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 1e300, 1e300, reach};
-  // Where the limit allows it, one call may try every start.
-  const double limit = std::clamp(kTrialCallSteps / reach.Of(0, all), kLeastTrialLimit, 1e7);
-  if (gSearchForTests == TRegexSearchForTests::FewStarts) return TTrial{std::uint32_t(limit), 1e300, 1e300, reach};
+  const double all = reach.Of(0, PCRE2_SIZE(length) + 1);  // a subject's starts, its end included
+  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 1e300, 1e300, reach, true};
+  const double limit = std::clamp(kTrialSteps / all, kLeastTrialLimit, 1e7);
+  if (gSearchForTests == TRegexSearchForTests::FewStarts)
+    return TTrial{std::uint32_t(limit), 1e300, 1e300, reach, false};
+  if (limit * all <= kTrialSteps) return TTrial{std::uint32_t(limit), kTrialSteps, kTrialSteps, reach, true};
   if (limit * reach.Of(0, 1) > kTrialCallSteps) return std::nullopt;
-  return TTrial{std::uint32_t(limit), kTrialSteps, kTrialCallSteps, reach};
+  return TTrial{std::uint32_t(limit), kTrialSteps, kTrialCallSteps, reach, false};
 }
 
 // Runs a collector (below) over the matches of a pattern in a subject.
