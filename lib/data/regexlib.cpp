@@ -455,31 +455,40 @@ private:
   bool TryCall(PCRE2_SIZE len, int& rc) {
     const TCode& code = *FState.code;
     const TStartReach& reach = FTrial->reach;
-    const double limit = FTrial->limit, left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
+    const double limit = FTrial->limit;
     const PCRE2_SIZE offset = FState.offset;
     if (FSpent - FAskedAt >= FTrial->callSteps / 2) {
       FAskedAt = FSpent;
       if (CutShortByStop()) throw ERegexFail{};
     }
-    // An anchored call (a retry too) tries the offset only.
+    // An anchored call (a retry too) tries the offset only, which no more
+    // than a call's steps may cost (TrialFor).
     if (FState.retry || FAnchored) {
-      if (limit * reach.Of(offset, 1) > left) return false;
+      const double cost = limit * reach.Of(offset, 1);
+      if (FSpent + cost > FTrial->steps) return false;
       rc = Call(PCRE2_UNSET);
-      FSpent += limit * reach.Of(offset, 1);
+      FSpent += cost;
       return rc != PCRE2_ERROR_MATCHLIMIT;
     }
     if (FTrial->toEnd || code.StartsAtLines()) return TryToEnd(len, rc);
-    PCRE2_SIZE window = reach.Within(offset, left / limit);
-    if (!code.StartsStandAlone() && !reach.most)
-      window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
-    if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
-    if (window == 0) return false;
-    // A call from the offset tries the starts before its offset limit, and
-    // at times the start at it, which then comes first on the worker: so a
-    // limit is a start, never the second unit of a CR LF or of a surrogate
-    // pair, and above the offset.
-    PCRE2_SIZE last = offset + std::max<PCRE2_SIZE>(window, 2) - 1;
-    if (PartsPair(last)) last = last - 1 > offset ? last - 1 : last + 1;
+    const double left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
+    // The calls after a match keep to the starts the call before them might
+    // have tried, which the steps left allow.
+    PCRE2_SIZE last = FLastStart;
+    if (last == PCRE2_UNSET || last <= offset) {
+      PCRE2_SIZE window = reach.Within(offset, left / limit);
+      if (!code.StartsStandAlone() && !reach.most)
+        window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
+      if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
+      if (window == 0) return false;
+      // A call from the offset tries the starts before its offset limit,
+      // and at times the start at it, which then comes first on the worker:
+      // so a limit is a start, never the second unit of a CR LF or of a
+      // surrogate pair, and above the offset.
+      last = offset + std::max<PCRE2_SIZE>(window, 2) - 1;
+      if (PartsPair(last)) last = last - 1 > offset ? last - 1 : last + 1;
+      FLastStart = last;
+    }
     if (last >= len || RequiredNowhere(len)) return TryToEnd(len, rc);
     if (!RequiredNear(last + kRequiredNear)) return false;
     rc = Call(last);
@@ -565,6 +574,7 @@ private:
   const PCRE2_SIZE* FOvector;  // FData's
   const bool FAnchored;
   double FSpent = 0;    // steps x reach a trial spent, as counted above
+  PCRE2_SIZE FLastStart = PCRE2_UNSET;  // the last start of a trial's call
   double FAskedAt = 0;  // FSpent when a stop was last asked for
   // Where the required unit was last looked for from, and found (unset:
   // nowhere after).

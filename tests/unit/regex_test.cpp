@@ -325,10 +325,10 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
 }
 
 // Patterns as users write them, some of which start only at lines (^ in
-// multi-line mode, a leading .*), over texts of some thousands of code
-// units in lines that end in CR LF, LF, CR or a line separator, with a
-// match in the middle or none: every way of searching answers what one
-// plain search answers.
+// multi-line mode, a leading .*), over texts of 3,000 to 30,000 code units
+// in lines that end in CR LF, LF, CR or a line separator, with a match in
+// the middle or none: every way of searching answers what one plain search
+// answers.
 TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
   struct {
     const char* pattern;
@@ -341,11 +341,11 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
       {"(*CRLF).*\\z", 3},  {".*\\z", -1},
   };
   QString lines;
-  while (lines.size() < 9000) lines += QStringLiteral("some words on a line\r\n\r\n\n end \U0001F600\r\r\n \u2028x\r");
+  while (lines.size() < 30000) lines += QStringLiteral("some words on a line\r\n\r\n\n end \U0001F600\r\r\n \u2028x\r");
   // Cut between the units of no surrogate pair: one plain search takes no
   // lone surrogate.
   const auto cut = [&](qsizetype at) { return lines[at - 1].isHighSurrogate() ? at - 1 : at; };
-  for (const qsizetype size : {3000, 9000}) {
+  for (const qsizetype size : {3000, 9000, 30000}) {
     const QString plain = lines.left(cut(size));
     const QString withDigits = plain.left(cut(size / 2)) + QStringLiteral("1234 joe@example") + plain.mid(cut(size / 2));
     for (const auto& c : cases) {
