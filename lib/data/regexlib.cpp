@@ -273,15 +273,17 @@ struct TStartReach {
   double length;  // of the subject
   double most;    // 0: the rest
 
-  // What `count` starts from `first` may read in all.
+  // What `count` starts from `first` may read in all. (Positions convert
+  // signed: an unsigned 64-bit one takes several instructions, which a
+  // count of many short matches paid at every match.)
   double Of(PCRE2_SIZE first, PCRE2_SIZE count) const {
-    const double rest = length - double(first) + 1, n = double(count);
+    const double rest = length - double(qsizetype(first)) + 1, n = double(qsizetype(count));
     return most ? n * std::min(most, rest) : n * rest - n * (n - 1) / 2;
   }
   // The most starts from `first` (to the subject's end at most) that may
   // read `reach` in all.
   PCRE2_SIZE Within(PCRE2_SIZE first, double reach) const {
-    const double rest = length - double(first) + 1;  // also the starts left
+    const double rest = length - double(qsizetype(first)) + 1;  // also the starts left
     double n;
     if (most) {
       n = std::floor(reach / std::min(most, rest));
@@ -296,7 +298,11 @@ struct TStartReach {
 
 // What a trial on the run's thread may spend: steps at each start, and
 // steps x reach in all and in one call; whether each call may try every
-// start to the end (the whole search fits it).
+// start to the end. It may where the whole search fits the trial: the
+// starts its calls try lie apart, so together they cost what the subject's
+// starts may, and need no counting, which at every match of a count of
+// short matches would cost a third of one search; the one-start calls after
+// an empty match are counted, within as much again.
 struct TTrial {
   std::uint32_t limit;
   double steps;
@@ -471,12 +477,11 @@ private:
       return rc != PCRE2_ERROR_MATCHLIMIT;
     }
     if (FTrial->toEnd || code.StartsAtLines()) return TryToEnd(len, rc);
-    const double left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
     // The calls after a match keep to the starts the call before them might
     // have tried, which the steps left allow.
     PCRE2_SIZE last = FLastStart;
     if (last == PCRE2_UNSET || last <= offset) {
-      PCRE2_SIZE window = reach.Within(offset, left / limit);
+      PCRE2_SIZE window = reach.Within(offset, StepsLeft() / limit);
       if (!code.StartsStandAlone() && !reach.most)
         window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
       if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
@@ -506,10 +511,14 @@ private:
   // (RequiredNowhere). A pattern that starts at lines, which no offset
   // limit may cut short, has no other call.
   bool TryToEnd(PCRE2_SIZE len, int& rc) {
+    if (FTrial->toEnd) {
+      rc = Call(PCRE2_UNSET);
+      return rc != PCRE2_ERROR_MATCHLIMIT;
+    }
     const TStartReach& reach = FTrial->reach;
-    const double limit = FTrial->limit, left = std::min(FTrial->callSteps, FTrial->steps - FSpent);
+    const double limit = FTrial->limit;
     const PCRE2_SIZE offset = FState.offset;
-    const bool fits = limit * reach.Of(offset, len - offset + 1) <= left;
+    const bool fits = limit * reach.Of(offset, len - offset + 1) <= StepsLeft();
     const bool looked = !fits && RequiredNowhere(len);
     if (!fits && !looked) return false;
     rc = Call(PCRE2_UNSET);
@@ -517,6 +526,9 @@ private:
     FSpent += limit * reach.Of(offset, looked ? 1 : rc >= 0 ? StartsTo(FOvector[0]) : len - offset + 1);
     return true;
   }
+
+  // What the next call of a trial may spend.
+  double StepsLeft() const { return std::min(FTrial->callSteps, FTrial->steps - FSpent); }
 
   // The starts from the offset to `at`, both included. A match starts no
   // sooner than where it was tried (\K only moves it on), so the starts
@@ -527,33 +539,38 @@ private:
   // offset to the end, which the JIT looks for there (kRequiredLookedFor).
   bool RequiredNowhere(PCRE2_SIZE len) {
     const TCode& code = *FState.code;
-    if (!code.Required() || !code.Jitted() || len - FState.offset > kRequiredLookedFor) return false;
-    // Known from an earlier look: where it is, or nowhere after where that began.
-    if (FRequiredFrom <= FState.offset && (FRequiredAt == PCRE2_UNSET || FRequiredAt >= FState.offset))
-      return FRequiredAt == PCRE2_UNSET;
-    const QStringView rest = QStringView(FState.matchable).sliced(qsizetype(FState.offset));
-    qsizetype at = rest.indexOf(QChar(code.Required()));
-    if (code.RequiredTwin() != code.Required()) {
-      const qsizetype twin = (at < 0 ? rest : rest.first(at)).indexOf(QChar(code.RequiredTwin()));
-      if (twin >= 0) at = twin;
-    }
-    FRequiredFrom = FState.offset;
-    FRequiredAt = at < 0 ? PCRE2_UNSET : FState.offset + PCRE2_SIZE(at);
-    return FRequiredAt == PCRE2_UNSET;
+    return code.Required() && code.Jitted() && len - FState.offset <= kRequiredLookedFor &&
+           RequiredBefore(len) == PCRE2_UNSET;
   }
 
-  // Whether the pattern's required unit, in either case, lies between the
-  // offset and `to` (or it has none).
-  bool RequiredNear(PCRE2_SIZE to) const {
-    const char16_t r = FState.code->Required(), twin = FState.code->RequiredTwin();
-    if (!r) return true;
+  // Whether the pattern's required unit lies between the offset and `to`
+  // (or it has none).
+  bool RequiredNear(PCRE2_SIZE to) { return !FState.code->Required() || RequiredBefore(to) != PCRE2_UNSET; }
+
+  // The first place of the pattern's required unit, in either case, from
+  // the offset to before `to`; unset where there is none. The offset never
+  // moves back in a search, so each unit is looked at once.
+  PCRE2_SIZE RequiredBefore(PCRE2_SIZE to) {
     const QStringView text = FState.matchable;
-    const qsizetype from = qsizetype(FState.offset), end = qsizetype(std::min<PCRE2_SIZE>(to, text.size()));
-    // Mostly it is a few units on: looked for there one by one first.
-    for (qsizetype i = from, first = std::min(end, from + 32); i < first; ++i)
-      if (text[i] == r || text[i] == twin) return true;
-    const QStringView rest = text.sliced(std::min(end, from + 32)).first(std::max<qsizetype>(0, end - from - 32));
-    return rest.contains(QChar(r)) || (twin != r && rest.contains(QChar(twin)));
+    const PCRE2_SIZE offset = FState.offset;
+    to = std::min<PCRE2_SIZE>(to, PCRE2_SIZE(text.size()));
+    if (FRequiredAt != PCRE2_UNSET && FRequiredAt < offset) {
+      FRequiredAt = PCRE2_UNSET;
+      FRequiredLookedTo = offset;
+    }
+    if (FRequiredAt == PCRE2_UNSET && FRequiredLookedTo < to) {
+      const PCRE2_SIZE from = std::max(FRequiredLookedTo, offset);
+      const QStringView part = text.sliced(qsizetype(from), qsizetype(to - from));
+      const char16_t r = FState.code->Required(), twin = FState.code->RequiredTwin();
+      qsizetype at = part.indexOf(QChar(r));
+      if (twin != r) {
+        const qsizetype other = (at < 0 ? part : part.first(at)).indexOf(QChar(twin));
+        if (other >= 0) at = other;
+      }
+      FRequiredAt = at < 0 ? PCRE2_UNSET : from + PCRE2_SIZE(at);
+      FRequiredLookedTo = to;
+    }
+    return FRequiredAt < to ? FRequiredAt : PCRE2_UNSET;
   }
 
   // Whether `at` lies inside a CR LF or a surrogate pair.
@@ -576,10 +593,10 @@ private:
   double FSpent = 0;    // steps x reach a trial spent, as counted above
   PCRE2_SIZE FLastStart = PCRE2_UNSET;  // the last start of a trial's call
   double FAskedAt = 0;  // FSpent when a stop was last asked for
-  // Where the required unit was last looked for from, and found (unset:
-  // nowhere after).
-  PCRE2_SIZE FRequiredFrom = PCRE2_UNSET;
+  // The required unit's next place from the offset, where it was found;
+  // unset, it lies nowhere from the offset to where it was looked for.
   PCRE2_SIZE FRequiredAt = PCRE2_UNSET;
+  PCRE2_SIZE FRequiredLookedTo = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
