@@ -121,10 +121,11 @@ ready_within() {
   done
 }
 # The time process $1 has spent in user mode, in milliseconds.
+clock_ticks=$(getconf CLK_TCK)
 user_ms() {
   local stat
   read -ra stat <"/proc/$1/stat" 2>/dev/null || return 1
-  echo $((stat[13] * 1000 / $(getconf CLK_TCK)))
+  echo $((stat[13] * 1000 / clock_ticks))
 }
 # $1: signal, $2: program; $3: the state the run leaves (zip archives: the
 # file a.zip holds before, "" for none); $4: a limit on the size of the
