@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
+#include <chrono>
 #include <memory>
 #include <utility>
 
-#include "core/interrupt.h"
 #include "core/numtext.h"
 #include "core/offthread.h"
 #include "lib/runtime/strlistlib.h"
@@ -26,44 +25,47 @@ struct ERegexFail {
   QString message;
 };
 
-// A search runs first on the run's thread as a trial, in calls whose every
-// start may take so many steps (a match limit). PCRE2 counts the limit
-// afresh at every start, and between two counts it may read the rest of the
-// subject (a pattern that repeats nothing, about its own length), so a
-// start costs up to limit x that reach, and a call the sum over its starts.
-// Where the sum over every start of the subject fits kTrialSteps (some tens
-// of milliseconds at most whatever the pattern; for a pattern that may read
-// the rest, a subject of up to about 10,300 code units), each call may try
-// every start to the end, so the whole search stays on the run's thread
-// unless a start takes more than its limit. Over a longer subject a call
-// tries the starts that fit kTrialCallSteps (an offset limit), and the
-// first call that finds no match there ends the trial: where each start's
-// outcome stands alone its starts are settled and the search goes on from
-// the next one on a worker, which else tries them again. More such calls
-// would each look again for what the JIT keeps only within one call (its
-// required unit, how far a .* may reach), where one search looks once. The
-// trial finds what one plain PCRE2 call from the previous match's end
-// finds, since it tries the same starts in the same order; where it cannot
-// go on (a start reached the limit, the steps ran out, no match in a call's
-// starts), the rest of the search runs on a worker that a stop can leave
-// behind. A stop is asked for between calls.
-constexpr double kTrialSteps = 1.6e8;
-constexpr double kTrialCallSteps = kTrialSteps / 4;
-constexpr double kLeastTrialLimit = 3;
-// Where a start's outcome does not stand alone and a start may read the
-// rest of the subject, a call tries a 64th of the subject's starts at most,
-// which one search tries too, so that it wastes little of one. A call whose
-// pattern's required unit is not within kRequiredNear units of its last
-// start goes to the worker at once: the JIT would look for the unit to the
-// end, and the worker again.
-constexpr double kUnsettledShare = 64;
-constexpr PCRE2_SIZE kRequiredNear = 4096;
+using TClock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// A search runs first on the run's thread as a trial, whose calls a stop
+// waits for, and hands what is left to a worker, which a stop leaves
+// behind. Nothing tells before a call how long it will take (PCRE2's match
+// limit counts backtracking, not reading: a lookahead over .* or \X over
+// flags may read the rest of the subject many times for one counted step),
+// so the trial sizes its calls from the time its earlier calls took:
+//  - where the rest is short, as many starts as may match x the rest x the
+//    rest within kBlindReads (up to 512 units), it calls to the end as one
+//    search does, timing nothing: every start reading the rest as often as
+//    the rest is long stays within some tens of milliseconds;
+//  - else its first call tries the starts that fit kBlindReads so counted
+//    (one start past 11,585 units), each later one as many units' starts as
+//    fit kCallTime at the time a unit took so far, and a call whose starts
+//    reach the last that may match (before the last required unit, where
+//    the JIT looks for it) goes to the end;
+//  - a call that finds no match among its starts settles them where each
+//    start's outcome stands alone; else the next call tries them again
+//    with twice as many;
+//  - a pattern that starts at lines tries its offset, then line starts
+//    only: its calls are anchored calls at each (PCRE2 10.42's JIT cuts a
+//    leading .* short at an offset limit), sized by units as above;
+//  - it hands over once it has spent kTrialTime (looked at every
+//    kLookEvery calls and at every call's end that it sizes), at a start
+//    that reaches kTrialMatchLimit, and for a pattern that starts at lines
+//    and whose starts do not stand alone, where no blind call fits.
+// The trial finds what one plain PCRE2 call from the previous match's end
+// finds: it tries the same starts in the same order. A stop waits for its
+// calls, as they take at most about kTrialTime together but for a start
+// that costs far more than those before it.
+constexpr double kBlindReads = double(1 << 27);
+constexpr auto kCallTime = std::chrono::nanoseconds(500us);
+constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
+constexpr std::uint32_t kTrialMatchLimit = 100000;
+constexpr unsigned kLookEvery = 64;
 // The JIT looks for a pattern's required unit from a start to the end of
-// the subject where the rest is shorter than 200,000 code units (100,000
-// in older versions), and ends the call when it is not there. Where it is
-// not, within this many, a call may try every start to the end: it
-// answers for all of them at the cost of one look.
-constexpr PCRE2_SIZE kRequiredLookedFor = 65536;
+// the subject where the rest is shorter than 200,000 code units, and ends
+// the call when it is not there: no start after its last place is tried.
+constexpr qsizetype kRequiredLookedFor = 65536;
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
 // repeated about a thousand times) runs again on one that grows to this,
 // reserved, not committed, as it is used.
@@ -71,13 +73,52 @@ constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMost = std::size_t(1) << 30;
 
 TRegexSearchForTests gSearchForTests = TRegexSearchForTests::Usual;
-
+std::atomic<int> gHandOvers{0};
 
 QString ErrorText(int code) {
   PCRE2_UCHAR buf[256];
   const int n = pcre2_get_error_message(code, buf, 256);
   return n < 0 ? QStringLiteral("error %1").arg(code)
                : QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
+}
+
+// Scans of a text in blocks with no branch per unit, which the compiler
+// turns into vector compares in lanes that stay 16 bits wide.
+constexpr qsizetype kScanBlock = 256;
+
+inline std::uint16_t Mask(bool b) { return std::uint16_t(-std::uint16_t(b)); }
+
+// Whether the text holds a lone surrogate: a high one not followed by a
+// low one, or a low one not after a high one. Where a block holds a
+// surrogate at all, each unit's highness is compared with its neighbour's
+// lowness.
+bool HoldsLoneSurrogate(const char16_t* u, qsizetype n) {
+  if (n == 0) return false;
+  if ((u[0] & 0xFC00) == 0xDC00 || (u[n - 1] & 0xFC00) == 0xD800) return true;
+  for (qsizetype from = 0; from < n - 1; from += kScanBlock) {
+    const qsizetype to = std::min(n - 1, from + kScanBlock);
+    std::uint16_t any = 0;
+    for (qsizetype i = from; i < to; ++i) any |= Mask((u[i] & 0xF800) == 0xD800);
+    if (!any) continue;
+    std::uint16_t lone = 0;
+    for (qsizetype i = from; i < to; ++i)
+      lone |= Mask((u[i] & 0xFC00) == 0xD800) ^ Mask((u[i + 1] & 0xFC00) == 0xDC00);
+    if (lone) return true;
+  }
+  return false;
+}
+
+// The last place of `a` or `b` in the text; -1 where neither is.
+qsizetype LastOf(const char16_t* u, qsizetype n, char16_t a, char16_t b) {
+  for (qsizetype to = n; to > 0; to -= kScanBlock) {
+    const qsizetype from = std::max<qsizetype>(0, to - kScanBlock);
+    std::uint16_t hit = 0;
+    for (qsizetype i = from; i < to; ++i) hit |= Mask(u[i] == a) | Mask(u[i] == b);
+    if (hit)
+      for (qsizetype i = to - 1;; --i)
+        if (u[i] == a || u[i] == b) return i;
+  }
+  return -1;
 }
 
 // PCRE2 takes a lone surrogate for no character at all: "." skips it and an
@@ -87,31 +128,27 @@ QString ErrorText(int code) {
 // become U+E800..U+EFFF), so positions stay those of the original, from
 // which every returned text is cut, and one lone surrogate never matches
 // another (as U+FFFD for all of them would). Without a lone surrogate the
-// text itself is used, uncopied.
-QString Matchable(const QString& text) {
+// text itself is used, uncopied: the marked copy is null.
+QString LoneSurrogatesMarked(const QString& text) {
   const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
-  // Most texts hold no surrogate: a branch-free look settles that quickly,
-  // a comparison of eight units at a time where each stays 16 bits wide.
-  qsizetype from = 0;
-  for (; from < n; from += 256) {
-    std::uint16_t any = 0;
-    for (qsizetype i = from, end = std::min(n, from + 256); i < end; ++i)
-      any |= std::uint16_t(-std::uint16_t((units[i] & 0xF800) == 0xD800));
-    if (any) break;
-  }
-  QString out;
-  for (qsizetype i = from; i < n; ++i) {
+  if (!HoldsLoneSurrogate(units, n)) return QString();
+  QString out = text;
+  for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = units[i];
     if (!QChar::isSurrogate(c)) continue;
     if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
       ++i;
       continue;
     }
-    if (out.isNull()) out = text;
     out[i] = QChar(char16_t(c + 0x1000));
   }
-  return out.isNull() ? text : out;
+  return out;
+}
+
+QString Matchable(const QString& text) {
+  QString marked = LoneSurrogatesMarked(text);
+  return marked.isNull() ? text : marked;
 }
 
 // Compiles a matchable pattern with the fixed settings (UTF-16, any line
@@ -134,24 +171,23 @@ pcre2_code* CompileCode(const QString& matchable, std::uint32_t options) {
   return code;
 }
 
-// A compiled pattern, with what a trial needs to know of what a start may
-// cost.
+// A compiled pattern, with what a trial needs to know of its starts.
 class TCode {
 public:
   TCode(const QString& pattern, std::uint32_t options)
       : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
-        FReach(Reach(pattern)), FStartsStandAlone(StartsStandAlone(pattern)) {
+        FStartsStandAlone(StartsStandAlone(pattern)) {
     std::uint32_t type = 0, unit = 0, all = 0;
     std::size_t jitSize = 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &all);
     FAnchored = (all & PCRE2_ANCHORED) != 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_FIRSTCODETYPE, &type);
     FStartsAtLines = type == 2;
+    pcre2_pattern_info(FCode, PCRE2_INFO_NEWLINE, &FNewline);
     pcre2_pattern_info(FCode, PCRE2_INFO_JITSIZE, &jitSize);
-    FJitted = jitSize > 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODETYPE, &type);
     pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODEUNIT, &unit);
-    if (type != 0 && unit != 0 && unit < 0x10000) {
+    if (jitSize > 0 && !(all & PCRE2_NO_START_OPTIMIZE) && type != 0 && unit != 0 && unit < 0x10000) {
       FRequired = char16_t(unit);
       const QChar c(FRequired);
       FRequiredTwin = (c.isUpper() ? c.toLower() : c.toUpper()).unicode();
@@ -165,57 +201,37 @@ public:
   TCode& operator=(const TCode&) = delete;
   pcre2_code* get() const { return FCode; }
   // The same pattern compiled to take an offset limit, for a call that may
-  // try some starts only; compiled so, the JIT's code runs slower (a third
-  // at times), so every other call takes the other. Made at its first use,
-  // on the run's thread: a worker never asks for it.
+  // try some starts only. Made at its first use, on the run's thread: a
+  // worker never asks for it.
   pcre2_code* Bounded() const {
     if (!FBounded) FBounded = CompileCode(FMatchable, FOptions | PCRE2_USE_OFFSET_LIMIT);
     return FBounded;
   }
-  // The code units one start may read: for a pattern that repeats nothing
-  // about twice its length, else (0) the rest of the subject.
-  qsizetype StartReach() const { return FReach; }
   // A literal code unit that every match holds after its first, which the
-  // JIT looks for before it tries a start, to the end of the subject where
-  // there is none (0: no such unit); and its other case.
+  // JIT looks for before it tries a start (0: none, or the JIT does not
+  // look); and its other case.
   char16_t Required() const { return FRequired; }
   char16_t RequiredTwin() const { return FRequiredTwin; }
   // Whether every call tries its offset only.
   bool Anchored() const { return FAnchored; }
   // Whether a start's outcome stands alone: none ends the whole search or
   // moves the next start ((*COMMIT), (*SKIP)), and none depends on where
-  // the call began (\G, (*NOTEMPTY_ATSTART)). Then a call that finds no
-  // match within its offset limit answers for the starts before it.
+  // the call began (\G, (*NOTEMPTY_ATSTART), and (*PRUNE) or (*THEN) after
+  // a lazy repeat, whose later starts PCRE2 10.42's JIT tries in steps that
+  // depend on the offset). Then a call that finds no match among some
+  // starts answers for them, and another may begin after them.
   bool StartsStandAlone() const { return FStartsStandAlone; }
   // Whether a call tries its offset and then only the starts after a line
-  // end (a pattern that begins with ^ in multi-line mode, or with .*). The
-  // JIT of PCRE2 10.42 mishandles an offset limit for such a pattern: it
-  // misses starts and finds matches that are not there, so a call of it
-  // never takes one.
+  // end (a pattern that begins with ^ in multi-line mode, or with .*).
   bool StartsAtLines() const { return FStartsAtLines; }
-  // Whether the JIT runs it (not the interpreter).
-  bool Jitted() const { return FJitted; }
+  // The line ends that make line starts (PCRE2_NEWLINE_...).
+  std::uint32_t Newline() const { return FNewline; }
 
 private:
-  // Read from the pattern's text, erring towards "repeats": a quantifier,
-  // a grapheme cluster (\X), a subroutine call or recursion anywhere, even
-  // escaped or in a class.
-  static qsizetype Reach(QStringView pattern) {
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-      const QChar c = pattern[i], d = i + 1 < pattern.size() ? pattern[i + 1] : QChar();
-      if (c == u'*' || c == u'+' || c == u'{') return 0;
-      if (c == u'\\' && (d == u'X' || d == u'g')) return 0;
-      if (c == u'(' && d == u'?' && i + 2 < pattern.size()) {
-        const QChar e = pattern[i + 2];
-        if (e == u'R' || e == u'&' || e == u'P' || e == u'+' || e == u'-' || e.isDigit()) return 0;
-      }
-    }
-    return 2 * pattern.size() + 16;
-  }
   // Read from the pattern's text, erring towards "does not": anywhere,
   // even escaped or in a class.
   static bool StartsStandAlone(const QString& pattern) {
-    for (const char* item : {"\\G", "(*COMMIT", "(*SKIP", "(*NOTEMPTY_ATSTART"})
+    for (const char* item : {"\\G", "(*COMMIT", "(*SKIP", "(*PRUNE", "(*THEN", "(*NOTEMPTY_ATSTART"})
       if (pattern.contains(QLatin1String(item))) return false;
     return true;
   }
@@ -224,21 +240,21 @@ private:
   const std::uint32_t FOptions;
   pcre2_code* const FCode;
   mutable pcre2_code* FBounded = nullptr;
-  const qsizetype FReach;
   const bool FStartsStandAlone;
   char16_t FRequired = 0;
   char16_t FRequiredTwin = 0;
+  std::uint32_t FNewline = PCRE2_NEWLINE_ANY;
   bool FAnchored = false;
   bool FStartsAtLines = false;
-  bool FJitted = false;
 };
 
 // Shared with a worker, which may outlive the call that compiled it.
 using TCodePtr = std::shared_ptr<const TCode>;
 
 // Compiles a pattern with the given options (flags). Recent patterns are
-// kept compiled. The run's thread only.
-TCodePtr Compile(const QString& pattern, std::uint32_t options) {
+// kept compiled, and the one returned stays so till the next call. The
+// run's thread only.
+const TCodePtr& Compile(const QString& pattern, std::uint32_t options) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
   static QHash<QString, TCodePtr> cache[16];
@@ -251,64 +267,24 @@ TCodePtr Compile(const QString& pattern, std::uint32_t options) {
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
   auto compiled = std::make_shared<const TCode>(pattern, pcreOptions);
   if (slot.size() >= 64) slot.clear();
-  slot.insert(pattern, compiled);
-  return compiled;
+  return slot.insert(pattern, std::move(compiled)).value();
 }
 
-// Where a search stands: what it matches and where its next call starts.
-// A search that moves to a worker takes it along (texts are shared, not
-// copied), so the worker owns everything it reads.
-struct TSearchState {
-  TCodePtr code;
-  QString subject;            // texts are cut from here
-  QString matchable;          // and matched here
-  std::uint32_t options = 0;  // the built-in's own: not empty, or none
-  std::uint32_t retry = 0;    // after an empty match: not empty again there
+// Where a search goes on: its next call's offset, and whether that call
+// retries an empty match there as not empty.
+struct TPlace {
+  std::uint32_t retry = 0;
   PCRE2_SIZE offset = 0;
 };
 
-// What the starts of a subject may read: the rest of the subject from each
-// (at least a unit), or no more than `most` units where that is less.
-struct TStartReach {
-  double length;  // of the subject
-  double most;    // 0: the rest
-
-  // What `count` starts from `first` may read in all. (Positions convert
-  // signed: an unsigned 64-bit one takes several instructions, which a
-  // count of many short matches paid at every match.)
-  double Of(PCRE2_SIZE first, PCRE2_SIZE count) const {
-    const double rest = length - double(qsizetype(first)) + 1, n = double(qsizetype(count));
-    return most ? n * std::min(most, rest) : n * rest - n * (n - 1) / 2;
-  }
-  // The most starts from `first` (to the subject's end at most) that may
-  // read `reach` in all.
-  PCRE2_SIZE Within(PCRE2_SIZE first, double reach) const {
-    const double rest = length - double(qsizetype(first)) + 1;  // also the starts left
-    double n;
-    if (most) {
-      n = std::floor(reach / std::min(most, rest));
-    } else {
-      // n x rest - n (n - 1) / 2 = reach, for the smaller n.
-      const double b = 2 * rest + 1, d = b * b - 8 * reach;
-      n = d <= 0 ? rest : std::floor((b - std::sqrt(d)) / 2);
-    }
-    return PCRE2_SIZE(std::clamp(n, 0.0, rest));
-  }
-};
-
-// What a trial on the run's thread may spend: steps at each start, and
-// steps x reach in all and in one call; whether each call may try every
-// start to the end. It may where the whole search fits the trial: the
-// starts its calls try lie apart, so together they cost what the subject's
-// starts may, and need no counting, which at every match of a count of
-// short matches would cost a third of one search; the one-start calls after
-// an empty match are counted, within as much again.
-struct TTrial {
-  std::uint32_t limit;
-  double steps;
-  double callSteps;
-  TStartReach reach;
-  bool toEnd;
+// What the rest of a search reads, owned by the worker it moves to (texts
+// are shared, not copied), which may outlive the call that began it.
+struct TSearchState {
+  TCodePtr code;
+  QString subject;
+  QString matchable;
+  std::uint32_t options;
+  TPlace place;
 };
 
 enum class TFound { Match, None, Undecided };
@@ -318,36 +294,44 @@ enum class TFound { Match, None, Undecided };
 // Each thread keeps one context for its searches, which never nest.
 class TMatchContext {
 public:
-  explicit TMatchContext(std::uint32_t matchLimit) {
-    thread_local const std::unique_ptr<pcre2_match_context, void (*)(pcre2_match_context*)> kept(
-        pcre2_match_context_create(nullptr), pcre2_match_context_free);
-    FContext = kept.get();
-    if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
-    pcre2_set_match_limit(FContext, matchLimit ? matchLimit : DefaultMatchLimit());
-    pcre2_set_offset_limit(FContext, PCRE2_UNSET);
+  explicit TMatchContext(std::uint32_t matchLimit) : FKept(Kept()) {
+    if (!FKept.context) throw ERegexFail{QStringLiteral("out of memory")};
+    if (!matchLimit) matchLimit = DefaultMatchLimit();
+    if (FKept.matchLimit != matchLimit) pcre2_set_match_limit(FKept.context, FKept.matchLimit = matchLimit);
   }
   ~TMatchContext() {
     if (!FStack) return;
-    pcre2_jit_stack_assign(FContext, nullptr, nullptr);
+    pcre2_jit_stack_assign(FKept.context, nullptr, nullptr);
     pcre2_jit_stack_free(FStack);
   }
   TMatchContext(const TMatchContext&) = delete;
   TMatchContext& operator=(const TMatchContext&) = delete;
-  pcre2_match_context* get() const { return FContext; }
+  pcre2_match_context* get() const { return FKept.context; }
   // The last start a call may try; PCRE2_UNSET for any.
   void SetLastStart(PCRE2_SIZE at) {
-    if (at != FLastStart) pcre2_set_offset_limit(FContext, FLastStart = at);
+    if (at != FKept.lastStart) pcre2_set_offset_limit(FKept.context, FKept.lastStart = at);
   }
   // False when the stack is there already or cannot be had.
   bool GrowStack() {
     if (FStack) return false;
     FStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
     if (!FStack) return false;
-    pcre2_jit_stack_assign(FContext, nullptr, FStack);
+    pcre2_jit_stack_assign(FKept.context, nullptr, FStack);
     return true;
   }
 
 private:
+  // A thread's context and the limits set in it.
+  struct TKept {
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    std::uint32_t matchLimit = 0;
+    PCRE2_SIZE lastStart = PCRE2_UNSET;
+    ~TKept() { pcre2_match_context_free(context); }
+  };
+  static TKept& Kept() {
+    thread_local TKept kept;
+    return kept;
+  }
   static std::uint32_t DefaultMatchLimit() {
     static const std::uint32_t limit = [] {
       std::uint32_t v = 10000000;
@@ -357,26 +341,38 @@ private:
     return limit;
   }
 
-  pcre2_match_context* FContext;
+  TKept& FKept;
   pcre2_jit_stack* FStack = nullptr;
-  PCRE2_SIZE FLastStart = PCRE2_UNSET;
 };
+
+// What a trial's call gave: an answer (in `rc`), nothing yet (its starts
+// are settled, or tried again with more) or the hand-over to a worker.
+enum class TStep { Answer, Again, HandOver };
 
 // A search over a subject: each match in turn, as one plain PCRE2 call
 // after another gives them.
 class TMatcher {
 public:
-  // With `trial`, on the run's thread, within what it allows; without, the
-  // rest of a search on a worker, which ends early once `abandoned`.
-  TMatcher(TSearchState state, std::optional<TTrial> trial, const std::atomic<bool>* abandoned)
-      : FState(std::move(state)),
-        FText(reinterpret_cast<PCRE2_SPTR>(FState.matchable.utf16())),
+  // Matches `code` in `matchable` (see Matchable), cutting texts from
+  // `subject`, with the built-in's `options` (not empty, or none), from
+  // `place`: as a trial on the run's thread, else the rest of a search on
+  // a worker, which ends early once `abandoned`.
+  TMatcher(const TCode& code, const QString& subject, const QString& matchable, std::uint32_t options, TPlace place,
+           bool trial, const std::atomic<bool>* abandoned)
+      : FCode(code),
+        FSubject(subject),
+        FMatchable(matchable),
+        FText(reinterpret_cast<PCRE2_SPTR>(matchable.utf16())),
+        FOptions(options),
+        FPlace(place),
         FTrial(trial),
         FAbandoned(abandoned),
-        FContext(trial ? trial->limit : 0),
-        FData(pcre2_match_data_create_from_pattern(FState.code->get(), nullptr)),
+        FContext(!trial                                                ? 0
+                 : gSearchForTests == TRegexSearchForTests::LimitOfOne ? 1
+                                                                       : kTrialMatchLimit),
+        FData(pcre2_match_data_create_from_pattern(code.get(), nullptr)),
         FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr),
-        FAnchored(FState.code->Anchored()) {
+        FAnchored(code.Anchored()) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatcher() { pcre2_match_data_free(FData); }
@@ -386,20 +382,25 @@ public:
   // The next match after the previous one. Undecided only in a trial: the
   // search goes on from here on a worker.
   TFound Next() {
-    const auto len = PCRE2_SIZE(FState.matchable.size());
-    while (FState.offset <= len) {
-      int rc;
+    const auto len = PCRE2_SIZE(FMatchable.size());
+    while (FPlace.offset <= len) {
+      int rc = 0;
       if (FTrial) {
-        if (!TryCall(len, rc)) return TFound::Undecided;
+        const TStep step = TrialCall(len, rc);
+        if (step == TStep::HandOver) {
+          gHandOvers.fetch_add(1, std::memory_order_relaxed);
+          return TFound::Undecided;
+        }
+        if (step == TStep::Again) continue;
       } else {
         rc = Call(PCRE2_UNSET);
         if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
       }
       if (rc == PCRE2_ERROR_NOMATCH) {
-        if (!FState.retry) return TFound::None;
+        if (!FPlace.retry) return TFound::None;
         // The empty match at the offset may not repeat: move one character on.
-        FState.retry = 0;
-        FState.offset += CharLength(FState.offset);
+        FPlace.retry = 0;
+        FPlace.offset += CharLength(FPlace.offset);
         continue;
       }
       if (rc < 0) throw ERegexFail{ErrorText(rc)};
@@ -407,18 +408,19 @@ public:
       const PCRE2_SIZE* ov = FOvector;
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
-      FState.retry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-      FState.offset = FEnd;
+      FPlace.retry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+      FPlace.offset = FEnd;
       return TFound::Match;
     }
     return TFound::None;
   }
 
-  const TSearchState& State() const { return FState; }
+  // Where the search goes on after the matches so far.
+  TPlace Place() const { return FPlace; }
   int Start() const { return int(FStart); }
   int End() const { return int(FEnd); }
   int Length() const { return int(FEnd - FStart); }
-  QString Text() const { return FState.subject.mid(qsizetype(FStart), qsizetype(FEnd - FStart)); }
+  QString Text() const { return FSubject.mid(qsizetype(FStart), qsizetype(FEnd - FStart)); }
   // Group 0 and up to the highest-numbered group that took part.
   int GroupCount() const { return FGroups; }
   // A group's text; empty when it took no part or does not exist.
@@ -426,196 +428,231 @@ public:
     if (i < 0 || i >= FGroups) return QString();
     const PCRE2_SIZE* ov = FOvector;
     if (ov[2 * i] == PCRE2_UNSET) return QString();
-    return FState.subject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
+    return FSubject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
   }
   int CaptureCount() const {
     std::uint32_t n = 0;
-    pcre2_pattern_info(FState.code->get(), PCRE2_INFO_CAPTURECOUNT, &n);
+    pcre2_pattern_info(FCode.get(), PCRE2_INFO_CAPTURECOUNT, &n);
     return int(n);
   }
   int GroupNumber(const QString& name) const {
-    return pcre2_substring_number_from_name(FState.code->get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
+    return pcre2_substring_number_from_name(FCode.get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
   }
-  const QString& Subject() const { return FState.subject; }
+  const QString& Subject() const { return FSubject; }
 
 private:
   // One PCRE2 call from the offset, trying starts up to `lastStart`; again
   // on a larger JIT stack when the default one ran out.
-  int Call(PCRE2_SIZE lastStart) {
+  int Call(PCRE2_SIZE lastStart, std::uint32_t anchored = 0) {
     const bool bounded = lastStart != PCRE2_UNSET;
-    pcre2_code* const code = bounded ? FState.code->Bounded() : FState.code->get();
+    pcre2_code* const code = bounded ? FCode.Bounded() : FCode.get();
     FContext.SetLastStart(lastStart);
+    FLookFresh = false;
     // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-    const std::uint32_t options = FState.options | FState.retry | PCRE2_NO_UTF_CHECK;
+    const std::uint32_t options = FOptions | FPlace.retry | anchored | PCRE2_NO_UTF_CHECK;
     for (;;) {
-      const int rc = pcre2_match(code, FText, PCRE2_SIZE(FState.matchable.size()), FState.offset, options, FData,
+      const int rc = pcre2_match(code, FText, PCRE2_SIZE(FMatchable.size()), FPlace.offset, options, FData,
                                  FContext.get());
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
       return rc;
     }
   }
 
-  // A call within the trial, answered in `rc`; false when its answer
-  // without the trial's bounds is unknown, and the search goes on from the
-  // offset, where the call may have settled some starts, on a worker.
-  bool TryCall(PCRE2_SIZE len, int& rc) {
-    const TCode& code = *FState.code;
-    const TStartReach& reach = FTrial->reach;
-    const double limit = FTrial->limit;
-    const PCRE2_SIZE offset = FState.offset;
-    if (FSpent - FAskedAt >= FTrial->callSteps / 2) {
-      FAskedAt = FSpent;
-      if (CutShortByStop()) throw ERegexFail{};
+  static TStep Answered(int rc) { return rc == PCRE2_ERROR_MATCHLIMIT ? TStep::HandOver : TStep::Answer; }
+
+  // A call of the trial (see kBlindReads).
+  TStep TrialCall(PCRE2_SIZE len, int& rc) {
+    if (++FCalls % kLookEvery == 0 && Look() > TrialTime()) return TStep::HandOver;
+    // A retry after an empty match, an anchored pattern's call and a call
+    // the trial knows may go to the end try what one search's call tries.
+    if (FPlace.retry || FAnchored || FToEnd) return Answered(rc = Call(PCRE2_UNSET));
+    const PCRE2_SIZE offset = FPlace.offset;
+    if (FWindowEnd == PCRE2_UNSET || offset >= FWindowEnd) {
+      if (FWindowEnd != PCRE2_UNSET) CloseWindow(offset);
+      if (!OpenWindow(len)) return TStep::HandOver;
+      if (FToEnd) return Answered(rc = Call(PCRE2_UNSET));
     }
-    // An anchored call (a retry too) tries the offset only, which no more
-    // than a call's steps may cost (TrialFor).
-    if (FState.retry || FAnchored) {
-      const double cost = limit * reach.Of(offset, 1);
-      if (FSpent + cost > FTrial->steps) return false;
-      rc = Call(PCRE2_UNSET);
-      FSpent += cost;
-      return rc != PCRE2_ERROR_MATCHLIMIT;
+    const TCode& code = FCode;
+    if (code.StartsAtLines()) {
+      rc = Call(PCRE2_UNSET, PCRE2_ANCHORED);
+      if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
+      // No start is left after the last line start.
+      const PCRE2_SIZE next = NextLineStart(offset);
+      if (next > len) return TStep::Answer;
+      FPlace.offset = next;
+      return TStep::Again;
     }
-    if (FTrial->toEnd || code.StartsAtLines()) return TryToEnd(len, rc);
-    // The calls after a match keep to the starts the call before them might
-    // have tried, which the steps left allow.
-    PCRE2_SIZE last = FLastStart;
-    if (last == PCRE2_UNSET || last <= offset) {
-      PCRE2_SIZE window = reach.Within(offset, StepsLeft() / limit);
-      if (!code.StartsStandAlone() && !reach.most)
-        window = std::min(window, PCRE2_SIZE(double(len + 1) / kUnsettledShare) + 1);
-      if (gSearchForTests == TRegexSearchForTests::FewStarts) window = 1 + offset % 5;
-      if (window == 0) return false;
-      // A call from the offset tries the starts before its offset limit,
-      // and at times the start at it, which then comes first on the worker:
-      // so a limit is a start, never the second unit of a CR LF or of a
-      // surrogate pair, and above the offset.
-      last = offset + std::max<PCRE2_SIZE>(window, 2) - 1;
-      if (PartsPair(last)) last = last - 1 > offset ? last - 1 : last + 1;
-      FLastStart = last;
+    // The start at the window's end may be tried too, else it comes first
+    // in the next call.
+    rc = Call(FWindowEnd);
+    if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
+    const PCRE2_SIZE end = FWindowEnd;
+    CloseWindow(end);
+    if (code.StartsStandAlone()) {
+      FPlace.offset = end;
+    } else {
+      FGrowFrom = offset;
+      FGrowUnits = end - offset;
     }
-    if (last >= len || RequiredNowhere(len)) return TryToEnd(len, rc);
-    if (!RequiredNear(last + kRequiredNear)) return false;
-    rc = Call(last);
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return false;
-    if (rc == PCRE2_ERROR_NOMATCH) {
-      if (code.StartsStandAlone()) FState.offset = last;
-      return false;
-    }
-    FSpent += limit * reach.Of(offset, rc >= 0 ? StartsTo(FOvector[0]) : last - offset + 1);
-    return true;
+    return TStep::Again;
   }
 
-  // A call that may try every start from the offset to the end, where the
-  // trial allows it or the JIT answers for them all at the cost of one look
-  // (RequiredNowhere). A pattern that starts at lines, which no offset
-  // limit may cut short, has no other call.
-  bool TryToEnd(PCRE2_SIZE len, int& rc) {
-    if (FTrial->toEnd) {
-      rc = Call(PCRE2_UNSET);
-      return rc != PCRE2_ERROR_MATCHLIMIT;
-    }
-    const TStartReach& reach = FTrial->reach;
-    const double limit = FTrial->limit;
-    const PCRE2_SIZE offset = FState.offset;
-    const bool fits = limit * reach.Of(offset, len - offset + 1) <= StepsLeft();
-    const bool looked = !fits && RequiredNowhere(len);
-    if (!fits && !looked) return false;
-    rc = Call(PCRE2_UNSET);
-    if (rc == PCRE2_ERROR_MATCHLIMIT) return false;
-    FSpent += limit * reach.Of(offset, looked ? 1 : rc >= 0 ? StartsTo(FOvector[0]) : len - offset + 1);
-    return true;
-  }
-
-  // What the next call of a trial may spend.
-  double StepsLeft() const { return std::min(FTrial->callSteps, FTrial->steps - FSpent); }
-
-  // The starts from the offset to `at`, both included. A match starts no
-  // sooner than where it was tried (\K only moves it on), so the starts
-  // counted to it are the starts tried or more.
-  PCRE2_SIZE StartsTo(PCRE2_SIZE at) const { return at - FState.offset + 1; }
-
-  // Whether the pattern has a required unit that lies nowhere from the
-  // offset to the end, which the JIT looks for there (kRequiredLookedFor).
-  bool RequiredNowhere(PCRE2_SIZE len) {
-    const TCode& code = *FState.code;
-    return code.Required() && code.Jitted() && len - FState.offset <= kRequiredLookedFor &&
-           RequiredBefore(len) == PCRE2_UNSET;
-  }
-
-  // Whether the pattern's required unit lies between the offset and `to`
-  // (or it has none).
-  bool RequiredNear(PCRE2_SIZE to) { return !FState.code->Required() || RequiredBefore(to) != PCRE2_UNSET; }
-
-  // The first place of the pattern's required unit, in either case, from
-  // the offset to before `to`; unset where there is none. The offset never
-  // moves back in a search, so each unit is looked at once.
-  PCRE2_SIZE RequiredBefore(PCRE2_SIZE to) {
-    const QStringView text = FState.matchable;
-    const PCRE2_SIZE offset = FState.offset;
-    to = std::min<PCRE2_SIZE>(to, PCRE2_SIZE(text.size()));
-    if (FRequiredAt != PCRE2_UNSET && FRequiredAt < offset) {
-      FRequiredAt = PCRE2_UNSET;
-      FRequiredLookedTo = offset;
-    }
-    if (FRequiredAt == PCRE2_UNSET && FRequiredLookedTo < to) {
-      const PCRE2_SIZE from = std::max(FRequiredLookedTo, offset);
-      const QStringView part = text.sliced(qsizetype(from), qsizetype(to - from));
-      const char16_t r = FState.code->Required(), twin = FState.code->RequiredTwin();
-      qsizetype at = part.indexOf(QChar(r));
-      if (twin != r) {
-        const qsizetype other = (at < 0 ? part : part.first(at)).indexOf(QChar(twin));
-        if (other >= 0) at = other;
+  // Decides the next call from the offset: a call to the end, or a window
+  // of starts for calls that stop at its end (anchored calls at line
+  // starts for a pattern that starts at lines); false to hand over.
+  bool OpenWindow(PCRE2_SIZE len) {
+    const TCode& code = FCode;
+    const PCRE2_SIZE offset = FPlace.offset;
+    const bool lines = code.StartsAtLines(), alone = code.StartsStandAlone();
+    const double rest = double(len - offset + 1);  // the starts left, and what each may read at most
+    const auto starts = [&] { return double(std::max<qsizetype>(0, LastStart(len) - qsizetype(offset) + 1)); };
+    double units;
+    if (gSearchForTests == TRegexSearchForTests::SmallWindows ||
+        gSearchForTests == TRegexSearchForTests::EarlyHandOver) {
+      if (gSearchForTests == TRegexSearchForTests::EarlyHandOver && ++FWindows > 1 + offset % 3) return false;
+      units = double(1 + offset % 5);
+    } else if (FMeasuredUnits == 0) {
+      if (rest * rest * rest <= kBlindReads || starts() * rest * rest <= kBlindReads) {
+        FToEnd = true;
+        return true;
       }
-      FRequiredAt = at < 0 ? PCRE2_UNSET : from + PCRE2_SIZE(at);
-      FRequiredLookedTo = to;
+      units = lines ? 1 : std::floor(kBlindReads / (rest * rest));
+    } else {
+      if (FSpent > kTrialTime) return false;
+      units = std::floor(double(kCallTime.count()) * FMeasuredUnits / std::max(1.0, FMeasuredNs));
     }
-    return FRequiredAt < to ? FRequiredAt : PCRE2_UNSET;
+    if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
+    if (units >= starts()) {
+      FToEnd = true;
+      return true;
+    }
+    if (lines && !alone) return false;
+    PCRE2_SIZE end = offset + PCRE2_SIZE(std::max(1.0, units));
+    // A call from the offset tries the starts before its offset limit,
+    // and at times the start at it, which then comes first in the next
+    // call: so a limit is a start, never the second unit of a CR LF or of
+    // a surrogate pair.
+    if (!lines && PartsPair(end)) ++end;
+    if (!FLookFresh) Look();
+    FWindowFrom = offset;
+    FWindowEnd = end;
+    FWindowAt = FLastLook;
+    return true;
+  }
+
+  // Measures the window, whose starts are tried up to `at`.
+  void CloseWindow(PCRE2_SIZE at) {
+    const TClock::time_point opened = FWindowAt;
+    Look();
+    FLookFresh = true;
+    FMeasuredNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(FLastLook - opened).count());
+    FMeasuredUnits += double(at - FWindowFrom);
+    FWindowEnd = PCRE2_UNSET;
+  }
+
+  // Reads the clock; the time the trial has spent since it first did.
+  TClock::duration Look() {
+    const TClock::time_point now = TClock::now();
+    if (FLastLook != TClock::time_point()) FSpent += now - FLastLook;
+    FLastLook = now;
+    return FSpent;
+  }
+
+  static TClock::duration TrialTime() {
+    return gSearchForTests == TRegexSearchForTests::SmallWindows ? TClock::duration::max()
+                                                                  : TClock::duration(kTrialTime);
+  }
+
+  // The last start that may match: a match holds the pattern's required
+  // unit after its first unit, which the JIT looks for where the rest is
+  // short enough (kRequiredLookedFor), so no start after its last place
+  // costs more than that look. Looked for once, at the first need.
+  qsizetype LastStart(PCRE2_SIZE len) {
+    if (FLastStart < 0) {
+      const TCode& code = FCode;
+      FLastStart = qsizetype(len);
+      if (code.Required()) {
+        const qsizetype last = LastOf(reinterpret_cast<const char16_t*>(FText), qsizetype(len), code.Required(),
+                                      code.RequiredTwin());
+        FLastStart = std::max(last, qsizetype(len) - kRequiredLookedFor);
+      }
+    }
+    return FLastStart;
+  }
+
+  // The first line start after `at`, past the subject's end where there
+  // is none.
+  PCRE2_SIZE NextLineStart(PCRE2_SIZE at) const {
+    const QStringView text = FMatchable;
+    const auto n = PCRE2_SIZE(text.size());
+    for (PCRE2_SIZE p = at + 1; p <= n; ++p) {
+      const char16_t c = text[qsizetype(p - 1)].unicode();
+      if ((c <= u'\r' || c == 0x85 || (c | 1) == 0x2029) && LineStartsAt(p)) return p;
+    }
+    return n + 1;
+  }
+
+  // Whether a line starts at `p` (0 < p <= the subject's length): a line
+  // end of the pattern's kind ends there.
+  bool LineStartsAt(PCRE2_SIZE p) const {
+    const QStringView text = FMatchable;
+    const char16_t c = text[qsizetype(p - 1)].unicode();
+    const bool lfNext = p < PCRE2_SIZE(text.size()) && text[qsizetype(p)] == u'\n';
+    switch (FCode.Newline()) {
+      case PCRE2_NEWLINE_CR: return c == u'\r';
+      case PCRE2_NEWLINE_LF: return c == u'\n';
+      case PCRE2_NEWLINE_CRLF: return c == u'\n' && p >= 2 && text[qsizetype(p - 2)] == u'\r';
+      case PCRE2_NEWLINE_ANYCRLF: return c == u'\n' || (c == u'\r' && !lfNext);
+      case PCRE2_NEWLINE_NUL: return c == 0;
+      default:  // any
+        return (c >= u'\n' && c <= u'\r' && !(c == u'\r' && lfNext)) || c == 0x85 || c == 0x2028 || c == 0x2029;
+    }
   }
 
   // Whether `at` lies inside a CR LF or a surrogate pair.
   bool PartsPair(PCRE2_SIZE at) const {
-    const QStringView text = FState.matchable;
+    const QStringView text = FMatchable;
     if (at == 0 || at >= PCRE2_SIZE(text.size())) return false;
     const QChar c = text[qsizetype(at - 1)], d = text[qsizetype(at)];
     return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
   }
   PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PartsPair(at + 1) ? 2 : 1; }
 
-  TSearchState FState;
+  const TCode& FCode;
+  const QString& FSubject;    // texts are cut from here
+  const QString& FMatchable;  // and matched here
   const PCRE2_SPTR FText;
-  const std::optional<TTrial> FTrial;
+  const std::uint32_t FOptions;
+  TPlace FPlace;
+  const bool FTrial;
   const std::atomic<bool>* FAbandoned;
   TMatchContext FContext;
   pcre2_match_data* FData;
   const PCRE2_SIZE* FOvector;  // FData's
   const bool FAnchored;
-  double FSpent = 0;    // steps x reach a trial spent, as counted above
-  PCRE2_SIZE FLastStart = PCRE2_UNSET;  // the last start of a trial's call
-  double FAskedAt = 0;  // FSpent when a stop was last asked for
-  // The required unit's next place from the offset, where it was found;
-  // unset, it lies nowhere from the offset to where it was looked for.
-  PCRE2_SIZE FRequiredAt = PCRE2_UNSET;
-  PCRE2_SIZE FRequiredLookedTo = 0;
+  // The trial's: its calls so far, the time it spent since its first look
+  // at the clock and that look's time; the window of starts its calls keep
+  // to (unset: none) and when it opened; the time its windows took over
+  // the units they covered; a window's starts to try again with more, from
+  // where a call found none of its starts to stand alone; calls to the end.
+  unsigned FCalls = 0;
+  TClock::duration FSpent{0};
+  TClock::time_point FLastLook{};
+  bool FLookFresh = false;  // no call since that look
+  PCRE2_SIZE FWindowFrom = 0;
+  PCRE2_SIZE FWindowEnd = PCRE2_UNSET;
+  TClock::time_point FWindowAt{};
+  double FMeasuredNs = 0;
+  double FMeasuredUnits = 0;
+  PCRE2_SIZE FGrowFrom = PCRE2_UNSET;
+  PCRE2_SIZE FGrowUnits = 0;
+  bool FToEnd = false;
+  qsizetype FLastStart = -1;  // not looked for yet
+  unsigned FWindows = 0;      // for tests
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
 };
-
-// What a trial over `length` code units may spend; none when a search goes
-// straight to a worker.
-std::optional<TTrial> TrialFor(qsizetype length, const TCode& code) {
-  if (gSearchForTests == TRegexSearchForTests::OnWorker) return std::nullopt;
-  const TStartReach reach{double(length), double(code.StartReach())};
-  const double all = reach.Of(0, PCRE2_SIZE(length) + 1);  // a subject's starts, its end included
-  if (gSearchForTests == TRegexSearchForTests::LimitOfOne) return TTrial{1, 1e300, 1e300, reach, true};
-  const double limit = std::clamp(kTrialSteps / all, kLeastTrialLimit, 1e7);
-  if (gSearchForTests == TRegexSearchForTests::FewStarts)
-    return TTrial{std::uint32_t(limit), 1e300, 1e300, reach, false};
-  if (limit * all <= kTrialSteps) return TTrial{std::uint32_t(limit), kTrialSteps, kTrialSteps, reach, true};
-  if (limit * reach.Of(0, 1) > kTrialCallSteps) return std::nullopt;
-  return TTrial{std::uint32_t(limit), kTrialSteps, kTrialCallSteps, reach, false};
-}
 
 // Runs a collector (below) over the matches of a pattern in a subject.
 // Built-ins without flags refuse empty matches; with flags they count. A
@@ -624,21 +661,25 @@ template <class C>
 auto Search(const QString& pattern, const QString& subject, bool hasFlags, double flags, C collector)
     -> decltype(std::move(collector).Finish(subject)) {
   using R = decltype(std::move(collector).Finish(subject));
-  TSearchState state{Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0), subject, Matchable(subject),
-                     hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY)};
-  if (const std::optional<TTrial> trial = TrialFor(subject.size(), *state.code)) {
-    TMatcher m(std::move(state), trial, nullptr);
+  const TCodePtr& code = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0);
+  const QString marked = LoneSurrogatesMarked(subject);
+  const QString& matchable = marked.isNull() ? subject : marked;
+  const std::uint32_t options = hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY);
+  TPlace place;
+  if (gSearchForTests != TRegexSearchForTests::OnWorker) {
+    TMatcher m(*code, subject, matchable, options, place, true, nullptr);
     for (;;) {
       const TFound found = m.Next();
       if (found == TFound::Undecided) break;
       if (found == TFound::None || !collector.Take(m)) return std::move(collector).Finish(subject);
     }
-    state = m.State();
+    place = m.Place();
   }
   auto result = std::make_shared<R>();
   const bool done = RunOffThreadUnlessStopped(
-      [state = std::move(state), collector = std::move(collector), result](const std::atomic<bool>& abandoned) mutable {
-        TMatcher m(std::move(state), std::nullopt, &abandoned);
+      [state = TSearchState{code, subject, matchable, options, place}, collector = std::move(collector),
+       result](const std::atomic<bool>& abandoned) mutable {
+        TMatcher m(*state.code, state.subject, state.matchable, state.options, state.place, false, &abandoned);
         while (m.Next() == TFound::Match && collector.Take(m)) {
         }
         *result = std::move(collector).Finish(m.Subject());
@@ -1002,6 +1043,8 @@ constexpr TBuiltin kBuiltins[] = {
 }  // namespace
 
 void SetRegexSearchForTests(TRegexSearchForTests way) { gSearchForTests = way; }
+
+int RegexHandOversForTests() { return gHandOvers.load(std::memory_order_relaxed); }
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;

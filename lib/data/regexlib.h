@@ -18,11 +18,14 @@ TStrList* NewRegexResultList();
 
 void RegisterRegexLib(TFunctionTable& table);
 
-// Unit tests: how searches run. Usual: first on the run's thread within a
-// trial's bounds, on a worker from the first call the trial cannot settle;
-// OnWorker: all on a worker; LimitOfOne: trials with a match limit of one
-// at each start, so that most move to a worker part of the way; FewStarts:
-// trials whose every call that may take an offset limit tries a few starts
-// only (two to six).
-enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne, FewStarts };
+// Unit tests: how searches run. Usual: first on the run's thread as a
+// trial that sizes its calls from their time, on a worker from where it
+// hands over; OnWorker: all on a worker; LimitOfOne: trials with a match
+// limit of one at each start, so that most hand over part of the way;
+// SmallWindows: trials whose every call that keeps to some starts tries
+// one to five units' starts, and that never hand over for their time;
+// EarlyHandOver: the same, handing over at their second to fourth window.
+enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne, SmallWindows, EarlyHandOver };
 void SetRegexSearchForTests(TRegexSearchForTests way);
+// How many searches handed over to a worker so far, process-wide.
+int RegexHandOversForTests();

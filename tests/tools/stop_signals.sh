@@ -232,6 +232,15 @@ regex_program regex_short '(a+?)\1*+\d' 'string$(3800, 97)'
 regex_program regex_pairs '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(55357) + chr$(56832), 1024), 1024) + "Q"'
 regex_program regex_crlf '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(13) + chr$(10), 1024), 1024) + "Q"'
 regex_program regex_large '(?=(a+))\1\d|\Gx" + mulstring$("yz", 7500) + "'
+# Searches that read the rest of the text many times at every start without
+# spending PCRE2's match limit (optional lookaheads over .*, \X over flag
+# pairs, each of which looks back over the flags before it): their trial's
+# calls are sized from the time the calls before them took, so a stop ends
+# the run within half a second.
+regex_program regex_lookaheads "$(printf '(?=.*z)?%.0s' $(seq 24))[bc]" 'string$(10300, 97)'
+regex_program regex_reads '(?=[^z]*+z)?(?=[^y]*+y)?(?=[^x]*+x)?[bc]' 'string$(10300, 97)'
+regex_program regex_flags '(?=\\X*+\\z)(?=\\X*+\\z)(?=\\X*+z)' \
+  'mulstring$(chr$(55356) + chr$(56811) + chr$(55356) + chr$(56823), 650) + "Y"'
 for size in 19 1; do
   cat >"$scratch/json$size.bas" <<BAS
 $head
@@ -288,6 +297,12 @@ for prog in regex regex_utf regex_commit regex_turn regex_one_start regex_short 
   for sig in TERM INT; do
     ended_after $sig $prog 7000
     [ "$ms" -le 2000 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"
+  done
+done
+for prog in regex_lookaheads regex_reads regex_flags; do
+  for sig in TERM INT; do
+    ended_after $sig $prog 7000
+    [ "$ms" -le 500 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"
   done
 done
 ended_after TERM json1 20000

@@ -259,6 +259,13 @@ QStringList ReferenceAnswers(const QString& pattern, const QString& text, double
   return out;
 }
 
+// Every way a search may run: on the run's thread, on a worker, or first
+// on the run's thread and from some point on a worker, in calls of every
+// size.
+constexpr TRegexSearchForTests kWays[] = {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
+                                          TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::SmallWindows,
+                                          TRegexSearchForTests::EarlyHandOver};
+
 QString Shown(QString text) {
   return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
 }
@@ -308,8 +315,7 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
     const double flags = pick(flagChoices);
     ++cases;
     const QStringList want = ReferenceAnswers(pattern, subject, flags);
-    for (const auto way : {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
-                           TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::FewStarts}) {
+    for (const auto way : kWays) {
       SetRegexSearchForTests(way);
       const QStringList got = Answers(*this, pattern, subject, flags);
       if (got != want) {
@@ -351,8 +357,7 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
     for (const auto& c : cases) {
       for (const QString& text : {plain, withDigits}) {
         const QStringList want = ReferenceAnswers(QString::fromUtf8(c.pattern), text, c.flags);
-        for (const auto way : {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
-                               TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::FewStarts}) {
+        for (const auto way : kWays) {
           SetRegexSearchForTests(way);
           EXPECT_EQ(Answers(*this, QString::fromUtf8(c.pattern), text, c.flags), want)
               << c.pattern << " flags " << c.flags << " way " << int(way) << " over " << text.size()
@@ -362,6 +367,67 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
     }
   }
   SetRegexSearchForTests(TRegexSearchForTests::Usual);
+}
+
+// (*PRUNE) and (*THEN) after a lazy repeat: PCRE2 10.42's JIT tries the
+// later starts of such a pattern in steps that depend on the call's
+// offset, so a search answers as one search does only where its calls
+// begin where one search's begin. Over texts of every size a trial's calls
+// take, either side of their ends.
+TEST_F(RegexTest, PruneAndThenAfterALazyRepeatAnswerAsOneSearchDoes) {
+  const char* const patterns[] = {"[^-]+?(*PRUNE)\\Z", "\\w+?(*PRUNE:n)\\z", ".+?(*THEN)\\Z|-",
+                                  "[^-]+?(*THEN:t)b\\z"};
+  std::vector<qsizetype> sizes = {1, 2, 7, 511, 512, 513, 514, 2600, 11585, 11586};
+  for (qsizetype n = 9999; n <= 20004; n += 1001) sizes.push_back(n);
+  for (const qsizetype n : sizes) {
+    const QString text(n, u'b');
+    for (const char* pattern : patterns) {
+      const QStringList want = ReferenceAnswers(QString::fromUtf8(pattern), text, -1);
+      for (const auto way : kWays) {
+        SetRegexSearchForTests(way);
+        EXPECT_EQ(Answers(*this, QString::fromUtf8(pattern), text, -1), want)
+            << pattern << " way " << int(way) << " over " << n << " code units";
+      }
+    }
+  }
+  SetRegexSearchForTests(TRegexSearchForTests::Usual);
+}
+
+// Where a search is cheap it stays on the run's thread, whatever the
+// text's length: a sweep of every length from 0 to 12,000 code units, for
+// each kind of pattern (quantified or not, with a required unit present,
+// absent or none, starting at lines, anchored), finds no hand-over to a
+// worker. A length that hands over is tried again, as a machine busy
+// meanwhile may stretch a trial's time.
+TEST_F(RegexTest, ACheapSearchStaysOnTheRunsThreadAtEveryLength) {
+  const struct {
+    const char* pattern;
+    const char* line;  // repeated to the length
+  } kinds[] = {
+      {"[0-9]+", "some words on a line "},     {"[A-Z][a-z]+", "some words on a line "},
+      {"\\w+@\\w+", "words and @ signs "},   {"\\w+@\\w+", "some words on a line "},
+      {"(\\w+)=(\\d+)", "key = value; "},   {"line", "some words on a lin "},
+      {"(?m)^\\s*#", "some words\r\n"},       {".*error", "some words on a line "},
+      {".*error", "some words\n"},             {"^\\w+$", " some words on a line"},
+  };
+  for (const auto& kind : kinds) {
+    QString text;
+    while (text.size() < 12000) text += QString::fromUtf8(kind.line);
+    const TAsmData pattern = S(QString::fromUtf8(kind.pattern));
+    QList<qsizetype> handing;
+    for (qsizetype n = 0; n <= 12000; ++n) {
+      const TAsmData subject = S(text.left(n));
+      bool stayed = false;
+      for (int attempt = 0; attempt < 3 && !stayed; ++attempt) {
+        const int before = RegexHandOversForTests();
+        EXPECT_EQ(Num("regex_match@$$", {pattern, subject}), 0) << kind.pattern << " over " << n;
+        stayed = RegexHandOversForTests() == before;
+      }
+      if (!stayed) handing << n;
+    }
+    EXPECT_TRUE(handing.isEmpty()) << kind.pattern << " over \"" << kind.line << "\" hands over at "
+                                   << handing.size() << " lengths, the first " << handing.first();
+  }
 }
 
 // A stop ends a search that runs long in one PCRE2 call (about a minute
