@@ -6,15 +6,11 @@
 // holds (the work owns copies of everything it reads), and its answer is
 // dropped.
 //
-// Workers are kept for the next call. A short call runs on the waiting
-// thread's own CPU, which the wait leaves idle, and the waiting thread
-// keeps to it till the answer, so handing a call over and back costs two
-// switches of that CPU and, with several usable CPUs, two changes of the
-// waiter's affinity: 6 to 16 microseconds here, with one usable CPU or
-// many, beside busy processes too. A call still running after a
-// millisecond runs where the scheduler puts it, on the CPUs the process
-// may use then, and the waiter keeps to its CPUs no more (unless they were
-// changed from outside meanwhile: that change stands). Nothing spins.
+// Workers are kept for the next call. Neither side spins, and neither is
+// kept to a CPU: a call runs where the scheduler puts it, on the CPUs the
+// process may use, so a change of them from outside (taskset) stands for
+// every thread. Handing a call over and back costs some tens of
+// microseconds, which callers spend only on calls that take far longer.
 
 #include <atomic>
 #include <functional>
