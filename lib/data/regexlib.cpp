@@ -196,6 +196,7 @@ public:
   ~TCode() {
     pcre2_code_free(FCode);
     pcre2_code_free(FBounded);
+    pcre2_code_free(FAnchoredCode);
   }
   TCode(const TCode&) = delete;
   TCode& operator=(const TCode&) = delete;
@@ -206,6 +207,13 @@ public:
   pcre2_code* Bounded() const {
     if (!FBounded) FBounded = CompileCode(FMatchable, FOptions | PCRE2_USE_OFFSET_LIMIT);
     return FBounded;
+  }
+  // The same pattern compiled to try its offset only, for a call that
+  // tries one line start: PCRE2_ANCHORED given at match time would leave
+  // the JIT's code for the interpreter. Made as Bounded is.
+  pcre2_code* AnchoredCode() const {
+    if (!FAnchoredCode) FAnchoredCode = CompileCode(FMatchable, FOptions | PCRE2_ANCHORED);
+    return FAnchoredCode;
   }
   // A literal code unit that every match holds after its first, which the
   // JIT looks for before it tries a start (0: none, or the JIT does not
@@ -240,6 +248,7 @@ private:
   const std::uint32_t FOptions;
   pcre2_code* const FCode;
   mutable pcre2_code* FBounded = nullptr;
+  mutable pcre2_code* FAnchoredCode = nullptr;
   const bool FStartsStandAlone;
   char16_t FRequired = 0;
   char16_t FRequiredTwin = 0;
@@ -441,18 +450,19 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
-  // One PCRE2 call from the offset, trying starts up to `lastStart`; again
-  // on a larger JIT stack when the default one ran out.
-  int Call(PCRE2_SIZE lastStart, std::uint32_t anchored = 0) {
+  // One PCRE2 call from the offset, trying starts up to `lastStart`, or
+  // the offset only (`anchored`); again on a larger JIT stack when the
+  // default one ran out.
+  int Call(PCRE2_SIZE lastStart, bool anchored = false) {
     const bool bounded = lastStart != PCRE2_UNSET;
-    pcre2_code* const code = bounded ? FCode.Bounded() : FCode.get();
+    pcre2_code* const code = anchored ? FCode.AnchoredCode() : bounded ? FCode.Bounded() : FCode.get();
     FContext.SetLastStart(lastStart);
     FLookFresh = false;
     // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-    const std::uint32_t options = FOptions | FPlace.retry | anchored | PCRE2_NO_UTF_CHECK;
+    const std::uint32_t options = FOptions | FPlace.retry | PCRE2_NO_UTF_CHECK;
     for (;;) {
-      const int rc = pcre2_match(code, FText, PCRE2_SIZE(FMatchable.size()), FPlace.offset, options, FData,
-                                 FContext.get());
+      const int rc =
+          pcre2_match(code, FText, PCRE2_SIZE(FMatchable.size()), FPlace.offset, options, FData, FContext.get());
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
       return rc;
     }
@@ -474,7 +484,7 @@ private:
     }
     const TCode& code = FCode;
     if (code.StartsAtLines()) {
-      rc = Call(PCRE2_UNSET, PCRE2_ANCHORED);
+      rc = Call(PCRE2_UNSET, true);
       if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
       // No start is left after the last line start.
       const PCRE2_SIZE next = NextLineStart(offset);
