@@ -47,8 +47,9 @@ using namespace std::chrono_literals;
 //    start's outcome stands alone; else the next call tries them again
 //    with twice as many;
 //  - a pattern that starts at lines tries its offset, then line starts
-//    only: its calls are anchored calls at each (PCRE2 10.42's JIT cuts a
-//    leading .* short at an offset limit), sized by units as above;
+//    only: its windows end at line starts (PCRE2 10.42's JIT cuts a
+//    leading .* short at an offset limit elsewhere), or where only a CR LF
+//    ends a line it is tried by anchored calls at each line start;
 //  - it hands over once it has spent kTrialTime (looked at every
 //    kLookEvery calls and at every call's end that it sizes), at a start
 //    that reaches kTrialMatchLimit, and for a pattern that starts at lines
@@ -210,9 +211,10 @@ public:
   }
   // The same pattern compiled to try its offset only, for a call that
   // tries one line start: PCRE2_ANCHORED given at match time would leave
-  // the JIT's code for the interpreter. Made as Bounded is.
+  // the JIT's code for the interpreter. Without the look for the required
+  // unit, which would read on to it at every line. Made as Bounded is.
   pcre2_code* AnchoredCode() const {
-    if (!FAnchoredCode) FAnchoredCode = CompileCode(FMatchable, FOptions | PCRE2_ANCHORED);
+    if (!FAnchoredCode) FAnchoredCode = CompileCode(FMatchable, FOptions | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE);
     return FAnchoredCode;
   }
   // A literal code unit that every match holds after its first, which the
@@ -232,6 +234,11 @@ public:
   // Whether a call tries its offset and then only the starts after a line
   // end (a pattern that begins with ^ in multi-line mode, or with .*).
   bool StartsAtLines() const { return FStartsAtLines; }
+  // Whether such a pattern's starts are tried one by one (AnchoredCode)
+  // rather than by calls with an offset limit: where only a CR LF ends a
+  // line, PCRE2 10.42's JIT mishandles an offset limit even at a line
+  // start.
+  bool ProbedAtLines() const { return FStartsAtLines && FNewline == PCRE2_NEWLINE_CRLF; }
   // The line ends that make line starts (PCRE2_NEWLINE_...).
   std::uint32_t Newline() const { return FNewline; }
 
@@ -483,7 +490,7 @@ private:
       if (FToEnd) return Answered(rc = Call(PCRE2_UNSET));
     }
     const TCode& code = FCode;
-    if (code.StartsAtLines()) {
+    if (code.ProbedAtLines()) {
       rc = Call(PCRE2_UNSET, true);
       if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
       // No start is left after the last line start.
@@ -495,6 +502,9 @@ private:
     // The start at the window's end may be tried too, else it comes first
     // in the next call.
     rc = Call(FWindowEnd);
+    // A pattern that starts at lines: a match tried from the window's end
+    // on is tried again by the next call, which begins there.
+    if (rc >= 0 && code.StartsAtLines() && pcre2_get_startchar(FData) >= FWindowEnd) rc = PCRE2_ERROR_NOMATCH;
     if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
     const PCRE2_SIZE end = FWindowEnd;
     CloseWindow(end);
@@ -508,12 +518,12 @@ private:
   }
 
   // Decides the next call from the offset: a call to the end, or a window
-  // of starts for calls that stop at its end (anchored calls at line
-  // starts for a pattern that starts at lines); false to hand over.
+  // of starts for calls that stop at its end (anchored calls at its line
+  // starts for a pattern ProbedAtLines); false to hand over.
   bool OpenWindow(PCRE2_SIZE len) {
     const TCode& code = FCode;
     const PCRE2_SIZE offset = FPlace.offset;
-    const bool lines = code.StartsAtLines(), alone = code.StartsStandAlone();
+    const bool lines = code.StartsAtLines(), probed = code.ProbedAtLines(), alone = code.StartsStandAlone();
     const double rest = double(len - offset + 1);  // the starts left, and what each may read at most
     const auto starts = [&] { return double(std::max<qsizetype>(0, LastStart(len) - qsizetype(offset) + 1)); };
     double units;
@@ -526,7 +536,7 @@ private:
         FToEnd = true;
         return true;
       }
-      units = lines ? 1 : std::floor(kBlindReads / (rest * rest));
+      units = probed ? 1 : std::floor(kBlindReads / (rest * rest));
     } else {
       if (FSpent > kTrialTime) return false;
       units = std::floor(double(kCallTime.count()) * FMeasuredUnits / std::max(1.0, FMeasuredNs));
@@ -538,11 +548,22 @@ private:
     }
     if (lines && !alone) return false;
     PCRE2_SIZE end = offset + PCRE2_SIZE(std::max(1.0, units));
-    // A call from the offset tries the starts before its offset limit,
-    // and at times the start at it, which then comes first in the next
-    // call: so a limit is a start, never the second unit of a CR LF or of
-    // a surrogate pair.
-    if (!lines && PartsPair(end)) ++end;
+    if (lines && !probed) {
+      // The window ends at a line start, where PCRE2 10.42's JIT cuts no
+      // start before it short (elsewhere it ends a leading .* at the
+      // offset limit and may find a match that is not there).
+      if (!LineStartsAt(end)) end = NextLineStart(end);
+      if (end > len) {
+        FToEnd = true;
+        return true;
+      }
+    } else if (!lines && PartsPair(end)) {
+      // A call from the offset tries the starts before its offset limit,
+      // and at times the start at it, which then comes first in the next
+      // call: so a limit is a start, never the second unit of a CR LF or
+      // of a surrogate pair.
+      ++end;
+    }
     if (!FLookFresh) Look();
     FWindowFrom = offset;
     FWindowEnd = end;
@@ -591,13 +612,20 @@ private:
   }
 
   // The first line start after `at`, past the subject's end where there
-  // is none.
+  // is none. Blocks with no unit that may end a line of any kind (NUL, LF
+  // to CR, NEL, the line and paragraph separators) are passed over whole.
   PCRE2_SIZE NextLineStart(PCRE2_SIZE at) const {
-    const QStringView text = FMatchable;
-    const auto n = PCRE2_SIZE(text.size());
-    for (PCRE2_SIZE p = at + 1; p <= n; ++p) {
-      const char16_t c = text[qsizetype(p - 1)].unicode();
-      if ((c <= u'\r' || c == 0x85 || (c | 1) == 0x2029) && LineStartsAt(p)) return p;
+    const auto* u = reinterpret_cast<const char16_t*>(FText);
+    const auto n = PCRE2_SIZE(FMatchable.size());
+    for (PCRE2_SIZE from = at; from < n; from += kScanBlock) {
+      const PCRE2_SIZE to = std::min<PCRE2_SIZE>(n, from + kScanBlock);
+      std::uint16_t ends = 0;
+      for (PCRE2_SIZE i = from; i < to; ++i)
+        ends |= Mask(std::uint16_t(u[i] - u'\n') <= 3) | Mask(u[i] == 0) | Mask(u[i] == 0x85) |
+                Mask((u[i] | 1) == 0x2029);
+      if (ends)
+        for (PCRE2_SIZE i = from; i < to; ++i)
+          if (LineStartsAt(i + 1)) return i + 1;
     }
     return n + 1;
   }
