@@ -25,8 +25,9 @@ median of the rounds' ratios.
 
 Usage: run.py <basic-run>. BENCH_ROUNDS sets the rounds (3);
 BENCH_BASELINE=<bin folder of an older build> adds its basic-run and tovik
-to the start-up rows and its tovik to the console row (a tovik that knows
---run), for before and after in one run; BENCH_SMOKE (the
+to the start-up rows, its tovik to the console row (a tovik that knows
+--run) and its basic-run to the bench/data rows, for before and after in
+one run; BENCH_SMOKE (the
 smoke test of `make test`) runs every section once on tiny work and judges
 nothing, but fails on a failed run, outputs that differ or a missing
 figure. A peer that is not installed is left out."""
@@ -293,16 +294,22 @@ for name, res in gui:
 print()
 print("bench/data/*: run is what each program reports, from before its work to its end")
 data_programs = sorted((here / "data").glob("*.bas"))
+# With BENCH_BASELINE, the older build's runner does the same work as a
+# peer ("before"), for before and after in one run.
+data_peers = [("python", ".py", python)]
+if baseline:
+    data_peers.append(("before", ".bas", str(pathlib.Path(baseline) / "basic-run")))
+data_peer_names = [name for name, _, _ in data_peers]
 data = {}
 for scale in (1, 4):
     data_env = dict(os.environ, PYTHONPATH=str(here / "gui"), BENCH_SCALE=str(scale))
-    data[scale] = bench(data_programs, [], [("python", ".py", python)], data_env)
+    data[scale] = bench(data_programs, [], data_peers, data_env)
     for name, res in data[scale]:
         for tool, samples in res.items():
             if any(s.rc == 0 and s.span != s.span for s in samples):
                 problem(f"{name} x{scale}: {tool} reports no span-ms")
     print(f"work x{scale}")
-    table(data[scale], ["python"], reported_span)
+    table(data[scale], data_peer_names, reported_span)
 print()
 print("four times the work: run at x4 against x1 (medians)")
 for (name, small), (_, big) in zip(data[1], data[4]):
@@ -313,14 +320,15 @@ for (name, small), (_, big) in zip(data[1], data[4]):
 # the two threads cannot overlap (a small virtual machine, a container, a CI
 # runner): both sides under the same taskset.
 taskset = shutil.which("taskset")
-one_cpu_programs = [here / "data" / f"{name}.bas" for name in ("regex_loop", "regex_quantified", "regex_backtrack")]
+one_cpu_programs = [here / "data" / f"{name}.bas" for name in
+                    ("regex_loop", "regex_quantified", "regex_long", "regex_errorline", "regex_loglines",
+                     "regex_backtrack")]
 if taskset and hasattr(os, "sched_getaffinity"):
     cpu = str(min(os.sched_getaffinity(0)))
     print()
     print(f"bench/data/* on one usable CPU (taskset -c {cpu}): run is what each program reports")
     one_env = dict(os.environ, PYTHONPATH=str(here / "gui"))
-    table(bench(one_cpu_programs, [], [("python", ".py", python)], one_env, (taskset, "-c", cpu)), ["python"],
-          reported_span)
+    table(bench(one_cpu_programs, [], data_peers, one_env, (taskset, "-c", cpu)), data_peer_names, reported_span)
 else:
     print("taskset is not installed: the one-CPU rows are left out")
 
