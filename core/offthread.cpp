@@ -18,12 +18,61 @@
 namespace {
 
 constexpr auto kWaitSlice = std::chrono::milliseconds(10);
+// How long a call left behind keeps its priority. A process that ends
+// meanwhile (basic-run, after a stop) ends at once: each of its threads
+// must run once to end, which at the lowest priority beside a busy process
+// takes up to a second.
+constexpr auto kLowerAfter = std::chrono::seconds(1);
 
 struct TJob {
   std::function<void(const std::atomic<bool>&)> work;
   std::atomic<bool> abandoned{false};
   std::atomic<bool> done{false};
   std::exception_ptr error;
+};
+
+// Lowers the priority of the threads of calls left behind, each
+// kLowerAfter after it was left, unless its call has ended by then (its
+// thread id may be another thread's then). One thread serves them all,
+// made at the first.
+class TLowering {
+public:
+  static void Later(std::shared_ptr<const TJob> job, int tid) {
+    static TLowering* lowering = new TLowering;  // leaked: it may run during static destruction
+    {
+      std::lock_guard<std::mutex> g(lowering->FLock);
+      lowering->FDue.push_back({std::move(job), tid, std::chrono::steady_clock::now() + kLowerAfter});
+    }
+    lowering->FWake.notify_one();
+  }
+
+private:
+  struct TDue {
+    std::shared_ptr<const TJob> job;
+    int tid;
+    std::chrono::steady_clock::time_point at;
+  };
+
+  TLowering() {
+    std::thread([this] { Loop(); }).detach();
+  }
+
+  void Loop() {
+    std::unique_lock<std::mutex> lock(FLock);
+    for (;;) {
+      FWake.wait(lock, [&] { return !FDue.empty(); });
+      const TDue due = FDue.front();
+      FWake.wait_until(lock, due.at, [] { return false; });
+      FDue.erase(FDue.begin());
+#ifdef __linux__
+      if (!due.job->done.load(std::memory_order_acquire)) setpriority(PRIO_PROCESS, id_t(due.tid), 19);
+#endif
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::vector<TDue> FDue;  // in the order they fall due
 };
 
 // One thread and the call it runs. Only the waiting side posts, waits and
@@ -50,8 +99,8 @@ public:
 
   // True once the job is done; false when a stop came first, and the
   // worker is left to it.
-  bool Wait(TJob& job) {
-    const auto done = [&] { return job.done.load(std::memory_order_acquire); };
+  bool Wait(const std::shared_ptr<TJob>& job) {
+    const auto done = [&] { return job->done.load(std::memory_order_acquire); };
     for (;;) {
       {
         std::unique_lock<std::mutex> lock(FLock);
@@ -60,8 +109,8 @@ public:
       if (!CutShortByStop()) continue;
       std::lock_guard<std::mutex> g(FLock);
       if (done()) return true;
-      job.abandoned.store(true, std::memory_order_relaxed);
-      LowerPriority();
+      job->abandoned.store(true, std::memory_order_relaxed);
+      if (const int tid = FThreadId.load()) TLowering::Later(job, tid);
       return false;
     }
   }
@@ -99,13 +148,6 @@ private:
     }
     // Nobody holds an abandoned worker any more.
     delete this;
-  }
-
-  // Left behind, the call yields to everything else until it ends.
-  void LowerPriority() {
-#ifdef __linux__
-    if (const int tid = FThreadId.load()) setpriority(PRIO_PROCESS, id_t(tid), 19);
-#endif
   }
 
   std::mutex FLock;
@@ -149,7 +191,7 @@ bool RunOffThreadUnlessStopped(std::function<void(const std::atomic<bool>& aband
   TWorkers& workers = TWorkers::Instance();
   TWorker* worker = workers.Take();
   worker->Post(job);
-  if (!worker->Wait(*job)) return false;
+  if (!worker->Wait(job)) return false;
   workers.Give(worker);
   if (job->error) std::rethrow_exception(job->error);
   return true;

@@ -2,9 +2,9 @@
 // A call that no stop check can reach (one long call into a library that
 // takes no callback) runs on a worker thread while the run's thread waits
 // for it, polling for a stop as every wait does. A stop leaves the call
-// behind: it finishes on its worker at the lowest priority with what it
-// holds (the work owns copies of everything it reads), and its answer is
-// dropped.
+// behind: it finishes on its worker with what it holds (the work owns
+// copies of everything it reads), at the lowest priority from a second
+// after the stop on, and its answer is dropped.
 //
 // Workers are kept for the next call. Neither side spins, and neither is
 // kept to a CPU: a call runs where the scheduler puts it, on the CPUs the

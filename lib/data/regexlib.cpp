@@ -34,31 +34,32 @@ using namespace std::chrono_literals;
 // limit counts backtracking, not reading: a lookahead over .* or \X over
 // flags may read the rest of the subject many times for one counted step),
 // so the trial sizes its calls from the time its earlier calls took:
-//  - where the rest is short, as many starts as may match x the rest x the
-//    rest within kBlindReads (up to 512 units), it calls to the end as one
-//    search does, timing nothing: every start reading the rest as often as
-//    the rest is long stays within some tens of milliseconds;
+//  - where the rest is short (the starts that may match x the rest x the
+//    rest within kBlindReads: up to 406 units) it calls to the end as one
+//    search does and times nothing, since a start that reads the rest as
+//    often as the rest is long stays within some tens of milliseconds;
 //  - else its first call tries the starts that fit kBlindReads so counted
-//    (one start past 11,585 units), each later one as many units' starts as
+//    (one past 8,192 units; none of a pattern that holds \X, which then
+//    goes to a worker at once), each later call as many units' starts as
 //    fit kCallTime at the time a unit took so far, and a call whose starts
-//    reach the last that may match (before the last required unit, where
-//    the JIT looks for it) goes to the end;
+//    reach the last start that may match (before the last required unit,
+//    where the JIT looks for it) goes to the end;
 //  - a call that finds no match among its starts settles them where each
-//    start's outcome stands alone; else the next call tries them again
+//    start's outcome stands alone, else the next call tries them again
 //    with twice as many;
 //  - a pattern that starts at lines tries its offset, then line starts
-//    only: its windows end at line starts (PCRE2 10.42's JIT cuts a
-//    leading .* short at an offset limit elsewhere), or where only a CR LF
-//    ends a line it is tried by anchored calls at each line start;
+//    only: its calls end at line starts (elsewhere PCRE2 10.42's JIT cuts
+//    a leading .* short at an offset limit), or, where only a CR LF ends a
+//    line, are anchored calls at each line start;
 //  - it hands over once it has spent kTrialTime (looked at every
-//    kLookEvery calls and at every call's end that it sizes), at a start
+//    kLookEvery calls and at the end of every call it sized), at a start
 //    that reaches kTrialMatchLimit, and for a pattern that starts at lines
-//    and whose starts do not stand alone, where no blind call fits.
+//    and whose starts do not stand alone where no blind call fits.
 // The trial finds what one plain PCRE2 call from the previous match's end
 // finds: it tries the same starts in the same order. A stop waits for its
-// calls, as they take at most about kTrialTime together but for a start
+// calls, which take about kTrialTime together at most, but for a start
 // that costs far more than those before it.
-constexpr double kBlindReads = double(1 << 27);
+constexpr double kBlindReads = double(1 << 26);
 constexpr auto kCallTime = std::chrono::nanoseconds(500us);
 constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
 constexpr std::uint32_t kTrialMatchLimit = 100000;
@@ -177,7 +178,8 @@ class TCode {
 public:
   TCode(const QString& pattern, std::uint32_t options)
       : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
-        FStartsStandAlone(StartsStandAlone(pattern)) {
+        FStartsStandAlone(StartsStandAlone(pattern)),
+        FReadsAtEveryCluster(pattern.contains(QLatin1String("\\X"))) {
     std::uint32_t type = 0, unit = 0, all = 0;
     std::size_t jitSize = 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &all);
@@ -239,6 +241,11 @@ public:
   // line, PCRE2 10.42's JIT mishandles an offset limit even at a line
   // start.
   bool ProbedAtLines() const { return FStartsAtLines && FNewline == PCRE2_NEWLINE_CRLF; }
+  // Whether one start may read the rest of the subject as often as the
+  // rest is long: \X over regional indicators looks back over those before
+  // it at every cluster, and a few of them reading the rest take tens of
+  // milliseconds a start over 10,000 units, which one counted step allows.
+  bool ReadsAtEveryCluster() const { return FReadsAtEveryCluster; }
   // The line ends that make line starts (PCRE2_NEWLINE_...).
   std::uint32_t Newline() const { return FNewline; }
 
@@ -257,6 +264,7 @@ private:
   mutable pcre2_code* FBounded = nullptr;
   mutable pcre2_code* FAnchoredCode = nullptr;
   const bool FStartsStandAlone;
+  const bool FReadsAtEveryCluster;
   char16_t FRequired = 0;
   char16_t FRequiredTwin = 0;
   std::uint32_t FNewline = PCRE2_NEWLINE_ANY;
@@ -536,7 +544,11 @@ private:
         FToEnd = true;
         return true;
       }
-      units = probed ? 1 : std::floor(kBlindReads / (rest * rest));
+      units = std::floor(kBlindReads / (rest * rest));
+      // Not even one start of a pattern that may read the rest at every
+      // cluster fits: the search goes to a worker at once.
+      if (units < 1 && code.ReadsAtEveryCluster()) return false;
+      if (probed) units = 1;
     } else {
       if (FSpent > kTrialTime) return false;
       units = std::floor(double(kCallTime.count()) * FMeasuredUnits / std::max(1.0, FMeasuredNs));

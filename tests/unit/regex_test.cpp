@@ -377,7 +377,7 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
 TEST_F(RegexTest, PruneAndThenAfterALazyRepeatAnswerAsOneSearchDoes) {
   const char* const patterns[] = {"[^-]+?(*PRUNE)\\Z", "\\w+?(*PRUNE:n)\\z", ".+?(*THEN)\\Z|-",
                                   "[^-]+?(*THEN:t)b\\z"};
-  std::vector<qsizetype> sizes = {1, 2, 7, 511, 512, 513, 514, 2600, 11585, 11586};
+  std::vector<qsizetype> sizes = {1, 2, 7, 405, 406, 407, 408, 2600, 8191, 8192, 8193};
   for (qsizetype n = 9999; n <= 20004; n += 1001) sizes.push_back(n);
   for (const qsizetype n : sizes) {
     const QString text(n, u'b');
