@@ -33,17 +33,21 @@ using namespace std::chrono_literals;
 // behind. Nothing tells before a call how long it will take (PCRE2's match
 // limit counts backtracking, not reading: a lookahead over .* or \X over
 // flags may read the rest of the subject many times for one counted step),
-// so the trial sizes its calls from the time its earlier calls took:
+// so the trial sizes its calls from the time its earlier calls took, and
+// bounds what a call's starts may read where that time cannot tell:
 //  - where the rest is short (the starts that may match x the rest x the
 //    rest within kBlindReads: up to 406 units) it calls to the end as one
 //    search does and times nothing, since a start that reads the rest as
 //    often as the rest is long stays within some tens of milliseconds;
 //  - else its first call tries the starts that fit kBlindReads so counted
 //    (one past 8,192 units; none of a pattern that holds \X, which then
-//    goes to a worker at once), each later call as many units' starts as
-//    fit kCallTime at the time a unit took so far, and a call whose starts
-//    reach the last start that may match (before the last required unit,
-//    where the JIT looks for it) goes to the end;
+//    goes to a worker at once, as does a search whose starts x the rest
+//    pass kMostWindows calls of kWindowReads: past about 358,000 units);
+//  - each later call tries as many units' starts as fit kCallTime at the
+//    time a unit took so far, and no more than kWindowReads allows where
+//    each reads the rest (a stretch of costly starts after cheap ones);
+//    a call whose starts reach the last that may match (before the last
+//    required unit, where the JIT looks for it) goes to the end;
 //  - a call that finds no match among its starts settles them where each
 //    start's outcome stands alone, else the next call tries them again
 //    with twice as many;
@@ -53,16 +57,24 @@ using namespace std::chrono_literals;
 //    line, are anchored calls at each line start;
 //  - it hands over once it has spent kTrialTime (looked at every
 //    kLookEvery calls and at the end of every call it sized), at a start
-//    that reaches kTrialMatchLimit, and for a pattern that starts at lines
-//    and whose starts do not stand alone where no blind call fits.
+//    that takes more steps than its match limit allows (TrialMatchLimit),
+//    and for a pattern tried at line starts one by one whose starts do
+//    not stand alone where no blind call fits.
 // The trial finds what one plain PCRE2 call from the previous match's end
 // finds: it tries the same starts in the same order. A stop waits for its
-// calls, which take about kTrialTime together at most, but for a start
-// that costs far more than those before it.
+// calls, which take about kTrialTime together at most, but for a stretch
+// of starts that cost far more than those before them, which may take
+// some tenths of a second.
 constexpr double kBlindReads = double(1 << 26);
+constexpr double kWindowReads = 5e8;
+constexpr double kMostWindows = 256;
 constexpr auto kCallTime = std::chrono::nanoseconds(500us);
 constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
-constexpr std::uint32_t kTrialMatchLimit = 100000;
+// A start may take this many steps over this many units (some tens of
+// milliseconds where each step reads the rest), and no more than
+// kTrialMostSteps.
+constexpr double kTrialStepReads = double(1 << 26);
+constexpr std::uint32_t kTrialMostSteps = 100000;
 constexpr unsigned kLookEvery = 64;
 // The JIT looks for a pattern's required unit from a start to the end of
 // the subject where the rest is shorter than 200,000 code units, and ends
@@ -393,7 +405,7 @@ public:
         FAbandoned(abandoned),
         FContext(!trial                                                ? 0
                  : gSearchForTests == TRegexSearchForTests::LimitOfOne ? 1
-                                                                       : kTrialMatchLimit),
+                                                                       : TrialMatchLimit(matchable.size())),
         FData(pcre2_match_data_create_from_pattern(code.get(), nullptr)),
         FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr),
         FAnchored(code.Anchored()) {
@@ -485,6 +497,11 @@ private:
 
   static TStep Answered(int rc) { return rc == PCRE2_ERROR_MATCHLIMIT ? TStep::HandOver : TStep::Answer; }
 
+  static std::uint32_t TrialMatchLimit(qsizetype length) {
+    return std::uint32_t(std::clamp(kTrialStepReads / double(std::max<qsizetype>(length, 1)), 10.0,
+                                    double(kTrialMostSteps)));
+  }
+
   // A call of the trial (see kBlindReads).
   TStep TrialCall(PCRE2_SIZE len, int& rc) {
     if (++FCalls % kLookEvery == 0 && Look() > TrialTime()) return TStep::HandOver;
@@ -539,6 +556,7 @@ private:
         gSearchForTests == TRegexSearchForTests::EarlyHandOver) {
       if (gSearchForTests == TRegexSearchForTests::EarlyHandOver && ++FWindows > 1 + offset % 3) return false;
       units = double(1 + offset % 5);
+      if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
     } else if (FMeasuredUnits == 0) {
       if (rest * rest * rest <= kBlindReads || starts() * rest * rest <= kBlindReads) {
         FToEnd = true;
@@ -546,19 +564,25 @@ private:
       }
       units = std::floor(kBlindReads / (rest * rest));
       // Not even one start of a pattern that may read the rest at every
-      // cluster fits: the search goes to a worker at once.
+      // cluster fits, or the calls the rest would take are too many to
+      // cost little beside the search: it goes to a worker at once.
       if (units < 1 && code.ReadsAtEveryCluster()) return false;
+      if (starts() * rest > kWindowReads * kMostWindows) return false;
       if (probed) units = 1;
     } else {
       if (FSpent > kTrialTime) return false;
       units = std::floor(double(kCallTime.count()) * FMeasuredUnits / std::max(1.0, FMeasuredNs));
+      if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
+      // A stretch whose starts cost far more than those before it, which
+      // no time measured so far tells, stays within some tenths of a
+      // second where a start reads the rest.
+      units = std::min(units, std::floor(kWindowReads / rest));
     }
-    if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
     if (units >= starts()) {
       FToEnd = true;
       return true;
     }
-    if (lines && !alone) return false;
+    if (probed && !alone) return false;
     PCRE2_SIZE end = offset + PCRE2_SIZE(std::max(1.0, units));
     if (lines && !probed) {
       // The window ends at a line start, where PCRE2 10.42's JIT cuts no

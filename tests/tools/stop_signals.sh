@@ -236,9 +236,11 @@ regex_program regex_large '(?=(a+))\1\d|\Gx" + mulstring$("yz", 7500) + "'
 # spending PCRE2's match limit (optional lookaheads over .*, \X over flag
 # pairs, each of which looks back over the flags before it): their trial's
 # calls are sized from the time the calls before them took, so a stop ends
-# the run within half a second.
+# the run within half a second. (The second text is twice the size where
+# the whole search would take about a third of a second, so that the
+# search runs well past the signal.)
 regex_program regex_lookaheads "$(printf '(?=.*z)?%.0s' $(seq 24))[bc]" 'string$(10300, 97)'
-regex_program regex_reads '(?=[^z]*+z)?(?=[^y]*+y)?(?=[^x]*+x)?[bc]' 'string$(10300, 97)'
+regex_program regex_reads '(?=[^z]*+z)?(?=[^y]*+y)?(?=[^x]*+x)?[bc]' 'string$(20600, 97)'
 regex_program regex_flags '(?=\\X*+\\z)(?=\\X*+\\z)(?=\\X*+z)' \
   'mulstring$(chr$(55356) + chr$(56811) + chr$(55356) + chr$(56823), 650) + "Y"'
 for size in 19 1; do
