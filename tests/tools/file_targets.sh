@@ -50,20 +50,13 @@ else
   echo "not root, or no runuser: the cases as another user are skipped"
 fi
 
-# A server for the download, as golden.sh starts one.
+# A server for the download.
 printf '[{"path": "/new", "body": "NEW", "headers": [["Content-Type", "text/plain"]]}]' >"$scratch/rules.json"
-mkfifo "$scratch/server.in"
-"$(dirname "$runner")/fake-http-server" "$scratch/rules.json" <"$scratch/server.in" >"$scratch/server.out" 2>&1 &
-server=$!
-exec 3>"$scratch/server.in"
+. "$(dirname "$0")/fake_server.sh"
+start_fake_server "$runner" "$scratch/rules.json" "$scratch"
+started=$?
 trap 'exec 3>&-; kill $server 2>/dev/null; rm -rf "$scratch"' EXIT
-port=
-for _ in $(seq 200); do
-  port=$(sed -n 's/^PORT //p' "$scratch/server.out")
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-[ -n "$port" ] || { echo "fake-http-server did not start"; cat "$scratch/server.out"; exit 1; }
+[ $started = 0 ] || exit 1
 
 # ---- writers ----
 # Each writer's BASIC lines save its bytes to p$ and set r (1 saved, 0 not)
