@@ -9,8 +9,9 @@
 # both names of a hard link, into a FIFO, a device node and standard output
 # as the shell's ">" writes (the node stays what it is, a full device
 # fails), the owner, group and mode of another user's file kept. Device
-# nodes and another owner's file need root; the permission cases run as
-# nobody. Either part is skipped where the test cannot do it.
+# nodes and another owner's file need root; the permission cases, and the
+# links and the FIFO again, run as nobody. Either part is skipped where the
+# test cannot do it.
 #
 # Readers: a sparse file past the text cap is refused at once, with the
 # family's failure. Listings and codes: a folder that cannot be read fails
@@ -177,7 +178,7 @@ check() {
     (
       cd "$d" || exit 1
       case $c in
-        ro) printf old >$w.t; chmod 444 $w.t; [ "$who" = nobody ] && chown nobody $w.t ;;
+        ro) printf old >$w.t; chmod 444 $w.t ;;
         rodir) mkdir -p rodir; printf old >rodir/$w.t; chmod 666 rodir/$w.t ;;
         fifo) mkfifo $w.t ;;
         null) mknod $w.t c 1 3; chmod 666 $w.t ;;
@@ -197,7 +198,8 @@ check() {
     esac
     args+=("$w" "$(eval echo "\$path_$n")")
   done
-  [ "$c" = rodir ] && chown -R nobody "$d/rodir" && chmod 555 "$d/rodir"
+  [ "$who" = nobody ] && chown -R -h nobody "$d"
+  [ "$c" = rodir ] && chmod 555 "$d/rodir"
   program "${args[@]}" >"$d/p.bas"
   if [ "$c" = stdout ]; then
     (cd "$d" && { "${run[@]}" "$runner" p.bas 2>err | cat >out; exit "${PIPESTATUS[0]}"; })
@@ -292,7 +294,7 @@ cases() {  # $1: who, then the cases
 root_cases=(ro fifo dang loop hard stdout)
 [ $root = 1 ] && root_cases+=(null full other) || echo "not root: device nodes and another owner's file skipped"
 cases root "${root_cases[@]}"
-[ ${#as_nobody[@]} -gt 0 ] && cases nobody ro rodir
+[ ${#as_nobody[@]} -gt 0 ] && cases nobody ro rodir fifo dang loop hard
 
 # ---- readers ----
 # A sparse file past the text cap, refused unread by each reader; one that
