@@ -1,5 +1,6 @@
 #include "lib/data/httplib.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -612,25 +613,34 @@ double Download(TClient& c, const QString& url, const QString& path) {
   return c.FLastStatusCode == 200 ? 1 : 0;
 }
 
-bool FileExists(const QString& path) { return IsRegularFile(NativePath(path)); }
-
-// POST or PUT of a file's bytes, unchanged, as the body.
+// POST or PUT of a file's bytes, unchanged, as the body. A FIFO or a
+// device is read first, as a stream, to its end.
 TAsmData Upload(TArgs a, const char* name, const char* method) {
   TClient* c = CheckFileClient(a[0].p, name);
   if (!c) return Text(QString());
-  if (!FileExists(a[2].s)) {
+  const QString path = NativePath(a[2].s);
+  if (!IsFile(path)) {
     SetHttpError(7, QStringLiteral("File not found: ") + a[2].s);
     return Text(QString());
   }
-  const QString path = NativePath(a[2].s);
   QFile file;
-  const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    SetHttpError(7, FileOpenErrorText(path, fd < 0 ? errno : EIO));
-    if (fd >= 0) ::close(fd);
+  QBuffer stream;
+  int err = 0;
+  if (IsRegularFile(path)) {
+    const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) err = EIO, ::close(fd);
+  } else {
+    QByteArray bytes;
+    err = ReadWholeFile(path, bytes, TUtils::MaxTextLength);
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+  }
+  if (err) {
+    SetHttpError(7, FileOpenErrorText(path, err));
     return Text(QString());
   }
-  c->ExecuteRequest(Latin(method), a[1].s, QString(), &file);
+  c->ExecuteRequest(Latin(method), a[1].s, QString(), file.isOpen() ? static_cast<QIODevice*>(&file) : &stream);
   return Text(c->LastResponseBody());
 }
 
@@ -960,14 +970,21 @@ const TBuiltin kHttpBuiltins[] = {
      [](TArgs a) {
        TClient* c = CheckFileClient(a[0].p, "http_postfile$");
        if (!c) return Text(QString());
-       if (!FileExists(a[3].s)) {
+       const QString path = NativePath(a[3].s);
+       if (!IsFile(path)) {
          SetHttpError(7, QStringLiteral("File not found: ") + a[3].s);
          return Text(QString());
        }
        TCurlPart part;
        part.name = a[2].s.toUtf8();
-       part.filePath = NativePath(a[3].s);
-       part.fileName = QFileInfo(part.filePath).fileName().toUtf8();
+       part.fileName = QFileInfo(path).fileName().toUtf8();
+       // A FIFO or a device goes as the bytes it gives to its end.
+       if (IsRegularFile(path)) {
+         part.filePath = path;
+       } else if (const int err = ReadWholeFile(path, part.data, TUtils::MaxTextLength)) {
+         SetHttpError(7, FileOpenErrorText(path, err));
+         return Text(QString());
+       }
        const std::vector<TCurlPart> parts{part};
        c->ExecuteRequest(QStringLiteral("POST"), a[1].s, QString(), nullptr, &parts);
        return Text(c->LastResponseBody());

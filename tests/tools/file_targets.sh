@@ -52,7 +52,8 @@ else
 fi
 
 # A server for the download.
-printf '[{"path": "/new", "body": "NEW", "headers": [["Content-Type", "text/plain"]]}]' >"$scratch/rules.json"
+printf '[{"path": "/new", "body": "NEW", "headers": [["Content-Type", "text/plain"]]}, {"path": "/echo", "echo": true}]' \
+  >"$scratch/rules.json"
 . "$(dirname "$0")/fake_server.sh"
 start_fake_server "$runner" "$scratch/rules.json" "$scratch"
 started=$?
@@ -313,7 +314,7 @@ for i in "${!readers[@]}"; do
   printf '%s\n' "${readers[$i]%%|*}" >"$d/r$i.bas"
   want=${readers[$i]##*|}
   t0=$(date +%s%N)
-  (cd "$d" && timeout 60 "$runner" "r$i.bas" >"r$i.out" 2>&1)
+  (cd "$d" && timeout 60 "$runner" "r$i.bas" >"r$i.out" 2>"r$i.err")
   ms=$(( ($(date +%s%N) - t0) / 1000000 ))
   if [ "$want" = "File too large" ]; then grep -q "$want" "$d/r$i.out"; else [ "$(head -1 "$d/r$i.out")" = "$want" ]; fi ||
     report "reading the sparse file, want [$want]:" "$d/r$i.bas" "$d/r$i.out"
@@ -324,7 +325,7 @@ done
 d=$scratch/lists
 mkdir -p "$d/u" "$d/fifos"
 printf hi >"$d/u/x"$'\xff'".t"
-mkfifo "$d/fifos/in.t" "$d/fifos/in2.t" "$d/fifos/in3.t"
+mkfifo "$d/fifos/in.t" "$d/fifos/in2.t" "$d/fifos/in3.t" "$d/fifos/in4.t"
 long=$(printf 'a%.0s' $(seq 256))
 cat >"$d/codes.bas" <<BAS
 n\$ = dir_getfiles\$("u")
@@ -334,18 +335,21 @@ PRINTLN len(file_readalltext\$("$long")); " "; ioerror(); " "; file_writealltext
 PRINTLN file_exists("fifos/in.t"); " "; file_getsize("fifos/in.t"); " "; sgn(file_getlastwritetime("fifos/in.t")); " "; ioerror()
 PRINTLN file_copy("fifos/in.t", "copied.t"); " "; ioerror(); " "; file_readalltext\$("copied.t")
 PRINTLN gzipfile("fifos/in2.t", "in2.z"); " "; gziperror(); " "; zipquick("fifos/in3.t", "in3.zip"); " "; ziperror()
+c# = http_client#("http://127.0.0.1:$port")
+PRINTLN right\$(http_upload\$(c#, "/echo", "fifos/in4.t"), 4); " "; http_error()
 BAS
-for f in in in2 in3; do (printf 'data' >"$d/fifos/$f.t") & done
-(cd "$d" && timeout 60 "$runner" codes.bas >codes.out 2>&1)
+for f in in in2 in3 in4; do (printf 'data' >"$d/fifos/$f.t") & done
+(cd "$d" && timeout 60 "$runner" codes.bas >codes.out 2>codes.err)
 want="hi 0
 1 0
 0 4 0 4
 1 0 1 0
 1 0 data
-1 0 1 0"
-[ "$(head -6 "$d/codes.out")" = "$want" ] || report "listings and codes: want [$want]" "$d/codes.out"
+1 0 1 0
+data 0"
+[ "$(head -7 "$d/codes.out")" = "$want" ] || report "listings and codes: want [$want]" "$d/codes.out"
 [ "$(cat "$d/u2/x"$'\xff'".t" 2>/dev/null)" = hi ] || report "dir_copy of a name that is not UTF-8: $(ls "$d/u2")"
-for f in in in2 in3; do [ -p "$d/fifos/$f.t" ] || report "fifos/$f.t is no FIFO now"; done
+for f in in in2 in3 in4; do [ -p "$d/fifos/$f.t" ] || report "fifos/$f.t is no FIFO now"; done
 kill $(jobs -p | grep -v "^$server\$") 2>/dev/null
 
 if [ ${#as_nobody[@]} -gt 0 ]; then
@@ -362,7 +366,7 @@ PRINTLN dir_getfiles$("nosearch"); " "; dir_getdirectories$("nosearch"); " "; io
 PRINTLN "["; file_readalltext$("nosearch/a.t"); "] "; ioerror(); " "; file_writealltext("nosearch/b.t", "b"); " "; ioerror()
 PRINTLN "["; dir_getfiles$("nosearch", "*", 1); "] "; ioerror()
 BAS
-  (cd "$d" && timeout 60 "${as_nobody[@]}" "$runner" lists.bas >lists.out 2>&1)
+  (cd "$d" && timeout 60 "${as_nobody[@]}" "$runner" lists.bas >lists.out 2>lists.err)
   want=$'[] 10 [] 10\nnosearch/a.t\nnosearch/sub 0\nnosearch/a.t nosearch/sub 0\n[] 10 0 10\n[] 10'
   [ "$(head -6 "$d/lists.out")" = "$want" ] || report "listings as nobody: want [$want]" "$d/lists.out"
 fi
