@@ -715,6 +715,9 @@ QString ErrnoText(int err) {
     case EBUSY: return QStringLiteral("Device or resource busy");
     case EFBIG: return QStringLiteral("File too large");
     case EINTR: return QStringLiteral("Interrupted");
+    case ENXIO: return QStringLiteral("No such device or address");
+    case EPIPE: return QStringLiteral("Broken pipe");
+    case ETXTBSY: return QStringLiteral("Text file busy");
     default: return QStringLiteral("System error %1").arg(err);
   }
 }

@@ -50,8 +50,8 @@ QString TovikDocumentsFolder();
 // A file read from its start a piece at a time. A regular file is read as
 // it is; a FIFO, a pipe or a device as a stream, whose data is waited for
 // in slices, up to the text cap's bytes (EFBIG past them: /dev/zero never
-// ends). A stop ends a wait or a long read with EINTR: the run's stop, or
-// outside a run a stop signal's.
+// ends). A stop of the run ends a long read or a wait with EINTR; outside a
+// run a stop signal ends a wait.
 class TInputFile {
 public:
   TInputFile() = default;
