@@ -1,14 +1,16 @@
 #include "core/fileholds.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
+
+#include "core/fileio.h"
 
 namespace {
 
@@ -52,8 +54,12 @@ QByteArray RealPath(const QByteArray& path) {
 // a file that does not exist yet, its folder's canonical path and its name.
 TFileIdentity IdentityOf(const QString& path) {
   TFileIdentity id;
-  QByteArray absolute = QFile::encodeName(path);
-  if (!absolute.startsWith('/')) absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
+  QByteArray absolute = EncodePath(path);
+  if (!absolute.startsWith('/')) {
+    char* cwd = ::getcwd(nullptr, 0);
+    absolute = QByteArray(cwd ? cwd : "") + '/' + absolute;
+    std::free(cwd);
+  }
   while (absolute.size() > 1 && absolute.endsWith('/')) absolute.chop(1);
   struct stat st {};
   if (::stat(absolute.constData(), &st) == 0) {
@@ -67,7 +73,7 @@ TFileIdentity IdentityOf(const QString& path) {
     const QByteArray folder = RealPath(slash <= 0 ? QByteArray("/") : absolute.left(slash));
     const QByteArray name = absolute.mid(slash + 1);
     if (folder.isEmpty() || name == "." || name == "..")
-      id.canonical = QFile::encodeName(QDir::cleanPath(QFile::decodeName(absolute)));  // names no file
+      id.canonical = EncodePath(QDir::cleanPath(DecodePath(absolute)));  // names no file
     else
       id.canonical = (folder.endsWith('/') ? folder : folder + '/') + name;
   }

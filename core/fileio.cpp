@@ -1,28 +1,116 @@
 #include "core/fileio.h"
 
-#include <QFile>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
+#include <pthread.h>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/fileholds.h"
 #include "core/interrupt.h"
 #include "core/utils.h"
 
+// ---- path text and bytes ----
+
 namespace {
 
-QByteArray Encoded(const QString& path) { return QFile::encodeName(path); }
+// The length of the valid UTF-8 sequence at `p` (before `end`) and its
+// code point, or 0 where no valid sequence starts: overlong forms,
+// surrogates and code points past U+10FFFF are not valid.
+int Utf8Sequence(const unsigned char* p, const unsigned char* end, char32_t& cp) {
+  const unsigned char b = *p;
+  int n;
+  char32_t least;
+  if (b < 0x80) {
+    cp = b;
+    return 1;
+  } else if ((b & 0xE0) == 0xC0) {
+    n = 2, least = 0x80, cp = b & 0x1F;
+  } else if ((b & 0xF0) == 0xE0) {
+    n = 3, least = 0x800, cp = b & 0x0F;
+  } else if ((b & 0xF8) == 0xF0) {
+    n = 4, least = 0x10000, cp = b & 0x07;
+  } else {
+    return 0;
+  }
+  if (end - p < n) return 0;
+  for (int i = 1; i < n; ++i) {
+    if ((p[i] & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (p[i] & 0x3F);
+  }
+  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return n;
+}
+
+constexpr char16_t kEscapedByte = 0xDC00;  // + the byte, for 0x80..0xFF
 
 }  // namespace
+
+QString DecodePath(QByteArrayView bytes) {
+  QString out;
+  out.reserve(bytes.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    char32_t cp = 0;
+    const int n = Utf8Sequence(p, end, cp);
+    if (n == 0) {
+      out += QChar(char16_t(kEscapedByte + *p++));
+      continue;
+    }
+    if (cp >= 0x10000) {
+      out += QChar(QChar::highSurrogate(cp));
+      out += QChar(QChar::lowSurrogate(cp));
+    } else {
+      out += QChar(char16_t(cp));
+    }
+    p += n;
+  }
+  return out;
+}
+
+QByteArray EncodePath(QStringView path) {
+  QByteArray out;
+  out.reserve(path.size());
+  for (qsizetype i = 0; i < path.size(); ++i) {
+    char32_t cp = path[i].unicode();
+    if (QChar::isHighSurrogate(cp) && i + 1 < path.size() && path[i + 1].isLowSurrogate()) {
+      cp = QChar::surrogateToUcs4(char16_t(cp), path[++i].unicode());
+    } else if (cp >= kEscapedByte + 0x80 && cp <= kEscapedByte + 0xFF) {
+      out += char(cp - kEscapedByte);
+      continue;
+    } else if (QChar::isSurrogate(cp)) {
+      cp = 0xFFFD;  // no byte it could stand for
+    }
+    if (cp < 0x80) {
+      out += char(cp);
+    } else if (cp < 0x800) {
+      out += char(0xC0 | (cp >> 6));
+      out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+      out += char(0xE0 | (cp >> 12));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    } else {
+      out += char(0xF0 | (cp >> 18));
+      out += char(0x80 | ((cp >> 12) & 0x3F));
+      out += char(0x80 | ((cp >> 6) & 0x3F));
+      out += char(0x80 | (cp & 0x3F));
+    }
+  }
+  return out;
+}
 
 QString NativePath(QStringView basicPath) {
   QString p = basicPath.toString();
@@ -34,34 +122,36 @@ bool PathHasNul(QStringView path) { return path.contains(QChar(0)); }
 
 bool IsRegularFile(const QString& path) {
   struct stat st {};
-  return !PathHasNul(path) && ::stat(Encoded(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+  return !PathHasNul(path) && ::stat(EncodePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-int WriteAllFd(int fd, QByteArrayView data) {
-  const char* p = data.data();
-  qsizetype left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, std::size_t(left));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return EIO;
-    p += n;
-    left -= n;
-  }
-  return 0;
+bool IsFile(const QString& path) {
+  struct stat st {};
+  return !PathHasNul(path) && ::stat(EncodePath(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-int WriteAllFdUnlessStopped(int fd, QByteArrayView data, const std::function<int(qsizetype)>& afterSlice) {
-  for (qsizetype at = 0; at < data.size(); at += kWriteSlice) {
-    if (at > 0 && CutShortByStop()) return EINTR;
-    const qsizetype n = std::min(kWriteSlice, data.size() - at);
-    if (const int err = WriteAllFd(fd, data.sliced(at, n))) return err;
-    if (afterSlice)
-      if (const int err = afterSlice(at + n)) return err;
-  }
-  return 0;
+namespace {
+
+bool IsFolder(const QByteArray& path) {
+  struct stat st {};
+  return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int MakeFolderBytes(QByteArray path) {
+  while (path.size() > 1 && path.endsWith('/')) path.chop(1);
+  if (IsFolder(path)) return 0;
+  const qsizetype slash = path.lastIndexOf('/');
+  if (slash > 0 && !IsFolder(path.left(slash)))
+    if (const int err = MakeFolderBytes(path.left(slash))) return err;
+  if (::mkdir(path.constData(), 0777) == 0) return 0;
+  return errno == EEXIST && IsFolder(path) ? 0 : errno;
+}
+
+}  // namespace
+
+int MakeFolders(const QString& path) {
+  if (PathHasNul(path)) return EINVAL;
+  return MakeFolderBytes(EncodePath(path));
 }
 
 QString DocumentsFolder() {
@@ -72,106 +162,373 @@ QString DocumentsFolder() {
 
 QString TovikDocumentsFolder() { return DocumentsFolder() + QStringLiteral("/TovikBasic"); }
 
-int ReadWholeFile(const QString& path, QByteArray& data) { return ReadWholeFile(path, data, -1); }
+// ---- waiting on the other end of a FIFO ----
 
 namespace {
 
-// Pieces of a regular file read between two questions whether the run is
-// being stopped (2 MiB).
-constexpr unsigned kPiecesPerStopPoll = 32;
+// A wait for a FIFO's other end (a writer with data, a reader, room in the
+// pipe) ends at a stop: the run's, or outside a run (a configuration
+// written as the registry is freed) a stop signal's, as the process ends.
+bool WaitCutShort() { return RunningMachines() > 0 ? CutShortByStop() : StopRequested(); }
 
-// Waits until a stream has data or its end for it; false when the run is
-// being stopped meanwhile. Polls in slices, since a FIFO may never get a
-// writer.
-bool WaitReadable(int fd) {
+// Waits until the descriptor is ready for `events`; false when a stop came
+// meanwhile. Polls in slices, since the other end may never come.
+bool WaitReady(int fd, short events) {
   for (;;) {
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {fd, events, 0};
     if (::poll(&p, 1, kPollIntervalMs) > 0) return true;
-    if (CutShortByStop()) return false;
+    if (WaitCutShort()) return false;
   }
 }
 
-// Reads to the end, or to `limit` bytes (EFBIG past it; no limit when
-// negative). A stream is waited for before each piece: for a FIFO that no
-// writer holds yet, read() would report the end at once.
-int ReadAll(int fd, bool stream, QByteArray& data, qint64 limit) {
-  TStopPoll stop(kPiecesPerStopPoll);
-  char buf[65536];
-  for (;;) {
-    if (stream && !WaitReadable(fd)) return EINTR;
-    const ssize_t n = ::read(fd, buf, sizeof buf);
+// Sleeps a slice of a wait that nothing can be polled for (a FIFO's reader
+// to come); false when a stop came.
+bool SleepSlice() {
+  const struct timespec slice {0, 20 * 1000 * 1000};
+  ::nanosleep(&slice, nullptr);
+  return !WaitCutShort();
+}
+
+// A write to a pipe whose reader has gone raises SIGPIPE, whose default
+// action ends the process: while one lives the signal is held back for this
+// thread, and one that the writes raised is taken, so that they fail with
+// EPIPE instead. Nothing changes for the rest of the process or for the
+// programs it starts.
+class TSigPipeHeld {
+public:
+  TSigPipeHeld() {
+    sigemptyset(&FPipe);
+    sigaddset(&FPipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &FPipe, &FOld);
+    sigset_t pending;
+    sigpending(&pending);
+    FWasPending = sigismember(&pending, SIGPIPE) == 1;
+  }
+  ~TSigPipeHeld() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!FWasPending && sigismember(&pending, SIGPIPE) == 1) {
+      const struct timespec none {0, 0};
+      ::sigtimedwait(&FPipe, nullptr, &none);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &FOld, nullptr);
+  }
+  TSigPipeHeld(const TSigPipeHeld&) = delete;
+  TSigPipeHeld& operator=(const TSigPipeHeld&) = delete;
+
+private:
+  sigset_t FPipe, FOld;
+  bool FWasPending = false;
+};
+
+}  // namespace
+
+int WriteAllFd(int fd, QByteArrayView data) {
+  const char* p = data.data();
+  qsizetype left = data.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd, p, std::size_t(left));
     if (n < 0) {
-      if (errno == EINTR || (stream && errno == EAGAIN)) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        if (!WaitReady(fd, POLLOUT)) return EINTR;
+        continue;
+      }
       return errno;
     }
-    if (n == 0) return 0;
-    // A file that grows while it is read, or reports no size (/proc, pipes).
-    if (limit >= 0 && data.size() + n > limit) return EFBIG;
-    data.append(buf, n);
-    if (stop()) return EINTR;
+    if (n == 0) return EIO;
+    p += n;
+    left -= n;
   }
+  return 0;
+}
+
+namespace {
+
+int WriteSlices(int fd, QByteArrayView data, const std::function<int(qsizetype)>& afterSlice) {
+  for (qsizetype at = 0; at < data.size(); at += kWriteSlice) {
+    if (at > 0 && CutShortByStop()) return EINTR;
+    const qsizetype n = std::min(kWriteSlice, data.size() - at);
+    if (const int err = WriteAllFd(fd, data.sliced(at, n))) return err;
+    if (afterSlice)
+      if (const int err = afterSlice(at + n)) return err;
+  }
+  return 0;
 }
 
 }  // namespace
 
-int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
-  data.clear();
+int WriteAllFdUnlessStopped(int fd, QByteArrayView data, const std::function<int(qsizetype)>& afterSlice) {
+  TSigPipeHeld held;
+  return WriteSlices(fd, data, afterSlice);
+}
+
+int OpenForWriting(const QString& path, int flags, unsigned mode, int& fd) {
+  fd = -1;
+  if (PathHasNul(path)) return EINVAL;
+  const QByteArray p = EncodePath(path);
+  flags |= O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+  for (;;) {
+    fd = ::open(p.constData(), flags, mode);
+    if (fd >= 0) return 0;
+    if (errno == EINTR) continue;
+    // ENXIO: a FIFO with no reader yet, or a socket, which never opens.
+    struct stat st {};
+    if (errno != ENXIO || ::stat(p.constData(), &st) != 0 || !S_ISFIFO(st.st_mode)) return errno;
+    if (!SleepSlice()) return EINTR;
+  }
+}
+
+int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
+  if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
+  // File systems without the flag: a hard link fails atomically on an existing target.
+  struct stat st {};
+  if (::lstat(from.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (::link(from.constData(), to.constData()) == 0) return ::unlink(from.constData()) == 0 ? 0 : errno;
+    if (errno == EEXIST) return EEXIST;
+  }
+  if (::lstat(to.constData(), &st) == 0) return EEXIST;
+  return ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+}
+
+// ---- reading ----
+
+namespace {
+
+// Pieces of a regular file read between two questions whether the run is
+// being stopped.
+constexpr unsigned kPiecesPerStopPoll = 32;
+
+}  // namespace
+
+TInputFile::~TInputFile() {
+  if (FFd >= 0) ::close(FFd);
+}
+
+int TInputFile::Open(const QString& path) {
   if (PathHasNul(path)) return EINVAL;
   // Without O_NONBLOCK, opening a FIFO waits for a writer where no stop
   // reaches; it changes nothing for a regular file.
-  const int fd = ::open(Encoded(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return errno;
   struct stat st {};
-  int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
-  const bool stream = !S_ISREG(st.st_mode);
-  if (!err && !stream && maxBytes >= 0 && st.st_size > maxBytes) err = EFBIG;
-  if (!err) {
-    if (!stream && st.st_size > 0) data.reserve(qsizetype(st.st_size));
-    // A stream may never end (/dev/zero): it ends at the text cap, the most
-    // a one-byte encoding's text holds, or the caller's lower limit.
-    const qint64 streamLimit = maxBytes < 0 ? TUtils::MaxTextLength : std::min(maxBytes, TUtils::MaxTextLength);
-    err = ReadAll(fd, stream, data, stream ? streamLimit : maxBytes);
+  const int err = ::fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+  if (err) {
+    ::close(fd);
+    return err;
   }
-  ::close(fd);
-  if (err) data.clear();
-  return err;
+  if (FFd >= 0) ::close(FFd);
+  FFd = fd;
+  FStat = st;
+  FRead = 0;
+  return 0;
 }
+
+bool TInputFile::IsStream() const { return !S_ISREG(FStat.st_mode); }
+
+qint64 TInputFile::Read(char* buf, qint64 size, int& err) {
+  if (FFd < 0) {
+    err = EBADF;
+    return -1;
+  }
+  const bool stream = IsStream();
+  for (;;) {
+    // For a FIFO that no writer holds yet, read() would report the end at
+    // once.
+    if (stream && !WaitReady(FFd, POLLIN)) {
+      err = EINTR;
+      return -1;
+    }
+    const ssize_t n = ::read(FFd, buf, std::size_t(size));
+    if (n < 0) {
+      if (errno == EINTR || (stream && errno == EAGAIN)) continue;
+      err = errno;
+      return -1;
+    }
+    if (stream && FRead + n > TUtils::MaxTextLength) {
+      err = EFBIG;
+      return -1;
+    }
+    FRead += n;
+    if (n > 0 && ++FPieces % kPiecesPerStopPoll == 0 && CutShortByStop()) {
+      err = EINTR;
+      return -1;
+    }
+    return n;
+  }
+}
+
+int ReadWholeFile(const QString& path, QByteArray& data, qint64 maxBytes) {
+  data.clear();
+  TInputFile in;
+  if (const int err = in.Open(path)) return err;
+  const qint64 size = in.Stat().st_size;
+  if (!in.IsStream() && maxBytes >= 0 && size > maxBytes) return EFBIG;
+  if (!in.IsStream() && size > 0) data.reserve(qsizetype(size));
+  char buf[65536];
+  for (;;) {
+    int err = 0;
+    const qint64 n = in.Read(buf, sizeof buf, err);
+    // A file that grows while it is read, or reports no size (/proc, pipes).
+    if (n > 0 && maxBytes >= 0 && data.size() + n > maxBytes) err = EFBIG;
+    if (n < 0 || err) {
+      data.clear();
+      return err;
+    }
+    if (n == 0) return 0;
+    data.append(buf, qsizetype(n));
+  }
+}
+
+qint64 MostUtf8TextFileBytes() { return MostBytesOfText(TUtils::MaxTextLength, TTextEncoding::Utf8); }
+
+int ReadTextFile(const QString& path, TTextEncoding enc, QString& text) {
+  text.clear();
+  constexpr qint64 cap = TUtils::MaxTextLength;
+  QByteArray data;
+  if (const int err = ReadWholeFile(path, data, MostBytesOfText(cap, enc))) return err;
+  const std::optional<bool> passes = DecodedTextSurelyPassesUnlessStopped(data, enc, cap);
+  if (!passes) return EINTR;
+  if (*passes) return EFBIG;
+  std::optional<QString> decoded = DecodeTextSkippingPreambleUnlessStopped(data, enc);
+  if (!decoded) return EINTR;
+  if (decoded->size() > cap) return EFBIG;
+  text = std::move(*decoded);
+  return 0;
+}
+
+// ---- saving ----
+
+namespace {
+
+QByteArray FolderOf(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
+  return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+// The name a write to `path` reaches: the symbolic links at its end
+// followed (the system follows those within it), to a name that need not
+// exist (a dangling link's target). ELOOP past the system's 40 links. A
+// link in /proc (/dev/stdout, /dev/fd/1) names an open file rather than a
+// path: `throughProc` says one was met, and the file is then written in
+// place.
+int FollowLinks(QByteArray path, QByteArray& end, bool& throughProc) {
+  throughProc = false;
+  for (int links = 0;; ++links) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0 && errno != ENOENT) return errno;
+    if (!S_ISLNK(st.st_mode)) {  // a file, or nothing yet
+      end = path;
+      return 0;
+    }
+    if (links == 40) return ELOOP;
+    const QByteArray folder = FolderOf(path);
+    if (char* real = ::realpath(folder.constData(), nullptr)) {
+      throughProc = std::strncmp(real, "/proc/", 6) == 0;
+      std::free(real);
+    }
+    if (throughProc) {
+      end = path;
+      return 0;
+    }
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink(path.constData(), target, sizeof target);
+    if (n < 0) return errno;
+    if (n == sizeof target) return ENAMETOOLONG;
+    const QByteArray to(target, n);
+    path = to.startsWith('/') ? to : folder + '/' + to;
+  }
+}
+
+// Whether this process may replace the file: make a file in its folder and
+// give the new file the old one's owner and group.
+bool MayReplace(const QByteArray& path, const struct stat& st) {
+  if (::faccessat(AT_FDCWD, FolderOf(path).constData(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+  if (::geteuid() == 0) return true;
+  if (st.st_uid != ::geteuid()) return false;
+  if (st.st_gid == ::getegid()) return true;
+  std::vector<gid_t> groups(std::size_t(std::max(::getgroups(0, nullptr), 0)));
+  groups.resize(std::size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
+  return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
+}
+
+// An unnamed file in the temporary folder, gone once closed.
+int UnnamedTemporaryFile() {
+  const int fd = ::open(EncodePath(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  // A file system without O_TMPFILE: one in memory (and swap).
+  return ::memfd_create("tovik-save", MFD_CLOEXEC);
+}
+
+}  // namespace
 
 int TReplacingFile::Open(const QString& path) {
   Cancel();
   if (PathHasNul(path)) return EINVAL;
   if (FileIsHeld(path)) return EBUSY;
-  QByteArray target = Encoded(path);
-  struct stat st {};
-  bool existed = false;
-  if (::lstat(target.constData(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
-      char* real = ::realpath(target.constData(), nullptr);
-      if (real) {
-        target = QByteArray(real);
-        std::free(real);
-      }
-      existed = ::stat(target.constData(), &st) == 0;
-    } else {
-      existed = true;
-    }
-    if (existed && S_ISDIR(st.st_mode)) return EISDIR;
+  const QByteArray given = EncodePath(path);
+  QByteArray target;
+  bool throughProc = false;
+  if (const int err = FollowLinks(given, target, throughProc)) return err;
+  // Opening the file for writing asks what writing in place would ask: the
+  // permission, and a reader for a FIFO.
+  int fd = -1;
+  if (const int err = OpenForWriting(path, 0, 0, fd)) {
+    if (err != ENOENT) return err;
+    return StartBeside(target, TWay::New, nullptr);
   }
-  const qsizetype slash = target.lastIndexOf('/');
-  const QByteArray dir = slash < 0 ? QByteArray() : target.left(slash + 1);
-  const QByteArray base = slash < 0 ? target : target.mid(slash + 1);
+  struct stat st {}, there {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  if (S_ISREG(st.st_mode) && st.st_nlink == 1 && !throughProc && ::stat(target.constData(), &there) == 0 &&
+      there.st_dev == st.st_dev && there.st_ino == st.st_ino && MayReplace(target, st)) {
+    ::close(fd);
+    return StartBeside(target, TWay::Replace, &st);
+  }
+  const int spool = UnnamedTemporaryFile();
+  if (spool < 0) {
+    const int err = errno;
+    ::close(fd);
+    return err;
+  }
+  FFd = spool;
+  FTargetFd = fd;
+  FWay = TWay::InPlace;
+  FSize = FHandedOver = FSynced = 0;
+  FTarget = target;
+  FOld = st;
+  return 0;
+}
+
+int TReplacingFile::OpenNew(const QString& path) {
+  Cancel();
+  if (PathHasNul(path)) return EINVAL;
+  if (FileIsHeld(path)) return EBUSY;
+  const QByteArray target = EncodePath(path);
+  struct stat st {};
+  if (::lstat(target.constData(), &st) == 0) return EEXIST;
+  return StartBeside(target, TWay::NewOnly, nullptr);
+}
+
+int TReplacingFile::StartBeside(const QByteArray& target, TWay way, const struct stat* old) {
+  const QByteArray dir = FolderOf(target) + '/';
+  const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     const QByteArray temp = dir + '.' + base.left(200) + '.' +
                             QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
     const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
     if (fd >= 0) {
       FFd = fd;
-      FSize = 0;
-      FHandedOver = FSynced = 0;
+      FWay = way;
+      FSize = FHandedOver = FSynced = 0;
       FTemp = temp;
       FTarget = target;
-      FExisted = existed;
-      FMode = st.st_mode & 07777;
+      FOld = {};
+      if (old) FOld = *old;
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -179,22 +536,29 @@ int TReplacingFile::Open(const QString& path) {
   return EEXIST;
 }
 
+void TReplacingFile::SetTimes(const struct timespec& access, const struct timespec& modification) {
+  FTimes[0] = access;
+  FTimes[1] = modification;
+}
+
 int TReplacingFile::Write(QByteArrayView data) {
   if (FFd < 0) return EBADF;
   if (::lseek(FFd, FSize, SEEK_SET) < 0) return errno;
-  const int err =
-      WriteAllFdUnlessStopped(FFd, data, [this](qsizetype written) { return HandOverTo(FSize + written); });
+  // The temporary file is a regular one: no SIGPIPE to hold back.
+  const int err = WriteSlices(FFd, data, [this](qsizetype written) { return HandOverTo(FSize + written); });
   // What reached the file before a failure (or a stop) is not counted; the
   // next write goes over it.
   if (!err) FSize += data.size();
   return err;
 }
 
-// The bytes written are handed to the disk a slice at a time and synced
-// every few slices, so the sync at Commit, which no stop reaches, finds
-// little left to do however long the file: without this it takes most of a
-// second after a gigabyte, and a stop would wait for it.
+// The bytes written beside the target are handed to the disk a slice at a
+// time and synced every few slices, so the sync at Commit, which no stop
+// reaches, finds little left to do however long the file: without this it
+// takes most of a second after a gigabyte, and a stop would wait for it.
+// Bytes held for a write in place are copied at Commit and need none.
 int TReplacingFile::HandOverTo(qint64 end) {
+  if (FWay == TWay::InPlace) return 0;
   if (end - FHandedOver >= kWriteSlice) {
     ::sync_file_range(FFd, FHandedOver, end - FHandedOver, SYNC_FILE_RANGE_WRITE);
     FHandedOver = end;
@@ -204,6 +568,16 @@ int TReplacingFile::HandOverTo(qint64 end) {
     FSynced = end;
   }
   return 0;
+}
+
+int TReplacingFile::WriteFrom(TInputFile& in) {
+  static thread_local char buf[1 << 16];
+  for (;;) {
+    int err = 0;
+    const qint64 n = in.Read(buf, sizeof buf, err);
+    if (n <= 0) return n < 0 ? err : 0;
+    if ((err = Write(QByteArrayView(buf, qsizetype(n))))) return err;
+  }
 }
 
 int TReplacingFile::WriteAt(qint64 offset, QByteArrayView data) {
@@ -223,14 +597,43 @@ int TReplacingFile::Truncate(qint64 size) {
   return 0;
 }
 
+int TReplacingFile::ReadWritten(QByteArray& data, qint64 maxBytes) const {
+  data.clear();
+  if (FFd < 0) return EBADF;
+  if (FSize > maxBytes) return EFBIG;
+  data.resize(qsizetype(FSize));
+  for (qint64 at = 0; at < FSize;) {
+    const ssize_t n = ::pread(FFd, data.data() + at, std::size_t(FSize - at), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      data.clear();
+      return n < 0 ? errno : EIO;
+    }
+    at += n;
+  }
+  return 0;
+}
+
 int TReplacingFile::Commit() {
   if (FFd < 0) return EBADF;
   // Bytes past the counted end are what a failed write left behind.
   if (::ftruncate(FFd, FSize) != 0) return errno;
-  if (FExisted) ::fchmod(FFd, FMode);
+  if (FWay == TWay::InPlace) return CommitInPlace();
+  if (FWay == TWay::Replace) {
+    // The owner first: a change of owner clears the set-user-ID bits.
+    if (::fchown(FFd, FOld.st_uid, FOld.st_gid) != 0 && errno != EPERM) return errno;
+    ::fchmod(FFd, FOld.st_mode & 07777);
+  } else if (FNewMode != ~0u) {
+    ::fchmod(FFd, FNewMode & 07777);
+  }
+  ::futimens(FFd, FTimes);
   // A full disk may show only here, when delayed blocks are allocated.
   if (::fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-  if (::rename(FTemp.constData(), FTarget.constData()) != 0) return errno;
+  if (FWay == TWay::NewOnly) {
+    if (const int err = RenameNoReplace(FTemp, FTarget)) return err;
+  } else if (::rename(FTemp.constData(), FTarget.constData()) != 0) {
+    return errno;
+  }
   const int fd = FFd;
   FFd = -1;
   FTemp.clear();
@@ -238,23 +641,48 @@ int TReplacingFile::Commit() {
   return 0;
 }
 
+// The held bytes go into the target as ">" writes them: a regular file is
+// truncated first; a pipe or a device takes them as they come.
+int TReplacingFile::CommitInPlace() {
+  const bool regular = S_ISREG(FOld.st_mode);
+  if (regular && ::ftruncate(FTargetFd, 0) != 0) return errno;
+  static constexpr qsizetype kPiece = qsizetype(1) << 20;
+  QByteArray piece(std::min<qint64>(kPiece, std::max<qint64>(FSize, 1)), Qt::Uninitialized);
+  for (qint64 at = 0; at < FSize;) {
+    const ssize_t n = ::pread(FFd, piece.data(), std::size_t(std::min<qint64>(piece.size(), FSize - at)), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    if (const int err = WriteAllFdUnlessStopped(FTargetFd, QByteArrayView(piece.constData(), n))) return err;
+    at += n;
+    if (at < FSize && CutShortByStop()) return EINTR;
+  }
+  if (regular) {
+    ::futimens(FTargetFd, FTimes);
+    if (::fsync(FTargetFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  }
+  Cancel();
+  return 0;
+}
+
 void TReplacingFile::Cancel() {
+  if (FTargetFd >= 0) ::close(FTargetFd);
+  FTargetFd = -1;
   if (FFd < 0) return;
   ::close(FFd);
-  ::unlink(FTemp.constData());
+  if (!FTemp.isEmpty()) ::unlink(FTemp.constData());
   FFd = -1;
   FSize = 0;
   FTemp.clear();
 }
 
-int WriteFileAtomic(const QString& path, QByteArrayView data) {
+int SaveWholeFile(const QString& path, QByteArrayView data) {
   TReplacingFile file;
   if (const int err = file.Open(path)) return err;
   if (const int err = file.Write(data)) return err;
   return file.Commit();
 }
 
-int WriteTextFileAtomicUnlessStopped(const QString& path, QStringView text, TTextEncoding enc) {
+int SaveTextFileUnlessStopped(const QString& path, QStringView text, TTextEncoding enc) {
   TReplacingFile file;
   if (const int err = file.Open(path)) return err;
   int err = file.Write(EncodingPreamble(enc));
@@ -287,6 +715,9 @@ QString ErrnoText(int err) {
     case EBUSY: return QStringLiteral("Device or resource busy");
     case EFBIG: return QStringLiteral("File too large");
     case EINTR: return QStringLiteral("Interrupted");
+    case ENXIO: return QStringLiteral("No such device or address");
+    case EPIPE: return QStringLiteral("Broken pipe");
+    case ETXTBSY: return QStringLiteral("Text file busy");
     default: return QStringLiteral("System error %1").arg(err);
   }
 }

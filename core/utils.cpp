@@ -317,7 +317,7 @@ bool TUtils::SaveStr(const QString& fileName, TTextEncoding enc, QStringView s) 
   std::optional<QString> mended;
   if (!MendLines(s, true, mended) || !AppendEncodedUnlessStopped(bytes, mended ? QStringView(*mended) : s, enc))
     return false;
-  return WriteFileAtomic(NativePath(fileName), bytes) == 0;
+  return SaveWholeFile(NativePath(fileName), bytes) == 0;
 }
 
 // ---- colours --------------------------------------------------------------

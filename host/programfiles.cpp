@@ -42,7 +42,7 @@ QString ResolveProgramPath(const QString& folder, const QString& argument) {
 TProgramText ReadProgramFile(const QString& path) {
   TProgramText result;
   QByteArray bytes;
-  if (const int err = ReadWholeFile(path, bytes)) {
+  if (const int err = ReadWholeFile(path, bytes, MostUtf8TextFileBytes())) {
     result.Error = ErrnoText(err);
     return result;
   }
@@ -74,7 +74,7 @@ bool WriteProgramFile(const QString& path, const QStringList& lines, QString* er
     bytes += line.toUtf8();
     bytes += "\r\n";
   }
-  if (const int err = WriteFileAtomic(path, bytes)) {
+  if (const int err = SaveWholeFile(path, bytes)) {
     if (error) *error = ErrnoText(err);
     return false;
   }

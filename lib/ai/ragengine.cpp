@@ -201,7 +201,7 @@ void TRAGEngine::ScanMarkdown(const QString& folder, bool recurse, TStopPoll& st
   for (const QString& path : files) {
     if (stop()) return;
     QByteArray data;
-    if (ReadWholeFile(path, data) != 0) continue;
+    if (ReadWholeFile(path, data, MostUtf8TextFileBytes()) != 0) continue;
     TRAGDocument doc = ParseFrontMatter(DecodeTextSkippingPreamble(data, TTextEncoding::Utf8), path);
     if (!doc.Id.isEmpty()) AppendDocument(std::move(doc), path, data.size());
   }
@@ -254,7 +254,7 @@ QString TRAGEngine::LoadDocumentContent(TRAGDocument& doc) const {
   if (!base.isEmpty() && !base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   QByteArray data;
   if (base.isEmpty() || real.isEmpty() || !real.startsWith(base) || !QFileInfo(real).isFile() ||
-      ReadWholeFile(real, data) != 0)
+      ReadWholeFile(real, data, MostUtf8TextFileBytes()) != 0)
     return NotFoundText(full);
   doc.Content = StripFrontMatter(DecodeTextSkippingPreamble(data, TTextEncoding::Utf8));
   doc.ContentLoaded = true;

@@ -105,7 +105,7 @@ void TRAGEngine::SaveIndex() {
   const QString text = JsonText(root.get(), 2);
   if (text.isEmpty() || !QDir().mkpath(QFileInfo(FIndexPath).path())) return;
   const QByteArray bytes = EncodingPreamble(TTextEncoding::Utf8) + EncodeText(text, TTextEncoding::Utf8);
-  WriteFileAtomic(FIndexPath, bytes);  // a failed write leaves the old index, silently
+  SaveWholeFile(FIndexPath, bytes);  // a failed write leaves the old index, silently
 }
 
 void TRAGEngine::LoadIndex() {
@@ -115,7 +115,7 @@ void TRAGEngine::LoadIndex() {
     return;
   }
   QByteArray bytes;
-  if (const int err = ReadWholeFile(FIndexPath, bytes))
+  if (const int err = ReadWholeFile(FIndexPath, bytes, MostUtf8TextFileBytes()))
     throw EBasicError(FileOpenErrorText(FIndexPath, err));
   const TJsonPtr root = ParseJson(DecodeTextSkippingPreamble(bytes, TTextEncoding::Utf8));
   if (!root && CutShortByStop()) return;  // quietly: the run is ending

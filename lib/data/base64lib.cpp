@@ -218,7 +218,7 @@ TAsmData DecodeFile(TArgs a) {
   if (a[1].s.isEmpty()) return Fail(2, TAsmData::Number(0));
   // A stop fails the decoding as it fails the write.
   const std::optional<QByteArray> bytes = Base64DecodeUnlessStopped(a[0].s);
-  if (!bytes || WriteFileAtomic(NativePath(a[1].s), *bytes) != 0) return Fail(3, TAsmData::Number(0));
+  if (!bytes || SaveWholeFile(NativePath(a[1].s), *bytes) != 0) return Fail(3, TAsmData::Number(0));
   return TAsmData::Number(1);
 }
 

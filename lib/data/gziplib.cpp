@@ -1,6 +1,5 @@
 #include "lib/data/gziplib.h"
 
-#include <QFile>
 #include <algorithm>
 
 #include "core/interrupt.h"
@@ -120,17 +119,13 @@ TAsmData CompressText(const QString& text, int level) {
   return Text(std::move(*packed));
 }
 
-// Streams one file through a zlib stream into a new file that replaces the
-// destination only when everything succeeded. The source is a regular file,
-// as for the zip family: a FIFO would block the open, and a device may
-// never end.
+// Streams one file through a zlib stream into the destination, saved as
+// any file is. The source may be a FIFO or a device, read as a stream.
 TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(3, Num(0));
-  if (PathHasNul(a[0].s) || PathHasNul(a[1].s)) return Fail(4, Num(0));
-  QFile src(NativePath(a[0].s));
-  if (!IsRegularFile(src.fileName()) || !src.open(QIODevice::ReadOnly)) return Fail(4, Num(0));
+  TInputFile src;
   TReplacingFile dst;
-  if (dst.Open(NativePath(a[1].s)) != 0) return Fail(4, Num(0));
+  if (src.Open(NativePath(a[0].s)) != 0 || dst.Open(NativePath(a[1].s)) != 0) return Fail(4, Num(0));
   TZlibStream z(mode, level);
   bool writeFailed = false;
   const TZlibStream::TSink sink = [&](const char* d, std::size_t n) {
@@ -140,7 +135,8 @@ TAsmData TransformFile(TArgs a, TZlibStream::TMode mode, int level) {
   const int streamFailure = mode == TZlibStream::Compress ? 1 : 2;
   QByteArray piece(65536, Qt::Uninitialized);
   for (;;) {
-    const qint64 got = src.read(piece.data(), piece.size());
+    int err = 0;
+    const qint64 got = src.Read(piece.data(), piece.size(), err);
     if (got < 0) return Fail(4, Num(0));
     if (!z.Feed(piece.constData(), std::size_t(got), got == 0, sink))
       return Fail(writeFailed || z.Stopped() ? 4 : streamFailure, Num(0));

@@ -1,9 +1,12 @@
 #include "lib/data/httplib.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/errors.h"
 #include "core/fileio.h"
@@ -357,7 +360,7 @@ QString TBasHttpClient::GetAuthHeader() const {
 
 bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, const QString& body,
                                     QIODevice* bodyStream, const std::vector<TCurlPart>* multipart,
-                                    QIODevice* download) {
+                                    const std::function<bool(QByteArrayView)>& download) {
   ClearLastResponse();
   FLastRequestMethod = method;
 
@@ -397,10 +400,7 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
   const QString m = method.toUpper();
   req.method = m.toLatin1();
   if (m == QLatin1String("GET")) {
-    if (download)
-      req.onData = [download](QByteArrayView data) {
-        return download->write(data.data(), data.size()) == data.size();
-      };
+    if (download) req.onData = download;
   } else if (m == QLatin1String("POST") || m == QLatin1String("PUT") || m == QLatin1String("PATCH")) {
     if (multipart && m != QLatin1String("PATCH")) {
       req.multipart = true;
@@ -427,7 +427,7 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
     SetHttpError(3, error);
     return false;
   }
-  if (!StoreResponse(resp, download)) {
+  if (!StoreResponse(resp, bool(download))) {
     ClearLastResponse();
     FLastError = 3;
     FLastErrorMsg = TooLongText();
@@ -437,18 +437,13 @@ bool TBasHttpClient::ExecuteRequest(const QString& method, const QString& url, c
   return true;
 }
 
-bool TBasHttpClient::LoadBodyFromFile(const QString& path) {
+bool TBasHttpClient::LoadBodyFromDownload(const TReplacingFile& file) {
   QByteArray bytes;
-  // A file of more bytes than the cap is not read: in the usual encodings
-  // its text would pass the cap too.
-  if (QFileInfo(path).size() <= TUtils::MaxTextLength) {
-    if (const int err = ReadWholeFile(path, bytes)) {
-      SetHttpError(7, FileOpenErrorText(path, err));
-      return false;
-    }
-    if (StoreBody(std::move(bytes))) return true;
-  }
-  SetHttpError(7, TooLongText());
+  // More bytes than the cap are not read: in the usual encodings their
+  // text would pass the cap too.
+  const int err = file.ReadWritten(bytes, TUtils::MaxTextLength);
+  if (!err && StoreBody(std::move(bytes))) return true;
+  SetHttpError(7, err && err != EFBIG ? QStringLiteral("Cannot read the download. ") + ErrnoText(err) : TooLongText());
   return false;
 }
 
@@ -468,7 +463,7 @@ const QString& TBasHttpClient::LastResponseBody() {
   return *FLastResponseBody;
 }
 
-bool TBasHttpClient::StoreResponse(const TCurlResponse& response, QIODevice* download) {
+bool TBasHttpClient::StoreResponse(const TCurlResponse& response, bool download) {
   ClearLastResponse();
   FLastStatusCode = response.status;
   FLastStatusText = QString::fromUtf8(response.reason);
@@ -587,62 +582,65 @@ TAsmData FormRequest(TArgs a, const char* name, const char* method, bool urlEnco
   return Text(c->LastResponseBody());
 }
 
-// GET into a file; 1 when the status is exactly 200. The content goes to a
-// file beside the destination, which takes its place once a response
-// arrived, whatever its status; a request that got no response or a write
-// that failed leaves the old file as it was.
+// GET into a file; 1 when the status is exactly 200. The content is saved
+// as any file is, once a response arrived, whatever its status; a request
+// that got no response or a write that failed leaves the old file as it
+// was where the save can keep it.
 double Download(TClient& c, const QString& url, const QString& path) {
-  if (PathHasNul(path)) {
-    SetHttpError(7, FileCreateErrorText(path, EINVAL));
+  const QString target = NativePath(path);
+  TReplacingFile file;
+  if (const int err = file.Open(target)) {
+    SetHttpError(7, FileCreateErrorText(target, err));
     return 0;
   }
-  QSaveFile file(NativePath(path));
-  if (!file.open(QIODevice::WriteOnly)) {
-    SetHttpError(7, file.errorString());
+  int writeErr = 0;
+  const bool got = c.ExecuteRequest(QStringLiteral("GET"), url, QString(), nullptr, nullptr,
+                                    [&](QByteArrayView data) { return (writeErr = file.Write(data)) == 0; });
+  if (writeErr) {
+    SetHttpError(7, FileCreateErrorText(target, writeErr));
     return 0;
   }
-  const bool got = c.ExecuteRequest(QStringLiteral("GET"), url, QString(), nullptr, nullptr, &file);
-  // A failure of the last buffered write shows in error(), not in commit().
-  file.flush();
-  if (!got && c.FLastTooLarge) {
-    // The file stays as it was rather than holding a cut-off body.
-    file.cancelWriting();
-    SetHttpError(7, c.FLastErrorMsg);
-    return 0;
-  }
-  if (file.error() != QFileDevice::NoError) {
-    SetHttpError(7, file.errorString());
-    file.cancelWriting();
-    return 0;
-  }
+  // The file stays as it was rather than holding a cut-off body.
   if (!got) {
-    file.cancelWriting();
+    if (c.FLastTooLarge) SetHttpError(7, c.FLastErrorMsg);
     return 0;
   }
-  if (!file.commit()) {
-    SetHttpError(7, file.errorString());
+  c.LoadBodyFromDownload(file);
+  if (const int err = file.Commit()) {
+    SetHttpError(7, FileCreateErrorText(target, err));
     return 0;
   }
-  c.LoadBodyFromFile(NativePath(path));
   return c.FLastStatusCode == 200 ? 1 : 0;
 }
 
-bool FileExists(const QString& path) { return IsRegularFile(NativePath(path)); }
-
-// POST or PUT of a file's bytes, unchanged, as the body.
+// POST or PUT of a file's bytes, unchanged, as the body. A FIFO or a
+// device is read first, as a stream, to its end.
 TAsmData Upload(TArgs a, const char* name, const char* method) {
   TClient* c = CheckFileClient(a[0].p, name);
   if (!c) return Text(QString());
-  if (!FileExists(a[2].s)) {
+  const QString path = NativePath(a[2].s);
+  if (!IsFile(path)) {
     SetHttpError(7, QStringLiteral("File not found: ") + a[2].s);
     return Text(QString());
   }
-  QFile file(NativePath(a[2].s));
-  if (!file.open(QIODevice::ReadOnly)) {
-    SetHttpError(7, file.errorString());
+  QFile file;
+  QBuffer stream;
+  int err = 0;
+  if (IsRegularFile(path)) {
+    const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) err = errno;
+    else if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) err = EIO, ::close(fd);
+  } else {
+    QByteArray bytes;
+    err = ReadWholeFile(path, bytes, TUtils::MaxTextLength);
+    stream.setData(bytes);
+    stream.open(QIODevice::ReadOnly);
+  }
+  if (err) {
+    SetHttpError(7, FileOpenErrorText(path, err));
     return Text(QString());
   }
-  c->ExecuteRequest(Latin(method), a[1].s, QString(), &file);
+  c->ExecuteRequest(Latin(method), a[1].s, QString(), file.isOpen() ? static_cast<QIODevice*>(&file) : &stream);
   return Text(c->LastResponseBody());
 }
 
@@ -972,14 +970,21 @@ const TBuiltin kHttpBuiltins[] = {
      [](TArgs a) {
        TClient* c = CheckFileClient(a[0].p, "http_postfile$");
        if (!c) return Text(QString());
-       if (!FileExists(a[3].s)) {
+       const QString path = NativePath(a[3].s);
+       if (!IsFile(path)) {
          SetHttpError(7, QStringLiteral("File not found: ") + a[3].s);
          return Text(QString());
        }
        TCurlPart part;
        part.name = a[2].s.toUtf8();
-       part.filePath = NativePath(a[3].s);
-       part.fileName = QFileInfo(part.filePath).fileName().toUtf8();
+       part.fileName = QFileInfo(path).fileName().toUtf8();
+       // A FIFO or a device goes as the bytes it gives to its end.
+       if (IsRegularFile(path)) {
+         part.filePath = path;
+       } else if (const int err = ReadWholeFile(path, part.data, TUtils::MaxTextLength)) {
+         SetHttpError(7, FileOpenErrorText(path, err));
+         return Text(QString());
+       }
        const std::vector<TCurlPart> parts{part};
        c->ExecuteRequest(QStringLiteral("POST"), a[1].s, QString(), nullptr, &parts);
        return Text(c->LastResponseBody());
@@ -989,7 +994,7 @@ const TBuiltin kHttpBuiltins[] = {
        TClient* c = CheckFileClient(a[0].p, "http_savebody");
        if (!c) return Num(0);
        const QString path = NativePath(a[1].s);
-       if (const int err = WriteFileAtomic(path, c->FLastResponseBytes)) {
+       if (const int err = SaveWholeFile(path, c->FLastResponseBytes)) {
          SetHttpError(7, FileCreateErrorText(path, err));
          return Num(0);
        }

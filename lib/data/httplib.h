@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 
 class QIODevice;
 class TBasicEngine;
+class TReplacingFile;
 class TLineList;
 
 extern const THandleKind kHttpClientKind;
@@ -83,11 +85,12 @@ public:
   QString BuildQueryString() const;
   // Sends one request; true when a response arrived, whatever its status.
   // Body sources in order of precedence: multipart parts, bodyStream, body.
-  // With `download`, the content of a GET goes into it.
+  // With `download`, the content of a GET goes into it as it comes; its
+  // false ends the request as a failure.
   bool ExecuteRequest(const QString& method, const QString& url, const QString& body = QString(),
                       QIODevice* bodyStream = nullptr,
                       const std::vector<TCurlPart>* multipart = nullptr,
-                      QIODevice* download = nullptr);
+                      const std::function<bool(QByteArrayView)>& download = {});
 
   std::unique_ptr<TCurlSession> FClient;
   TNameValueLines FHeaders;
@@ -132,9 +135,9 @@ public:
   QString FLastErrorMsg;
   bool FLastTooLarge = false;  // the last request failed at FMaxBodyBytes
 
-  // After a download: the stored bytes and text are the file's content.
-  // False (code 7) when that text would pass the text cap; the file stays.
-  bool LoadBodyFromFile(const QString& path);
+  // After a download: the stored bytes and text are the content written to
+  // the file. False (code 7) when that text would pass the text cap.
+  bool LoadBodyFromDownload(const TReplacingFile& file);
   // The last response's content as text, by its Content-Type; decoded from
   // the stored bytes the first time it is asked for.
   const QString& LastResponseBody();
@@ -145,10 +148,10 @@ private:
   // when it does.
   bool StoreBody(QByteArray bytes);
 
-  // Records a response; with `download` the body bytes are left for
-  // LoadBodyFromFile once the file is complete. False when the body text
-  // would pass the text cap: then nothing is recorded.
-  bool StoreResponse(const TCurlResponse& response, QIODevice* download);
+  // Records a response; after a download the body bytes are left for
+  // LoadBodyFromDownload. False when the body text would pass the text cap:
+  // then nothing is recorded.
+  bool StoreResponse(const TCurlResponse& response, bool download);
 
   std::optional<QString> FLastResponseBody;  // the text, once decoded
 };

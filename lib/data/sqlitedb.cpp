@@ -268,9 +268,14 @@ bool TSqliteDatabase::BackupTo(const QString& path, QString& error) {
     error = QStringLiteral("unable to open database file");
     return false;
   }
-  // The copy goes to an exclusively created file beside the target, which
-  // replaces the target only when the copy is complete.
-  QTemporaryFile tmp(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+  // SQLite copies into a file of its own in the temporary folder; the
+  // target is then saved from it as any file is.
+  TReplacingFile out;
+  if (const int err = out.Open(path)) {
+    error = FileCreateErrorText(path, err);
+    return false;
+  }
+  QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("tovik-backup-XXXXXX")));
   if (!tmp.open()) {
     error = tmp.errorString();
     return false;
@@ -300,11 +305,14 @@ bool TSqliteDatabase::BackupTo(const QString& path, QString& error) {
     return false;
   }
   sqlite3_close(dest);
-  if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-    error = QStringLiteral("Cannot replace the file ") + path;
+  TInputFile in;
+  int err = in.Open(tmp.fileName());
+  if (!err) err = out.WriteFrom(in);
+  if (!err) err = out.Commit();
+  if (err) {
+    error = FileCreateErrorText(path, err);
     return false;
   }
-  tmp.setAutoRemove(false);
   return true;
 }
 

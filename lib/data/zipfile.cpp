@@ -1,7 +1,5 @@
 #include "lib/data/zipfile.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
@@ -167,9 +165,20 @@ std::unique_ptr<TZipArchive> TZipArchive::Create(const QString& path) {
 std::unique_ptr<TZipArchive> TZipArchive::Open(const QString& path) {
   if (PathHasNul(path)) return nullptr;
   if (FileIsHeldForWriting(path)) return nullptr;
+  // An archive is read where its parts lie, so it is a regular file.
+  const int fd = ::open(EncodePath(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  struct stat st {};
+  if (fd < 0) return nullptr;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
   std::unique_ptr<TZipArchive> zip(new TZipArchive);
-  zip->FIn = std::make_unique<QFile>(path);
-  if (!QFileInfo(path).isFile() || !zip->FIn->open(QIODevice::ReadOnly)) return nullptr;
+  zip->FIn = std::make_unique<QFile>();
+  if (!zip->FIn->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
   if (!zip->ReadCentralDirectory()) return nullptr;
   zip->FHold.Take(path, THoldMode::Reading);
   return zip;
@@ -339,10 +348,15 @@ bool TZipArchive::ReadEntry(const TZipEntry& e, QByteArray& out) {
 }
 
 bool TZipArchive::AddFile(const QString& sourcePath, const QString& name) {
-  QFile src(sourcePath);
-  if (!FOut || PathHasNul(sourcePath) || !src.open(QIODevice::ReadOnly)) return false;
-  return AddStream(name, QFileInfo(src).lastModified(),
-                   [&](char* d, qint64 n) { return src.read(d, n); });
+  TInputFile src;
+  if (!FOut || src.Open(sourcePath) != 0) return false;
+  // A stream's entry is dated when it is read.
+  const QDateTime modified = src.IsStream() ? QDateTime::currentDateTime()
+                                            : QDateTime::fromSecsSinceEpoch(src.Stat().st_mtim.tv_sec);
+  return AddStream(name, modified, [&](char* d, qint64 n) {
+    int err = 0;
+    return src.Read(d, n, err);
+  });
 }
 
 bool TZipArchive::AddBytes(QByteArrayView data, const QString& name) {
@@ -513,7 +527,7 @@ namespace {
 // Opens (making it when missing) the folder `step` inside `dir` without
 // following a link; -1 on failure.
 int EnterFolder(int dir, const QString& step) {
-  const QByteArray raw = QFile::encodeName(step);
+  const QByteArray raw = EncodePath(step);
   if (mkdirat(dir, raw.constData(), 0777) != 0 && errno != EEXIST) return -1;
   return openat(dir, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
@@ -539,8 +553,8 @@ TZipExtractor::~TZipExtractor() {
 
 bool TZipExtractor::Open(const QString& folder) {
   if (folder.isEmpty() || PathHasNul(folder)) return false;
-  QDir().mkpath(folder);
-  FRoot = open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  MakeFolders(folder);
+  FRoot = open(EncodePath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return FRoot >= 0;
 }
 
@@ -568,7 +582,7 @@ bool TZipExtractor::Extract(TZipArchive& zip, const TZipEntry& e) {
 
   // The bytes go to a new file beside the target, which then replaces it
   // (a link in its place is replaced, never followed).
-  const QByteArray finalName = QFile::encodeName(steps.last());
+  const QByteArray finalName = EncodePath(steps.last());
   QByteArray tmpName;
   TFd file;
   for (int attempt = 0; attempt < 16 && file.Fd < 0; ++attempt) {

@@ -107,7 +107,7 @@ TAsmData ZipAdd(TArgs a) {
   if (!zip) return Fail(1, Num(0));
   if (a[1].s.isEmpty() || a[2].s.isEmpty()) return Fail(4, Num(0));
   const QString path = NativePath(a[1].s);
-  if (!IsRegularFile(path)) return Fail(3, Num(0));
+  if (!IsFile(path)) return Fail(3, Num(0));
   return zip->AddFile(path, a[2].s) ? Num(1) : Fail(5, Num(0));
 }
 
@@ -183,7 +183,7 @@ TAsmData ZipFileSize(TArgs a) {
 TAsmData ZipQuick(TArgs a) {
   if (a[0].s.isEmpty() || a[1].s.isEmpty()) return Fail(4, Num(0));
   const QString path = NativePath(a[0].s);
-  if (!IsRegularFile(path)) return Fail(3, Num(0));
+  if (!IsFile(path)) return Fail(3, Num(0));
   std::unique_ptr<TZipArchive> zip = TZipArchive::Create(NativePath(a[1].s));
   if (!zip || !zip->AddFile(path, FileNamePart(path)) || !zip->Close()) return Fail(3, Num(0));
   return Num(1);

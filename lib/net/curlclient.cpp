@@ -3,7 +3,6 @@
 #include <curl/curl.h>
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QIODevice>
 #include <QRegularExpression>
 #include <QUrl>
@@ -11,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "core/fileio.h"
 #include "core/textencoding.h"
 
 namespace {
@@ -346,7 +346,7 @@ bool BuildMime(CURL* easy, const std::vector<TCurlPart>& parts, TMime& out, QStr
     CURLcode rc = curl_mime_name(part, p.name.constData());
     if (rc == CURLE_OK) {
       if (!p.filePath.isEmpty()) {
-        rc = curl_mime_filedata(part, QFile::encodeName(p.filePath).constData());
+        rc = curl_mime_filedata(part, EncodePath(p.filePath).constData());
         if (rc == CURLE_OK)
           rc = curl_mime_filename(part, p.fileName.isEmpty() ? nullptr : p.fileName.constData());
       } else {

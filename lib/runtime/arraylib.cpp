@@ -21,7 +21,7 @@ namespace {
 // up to a size known beforehand.
 std::int64_t AvailableMemory() {
   QByteArray info;
-  if (ReadWholeFile(QStringLiteral("/proc/meminfo"), info) != 0) return -1;
+  if (ReadWholeFile(QStringLiteral("/proc/meminfo"), info, 1 << 20) != 0) return -1;
   for (const QByteArray& line : info.split('\n')) {
     if (!line.startsWith("MemAvailable:")) continue;
     bool ok = false;

@@ -185,18 +185,21 @@ void TBasConfig::Changed() {
 }
 
 void TBasConfig::Save() {
-  if (const int err = WriteFileAtomic(FFilePath, FIni.Serialize()))
+  if (const int err = SaveWholeFile(FFilePath, FIni.Serialize()))
     throw EBasicError(FileCreateErrorText(FFilePath, err));
   FModified = false;
 }
 
 void TBasConfig::Reload() {
-  QByteArray data;
-  const int err = ReadWholeFile(FFilePath, data);
-  if (err && err != ENOENT) throw EBasicError(FileOpenErrorText(FFilePath, err));
   // Written as UTF-8; a file another program saved as UTF-16 says so by its
-  // byte-order mark.
-  FIni.Parse(DecodeTextByPreamble(data, TTextEncoding::Utf8));
+  // byte-order mark, and takes fewer bytes for a text at the cap.
+  constexpr qint64 cap = TUtils::MaxTextLength;
+  QByteArray data;
+  int err = ReadWholeFile(FFilePath, data, MostUtf8TextFileBytes());
+  QString text = err ? QString() : DecodeTextByPreamble(data, TTextEncoding::Utf8);
+  if (text.size() > cap) err = EFBIG;
+  if (err && err != ENOENT) throw EBasicError(FileOpenErrorText(FFilePath, err));
+  FIni.Parse(text);
   FModified = false;
 }
 

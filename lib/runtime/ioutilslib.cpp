@@ -2,20 +2,17 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "core/datetime.h"
 #include "core/fileholds.h"
@@ -62,26 +59,23 @@ struct EIOFail {
 };
 [[noreturn]] void Fail(int code) { throw EIOFail{code}; }
 
-// errno of a refused operation (delete, copy, move, folder change) to a code.
-[[noreturn]] void FailOp(int err, int notFound = kFileNotFound) {
+// The one mapping of errno to the family's codes. `other` is the code of
+// the errno values not named: 6 (I/O error) for a refused delete, copy,
+// move, folder creation or folder change; 10 for a file or folder that
+// cannot be opened, made, read or written (access denied, a link loop, a
+// full disk, a file an archive holds...).
+int CodeOf(int err, int other, int notFound) {
   switch (err) {
-    case ENOENT: Fail(notFound);
-    case ENOTDIR: Fail(kDirNotFound);
-    case ENAMETOOLONG: Fail(kPathTooLong);
-    default: Fail(kIOError);  // EACCES, EPERM, EEXIST, ENOTEMPTY, EBUSY, EROFS, ENOSPC, EIO...
+    case ENOENT: return notFound;
+    case ENOTDIR: return kDirNotFound;
+    case ENAMETOOLONG: return kPathTooLong;
+    case EEXIST: return kIOError;  // a file that exists where it must not
+    case EINTR: return kIOError;   // cut short by a stop, as the walks fail
+    default: return other;
   }
 }
-
-// errno of a file that could not be opened or created to a code.
-[[noreturn]] void FailOpen(int err) {
-  switch (err) {
-    case ENOENT: Fail(kFileNotFound);
-    case ENOTDIR: Fail(kDirNotFound);
-    case ENAMETOOLONG: Fail(kPathTooLong);
-    case EINTR: Fail(kIOError);  // a read or write cut short by a stop, as the walks fail
-    default: Fail(kUnknownError);  // EACCES, EISDIR, ENOSPC, EROFS, EBUSY (held by an archive)...
-  }
-}
+[[noreturn]] void FailOp(int err, int notFound = kFileNotFound) { Fail(CodeOf(err, kIOError, notFound)); }
+[[noreturn]] void FailOpen(int err, int notFound = kFileNotFound) { Fail(CodeOf(err, kUnknownError, notFound)); }
 
 template <class F>
 TAsmData IOCall(TArgs a, std::size_t count, F f) {
@@ -101,7 +95,7 @@ TAsmData Num(double v) { return TAsmData::Number(v); }
 TAsmData Ok() { return TAsmData::Number(1); }
 bool Flag(double v) { return v != 0; }  // NaN counts as on
 
-QByteArray Enc(const QString& path) { return QFile::encodeName(path); }
+QByteArray Enc(const QString& path) { return EncodePath(path); }
 
 // A name with a NUL character names nothing (the system would cut it short).
 bool StatOf(const QString& path, struct stat& st) {
@@ -129,8 +123,16 @@ QString ParentOf(const QString& path) {
   return p.left(slash);
 }
 
-// Input: a file to read, which may also be a FIFO or a device.
-enum class TNeed { Nothing, FolderOfPath, File, Input, Folder };
+// What an operation needs to exist: a folder, or a file (code 2 or 1 when
+// it is not there). What the system will not let the program look at gives
+// the code of its errno: access denied 10, a name past its limit 4.
+void Need(const QString& path, bool folder) {
+  struct stat st {};
+  if (!StatOf(path, st)) FailOpen(errno, folder ? kDirNotFound : kFileNotFound);
+  if (S_ISDIR(st.st_mode) != folder) Fail(folder ? kDirNotFound : kFileNotFound);
+}
+
+enum class TNeed { Nothing, FolderOfPath, File, Folder };
 
 // The checks every path goes through, in order: length, emptiness,
 // characters, then what the operation needs to exist.
@@ -141,114 +143,44 @@ QString CheckPath(const QString& basicPath, TNeed need) {
   const QString path = NativePath(basicPath);
   switch (need) {
     case TNeed::Nothing: break;
-    case TNeed::FolderOfPath:
-      if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
-      break;
+    case TNeed::FolderOfPath: Need(ParentOf(path), true); break;
     case TNeed::File:
-      if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
-      if (!IsRegularFile(path)) Fail(kFileNotFound);
+      Need(ParentOf(path), true);
+      Need(path, false);
       break;
-    case TNeed::Input: {
-      if (!IsDir(ParentOf(path))) Fail(kDirNotFound);
-      struct stat st {};
-      if (!StatOf(path, st) || S_ISDIR(st.st_mode)) Fail(kFileNotFound);
-      break;
-    }
-    case TNeed::Folder:
-      if (!IsDir(path)) Fail(kDirNotFound);
-      break;
+    case TNeed::Folder: Need(path, true); break;
   }
   return path;
 }
 
 // ---- low-level file work (errno results) ----
 
-// Renames without ever replacing an existing target.
-int RenameNoReplace(const QString& from, const QString& to) {
-  const QByteArray f = Enc(from), t = Enc(to);
-  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return errno;
-  // File systems without the flag: a hard link fails atomically on an existing target.
-  struct stat st {};
-  if (::lstat(f.constData(), &st) == 0 && !S_ISDIR(st.st_mode)) {
-    if (::link(f.constData(), t.constData()) == 0) return ::unlink(f.constData()) == 0 ? 0 : errno;
-    if (errno == EEXIST) return EEXIST;
+// Opens both ends of a copy: the source (a stream is read as one), and
+// the destination saved as any file is (made only where nothing is, unless
+// `overwrite`). A new copy of a regular file gets its permissions, and the
+// copy its times.
+int OpenCopy(const QString& from, const QString& to, bool overwrite, TInputFile& in, TReplacingFile& out) {
+  if (const int err = in.Open(from)) return err;
+  if (const int err = overwrite ? out.Open(to) : out.OpenNew(to)) return err;
+  if (!in.IsStream()) {
+    out.SetNewFileMode(in.Stat().st_mode);
+    out.SetTimes(in.Stat().st_atim, in.Stat().st_mtim);
   }
-  if (::lstat(t.constData(), &st) == 0) return EEXIST;
-  return ::rename(f.constData(), t.constData()) == 0 ? 0 : errno;
+  return 0;
 }
 
-// Pieces of a copy (64 KiB each) between two questions whether the run is
-// being stopped: one file may be as large as the disk.
-constexpr unsigned kCopyPiecesPerStopPoll = 16;
+// Copies the bytes and saves the copy; a stop ends it with EINTR, the
+// destination as it was where the save can keep it.
+int CopyData(TInputFile& in, TReplacingFile& out) {
+  if (const int err = out.WriteFrom(in)) return err;
+  return out.Commit();
+}
 
-// Copies the bytes, permissions and modification time of a regular file
-// into a fresh temporary file beside `to`, then renames it into place. A
-// stop ends it with EINTR, the temporary file removed.
 int CopyFileTo(const QString& from, const QString& to, bool overwrite) {
-  const int in = ::open(Enc(from).constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return errno;
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-    ::close(in);
-    return err ? err : EINVAL;
-  }
-  const QString dir = ParentOf(to);
-  QString temp;
-  int out = -1;
-  for (int i = 0; i < 100 && out < 0; ++i) {
-    temp = dir + QStringLiteral("/.tovik-copy-") +
-           QString::number(QRandomGenerator::global()->generate(), 36) + QStringLiteral(".tmp");
-    out = ::open(Enc(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (out < 0 && errno != EEXIST) break;
-  }
-  if (out < 0) {
-    const int err = errno;
-    ::close(in);
-    return err;
-  }
-  int err = 0;
-  static thread_local char buf[1 << 16];
-  TStopPoll stop(kCopyPiecesPerStopPoll);
-  for (;;) {
-    const ssize_t n = ::read(in, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errno;
-      break;
-    }
-    if (n == 0) break;
-    if ((err = WriteAllFd(out, QByteArrayView(buf, n)))) break;
-    if (stop()) {
-      err = EINTR;
-      break;
-    }
-  }
-  ::close(in);
-  if (!err) {
-    ::fchmod(out, st.st_mode & 07777);
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    ::futimens(out, times);
-  }
-  if (::close(out) != 0 && !err) err = errno;
-  if (!err) {
-    if (overwrite) err = ::rename(Enc(temp).constData(), Enc(to).constData()) == 0 ? 0 : errno;
-    else err = RenameNoReplace(temp, to);
-  }
-  if (err) ::unlink(Enc(temp).constData());
-  return err;
-}
-
-// Makes a folder and every missing folder above it.
-int MakePath(const QString& path) {
-  const QString p = StripTrailingSeparators(path);
-  if (IsDir(p)) return 0;
-  const QString parent = ParentOf(p);
-  if (parent != p && !IsDir(parent))
-    if (const int err = MakePath(parent)) return err;
-  if (::mkdir(Enc(p).constData(), 0777) == 0) return 0;
-  return errno == EEXIST && IsDir(p) ? 0 : errno;
+  TInputFile in;
+  TReplacingFile out;
+  if (const int err = OpenCopy(from, to, overwrite, in, out)) return err;
+  return CopyData(in, out);
 }
 
 // Walks over folder trees, which may be as large as the file system, end
@@ -307,33 +239,51 @@ int DeleteTree(const QString& path, bool stoppable = true) {
   return ::rmdir(p.constData()) == 0 ? 0 : errno;
 }
 
-QStringList SortedNames(const QString& dir, int* err = nullptr) {
-  QStringList names;
+// An entry of a folder: its name, and its kind as the folder tells it
+// (DT_DIR, DT_REG, DT_LNK... or DT_UNKNOWN).
+struct TEntry {
+  QString name;
+  unsigned char type;
+  bool operator<(const TEntry& other) const { return name < other.name; }
+};
+
+// The entries of a folder, sorted by name; 0 or the errno of a folder that
+// cannot be read.
+int ReadFolder(const QString& dir, std::vector<TEntry>& entries) {
+  entries.clear();
   DIR* d = ::opendir(Enc(dir).constData());
-  if (!d) {
-    if (err) *err = errno;
-    return names;
-  }
-  while (struct dirent* e = ::readdir(d)) {
+  if (!d) return errno;
+  for (;;) {
+    errno = 0;
+    const struct dirent* e = ::readdir(d);
+    if (!e) break;
     if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-    names.append(QFile::decodeName(e->d_name));
+    entries.push_back({DecodePath(e->d_name), e->d_type});
   }
+  const int err = errno;
   ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(entries.begin(), entries.end());
+  return err;
 }
 
-// Copies a folder's content; links are copied as links, never followed.
+// Copies a folder's content; links are copied as links, never followed,
+// FIFOs and devices as nodes of their kind. What the copy replaces in the
+// destination is replaced, not written through: a link there is not
+// followed out of the copy, nor a FIFO waited for.
 int CopyTree(const QString& from, const QString& to) {
-  if (const int err = MakePath(to)) return err;
-  int err = 0;
-  const QStringList names = SortedNames(from, &err);
-  if (err) return err;
-  for (const QString& name : names) {
+  if (const int err = MakeFolders(to)) return err;
+  std::vector<TEntry> entries;
+  if (const int err = ReadFolder(from, entries)) return err;
+  for (const TEntry& e : entries) {
     if (WalkStopped()) return EINTR;
-    const QString src = from + u'/' + name, dst = to + u'/' + name;
-    struct stat st {};
+    const QString src = from + u'/' + e.name, dst = to + u'/' + e.name;
+    const QByteArray d = Enc(dst);
+    struct stat st {}, old {};
     if (::lstat(Enc(src).constData(), &st) != 0) return errno;
+    if (!S_ISDIR(st.st_mode) && ::lstat(d.constData(), &old) == 0 && !S_ISREG(old.st_mode) &&
+        !S_ISDIR(old.st_mode))
+      ::unlink(d.constData());
+    int err = 0;
     if (S_ISDIR(st.st_mode)) {
       err = CopyTree(src, dst);
     } else if (S_ISLNK(st.st_mode)) {
@@ -341,30 +291,46 @@ int CopyTree(const QString& from, const QString& to) {
       const ssize_t n = ::readlink(Enc(src).constData(), target, sizeof target - 1);
       if (n < 0) return errno;
       target[n] = 0;
-      ::unlink(Enc(dst).constData());
-      err = ::symlink(target, Enc(dst).constData()) == 0 ? 0 : errno;
+      err = ::symlink(target, d.constData()) == 0 ? 0 : errno;
     } else if (S_ISREG(st.st_mode)) {
       err = CopyFileTo(src, dst, true);
+    } else {
+      ::unlink(d.constData());  // a regular file where the node goes
+      err = ::mknod(d.constData(), st.st_mode, st.st_rdev) == 0 ? 0 : errno;
     }
     if (err) return err;
   }
   return 0;
 }
 
+QString CurrentFolder() {
+  char* cwd = ::getcwd(nullptr, 0);
+  const QString folder = cwd ? DecodePath(cwd) : QStringLiteral("/");
+  std::free(cwd);
+  return folder;
+}
+
+QString FullPath(const QString& path) {
+  return QDir::cleanPath(path.startsWith(u'/') ? path : CurrentFolder() + u'/' + path);
+}
+
 // The canonical form of the nearest existing folder above (or at) the path,
 // with the missing rest appended.
 QString CanonicalOrAbsolute(const QString& path) {
-  QString p = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  QString p = FullPath(path);
   QString rest;
   while (!p.isEmpty()) {
-    const QString c = QFileInfo(p).canonicalFilePath();
-    if (!c.isEmpty()) return rest.isEmpty() ? c : QDir::cleanPath(c + u'/' + rest);
+    if (char* real = ::realpath(Enc(p).constData(), nullptr)) {
+      const QString c = DecodePath(real);
+      std::free(real);
+      return rest.isEmpty() ? c : QDir::cleanPath(c + u'/' + rest);
+    }
     const qsizetype slash = p.lastIndexOf(u'/');
     if (slash <= 0) break;
     rest = rest.isEmpty() ? p.mid(slash + 1) : p.mid(slash + 1) + u'/' + rest;
     p.truncate(slash);
   }
-  return QDir::cleanPath(QDir::current().absoluteFilePath(path));
+  return FullPath(path);
 }
 
 // True when `inner` is `outer` or lies inside it.
@@ -512,17 +478,29 @@ void SetStamp(const QString& path, TStamp which, double value) {
 enum TListWhat { kFiles = 1, kDirs = 2 };
 
 // `length` counts the text the listing makes, which stops at the text cap.
+// A folder of the listing that cannot be read fails it: nothing is left out
+// unsaid.
 void ListInto(QStringList& out, qint64& length, const QString& folder, const QString& prefix,
               QStringView mask, int what, bool recursive) {
-  for (const QString& name : SortedNames(folder)) {
+  std::vector<TEntry> entries;
+  if (const int err = ReadFolder(folder, entries)) FailOpen(err, kDirNotFound);
+  for (const TEntry& e : entries) {
     if (WalkStopped()) Fail(kIOError);
+    const QString& name = e.name;
     const QString full = folder + u'/' + name;
     struct stat lst {}, st {};
-    if (::lstat(Enc(full).constData(), &lst) != 0) continue;
-    const bool isLink = S_ISLNK(lst.st_mode);
-    if (isLink && ::stat(Enc(full).constData(), &st) != 0) st = lst;
-    if (!isLink) st = lst;
-    const bool isDir = S_ISDIR(st.st_mode);
+    bool isLink, isDir;
+    if (::lstat(Enc(full).constData(), &lst) == 0) {
+      isLink = S_ISLNK(lst.st_mode);
+      isDir = S_ISDIR(lst.st_mode) || (isLink && ::stat(Enc(full).constData(), &st) == 0 && S_ISDIR(st.st_mode));
+    } else if (errno == ENOENT) {
+      continue;  // gone since the folder was read
+    } else {
+      // A folder that may be read but not searched: its names, of the kind
+      // it tells, as `ls` lists them.
+      isLink = e.type == DT_LNK;
+      isDir = e.type == DT_DIR;
+    }
     if ((isDir ? (what & kDirs) : (what & kFiles)) && MaskMatches(name, mask, false)) {
       length += (out.isEmpty() ? 0 : 2) + prefix.size() + name.size();
       if (length > TUtils::MaxTextLength) Fail(kUnknownError);
@@ -539,7 +517,7 @@ TAsmData Listing(TArgs a, std::size_t count, int what) {
     const QString mask = count >= 2 ? a[1].s : QStringLiteral("*");
     if (mask.isEmpty()) Fail(kInvalidArgument);
     if (!MaskIsValid(mask)) Fail(kUnknownError);
-    if (!IsDir(folder)) Fail(kDirNotFound);
+    Need(folder, true);
     const bool recursive = count >= 3 && Flag(a[2].n);
     const QString prefix = folder.endsWith(u'/') ? folder : folder + u'/';
     QStringList out;
@@ -558,29 +536,21 @@ TAsmData IOStrError(TArgs) { return TAsmData::Text(IOErrorText(gIOLastError)); }
 // too big for such a text unread, a FIFO, a pipe or a device when it does
 // not end by the cap's bytes.
 QString ReadText(const QString& basicPath, TTextEncoding enc) {
-  const QString path = CheckPath(basicPath, TNeed::Input);
-  constexpr qint64 cap = TUtils::MaxTextLength;
-  QByteArray data;
-  if (const int err = ReadWholeFile(path, data, MostBytesOfText(cap, enc))) FailOpen(err);
-  const std::optional<bool> passes = DecodedTextSurelyPassesUnlessStopped(data, enc, cap);
-  if (!passes) FailOpen(EINTR);
-  if (*passes) FailOpen(EFBIG);
-  std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(data, enc);
-  if (!text) FailOpen(EINTR);  // as a read cut short
-  if (text->size() > cap) FailOpen(EFBIG);
-  return std::move(*text);
+  QString text;
+  if (const int err = ReadTextFile(CheckPath(basicPath, TNeed::File), enc, text)) FailOpen(err);
+  return text;
 }
 
 void WriteBytes(const QString& path, QByteArrayView data) {
   if (IsDir(path)) FailOpen(EISDIR);
-  if (const int err = WriteFileAtomic(path, data)) FailOpen(err);
+  if (const int err = SaveWholeFile(path, data)) FailOpen(err);
 }
 
 void AppendText(const QString& basicPath, const QString& text, TTextEncoding enc) {
   const QString path = CheckPath(basicPath, TNeed::FolderOfPath);
   if (FileIsHeld(path)) FailOpen(EBUSY);
-  const int fd = ::open(Enc(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) FailOpen(errno);
+  int fd = -1;
+  if (const int err = OpenForWriting(path, O_APPEND | O_CREAT, 0666, fd)) FailOpen(err);
   struct stat st {};
   const off_t oldSize = ::fstat(fd, &st) == 0 ? st.st_size : -1;
   QByteArray bytes;
@@ -601,7 +571,7 @@ TAsmData ReadAllTextEnc(TArgs a) {
 TAsmData WriteAllTextWith(TArgs a, TTextEncoding enc) {
   const QString path = CheckPath(a[0].s, TNeed::FolderOfPath);
   if (IsDir(path)) FailOpen(EISDIR);
-  if (const int err = WriteTextFileAtomicUnlessStopped(path, a[1].s, enc)) FailOpen(err);
+  if (const int err = SaveTextFileUnlessStopped(path, a[1].s, enc)) FailOpen(err);
   return Ok();
 }
 TAsmData WriteAllText(TArgs a) {
@@ -624,9 +594,10 @@ TAsmData AppendAllTextEnc(TArgs a) {
 }
 TAsmData ReadAllBytes(TArgs a) {
   return IOCall(a, 1, [&] {
-    const QString path = CheckPath(a[0].s, TNeed::Input);
+    const QString path = CheckPath(a[0].s, TNeed::File);
+    // A memory stream holds as many bytes as a stream is read to.
     QByteArray data;
-    if (const int err = ReadWholeFile(path, data)) FailOpen(err);
+    if (const int err = ReadWholeFile(path, data, TUtils::MaxTextLength)) FailOpen(err);
     auto* s = RegisterHandle(new TBasMemoryStream, kMemoryStreamKind);
     s->Data = std::move(data);
     if (GarbageCollector) GarbageCollector->Add(s, kDefaultGcTag);
@@ -650,19 +621,25 @@ TAsmData CopyWith(TArgs a, bool overwrite) {
   const QString to = CheckPath(a[1].s, TNeed::FolderOfPath);
   if (!overwrite && Exists(to)) Fail(kIOError);
   if (IsDir(to) || FileIsHeld(to)) Fail(kIOError);
-  if (const int err = CopyFileTo(from, to, overwrite)) FailOp(err);
+  // A file that cannot be opened fails as in the other file built-ins (a
+  // read-only destination: access denied); the copy itself as a refused one.
+  TInputFile in;
+  TReplacingFile out;
+  if (const int err = OpenCopy(from, to, overwrite, in, out)) FailOpen(err);
+  if (const int err = CopyData(in, out)) FailOp(err);
   return Ok();
 }
 TAsmData FileCopy(TArgs a) { return IOCall(a, 2, [&] { return CopyWith(a, false); }); }
 TAsmData FileCopyOver(TArgs a) { return IOCall(a, 3, [&] { return CopyWith(a, Flag(a[2].n)); }); }
 
 // Moves a file or folder, never replacing an existing target; across file
-// systems by copying and deleting.
+// systems by copying and deleting (a regular file's bytes; a FIFO or a
+// device does not move there).
 void MoveNoReplace(const QString& from, const QString& to, bool folder) {
   if (Exists(to)) Fail(kIOError);
   if (FileIsHeld(to) || (folder ? FolderHoldsHeldFile(from) : FileIsHeld(from))) Fail(kIOError);
-  int err = RenameNoReplace(from, to);
-  if (err == EXDEV) {
+  int err = RenameNoReplace(Enc(from), Enc(to));
+  if (err == EXDEV && (folder || IsRegularFile(from))) {
     if (folder) {
       if (IsSameOrInside(to, from)) Fail(kIOError);
       err = CopyTree(from, to);
@@ -695,12 +672,12 @@ TAsmData FileDelete(TArgs a) {
   });
 }
 TAsmData FileExists(TArgs a) {
-  return IOCall(a, 1, [&] { return Num(IsRegularFile(NativePath(a[0].s)) ? 1 : 0); });
+  return IOCall(a, 1, [&] { return Num(IsFile(NativePath(a[0].s)) ? 1 : 0); });
 }
 TAsmData FileGetSize(TArgs a) {
   gIOLastError = kNoError;
   struct stat st {};
-  if (a.empty() || !StatOf(NativePath(a[0].s), st) || !S_ISREG(st.st_mode)) return Num(-1);
+  if (a.empty() || !StatOf(NativePath(a[0].s), st) || S_ISDIR(st.st_mode)) return Num(-1);
   return Num(double(st.st_size));
 }
 template <TStamp Which>
@@ -735,7 +712,7 @@ TAsmData FileCreateEmpty(TArgs a) {
 // Folders
 TAsmData DirCreate(TArgs a) {
   return IOCall(a, 1, [&] {
-    if (const int err = MakePath(CheckPath(a[0].s, TNeed::Nothing))) FailOp(err, kDirNotFound);
+    if (const int err = MakeFolders(CheckPath(a[0].s, TNeed::Nothing))) FailOp(err, kDirNotFound);
     return Ok();
   });
 }
@@ -790,15 +767,13 @@ TAsmData DirSetStamp(TArgs a) {
   });
 }
 
-QString FullPath(const QString& path) { return QDir::cleanPath(QDir::current().absoluteFilePath(path)); }
-
 TAsmData DirGetParent(TArgs a) {
   return IOCall(a, 1, [&] {
     const QString full = FullPath(CheckPath(a[0].s, TNeed::Nothing));
     return TAsmData::Text(full == u"/" ? QString() : ParentOf(full));
   });
 }
-TAsmData DirGetCurrent(TArgs a) { return IOCall(a, 0, [] { return TAsmData::Text(QDir::currentPath()); }); }
+TAsmData DirGetCurrent(TArgs a) { return IOCall(a, 0, [] { return TAsmData::Text(CurrentFolder()); }); }
 TAsmData DirSetCurrent(TArgs a) {
   return IOCall(a, 1, [&] {
     if (::chdir(Enc(CheckPath(a[0].s, TNeed::Folder)).constData()) != 0) FailOp(errno, kDirNotFound);
@@ -807,10 +782,9 @@ TAsmData DirSetCurrent(TArgs a) {
 }
 TAsmData DirIsEmpty(TArgs a) {
   return IOCall(a, 1, [&] {
-    int err = 0;
-    const QStringList names = SortedNames(CheckPath(a[0].s, TNeed::Folder), &err);
-    if (err) FailOp(err, kDirNotFound);
-    return Num(names.isEmpty() ? 1 : 0);
+    std::vector<TEntry> entries;
+    if (const int err = ReadFolder(CheckPath(a[0].s, TNeed::Folder), entries)) FailOpen(err, kDirNotFound);
+    return Num(entries.empty() ? 1 : 0);
   });
 }
 

@@ -571,10 +571,13 @@ std::optional<QByteArray> TStrList::SaveToBytes(TTextEncoding enc) const {
 void TStrList::LoadFromBytes(QByteArrayView bytes, TTextEncoding enc) {
   // A stop while the bytes are decoded leaves the list as it was.
   const std::optional<QString> text = DecodeTextSkippingPreambleUnlessStopped(bytes, enc);
-  if (!text) return;
+  if (text) LoadText(*text, enc);
+}
+
+void TStrList::LoadText(QStringView text, TTextEncoding enc) {
   TUpdateBracket bracket(*this);
   Encoding = enc;
-  SetText(*text);
+  SetText(text);
 }
 
 void TStrList::SetCapacity(int capacity) {
@@ -928,16 +931,16 @@ TAsmData Equals(TArgs a) {
 // Files and streams
 int LoadFile(TStrList& l, const QString& basicPath, TTextEncoding enc) {
   const QString path = NativePath(basicPath);
-  QByteArray data;
-  if (const int err = ReadWholeFile(path, data)) throw EBasicError(FileOpenErrorText(path, err));
-  l.LoadFromBytes(data, enc);
+  QString text;
+  if (const int err = ReadTextFile(path, enc, text)) throw EBasicError(FileOpenErrorText(path, err));
+  l.LoadText(text, enc);
   return l.Count();
 }
 int SaveFile(TStrList& l, const QString& basicPath, TTextEncoding enc) {
   const QString path = NativePath(basicPath);
   const std::optional<QByteArray> bytes = l.SaveToBytes(enc);
   // A stop fails the save as it fails the write.
-  if (const int err = bytes ? WriteFileAtomic(path, *bytes) : EINTR)
+  if (const int err = bytes ? SaveWholeFile(path, *bytes) : EINTR)
     throw EBasicError(FileCreateErrorText(path, err));
   return l.Count();
 }

@@ -73,6 +73,8 @@ public:
   // A stop while the bytes are decoded leaves the list as it was; one while
   // they are split keeps the lines made so far.
   void LoadFromBytes(QByteArrayView bytes, TTextEncoding enc);
+  // The lines of a text read in `enc`, which becomes the list's Encoding.
+  void LoadText(QStringView text, TTextEncoding enc);
 
   int Capacity() const { return FCapacity; }
   void SetCapacity(int capacity);

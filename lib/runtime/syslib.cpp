@@ -1,7 +1,6 @@
 #include "lib/runtime/syslib.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 #include <QUuid>
@@ -276,7 +275,7 @@ TAsmData SysParamStr(TArgs a) {
 template <int (*Op)(const char*), bool Creating>
 TAsmData FolderCall(TArgs a) {
   if (PathHasNul(a[0].s)) throw EBasicError(IoErrorText(EINVAL, Creating));
-  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
+  const QByteArray path = EncodePath(NativePath(a[0].s));
   if (Op(path.constData()) != 0) throw EBasicError(IoErrorText(errno, Creating));
   return Num(1);
 }
@@ -286,14 +285,12 @@ TAsmData SysForceDirectories(TArgs a) {
   QString path = NativePath(a[0].s);
   if (path.isEmpty()) throw EBasicError(QStringLiteral("Unable to create directory"));
   if (PathHasNul(path)) return Num(0);
-  while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
-  QDir().mkpath(path);
-  return Num(QFileInfo(path).isDir() ? 1 : 0);
+  return Num(MakeFolders(path) == 0 ? 1 : 0);
 }
 
 TAsmData SysKill(TArgs a) {
   if (PathHasNul(a[0].s)) return Num(0);
-  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
+  const QByteArray path = EncodePath(NativePath(a[0].s));
   return Num(!path.isEmpty() && ::unlink(path.constData()) == 0 ? 1 : 0);
 }
 
@@ -301,7 +298,7 @@ TAsmData SysKill(TArgs a) {
 // unless it leads to a folder.
 TAsmData SysFileExists(TArgs a) {
   if (PathHasNul(a[0].s)) return Num(0);
-  const QByteArray path = QFile::encodeName(NativePath(a[0].s));
+  const QByteArray path = EncodePath(NativePath(a[0].s));
   struct stat st {};
   if (path.isEmpty()) return Num(0);
   if (a[1].n != 0) return Num(::stat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) ? 1 : 0);
@@ -352,7 +349,7 @@ TAsmData SysTempFileName(TArgs) {
   for (std::uint32_t k = 0; k < 0xFFFF; ++k) {
     const std::uint32_t unique = (start + k) % 0xFFFF + 1;  // 1 .. FFFF
     const QString name = QStringLiteral("tmp") + QString::number(unique, 16).toUpper() + QStringLiteral(".TMP");
-    const QByteArray full = QFile::encodeName(folder + name);
+    const QByteArray full = EncodePath(QString(folder + name));
     const int fd = ::open(full.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);

@@ -21,22 +21,11 @@ cd "$scratch"
 program=$bas
 rules=${bas%.bas}.http.json
 if [ -f "$rules" ]; then
-  mkfifo "$scratch/server.in"
-  "$(dirname "$runner")/fake-http-server" "$rules" <"$scratch/server.in" >"$scratch/server.out" 2>&1 &
-  server=$!
-  exec 3>"$scratch/server.in"
+  . "$(dirname "$0")/fake_server.sh"
+  start_fake_server "$runner" "$rules" "$scratch"
+  started=$?
   trap 'exec 3>&-; kill $server 2>/dev/null; rm -rf "$scratch"' EXIT
-  port=
-  for _ in $(seq 200); do
-    port=$(sed -n 's/^PORT //p' "$scratch/server.out")
-    [ -n "$port" ] && break
-    sleep 0.05
-  done
-  if [ -z "$port" ]; then
-    echo "fake-http-server did not start"
-    cat "$scratch/server.out"
-    exit 1
-  fi
+  [ $started = 0 ] || exit 1
   program=$scratch/$(basename "$bas")
   sed "s|@HTTP_BASE@|http://127.0.0.1:$port|g" "$bas" >"$program"
 fi

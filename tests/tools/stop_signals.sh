@@ -348,7 +348,7 @@ check_dir_move() {
   local whole=$((n + 3)) got_src got_dst  # the folder, sub, zz-last and the files
   got_src=$(find "$src" 2>/dev/null | wc -l)
   got_dst=$(find "$dst" 2>/dev/null | wc -l)
-  left=$(find "$dir" "$shm" -name '.tovik-copy-*')
+  left=$(find "$dir" "$shm" -name '.*.tmp')
   if [ "$got_src $got_dst" != "0 $whole" ] && [ "$got_src $got_dst" != "$whole 0" ] || [ -n "$left" ]; then
     report "TERM during dir_move to another file system: exit $status, source $got_src entries, destination $got_dst (want $whole in one of them), left [$left]" \
       "$dir/out" "$dir/err"
@@ -356,6 +356,37 @@ check_dir_move() {
   rm -rf "$shm"
 }
 check_dir_move
+
+# ---- writes to a FIFO no one reads ----
+# A write or an append waits for a reader, as the shell's does; a signal
+# ends that wait within half a second of it, and the FIFO stays one.
+check_fifo_write() {  # $1: signal, $2: program, $3: the call
+  local dir=$scratch/$1-$2 pid t0 ms=0 status want=$((128 + $(kill -l "$1")))
+  mkdir "$dir" && mkfifo "$dir/out.fifo"
+  printf '%s\n' "$head" "$ready" "$3" >"$scratch/$2.bas"
+  (cd "$dir" && exec "$runner" "$scratch/$2.bas" >out 2>err) &
+  pid=$!
+  ready_within 600
+  sleep 0.3
+  t0=$(date +%s%N)
+  kill -s "$1" $pid
+  while kill -0 $pid 2>/dev/null && [ $ms -lt 5000 ]; do
+    sleep 0.01
+    ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+  done
+  kill -0 $pid 2>/dev/null && kill -s KILL $pid
+  wait $pid
+  status=$?
+  if [ "$status" -ne $want ] || [ $ms -gt 500 ] || [ ! -p "$dir/out.fifo" ] ||
+     ! grep -q '^Step=changed' "$dir/sig.ini" 2>/dev/null; then
+    report "$1 during $2.bas: exit $status (want $want) $ms ms after the signal, out.fifo $(stat -c %F "$dir/out.fifo")" \
+      "$dir/out" "$dir/err"
+  fi
+}
+check_fifo_write TERM fifo_write 'x = file_writealltext("out.fifo", "text")'
+check_fifo_write HUP fifo_write 'x = file_writealltext("out.fifo", "text")'
+check_fifo_write INT fifo_append 'x = file_appendalltext("out.fifo", "text")'
+check_fifo_write TERM fifo_append 'x = file_appendalltext("out.fifo", "text")'
 
 # ---- long phases of one call ----
 # A call's long phases (building a result, mending lines, decoding,

@@ -28,6 +28,20 @@ QByteArray Pattern(qsizetype size) {
   return b;
 }
 
+// Names as the system holds them come back to the same bytes, those that
+// are not valid UTF-8 included (overlong forms, encoded surrogates, cut
+// sequences, bytes past U+10FFFF); valid UTF-8 reads as its characters.
+TEST(FileIO, PathBytesComeBackWhole) {
+  const QByteArray names[] = {"plain.txt",       "caf\xC3\xA9",     "x\xFF.txt",        "\xC3",
+                              "\xED\xB2\x80",     "\xF0\x9F\x98\x80", "\xC0\xAF",         "\xF4\x90\x80\x80",
+                              "\xE2\x82",         "a\x80\x80" "b"};
+  for (const QByteArray& name : names) EXPECT_EQ(EncodePath(DecodePath(name)), name) << name.toHex().constData();
+  EXPECT_EQ(DecodePath("caf\xC3\xA9\xF0\x9F\x98\x80"), QStringLiteral("caf\u00E9\U0001F600"));
+  EXPECT_EQ(DecodePath("x\xFF"), QStringView(u"x\xDCFF").toString());
+  // A lone surrogate that stands for no byte has no bytes of its own.
+  EXPECT_EQ(EncodePath(u"a\xD800"), QByteArray("a\xEF\xBF\xBD"));
+}
+
 TEST(FileIO, AStopEndsALongRead) {
   QTemporaryDir dir;
   const QString path = dir.filePath(QStringLiteral("big.bin"));
@@ -38,10 +52,10 @@ TEST(FileIO, AStopEndsALongRead) {
   {
     TMachineRun run(halt, 0);
     RequestStop();
-    EXPECT_EQ(ReadWholeFile(path, data), EINTR);
+    EXPECT_EQ(ReadWholeFile(path, data, -1), EINTR);
     EXPECT_TRUE(data.isEmpty());
   }
-  EXPECT_EQ(ReadWholeFile(path, data), 0);
+  EXPECT_EQ(ReadWholeFile(path, data, -1), 0);
   EXPECT_EQ(data, bytes);
 }
 
@@ -63,7 +77,7 @@ TEST_F(FifoRead, WithNoWriterItEndsAtAStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     RequestStop();
   });
-  EXPECT_EQ(ReadWholeFile(Path, data), EINTR);
+  EXPECT_EQ(ReadWholeFile(Path, data, -1), EINTR);
   stopper.join();
   EXPECT_TRUE(data.isEmpty());
 }
@@ -82,7 +96,7 @@ TEST_F(FifoRead, AWriterThatComesLateIsReadWhole) {
     ::close(fd);
   });
   QByteArray data;
-  EXPECT_EQ(ReadWholeFile(Path, data), 0);
+  EXPECT_EQ(ReadWholeFile(Path, data, -1), 0);
   writer.join();
   EXPECT_EQ(data, bytes);
 }
@@ -92,7 +106,7 @@ TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
   QByteArray data;
   EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/zero"), data, 1 << 20), EFBIG);
   EXPECT_TRUE(data.isEmpty());
-  EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/null"), data), 0);
+  EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/null"), data, -1), 0);
   EXPECT_TRUE(data.isEmpty());
 }
 

@@ -125,8 +125,6 @@ TEST_F(GzipTest, Files) {
   WriteFile(back, "keep");
   const QString junk = dir.filePath(QStringLiteral("junk"));
   WriteFile(junk, "this is not a zlib stream");
-  const QString fifo = dir.filePath(QStringLiteral("in.fifo"));
-  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   const struct { const char* key; std::vector<TAsmData> args; double code; } failures[] = {
       {"gzipfile@$$", {S(dir.filePath(QStringLiteral("missing"))), S(packed)}, 4},
       {"gzipfile@$$", {S(src), S("")}, 3},
@@ -136,8 +134,7 @@ TEST_F(GzipTest, Files) {
       {"gunzipfile@$$", {S(junk), S(back)}, 2},
       {"gunzipfile@$$", {S(src), S(back)}, 2},
       {"gunzipfile@$$", {S(dir.filePath(QStringLiteral("missing"))), S(back)}, 4},
-      {"gzipfile@$$", {S(fifo), S(packed)}, 4},  // a FIFO would block the open
-      {"gunzipfile@$$", {S(fifo), S(back)}, 4},
+      {"gunzipfile@$$", {S("/dev/null"), S(back)}, 2},  // a device is read as a stream: an empty one
   };
   for (const auto& c : failures) {
     std::vector<TAsmData> args = c.args;

@@ -686,7 +686,7 @@ QString TBasStringGrid::ExportToCsv(const QString& fileName, QChar delimiter, bo
   } catch (const std::exception& e) {
     return prefix + ExceptionMessage(e);
   }
-  if (const int err = WriteFileAtomic(path, bytes)) return prefix + FileCreateErrorText(path, err);
+  if (const int err = SaveWholeFile(path, bytes)) return prefix + FileCreateErrorText(path, err);
   return {};
 }
 

@@ -293,7 +293,7 @@ QString DownloadMediaToTempFile(const QString& url) {
     const QString name = QStringLiteral("tvk_media_%1_%2%3")
                              .arg(stamp, QString::number(QRandomGenerator::global()->bounded(99999)), ext);
     path = QDir(QDir::tempPath()).filePath(name);
-    fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    fd = ::open(EncodePath(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0 && errno != EEXIST) return QString();
   }
   if (fd < 0) return QString();

@@ -186,7 +186,7 @@ bool SavePictureFile(const QString& basicPath, const QImage& picture, QString& e
       return false;
     }
   }
-  if (const int err = WriteFileAtomic(path, bytes)) {
+  if (const int err = SaveWholeFile(path, bytes)) {
     error = FileCreateErrorText(path, err);
     return false;
   }
