@@ -42,7 +42,7 @@ using namespace std::chrono_literals;
 //  - else its first call tries the starts that fit kBlindReads so counted
 //    (one past 8,192 units; none of a pattern that holds \X, which then
 //    goes to a worker at once, as does a search whose starts x the rest
-//    pass kMostWindows calls of kWindowReads: past about 358,000 units);
+//    pass kMostWindows calls of kWindowReads: past about 253,000 units);
 //  - each later call tries as many units' starts as fit kCallTime at the
 //    time a unit took so far, and no more than kWindowReads allows where
 //    each reads the rest (a stretch of costly starts after cheap ones);
@@ -66,7 +66,7 @@ using namespace std::chrono_literals;
 // of starts that cost far more than those before them, which may take
 // some tenths of a second.
 constexpr double kBlindReads = double(1 << 26);
-constexpr double kWindowReads = 5e8;
+constexpr double kWindowReads = 2.5e8;
 constexpr double kMostWindows = 256;
 constexpr auto kCallTime = std::chrono::nanoseconds(500us);
 constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
