@@ -96,30 +96,44 @@ QString ErrorText(int code) {
                : QString::fromUtf16(reinterpret_cast<const char16_t*>(buf), n);
 }
 
+// Qt's hash of a text under its per-process seed (the look-up of a
+// compiled pattern) leaves the upper halves of the vector registers in
+// use on a CPU with AVX, and every SSE instruction after it then waits on
+// them until they are cleared: the scans below ran four times slower.
+void ClearUpperVectorHalves() {
+#if defined(__x86_64__)
+  static const bool avx = __builtin_cpu_supports("avx");
+  if (avx) asm volatile("vzeroupper" ::: "memory");
+#endif
+}
+
 // Scans of a text in blocks with no branch per unit, which the compiler
 // turns into vector compares in lanes that stay 16 bits wide.
 constexpr qsizetype kScanBlock = 256;
 
 inline std::uint16_t Mask(bool b) { return std::uint16_t(-std::uint16_t(b)); }
 
-// Whether the text holds a lone surrogate: a high one not followed by a
-// low one, or a low one not after a high one. Where a block holds a
-// surrogate at all, each unit's highness is compared with its neighbour's
-// lowness.
-bool HoldsLoneSurrogate(const char16_t* u, qsizetype n) {
-  if (n == 0) return false;
-  if ((u[0] & 0xFC00) == 0xDC00 || (u[n - 1] & 0xFC00) == 0xD800) return true;
-  for (qsizetype from = 0; from < n - 1; from += kScanBlock) {
-    const qsizetype to = std::min(n - 1, from + kScanBlock);
+// The first lone surrogate at or after `from` (a high one not followed by
+// a low one, or a low one not after a high one); -1 where there is none.
+// Where a block holds a surrogate at all, each unit's highness is compared
+// with its neighbour's lowness; only a block where they differ is looked
+// at unit by unit.
+qsizetype NextLoneSurrogate(const char16_t* u, qsizetype n, qsizetype from) {
+  const auto high = [&](qsizetype i) { return i >= 0 && i < n && (u[i] & 0xFC00) == 0xD800; };
+  const auto low = [&](qsizetype i) { return i >= 0 && i < n && (u[i] & 0xFC00) == 0xDC00; };
+  for (qsizetype at = from; at < n; at += kScanBlock) {
+    const qsizetype to = std::min(n, at + kScanBlock);
     std::uint16_t any = 0;
-    for (qsizetype i = from; i < to; ++i) any |= Mask((u[i] & 0xF800) == 0xD800);
+    for (qsizetype i = at; i < to; ++i) any |= Mask((u[i] & 0xF800) == 0xD800);
     if (!any) continue;
-    std::uint16_t lone = 0;
-    for (qsizetype i = from; i < to; ++i)
-      lone |= Mask((u[i] & 0xFC00) == 0xD800) ^ Mask((u[i + 1] & 0xFC00) == 0xDC00);
-    if (lone) return true;
+    std::uint16_t odd = Mask(low(at) && !high(at - 1)) | Mask(high(to - 1) && !low(to));
+    for (qsizetype i = at; i < to - 1; ++i)
+      odd |= Mask((u[i] & 0xFC00) == 0xD800) ^ Mask((u[i + 1] & 0xFC00) == 0xDC00);
+    if (!odd) continue;
+    for (qsizetype i = at; i < to; ++i)
+      if ((high(i) && !low(i + 1)) || (low(i) && !high(i - 1))) return i;
   }
-  return false;
+  return -1;
 }
 
 // The last place of `a` or `b` in the text; -1 where neither is.
@@ -144,19 +158,13 @@ qsizetype LastOf(const char16_t* u, qsizetype n, char16_t a, char16_t b) {
 // another (as U+FFFD for all of them would). Without a lone surrogate the
 // text itself is used, uncopied: the marked copy is null.
 QString LoneSurrogatesMarked(const QString& text) {
-  const char16_t* units = reinterpret_cast<const char16_t*>(text.utf16());
+  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
   const qsizetype n = text.size();
-  if (!HoldsLoneSurrogate(units, n)) return QString();
-  QString out = text;
-  for (qsizetype i = 0; i < n; ++i) {
-    const char16_t c = units[i];
-    if (!QChar::isSurrogate(c)) continue;
-    if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(units[i + 1])) {
-      ++i;
-      continue;
-    }
-    out[i] = QChar(char16_t(c + 0x1000));
-  }
+  qsizetype at = NextLoneSurrogate(u, n, 0);
+  if (at < 0) return QString();
+  QString out(text.constData(), n);
+  char16_t* o = reinterpret_cast<char16_t*>(out.data());
+  for (; at >= 0; at = NextLoneSurrogate(u, n, at + 1)) o[at] = char16_t(u[at] + 0x1000);
   return out;
 }
 
@@ -736,6 +744,7 @@ auto Search(const QString& pattern, const QString& subject, bool hasFlags, doubl
     -> decltype(std::move(collector).Finish(subject)) {
   using R = decltype(std::move(collector).Finish(subject));
   const TCodePtr& code = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0);
+  ClearUpperVectorHalves();
   const QString marked = LoneSurrogatesMarked(subject);
   const QString& matchable = marked.isNull() ? subject : marked;
   const std::uint32_t options = hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY);
