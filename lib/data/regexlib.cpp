@@ -643,7 +643,8 @@ private:
   // short enough (kRequiredLookedFor), so no start after its last place
   // costs more than that look. Looked for once, at the first need.
   qsizetype LastStart(PCRE2_SIZE len) {
-    if (FLastStart < 0) {
+    if (!FLastStartKnown) {
+      FLastStartKnown = true;
       const TCode& code = FCode;
       FLastStart = qsizetype(len);
       if (code.Required()) {
@@ -729,7 +730,8 @@ private:
   PCRE2_SIZE FGrowFrom = PCRE2_UNSET;
   PCRE2_SIZE FGrowUnits = 0;
   bool FToEnd = false;
-  qsizetype FLastStart = -1;  // not looked for yet
+  qsizetype FLastStart = 0;
+  bool FLastStartKnown = false;
   unsigned FWindows = 0;      // for tests
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
