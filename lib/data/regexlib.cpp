@@ -76,10 +76,21 @@ constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
 constexpr double kTrialStepReads = double(1 << 26);
 constexpr std::uint32_t kTrialMostSteps = 100000;
 constexpr unsigned kLookEvery = 64;
-// The JIT looks for a pattern's required unit from a start to the end of
-// the subject where the rest is shorter than 200,000 code units, and ends
-// the call when it is not there: no start after its last place is tried.
-constexpr qsizetype kRequiredLookedFor = 65536;
+// How far the JIT looks for a pattern's required unit from a start: to
+// the end of the subject where the rest is shorter than this, ending the
+// call when the unit is not there, so that no start after its last place
+// is tried. 200,000 code units from PCRE2 10.42 on (measured here), else
+// 100,000.
+qsizetype RequiredLookedFor() {
+  static const qsizetype units = [] {
+    PCRE2_UCHAR version[64] = {};
+    pcre2_config(PCRE2_CONFIG_VERSION, version);
+    const QStringList parts = QString::fromUtf16(reinterpret_cast<const char16_t*>(version)).split(u'.');
+    const int major = parts.value(0).toInt(), minor = parts.value(1).section(u' ', 0, 0).toInt();
+    return major > 10 || (major == 10 && minor >= 42) ? 200000 : 100000;
+  }();
+  return units;
+}
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
 // repeated about a thousand times) runs again on one that grows to this,
 // reserved, not committed, as it is used.
@@ -640,7 +651,7 @@ private:
 
   // The last start that may match: a match holds the pattern's required
   // unit after its first unit, which the JIT looks for where the rest is
-  // short enough (kRequiredLookedFor), so no start after its last place
+  // short enough (RequiredLookedFor), so no start after its last place
   // costs more than that look. Looked for once, at the first need.
   qsizetype LastStart(PCRE2_SIZE len) {
     if (!FLastStartKnown) {
@@ -650,7 +661,7 @@ private:
       if (code.Required()) {
         const qsizetype last = LastOf(reinterpret_cast<const char16_t*>(FText), qsizetype(len), code.Required(),
                                       code.RequiredTwin());
-        FLastStart = std::max(last, qsizetype(len) - kRequiredLookedFor);
+        FLastStart = std::max(last, qsizetype(len) - RequiredLookedFor());
       }
     }
     return FLastStart;
