@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/longcall.h"
 #include "core/stopsignals.h"
 #include "core/ui.h"
 
@@ -73,6 +74,7 @@ private:
       }
       FWake.wait_for(lock, std::chrono::milliseconds(kPollIntervalMs));
       MarkLocked();
+      LongCallTick();
     }
   }
 
@@ -82,18 +84,20 @@ private:
   bool FStarted = false;
 };
 
+}  // namespace
+
 bool OnRunThread() {
   return gDepth.load(std::memory_order_relaxed) > 0 && std::this_thread::get_id() == gRunThread;
 }
-
-}  // namespace
 
 void RequestStop(TStopKind kind) {
   int expected = int(TStopKind::None);
   if (!gStop.compare_exchange_strong(expected, int(kind)) && kind == TStopKind::Error)
     gStop.store(int(kind));
-  // Running machines look at once rather than at the next mark.
+  // Running machines look at once rather than at the next mark, and a
+  // long call is left at once.
   TWatchdog::Instance().MarkAll();
+  NudgeLongCall();
 }
 
 TStopKind PendingStop() {

@@ -63,6 +63,8 @@ private:
 
 // Machine runs in progress, process-wide, nested ones counted.
 int RunningMachines();
+// Whether the calling thread is the one a run is in progress on.
+bool OnRunThread();
 // True while the user interface is being polled: nothing may call BASIC then.
 bool PollingUI();
 // BASIC code is executing: a run is in progress and its innermost level is

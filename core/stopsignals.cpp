@@ -10,6 +10,8 @@
 #include <iterator>
 #include <vector>
 
+#include "core/longcall.h"
+
 namespace {
 
 // Written by the handler: a lock-free atomic and a descriptor, nothing else.
@@ -24,7 +26,8 @@ std::vector<void (*)()>& Completions() {
 }
 
 // Async-signal-safe. A running machine sees the request at the watchdog's
-// next mark (core/interrupt.cpp reads it through StopSignalReceived).
+// next mark (core/interrupt.cpp reads it through StopSignalReceived); a
+// long call is left at once.
 extern "C" void OnStopSignal(int sig) {
   const int saved = errno;
   int none = 0;
@@ -33,6 +36,7 @@ extern "C" void OnStopSignal(int sig) {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(fd, &byte, 1);
   }
+  NudgeLongCall();
   errno = saved;
 }
 
