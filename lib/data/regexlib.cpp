@@ -8,13 +8,13 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
+#include "core/longcall.h"
 #include "core/numtext.h"
-#include "core/offthread.h"
 #include "lib/runtime/strlistlib.h"
 
 namespace {
@@ -25,80 +25,19 @@ struct ERegexFail {
   QString message;
 };
 
-using TClock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+// A search makes the calls one plain PCRE2 search makes, each from where
+// the match before it ended, on the run's thread. Nothing tells before a
+// call how long it will take (PCRE2's match limit counts backtracking, not
+// reading: a lookahead over .* may read the rest of the subject many times
+// for one counted step, and optional assertions double the paths at every
+// start uncounted), so each call is a long call (core/longcall.h): the user
+// interface is polled while it runs and a stop leaves it at once.
 
-// A search runs first on the run's thread as a trial, whose calls a stop
-// waits for, and hands what is left to a worker, which a stop leaves
-// behind. Nothing tells before a call how long it will take (PCRE2's match
-// limit counts backtracking, not reading: a lookahead over .* or \X over
-// flags may read the rest of the subject many times for one counted step),
-// so the trial sizes its calls from the time its earlier calls took, and
-// bounds what a call's starts may read where that time cannot tell:
-//  - where the rest is short (the starts that may match x the rest x the
-//    rest within kBlindReads: up to 406 units) it calls to the end as one
-//    search does and times nothing, since a start that reads the rest as
-//    often as the rest is long stays within some tens of milliseconds;
-//  - else its first call tries the starts that fit kBlindReads so counted
-//    (one past 8,192 units; none of a pattern that holds \X, which then
-//    goes to a worker at once, as does a search whose starts x the rest
-//    pass kMostWindows calls of kWindowReads: past about 253,000 units);
-//  - each later call tries as many units' starts as fit kCallTime at the
-//    time a unit took so far, and no more than kWindowReads allows where
-//    each reads the rest (a stretch of costly starts after cheap ones);
-//    a call whose starts reach the last that may match (before the last
-//    required unit, where the JIT looks for it) goes to the end;
-//  - a call that finds no match among its starts settles them where each
-//    start's outcome stands alone, else the next call tries them again
-//    with twice as many;
-//  - a pattern that starts at lines tries its offset, then line starts
-//    only: its calls end at line starts (elsewhere PCRE2 10.42's JIT cuts
-//    a leading .* short at an offset limit), or, where only a CR LF ends a
-//    line, are anchored calls at each line start;
-//  - it hands over once it has spent kTrialTime (looked at every
-//    kLookEvery calls and at the end of every call it sized), at a start
-//    that takes more steps than its match limit allows (TrialMatchLimit),
-//    and for a pattern tried at line starts one by one whose starts do
-//    not stand alone where no blind call fits.
-// The trial finds what one plain PCRE2 call from the previous match's end
-// finds: it tries the same starts in the same order. A stop waits for its
-// calls, which take about kTrialTime together at most, but for a stretch
-// of starts that cost far more than those before them, which may take
-// some tenths of a second.
-constexpr double kBlindReads = double(1 << 26);
-constexpr double kWindowReads = 2.5e8;
-constexpr double kMostWindows = 256;
-constexpr auto kCallTime = std::chrono::nanoseconds(500us);
-constexpr auto kTrialTime = std::chrono::nanoseconds(2ms);
-// A start may take this many steps over this many units (some tens of
-// milliseconds where each step reads the rest), and no more than
-// kTrialMostSteps.
-constexpr double kTrialStepReads = double(1 << 26);
-constexpr std::uint32_t kTrialMostSteps = 100000;
-constexpr unsigned kLookEvery = 64;
-// How far the JIT looks for a pattern's required unit from a start: to
-// the end of the subject where the rest is shorter than this, ending the
-// call when the unit is not there, so that no start after its last place
-// is tried. 200,000 code units from PCRE2 10.42 on (measured here), else
-// 100,000.
-qsizetype RequiredLookedFor() {
-  static const qsizetype units = [] {
-    PCRE2_UCHAR version[64] = {};
-    pcre2_config(PCRE2_CONFIG_VERSION, version);
-    const QStringList parts = QString::fromUtf16(reinterpret_cast<const char16_t*>(version)).split(u'.');
-    const int major = parts.value(0).toInt(), minor = parts.value(1).section(u' ', 0, 0).toInt();
-    return major > 10 || (major == 10 && minor >= 42) ? 200000 : 100000;
-  }();
-  return units;
-}
 // The JIT's stack: a match that needs more than its first 32 KiB (a group
 // repeated about a thousand times) runs again on one that grows to this,
 // reserved, not committed, as it is used.
 constexpr std::size_t kJitStackStart = 32 * 1024;
 constexpr std::size_t kJitStackMost = std::size_t(1) << 30;
-
-TRegexSearchForTests gSearchForTests = TRegexSearchForTests::Usual;
-std::atomic<int> gHandOvers{0};
 
 QString ErrorText(int code) {
   PCRE2_UCHAR buf[256];
@@ -110,7 +49,7 @@ QString ErrorText(int code) {
 // Qt's hash of a text under its per-process seed (the look-up of a
 // compiled pattern) leaves the upper halves of the vector registers in
 // use on a CPU with AVX, and every SSE instruction after it then waits on
-// them until they are cleared: the scans below ran four times slower.
+// them until they are cleared: the scan below ran four times slower.
 void ClearUpperVectorHalves() {
 #if defined(__x86_64__)
   static const bool avx = __builtin_cpu_supports("avx");
@@ -147,19 +86,6 @@ qsizetype NextLoneSurrogate(const char16_t* u, qsizetype n, qsizetype from) {
   return -1;
 }
 
-// The last place of `a` or `b` in the text; -1 where neither is.
-qsizetype LastOf(const char16_t* u, qsizetype n, char16_t a, char16_t b) {
-  for (qsizetype to = n; to > 0; to -= kScanBlock) {
-    const qsizetype from = std::max<qsizetype>(0, to - kScanBlock);
-    std::uint16_t hit = 0;
-    for (qsizetype i = from; i < to; ++i) hit |= Mask(u[i] == a) | Mask(u[i] == b);
-    if (hit)
-      for (qsizetype i = to - 1;; --i)
-        if (u[i] == a || u[i] == b) return i;
-  }
-  return -1;
-}
-
 // PCRE2 takes a lone surrogate for no character at all: "." skips it and an
 // escaped text holding one does not match itself. Patterns and subjects are
 // therefore matched as a copy of the same length in which each lone
@@ -184,6 +110,77 @@ QString Matchable(const QString& text) {
   return marked.isNull() ? text : marked;
 }
 
+void (*gMemoryHookForTests)() = nullptr;
+
+// The memory of a thread's match data, every block of it known: a search
+// cut short may leave PCRE2's interpreter between the steps of growing its
+// frames, so its match data is then dropped block by block rather than
+// through PCRE2. A block is made and freed held (core/longcall.h), so no
+// cut falls inside the allocator.
+class TSearchMemory {
+public:
+  static TSearchMemory& OfThisThread() {
+    thread_local TSearchMemory memory;
+    return memory;
+  }
+  pcre2_general_context* Context() const { return FContext; }
+  // Frees every block (a search's match data cut short).
+  void DropAll() {
+    while (FHead.next != &FHead) {
+      TBlock* b = FHead.next;
+      Unlink(b);
+      std::free(b);
+    }
+  }
+
+private:
+  struct alignas(std::max_align_t) TBlock {
+    TBlock* prev;
+    TBlock* next;
+  };
+
+  TSearchMemory() : FContext(pcre2_general_context_create(Allocate, Free, this)) {
+    // The context itself is no search's.
+    if (FContext) Unlink(static_cast<TBlock*>(static_cast<void*>(FContext)) - 1);
+  }
+  ~TSearchMemory() {
+    DropAll();
+    pcre2_general_context_free(FContext);
+  }
+
+  static void* Allocate(PCRE2_SIZE size, void* self) {
+    HoldLongCall();
+    if (gMemoryHookForTests) gMemoryHookForTests();
+    auto* b = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + size));
+    if (b) {
+      TBlock& head = static_cast<TSearchMemory*>(self)->FHead;
+      b->prev = &head;
+      b->next = head.next;
+      head.next->prev = b;
+      head.next = b;
+    }
+    ReleaseLongCall();
+    return b ? b + 1 : nullptr;
+  }
+  static void Free(void* p, void*) {
+    if (!p) return;
+    HoldLongCall();
+    if (gMemoryHookForTests) gMemoryHookForTests();
+    TBlock* b = static_cast<TBlock*>(p) - 1;
+    Unlink(b);
+    std::free(b);
+    ReleaseLongCall();
+  }
+  static void Unlink(TBlock* b) {
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    b->prev = b->next = b;
+  }
+
+  TBlock FHead{&FHead, &FHead};
+  pcre2_general_context* const FContext;
+};
+
 // Compiles a matchable pattern with the fixed settings (UTF-16, any line
 // break ends a line) and the given options.
 pcre2_code* CompileCode(const QString& matchable, std::uint32_t options) {
@@ -204,117 +201,38 @@ pcre2_code* CompileCode(const QString& matchable, std::uint32_t options) {
   return code;
 }
 
-// A compiled pattern, with what a trial needs to know of its starts.
+// A compiled pattern.
 class TCode {
 public:
-  TCode(const QString& pattern, std::uint32_t options)
-      : FMatchable(Matchable(pattern)), FOptions(options), FCode(CompileCode(FMatchable, options)),
-        FStartsStandAlone(StartsStandAlone(pattern)),
-        FReadsAtEveryCluster(pattern.contains(QLatin1String("\\X"))) {
-    std::uint32_t type = 0, unit = 0, all = 0;
+  TCode(const QString& pattern, std::uint32_t options) : FCode(CompileCode(Matchable(pattern), options)) {
     std::size_t jitSize = 0;
-    pcre2_pattern_info(FCode, PCRE2_INFO_ALLOPTIONS, &all);
-    FAnchored = (all & PCRE2_ANCHORED) != 0;
-    pcre2_pattern_info(FCode, PCRE2_INFO_FIRSTCODETYPE, &type);
-    FStartsAtLines = type == 2;
-    pcre2_pattern_info(FCode, PCRE2_INFO_NEWLINE, &FNewline);
     pcre2_pattern_info(FCode, PCRE2_INFO_JITSIZE, &jitSize);
-    pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODETYPE, &type);
-    pcre2_pattern_info(FCode, PCRE2_INFO_LASTCODEUNIT, &unit);
-    if (jitSize > 0 && !(all & PCRE2_NO_START_OPTIMIZE) && type != 0 && unit != 0 && unit < 0x10000) {
-      FRequired = char16_t(unit);
-      const QChar c(FRequired);
-      FRequiredTwin = (c.isUpper() ? c.toLower() : c.toUpper()).unicode();
-    }
+    // pcre2_match passes (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on to the
+    // JIT's code as options; such a pattern is matched through it.
+    FJit = jitSize > 0 && !pattern.contains(QLatin1String("(*NOTEMPTY"));
   }
-  ~TCode() {
-    pcre2_code_free(FCode);
-    pcre2_code_free(FBounded);
-    pcre2_code_free(FAnchoredCode);
-  }
+  ~TCode() { pcre2_code_free(FCode); }
   TCode(const TCode&) = delete;
   TCode& operator=(const TCode&) = delete;
   pcre2_code* get() const { return FCode; }
-  // The same pattern compiled to take an offset limit, for a call that may
-  // try some starts only. Made at its first use, on the run's thread: a
-  // worker never asks for it.
-  pcre2_code* Bounded() const {
-    if (!FBounded) FBounded = CompileCode(FMatchable, FOptions | PCRE2_USE_OFFSET_LIMIT);
-    return FBounded;
-  }
-  // The same pattern compiled to try its offset only, for a call that
-  // tries one line start: PCRE2_ANCHORED given at match time would leave
-  // the JIT's code for the interpreter. Without the look for the required
-  // unit, which would read on to it at every line. Made as Bounded is.
-  pcre2_code* AnchoredCode() const {
-    if (!FAnchoredCode) FAnchoredCode = CompileCode(FMatchable, FOptions | PCRE2_ANCHORED | PCRE2_NO_START_OPTIMIZE);
-    return FAnchoredCode;
-  }
-  // A literal code unit that every match holds after its first, which the
-  // JIT looks for before it tries a start (0: none, or the JIT does not
-  // look); and its other case.
-  char16_t Required() const { return FRequired; }
-  char16_t RequiredTwin() const { return FRequiredTwin; }
-  // Whether every call tries its offset only.
-  bool Anchored() const { return FAnchored; }
-  // Whether a start's outcome stands alone: none ends the whole search or
-  // moves the next start ((*COMMIT), (*SKIP)), and none depends on where
-  // the call began (\G, (*NOTEMPTY_ATSTART), and (*PRUNE) or (*THEN) after
-  // a lazy repeat, whose later starts PCRE2 10.42's JIT tries in steps that
-  // depend on the offset). Then a call that finds no match among some
-  // starts answers for them, and another may begin after them.
-  bool StartsStandAlone() const { return FStartsStandAlone; }
-  // Whether a call tries its offset and then only the starts after a line
-  // end (a pattern that begins with ^ in multi-line mode, or with .*).
-  bool StartsAtLines() const { return FStartsAtLines; }
-  // Whether such a pattern's starts are tried one by one (AnchoredCode)
-  // rather than by calls with an offset limit: where only a CR LF ends a
-  // line, PCRE2 10.42's JIT mishandles an offset limit even at a line
-  // start.
-  bool ProbedAtLines() const { return FStartsAtLines && FNewline == PCRE2_NEWLINE_CRLF; }
-  // Whether one start may read the rest of the subject as often as the
-  // rest is long: \X over regional indicators looks back over those before
-  // it at every cluster, and a few of them reading the rest take tens of
-  // milliseconds a start over 10,000 units, which one counted step allows.
-  bool ReadsAtEveryCluster() const { return FReadsAtEveryCluster; }
-  // The line ends that make line starts (PCRE2_NEWLINE_...).
-  std::uint32_t Newline() const { return FNewline; }
+  // Whether a call may go straight to the JIT's code, as pcre2_match would
+  // send it, without pcre2_match's checks of what is known to be valid.
+  bool Jit() const { return FJit; }
 
 private:
-  // Read from the pattern's text, erring towards "does not": anywhere,
-  // even escaped or in a class.
-  static bool StartsStandAlone(const QString& pattern) {
-    for (const char* item : {"\\G", "(*COMMIT", "(*SKIP", "(*PRUNE", "(*THEN", "(*NOTEMPTY_ATSTART"})
-      if (pattern.contains(QLatin1String(item))) return false;
-    return true;
-  }
-
-  const QString FMatchable;
-  const std::uint32_t FOptions;
   pcre2_code* const FCode;
-  mutable pcre2_code* FBounded = nullptr;
-  mutable pcre2_code* FAnchoredCode = nullptr;
-  const bool FStartsStandAlone;
-  const bool FReadsAtEveryCluster;
-  char16_t FRequired = 0;
-  char16_t FRequiredTwin = 0;
-  std::uint32_t FNewline = PCRE2_NEWLINE_ANY;
-  bool FAnchored = false;
-  bool FStartsAtLines = false;
+  bool FJit = false;
 };
-
-// Shared with a worker, which may outlive the call that compiled it.
-using TCodePtr = std::shared_ptr<const TCode>;
 
 // Compiles a pattern with the given options (flags). Recent patterns are
 // kept compiled, and the one returned stays so till the next call. The
 // run's thread only.
-const TCodePtr& Compile(const QString& pattern, std::uint32_t options) {
+const TCode& Compile(const QString& pattern, std::uint32_t options) {
   if (pattern.isEmpty())
     throw ERegexFail{QStringLiteral("A regular expression specified in RegEx is required")};
-  static QHash<QString, TCodePtr> cache[16];
-  QHash<QString, TCodePtr>& slot = cache[options & 15];
-  if (auto it = slot.constFind(pattern); it != slot.constEnd()) return it.value();
+  static QHash<QString, std::shared_ptr<const TCode>> cache[16];
+  QHash<QString, std::shared_ptr<const TCode>>& slot = cache[options & 15];
+  if (auto it = slot.constFind(pattern); it != slot.constEnd()) return *it.value();
   std::uint32_t pcreOptions = PCRE2_UTF;
   if (options & 1) pcreOptions |= PCRE2_CASELESS;
   if (options & 2) pcreOptions |= PCRE2_MULTILINE;
@@ -322,140 +240,83 @@ const TCodePtr& Compile(const QString& pattern, std::uint32_t options) {
   if (options & 8) pcreOptions |= PCRE2_NO_AUTO_CAPTURE;
   auto compiled = std::make_shared<const TCode>(pattern, pcreOptions);
   if (slot.size() >= 64) slot.clear();
-  return slot.insert(pattern, std::move(compiled)).value();
+  return *slot.insert(pattern, std::move(compiled)).value();
 }
 
-// Where a search goes on: its next call's offset, and whether that call
-// retries an empty match there as not empty.
-struct TPlace {
-  std::uint32_t retry = 0;
-  PCRE2_SIZE offset = 0;
-};
-
-// What the rest of a search reads, owned by the worker it moves to (texts
-// are shared, not copied), which may outlive the call that began it.
-struct TSearchState {
-  TCodePtr code;
-  QString subject;
-  QString matchable;
-  std::uint32_t options;
-  TPlace place;
-};
-
-enum class TFound { Match, None, Undecided };
-
-// The match context of a search, with the match limit of its kind of
-// search and, once a match needs it, a JIT stack larger than the default.
-// Each thread keeps one context for its searches, which never nest.
+// The match context of a search and, once a match needs it, a JIT stack
+// larger than the default. Each thread keeps one context for its
+// searches, which never nest.
 class TMatchContext {
 public:
-  explicit TMatchContext(std::uint32_t matchLimit) : FKept(Kept()) {
-    if (!FKept.context) throw ERegexFail{QStringLiteral("out of memory")};
-    if (!matchLimit) matchLimit = DefaultMatchLimit();
-    if (FKept.matchLimit != matchLimit) pcre2_set_match_limit(FKept.context, FKept.matchLimit = matchLimit);
+  TMatchContext() : FContext(Kept().context) {
+    if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatchContext() {
     if (!FStack) return;
-    pcre2_jit_stack_assign(FKept.context, nullptr, nullptr);
+    pcre2_jit_stack_assign(FContext, nullptr, nullptr);
     pcre2_jit_stack_free(FStack);
   }
   TMatchContext(const TMatchContext&) = delete;
   TMatchContext& operator=(const TMatchContext&) = delete;
-  pcre2_match_context* get() const { return FKept.context; }
-  // The last start a call may try; PCRE2_UNSET for any.
-  void SetLastStart(PCRE2_SIZE at) {
-    if (at != FKept.lastStart) pcre2_set_offset_limit(FKept.context, FKept.lastStart = at);
-  }
+  pcre2_match_context* get() const { return FContext; }
   // False when the stack is there already or cannot be had.
   bool GrowStack() {
     if (FStack) return false;
     FStack = pcre2_jit_stack_create(kJitStackStart, kJitStackMost, nullptr);
     if (!FStack) return false;
-    pcre2_jit_stack_assign(FKept.context, nullptr, FStack);
+    pcre2_jit_stack_assign(FContext, nullptr, FStack);
     return true;
   }
 
 private:
-  // A thread's context and the limits set in it.
   struct TKept {
     pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    std::uint32_t matchLimit = 0;
-    PCRE2_SIZE lastStart = PCRE2_UNSET;
     ~TKept() { pcre2_match_context_free(context); }
   };
   static TKept& Kept() {
     thread_local TKept kept;
     return kept;
   }
-  static std::uint32_t DefaultMatchLimit() {
-    static const std::uint32_t limit = [] {
-      std::uint32_t v = 10000000;
-      pcre2_config(PCRE2_CONFIG_MATCHLIMIT, &v);
-      return v;
-    }();
-    return limit;
-  }
 
-  TKept& FKept;
+  pcre2_match_context* const FContext;
   pcre2_jit_stack* FStack = nullptr;
 };
-
-// What a trial's call gave: an answer (in `rc`), nothing yet (its starts
-// are settled, or tried again with more) or the hand-over to a worker.
-enum class TStep { Answer, Again, HandOver };
 
 // A search over a subject: each match in turn, as one plain PCRE2 call
 // after another gives them.
 class TMatcher {
 public:
   // Matches `code` in `matchable` (see Matchable), cutting texts from
-  // `subject`, with the built-in's `options` (not empty, or none), from
-  // `place`: as a trial on the run's thread, else the rest of a search on
-  // a worker, which ends early once `abandoned`.
-  TMatcher(const TCode& code, const QString& subject, const QString& matchable, std::uint32_t options, TPlace place,
-           bool trial, const std::atomic<bool>* abandoned)
+  // `subject`, with the built-in's `options` (not empty, or none).
+  TMatcher(const TCode& code, const QString& subject, const QString& matchable, std::uint32_t options)
       : FCode(code),
         FSubject(subject),
-        FMatchable(matchable),
         FText(reinterpret_cast<PCRE2_SPTR>(matchable.utf16())),
+        FLength(PCRE2_SIZE(matchable.size())),
         FOptions(options),
-        FPlace(place),
-        FTrial(trial),
-        FAbandoned(abandoned),
-        FContext(!trial                                                ? 0
-                 : gSearchForTests == TRegexSearchForTests::LimitOfOne ? 1
-                                                                       : TrialMatchLimit(matchable.size())),
-        FData(pcre2_match_data_create_from_pattern(code.get(), nullptr)),
-        FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr),
-        FAnchored(code.Anchored()) {
+        FMemory(TSearchMemory::OfThisThread()),
+        FData(pcre2_match_data_create_from_pattern(code.get(), FMemory.Context())),
+        FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
-  ~TMatcher() { pcre2_match_data_free(FData); }
+  ~TMatcher() {
+    if (FCut)
+      FMemory.DropAll();
+    else
+      pcre2_match_data_free(FData);
+  }
   TMatcher(const TMatcher&) = delete;
   TMatcher& operator=(const TMatcher&) = delete;
 
-  // The next match after the previous one. Undecided only in a trial: the
-  // search goes on from here on a worker.
-  TFound Next() {
-    const auto len = PCRE2_SIZE(FMatchable.size());
-    while (FPlace.offset <= len) {
-      int rc = 0;
-      if (FTrial) {
-        const TStep step = TrialCall(len, rc);
-        if (step == TStep::HandOver) {
-          gHandOvers.fetch_add(1, std::memory_order_relaxed);
-          return TFound::Undecided;
-        }
-        if (step == TStep::Again) continue;
-      } else {
-        rc = Call(PCRE2_UNSET);
-        if (FAbandoned && FAbandoned->load(std::memory_order_relaxed)) throw ERegexFail{};
-      }
+  // The next match after the previous one; false when there is none.
+  bool Next() {
+    while (FOffset <= FLength) {
+      const int rc = Call();
       if (rc == PCRE2_ERROR_NOMATCH) {
-        if (!FPlace.retry) return TFound::None;
+        if (!FRetry) return false;
         // The empty match at the offset may not repeat: move one character on.
-        FPlace.retry = 0;
-        FPlace.offset += CharLength(FPlace.offset);
+        FRetry = 0;
+        FOffset += CharLength(FOffset);
         continue;
       }
       if (rc < 0) throw ERegexFail{ErrorText(rc)};
@@ -463,15 +324,13 @@ public:
       const PCRE2_SIZE* ov = FOvector;
       FStart = ov[0];
       FEnd = std::max(ov[0], ov[1]);
-      FPlace.retry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
-      FPlace.offset = FEnd;
-      return TFound::Match;
+      FRetry = FEnd == FStart ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+      FOffset = FEnd;
+      return true;
     }
-    return TFound::None;
+    return false;
   }
 
-  // Where the search goes on after the matches so far.
-  TPlace Place() const { return FPlace; }
   int Start() const { return int(FStart); }
   int End() const { return int(FEnd); }
   int Length() const { return int(FEnd - FStart); }
@@ -496,292 +355,67 @@ public:
   const QString& Subject() const { return FSubject; }
 
 private:
-  // One PCRE2 call from the offset, trying starts up to `lastStart`, or
-  // the offset only (`anchored`); again on a larger JIT stack when the
-  // default one ran out.
-  int Call(PCRE2_SIZE lastStart, bool anchored = false) {
-    const bool bounded = lastStart != PCRE2_UNSET;
-    pcre2_code* const code = anchored ? FCode.AnchoredCode() : bounded ? FCode.Bounded() : FCode.get();
-    FContext.SetLastStart(lastStart);
-    FLookFresh = false;
-    // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
-    const std::uint32_t options = FOptions | FPlace.retry | PCRE2_NO_UTF_CHECK;
+  // One PCRE2 call from the offset, as a long call; again on a larger JIT
+  // stack when the default one ran out. A stop that cuts it fails the
+  // search.
+  int Call() {
+    const std::uint32_t options = FOptions | FRetry;
+    // An anchored retry takes the interpreter, as pcre2_match sends it.
+    const bool jit = FCode.Jit() && !(options & PCRE2_ANCHORED);
     for (;;) {
-      const int rc =
-          pcre2_match(code, FText, PCRE2_SIZE(FMatchable.size()), FPlace.offset, options, FData, FContext.get());
+      int rc = 0;
+      const auto call = [&] {
+        // The matchable copy is valid UTF-16, so PCRE2 need not check it on every call.
+        rc = jit ? pcre2_jit_match(FCode.get(), FText, FLength, FOffset, options, FData, FContext.get())
+                 : pcre2_match(FCode.get(), FText, FLength, FOffset, options | PCRE2_NO_UTF_CHECK, FData,
+                               FContext.get());
+      };
+      if (!RunLongCall(call)) {
+        FCut = true;
+        throw ERegexFail{};
+      }
       if (rc == PCRE2_ERROR_JIT_STACKLIMIT && FContext.GrowStack()) continue;
       return rc;
     }
   }
 
-  static TStep Answered(int rc) { return rc == PCRE2_ERROR_MATCHLIMIT ? TStep::HandOver : TStep::Answer; }
-
-  static std::uint32_t TrialMatchLimit(qsizetype length) {
-    return std::uint32_t(std::clamp(kTrialStepReads / double(std::max<qsizetype>(length, 1)), 10.0,
-                                    double(kTrialMostSteps)));
-  }
-
-  // A call of the trial (see kBlindReads).
-  TStep TrialCall(PCRE2_SIZE len, int& rc) {
-    if (++FCalls % kLookEvery == 0 && Look() > TrialTime()) return TStep::HandOver;
-    // A retry after an empty match, an anchored pattern's call and a call
-    // the trial knows may go to the end try what one search's call tries.
-    if (FPlace.retry || FAnchored || FToEnd) return Answered(rc = Call(PCRE2_UNSET));
-    const PCRE2_SIZE offset = FPlace.offset;
-    if (FWindowEnd == PCRE2_UNSET || offset >= FWindowEnd) {
-      if (FWindowEnd != PCRE2_UNSET) CloseWindow(offset);
-      if (!OpenWindow(len)) return TStep::HandOver;
-      if (FToEnd) return Answered(rc = Call(PCRE2_UNSET));
-    }
-    const TCode& code = FCode;
-    if (code.ProbedAtLines()) {
-      rc = Call(PCRE2_UNSET, true);
-      if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
-      // No start is left after the last line start.
-      const PCRE2_SIZE next = NextLineStart(offset);
-      if (next > len) return TStep::Answer;
-      FPlace.offset = next;
-      return TStep::Again;
-    }
-    // The start at the window's end may be tried too, else it comes first
-    // in the next call.
-    rc = Call(FWindowEnd);
-    // A pattern that starts at lines: a match tried from the window's end
-    // on is tried again by the next call, which begins there.
-    if (rc >= 0 && code.StartsAtLines() && pcre2_get_startchar(FData) >= FWindowEnd) rc = PCRE2_ERROR_NOMATCH;
-    if (rc != PCRE2_ERROR_NOMATCH) return Answered(rc);
-    const PCRE2_SIZE end = FWindowEnd;
-    CloseWindow(end);
-    if (code.StartsStandAlone()) {
-      FPlace.offset = end;
-    } else {
-      FGrowFrom = offset;
-      FGrowUnits = end - offset;
-    }
-    return TStep::Again;
-  }
-
-  // Decides the next call from the offset: a call to the end, or a window
-  // of starts for calls that stop at its end (anchored calls at its line
-  // starts for a pattern ProbedAtLines); false to hand over.
-  bool OpenWindow(PCRE2_SIZE len) {
-    const TCode& code = FCode;
-    const PCRE2_SIZE offset = FPlace.offset;
-    const bool lines = code.StartsAtLines(), probed = code.ProbedAtLines(), alone = code.StartsStandAlone();
-    const double rest = double(len - offset + 1);  // the starts left, and what each may read at most
-    const auto starts = [&] { return double(std::max<qsizetype>(0, LastStart(len) - qsizetype(offset) + 1)); };
-    double units;
-    if (gSearchForTests == TRegexSearchForTests::SmallWindows ||
-        gSearchForTests == TRegexSearchForTests::EarlyHandOver) {
-      if (gSearchForTests == TRegexSearchForTests::EarlyHandOver && ++FWindows > 1 + offset % 3) return false;
-      units = double(1 + offset % 5);
-      if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
-    } else if (FMeasuredUnits == 0) {
-      if (rest * rest * rest <= kBlindReads || starts() * rest * rest <= kBlindReads) {
-        FToEnd = true;
-        return true;
-      }
-      units = std::floor(kBlindReads / (rest * rest));
-      // Not even one start of a pattern that may read the rest at every
-      // cluster fits, or the calls the rest would take are too many to
-      // cost little beside the search: it goes to a worker at once.
-      if (units < 1 && code.ReadsAtEveryCluster()) return false;
-      if (starts() * rest > kWindowReads * kMostWindows) return false;
-      if (probed) units = 1;
-    } else {
-      if (FSpent > kTrialTime) return false;
-      units = std::floor(double(kCallTime.count()) * FMeasuredUnits / std::max(1.0, FMeasuredNs));
-      if (offset == FGrowFrom) units = std::max(units, 2.0 * double(FGrowUnits));
-      // A stretch whose starts cost far more than those before it, which
-      // no time measured so far tells, stays within some tenths of a
-      // second where a start reads the rest.
-      units = std::min(units, std::floor(kWindowReads / rest));
-    }
-    if (units >= starts()) {
-      FToEnd = true;
-      return true;
-    }
-    if (probed && !alone) return false;
-    PCRE2_SIZE end = offset + PCRE2_SIZE(std::max(1.0, units));
-    if (lines && !probed) {
-      // The window ends at a line start, where PCRE2 10.42's JIT cuts no
-      // start before it short (elsewhere it ends a leading .* at the
-      // offset limit and may find a match that is not there).
-      if (!LineStartsAt(end)) end = NextLineStart(end);
-      if (end > len) {
-        FToEnd = true;
-        return true;
-      }
-    } else if (!lines && PartsPair(end)) {
-      // A call from the offset tries the starts before its offset limit,
-      // and at times the start at it, which then comes first in the next
-      // call: so a limit is a start, never the second unit of a CR LF or
-      // of a surrogate pair.
-      ++end;
-    }
-    if (!FLookFresh) Look();
-    FWindowFrom = offset;
-    FWindowEnd = end;
-    FWindowAt = FLastLook;
-    return true;
-  }
-
-  // Measures the window, whose starts are tried up to `at`.
-  void CloseWindow(PCRE2_SIZE at) {
-    const TClock::time_point opened = FWindowAt;
-    Look();
-    FLookFresh = true;
-    FMeasuredNs += double(std::chrono::duration_cast<std::chrono::nanoseconds>(FLastLook - opened).count());
-    FMeasuredUnits += double(at - FWindowFrom);
-    FWindowEnd = PCRE2_UNSET;
-  }
-
-  // Reads the clock; the time the trial has spent since it first did.
-  TClock::duration Look() {
-    const TClock::time_point now = TClock::now();
-    if (FLastLook != TClock::time_point()) FSpent += now - FLastLook;
-    FLastLook = now;
-    return FSpent;
-  }
-
-  static TClock::duration TrialTime() {
-    return gSearchForTests == TRegexSearchForTests::SmallWindows ? TClock::duration::max()
-                                                                  : TClock::duration(kTrialTime);
-  }
-
-  // The last start that may match: a match holds the pattern's required
-  // unit after its first unit, which the JIT looks for where the rest is
-  // short enough (RequiredLookedFor), so no start after its last place
-  // costs more than that look. Looked for once, at the first need.
-  qsizetype LastStart(PCRE2_SIZE len) {
-    if (!FLastStartKnown) {
-      FLastStartKnown = true;
-      const TCode& code = FCode;
-      FLastStart = qsizetype(len);
-      if (code.Required()) {
-        const qsizetype last = LastOf(reinterpret_cast<const char16_t*>(FText), qsizetype(len), code.Required(),
-                                      code.RequiredTwin());
-        FLastStart = std::max(last, qsizetype(len) - RequiredLookedFor());
-      }
-    }
-    return FLastStart;
-  }
-
-  // The first line start after `at`, past the subject's end where there
-  // is none. Blocks with no unit that may end a line of any kind (NUL, LF
-  // to CR, NEL, the line and paragraph separators) are passed over whole.
-  PCRE2_SIZE NextLineStart(PCRE2_SIZE at) const {
-    const auto* u = reinterpret_cast<const char16_t*>(FText);
-    const auto n = PCRE2_SIZE(FMatchable.size());
-    for (PCRE2_SIZE from = at; from < n; from += kScanBlock) {
-      const PCRE2_SIZE to = std::min<PCRE2_SIZE>(n, from + kScanBlock);
-      std::uint16_t ends = 0;
-      for (PCRE2_SIZE i = from; i < to; ++i)
-        ends |= Mask(std::uint16_t(u[i] - u'\n') <= 3) | Mask(u[i] == 0) | Mask(u[i] == 0x85) |
-                Mask((u[i] | 1) == 0x2029);
-      if (ends)
-        for (PCRE2_SIZE i = from; i < to; ++i)
-          if (LineStartsAt(i + 1)) return i + 1;
-    }
-    return n + 1;
-  }
-
-  // Whether a line starts at `p` (0 < p <= the subject's length): a line
-  // end of the pattern's kind ends there.
-  bool LineStartsAt(PCRE2_SIZE p) const {
-    const QStringView text = FMatchable;
-    const char16_t c = text[qsizetype(p - 1)].unicode();
-    const bool lfNext = p < PCRE2_SIZE(text.size()) && text[qsizetype(p)] == u'\n';
-    switch (FCode.Newline()) {
-      case PCRE2_NEWLINE_CR: return c == u'\r';
-      case PCRE2_NEWLINE_LF: return c == u'\n';
-      case PCRE2_NEWLINE_CRLF: return c == u'\n' && p >= 2 && text[qsizetype(p - 2)] == u'\r';
-      case PCRE2_NEWLINE_ANYCRLF: return c == u'\n' || (c == u'\r' && !lfNext);
-      case PCRE2_NEWLINE_NUL: return c == 0;
-      default:  // any
-        return (c >= u'\n' && c <= u'\r' && !(c == u'\r' && lfNext)) || c == 0x85 || c == 0x2028 || c == 0x2029;
-    }
-  }
-
   // Whether `at` lies inside a CR LF or a surrogate pair.
   bool PartsPair(PCRE2_SIZE at) const {
-    const QStringView text = FMatchable;
-    if (at == 0 || at >= PCRE2_SIZE(text.size())) return false;
-    const QChar c = text[qsizetype(at - 1)], d = text[qsizetype(at)];
-    return (c == u'\r' && d == u'\n') || (c.isHighSurrogate() && d.isLowSurrogate());
+    if (at == 0 || at >= FLength) return false;
+    const char16_t c = FText[at - 1], d = FText[at];
+    return (c == u'\r' && d == u'\n') || (QChar::isHighSurrogate(c) && QChar::isLowSurrogate(d));
   }
   PCRE2_SIZE CharLength(PCRE2_SIZE at) const { return PartsPair(at + 1) ? 2 : 1; }
 
   const TCode& FCode;
-  const QString& FSubject;    // texts are cut from here
-  const QString& FMatchable;  // and matched here
-  const PCRE2_SPTR FText;
+  const QString& FSubject;  // texts are cut from here
+  const PCRE2_SPTR FText;   // and matched here
+  const PCRE2_SIZE FLength;
   const std::uint32_t FOptions;
-  TPlace FPlace;
-  const bool FTrial;
-  const std::atomic<bool>* FAbandoned;
   TMatchContext FContext;
-  pcre2_match_data* FData;
-  const PCRE2_SIZE* FOvector;  // FData's
-  const bool FAnchored;
-  // The trial's: its calls so far, the time it spent since its first look
-  // at the clock and that look's time; the window of starts its calls keep
-  // to (unset: none) and when it opened; the time its windows took over
-  // the units they covered; a window's starts to try again with more, from
-  // where a call found none of its starts to stand alone; calls to the end.
-  unsigned FCalls = 0;
-  TClock::duration FSpent{0};
-  TClock::time_point FLastLook{};
-  bool FLookFresh = false;  // no call since that look
-  PCRE2_SIZE FWindowFrom = 0;
-  PCRE2_SIZE FWindowEnd = PCRE2_UNSET;
-  TClock::time_point FWindowAt{};
-  double FMeasuredNs = 0;
-  double FMeasuredUnits = 0;
-  PCRE2_SIZE FGrowFrom = PCRE2_UNSET;
-  PCRE2_SIZE FGrowUnits = 0;
-  bool FToEnd = false;
-  qsizetype FLastStart = 0;
-  bool FLastStartKnown = false;
-  unsigned FWindows = 0;      // for tests
+  TSearchMemory& FMemory;
+  pcre2_match_data* const FData;
+  const PCRE2_SIZE* const FOvector;  // FData's
+  bool FCut = false;
+  std::uint32_t FRetry = 0;  // retries an empty match at the offset as not empty
+  PCRE2_SIZE FOffset = 0;
   PCRE2_SIZE FStart = 0;
   PCRE2_SIZE FEnd = 0;
   int FGroups = 0;
 };
 
 // Runs a collector (below) over the matches of a pattern in a subject.
-// Built-ins without flags refuse empty matches; with flags they count. A
-// search that moves to a worker takes the collector along by value.
+// Built-ins without flags refuse empty matches; with flags they count.
 template <class C>
 auto Search(const QString& pattern, const QString& subject, bool hasFlags, double flags, C collector)
     -> decltype(std::move(collector).Finish(subject)) {
-  using R = decltype(std::move(collector).Finish(subject));
-  const TCodePtr& code = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0);
+  const TCode& code = Compile(pattern, hasFlags ? RegexOptionsFromFlags(flags) : 0);
   ClearUpperVectorHalves();
   const QString marked = LoneSurrogatesMarked(subject);
-  const QString& matchable = marked.isNull() ? subject : marked;
-  const std::uint32_t options = hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY);
-  TPlace place;
-  if (gSearchForTests != TRegexSearchForTests::OnWorker) {
-    TMatcher m(*code, subject, matchable, options, place, true, nullptr);
-    for (;;) {
-      const TFound found = m.Next();
-      if (found == TFound::Undecided) break;
-      if (found == TFound::None || !collector.Take(m)) return std::move(collector).Finish(subject);
-    }
-    place = m.Place();
+  TMatcher m(code, subject, marked.isNull() ? subject : marked, hasFlags ? 0u : std::uint32_t(PCRE2_NOTEMPTY));
+  while (m.Next() && collector.Take(m)) {
   }
-  auto result = std::make_shared<R>();
-  const bool done = RunOffThreadUnlessStopped(
-      [state = TSearchState{code, subject, matchable, options, place}, collector = std::move(collector),
-       result](const std::atomic<bool>& abandoned) mutable {
-        TMatcher m(*state.code, state.subject, state.matchable, state.options, state.place, false, &abandoned);
-        while (m.Next() == TFound::Match && collector.Take(m)) {
-        }
-        *result = std::move(collector).Finish(m.Subject());
-      });
-  if (!done) throw ERegexFail{};
-  return std::move(*result);
+  return std::move(collector).Finish(subject);
 }
 
 // Collectors: what a built-in makes of a search's matches, taken one by
@@ -1138,9 +772,7 @@ constexpr TBuiltin kBuiltins[] = {
 
 }  // namespace
 
-void SetRegexSearchForTests(TRegexSearchForTests way) { gSearchForTests = way; }
-
-int RegexHandOversForTests() { return gHandOvers.load(std::memory_order_relaxed); }
+void SetRegexMemoryHookForTests(void (*hook)()) { gMemoryHookForTests = hook; }
 
 std::uint32_t RegexOptionsFromFlags(double flags) {
   return static_cast<std::uint32_t>(RoundToInt32(flags)) & 15u;

@@ -18,14 +18,6 @@ TStrList* NewRegexResultList();
 
 void RegisterRegexLib(TFunctionTable& table);
 
-// Unit tests: how searches run. Usual: first on the run's thread as a
-// trial that sizes its calls from their time, on a worker from where it
-// hands over; OnWorker: all on a worker; LimitOfOne: trials with a match
-// limit of one at each start, so that most hand over part of the way;
-// SmallWindows: trials whose every call that keeps to some starts tries
-// one to five units' starts, and that never hand over for their time;
-// EarlyHandOver: the same, handing over at their second to fourth window.
-enum class TRegexSearchForTests { Usual, OnWorker, LimitOfOne, SmallWindows, EarlyHandOver };
-void SetRegexSearchForTests(TRegexSearchForTests way);
-// How many searches handed over to a worker so far, process-wide.
-int RegexHandOversForTests();
+// Unit tests: called whenever a search's match data is given or gives back
+// memory, where no cut may fall (nullptr: nothing).
+void SetRegexMemoryHookForTests(void (*hook)());

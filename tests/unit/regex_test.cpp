@@ -10,6 +10,7 @@
 #include <pcre2.h>
 
 #include "core/interrupt.h"
+#include "core/longcall.h"
 #include "lib/data/regexlib.h"
 #include "lib/runtime/strlistlib.h"
 
@@ -259,12 +260,43 @@ QStringList ReferenceAnswers(const QString& pattern, const QString& text, double
   return out;
 }
 
-// Every way a search may run: on the run's thread, on a worker, or first
-// on the run's thread and from some point on a worker, in calls of every
-// size.
-constexpr TRegexSearchForTests kWays[] = {TRegexSearchForTests::Usual, TRegexSearchForTests::OnWorker,
-                                          TRegexSearchForTests::LimitOfOne, TRegexSearchForTests::SmallWindows,
-                                          TRegexSearchForTests::EarlyHandOver};
+// A search answers the same however its calls are interrupted: plain
+// (outside a run), or on the run's thread with the long call's signal
+// coming at random moments, every few to few hundred microseconds, its
+// handler polling and returning to the call.
+enum class TWay { Plain, Interrupted };
+
+// Sends the run's thread the long call's signal at random moments while it
+// lives, as the watchdog does every interval.
+class TInterrupter {
+public:
+  explicit TInterrupter(unsigned seed)
+      : FThread([this, seed] {
+          std::mt19937 random(seed);
+          while (!FDone.load()) {
+            std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
+            InterruptLongCallForTests();
+          }
+        }) {}
+  ~TInterrupter() {
+    FDone.store(true);
+    FThread.join();
+  }
+
+private:
+  std::atomic<bool> FDone{false};
+  std::thread FThread;
+};
+
+QStringList AnswersBy(RegexTest& t, TWay way, const QString& pattern, const QString& text, double flags) {
+  if (way == TWay::Plain) return Answers(t, pattern, text, flags);
+  std::atomic<std::uint8_t> halt{0};
+  TMachineRun run(halt, 0);
+  TInterrupter interrupter(unsigned(text.size()));
+  return Answers(t, pattern, text, flags);
+}
+
+constexpr TWay kWays[] = {TWay::Plain, TWay::Interrupted};
 
 QString Shown(QString text) {
   return text.replace(u'\r', QStringLiteral("\\r")).replace(u'\n', QStringLiteral("\\n"));
@@ -272,10 +304,8 @@ QString Shown(QString text) {
 
 // Random patterns, with every start-of-pattern item, verb, \G, anchor and
 // condition, over random texts thick with line breaks and surrogate pairs,
-// a third of them of 2,600 to 10,000 code units, where a trial's calls each
-// try some of the starts: every built-in answers what one plain search
-// answers, whether a search runs on the run's thread, on a worker, or first
-// on the run's thread and again on a worker.
+// a third of them of 2,600 to 10,000 code units: every built-in answers
+// what one plain search answers, its calls interrupted or not.
 TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
   const char* const pieces[] = {"a", "b", "ab", " ", "1", "x", "\r", "\n", "\r\n", "\r\n", "\xE2\x80\xA8",
                                 "\xF0\x9F\x98\x80"};
@@ -289,7 +319,8 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
                                "(?<=\\n)",  "\\N",        "x?",         "(?m)",       "(?s)",      "(*COMMIT)",
                                "(*SKIP)",   "(*PRUNE)",   "(*THEN)",    "(*MARK:m)",  "(*SKIP:m)", "(*ACCEPT)",
                                "(*FAIL)",   "(a(*THEN)b|\\s\\S)",       "(?(?=a)a|b)",             "(a|\\r\\n)",
-                               "(?(1)b|\\s)", "(?=(\\s+))\\1\\S",       "(a|b)*",     "(?:a|ab)+c?"};
+                               "(?(1)b|\\s)", "(?=(\\s+))\\1\\S",       "(a|b)*",     "(?:a|ab)+c?",
+                               "\\X",       "(?=.*\\d)?", "(?:a|b)+?(*PRUNE)"};
   const double flagChoices[] = {-1, -1, 0, 2, 3, 4, 6};
   std::mt19937 random(20261217);
   const auto pick = [&](const auto& from) {
@@ -316,8 +347,7 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
     ++cases;
     const QStringList want = ReferenceAnswers(pattern, subject, flags);
     for (const auto way : kWays) {
-      SetRegexSearchForTests(way);
-      const QStringList got = Answers(*this, pattern, subject, flags);
+      const QStringList got = AnswersBy(*this, way, pattern, subject, flags);
       if (got != want) {
         ADD_FAILURE() << Shown(pattern).toStdString() << " flags " << flags << " way " << int(way) << " over "
                       << subject.size() << " code units \"" << Shown(subject.left(60)).toStdString()
@@ -327,14 +357,13 @@ TEST_F(RegexTest, EveryBuiltInAnswersWhatOnePlainSearchAnswers) {
       }
     }
   }
-  SetRegexSearchForTests(TRegexSearchForTests::Usual);
 }
 
-// Patterns as users write them, some of which start only at lines (^ in
-// multi-line mode, a leading .*), over texts of 3,000 to 30,000 code units
-// in lines that end in CR LF, LF, CR or a line separator, with a match in
-// the middle or none: every way of searching answers what one plain search
-// answers.
+// Patterns as users write them (a word outside quotes, a leading .*, lines
+// in multi-line mode, verbs, a pattern's own limits) over texts of 3,000 to
+// 30,000 code units in lines that end in CR LF, LF, CR or a line
+// separator, with a match in the middle or none: a search answers what one
+// plain search answers, interrupted or not.
 TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
   struct {
     const char* pattern;
@@ -344,7 +373,9 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
       {"(*CRLF).*", -1},      {"(*CRLF)(?m)^\\N", 6},   {"(?m)^\\s*$", -1},        {"^\\w+", 2},
       {"(?m)^.*$", 0},        {"(?m)^(?=(\\s+))\\1\\S", -1}, {"a(?=[^z]*+[yz])", -1}, {"\\s+$", 2},
       {"(*COMMIT)\\d+", -1}, {"\\w+(*SKIP)7", -1},   {"\\G\\w+ ?", -1},        {"(?<=\\n)\\w", -1},
-      {"(*CRLF).*\\z", 3},  {".*\\z", -1},
+      {"(*CRLF).*\\z", 3},  {".*\\z", -1},            {"\"[^\"]*\"(*SKIP)(*FAIL)|\\bword\\b", -1},
+      {"\\d+(*PRUNE)x", -1}, {"[^-]+?(*PRUNE)\\Z", -1}, {".+?(*THEN)\\Z|-", -1},
+      {"(*CRLF)(*NO_JIT)(*LIMIT_DEPTH=5)(?m)^(?:a|b)+c", 2}, {"(*CRLF)(*LIMIT_HEAP=1)(?m)^(?:\\w|\\s)+7", -1},
   };
   QString lines;
   while (lines.size() < 30000) lines += QStringLiteral("some words on a line\r\n\r\n\n end \U0001F600\r\r\n \u2028x\r");
@@ -353,104 +384,113 @@ TEST_F(RegexTest, LongTextsAnswerAsOneSearchDoes) {
   const auto cut = [&](qsizetype at) { return lines[at - 1].isHighSurrogate() ? at - 1 : at; };
   for (const qsizetype size : {3000, 9000, 30000}) {
     const QString plain = lines.left(cut(size));
-    const QString withDigits = plain.left(cut(size / 2)) + QStringLiteral("1234 joe@example") + plain.mid(cut(size / 2));
+    const QString withDigits = plain.left(cut(size / 2)) + QStringLiteral("1234 joe@example \"word\" word7") +
+                               plain.mid(cut(size / 2));
     for (const auto& c : cases) {
       for (const QString& text : {plain, withDigits}) {
         const QStringList want = ReferenceAnswers(QString::fromUtf8(c.pattern), text, c.flags);
         for (const auto way : kWays) {
-          SetRegexSearchForTests(way);
-          EXPECT_EQ(Answers(*this, QString::fromUtf8(c.pattern), text, c.flags), want)
+          EXPECT_EQ(AnswersBy(*this, way, QString::fromUtf8(c.pattern), text, c.flags), want)
               << c.pattern << " flags " << c.flags << " way " << int(way) << " over " << text.size()
               << (text == plain ? " code units, no digits" : " code units, digits in the middle");
         }
       }
     }
   }
-  SetRegexSearchForTests(TRegexSearchForTests::Usual);
 }
 
-// (*PRUNE) and (*THEN) after a lazy repeat: PCRE2 10.42's JIT tries the
-// later starts of such a pattern in steps that depend on the call's
-// offset, so a search answers as one search does only where its calls
-// begin where one search's begin. Over texts of every size a trial's calls
-// take, either side of their ends.
-TEST_F(RegexTest, PruneAndThenAfterALazyRepeatAnswerAsOneSearchDoes) {
-  const char* const patterns[] = {"[^-]+?(*PRUNE)\\Z", "\\w+?(*PRUNE:n)\\z", ".+?(*THEN)\\Z|-",
-                                  "[^-]+?(*THEN:t)b\\z"};
-  std::vector<qsizetype> sizes = {1, 2, 7, 405, 406, 407, 408, 2600, 8191, 8192, 8193};
-  for (qsizetype n = 9999; n <= 20004; n += 1001) sizes.push_back(n);
-  for (const qsizetype n : sizes) {
-    const QString text(n, u'b');
-    for (const char* pattern : patterns) {
-      const QStringList want = ReferenceAnswers(QString::fromUtf8(pattern), text, -1);
-      for (const auto way : kWays) {
-        SetRegexSearchForTests(way);
-        EXPECT_EQ(Answers(*this, QString::fromUtf8(pattern), text, -1), want)
-            << pattern << " way " << int(way) << " over " << n << " code units";
-      }
-    }
-  }
-  SetRegexSearchForTests(TRegexSearchForTests::Usual);
-}
-
-// Where a search is cheap it stays on the run's thread, whatever the
-// text's length: a sweep of every length from 0 to 12,000 code units, for
-// each kind of pattern (quantified or not, with a required unit present,
-// absent or none, starting at lines, anchored), finds no hand-over to a
-// worker. A length that hands over is tried again, as a machine busy
-// meanwhile may stretch a trial's time.
-TEST_F(RegexTest, ACheapSearchStaysOnTheRunsThreadAtEveryLength) {
-  const struct {
-    const char* pattern;
-    const char* line;  // repeated to the length
-  } kinds[] = {
-      {"[0-9]+", "some words on a line "},     {"[A-Z][a-z]+", "some words on a line "},
-      {"\\w+@\\w+", "words and @ signs "},   {"\\w+@\\w+", "some words on a line "},
-      {"(\\w+)=(\\d+)", "key = value; "},   {"line", "some words on a lin "},
-      {"(?m)^\\s*#", "some words\r\n"},       {".*error", "some words on a line "},
-      {".*error", "some words\n"},             {"^\\w+$", " some words on a line"},
-  };
-  for (const auto& kind : kinds) {
-    QString text;
-    while (text.size() < 12000) text += QString::fromUtf8(kind.line);
-    const TAsmData pattern = S(QString::fromUtf8(kind.pattern));
-    QList<qsizetype> handing;
-    for (qsizetype n = 0; n <= 12000; ++n) {
-      const TAsmData subject = S(text.left(n));
-      bool stayed = false;
-      for (int attempt = 0; attempt < 3 && !stayed; ++attempt) {
-        const int before = RegexHandOversForTests();
-        EXPECT_EQ(Num("regex_match@$$", {pattern, subject}), 0) << kind.pattern << " over " << n;
-        stayed = RegexHandOversForTests() == before;
-      }
-      if (!stayed) handing << n;
-    }
-    EXPECT_TRUE(handing.isEmpty()) << kind.pattern << " over \"" << kind.line << "\" hands over at "
-                                   << handing.size() << " lengths, the first " << handing.first();
-  }
-}
-
-// A stop ends a search that runs long in one PCRE2 call (about a minute
-// here) at once, with the built-in's empty result; the searches after the
-// run answer.
+// A stop ends a search that runs long in one PCRE2 call at once, with the
+// built-in's empty result, whatever the call: a minute's match (JIT and
+// interpreter), optional assertions that double the paths at every start
+// beyond what PCRE2's match limit counts, a long pattern over a short text.
+// The searches after the run answer.
 TEST_F(RegexTest, AStopEndsASearchInOneLongCall) {
   const QString letters(200000, u'a');
-  std::atomic<std::uint8_t> halt{0};
-  {
+  const QString mul40 = QStringLiteral("(?=a)?").repeated(40) + QStringLiteral("[bc]");
+  const struct {
+    QString pattern, text;
+  } cases[] = {
+      {"(?=(a+))\\1\\d", letters},
+      {"(*NO_JIT)(?=(a+))\\1\\d", letters},
+      {mul40, QString(300, u'a')},
+      {"(*NO_JIT)" + mul40, QString(300, u'a')},
+      {QStringLiteral("(?=[^z]*+z)?").repeated(3000) + "b[xy]", QString(406, u'b')},
+  };
+  for (const auto& c : cases) {
+    std::atomic<std::uint8_t> halt{0};
     TMachineRun run(halt, 0);
     std::thread stopper([] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
       RequestStop();
     });
     const auto began = std::chrono::steady_clock::now();
-    EXPECT_EQ(Num("regex_count@$$", {S("(?=(a+))\\1\\d"), S(letters)}), 0);
-    EXPECT_EQ(Str("regex_replace$@$$$", {S("(?=(a+))\\1\\d"), S(letters), S("x")}), letters);
+    EXPECT_EQ(Num("regex_count@$$", {S(c.pattern), S(c.text)}), 0) << c.pattern.left(40).toStdString();
+    EXPECT_EQ(Str("regex_replace$@$$$", {S(c.pattern), S(c.text), S("x")}), c.text);
     const auto took = std::chrono::steady_clock::now() - began;
     stopper.join();
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, std::chrono::milliseconds(600)) << c.pattern.left(40).toStdString();
   }
   EXPECT_EQ(Num("regex_count@$$", {S("a"), S(letters)}), 200000);
   EXPECT_EQ(Num("regex_findpos@$$", {S("(?=(a+))\\1\\d|a$"), S(letters.left(3000))}), 3000);
+}
+
+// Stops at random moments of many long searches, through the JIT's code
+// and through the interpreter, which grows its frames as it goes; and
+// stops that come while the interpreter's memory is given or given back,
+// which wait for its end: each search ends at once with its empty result,
+// and the next search, on the same thread's contexts, answers rightly.
+// (Run under the sanitizers by make test.)
+TEST_F(RegexTest, SearchesCutAtRandomMomentsLeaveNothingBehind) {
+  const QString text = QString(20000, u'a') + QStringLiteral("ab");
+  const QStringList patterns = {QStringLiteral("(?=a)?").repeated(30) + QStringLiteral("[bc]"),
+                                "(*NO_JIT)(a|b)*\\d", "(*NO_JIT)(?=(a+))\\1\\d"};
+  const auto answersAfter = [&](int i) {
+    ASSERT_EQ(Str("regex_find$@$$", {S("(*NO_JIT)(a|b)+c?"), S("xxab")}), "ab") << i;
+    ASSERT_EQ(Num("regex_count@$$", {S("a(?=a)"), S(QString(50, u'a'))}), 49) << i;
+    ASSERT_EQ(Str("regex_group$@$$n", {S("(a|b)*(\\d)"), S(text + "7"), N(2)}), "7") << i;
+  };
+  std::mt19937 random(7);
+  for (int i = 0; i < 300; ++i) {
+    const QString& pattern = patterns[i % patterns.size()];
+    {
+      std::atomic<std::uint8_t> halt{0};
+      TMachineRun run(halt, 0);
+      const auto after = std::chrono::microseconds(random() % 3000);
+      std::thread stopper([after] {
+        std::this_thread::sleep_for(after);
+        RequestStop();
+      });
+      const auto began = std::chrono::steady_clock::now();
+      EXPECT_EQ(Num("regex_count@$$", {S(pattern), S(text)}), 0);
+      const auto took = std::chrono::steady_clock::now() - began;
+      stopper.join();
+      ASSERT_LT(took, after + std::chrono::milliseconds(500)) << pattern.toStdString() << " at " << i;
+    }
+    answersAfter(i);
+  }
+  // The stop comes in the n-th allocation or release of a search's memory,
+  // for each of them in an uncut search.
+  static int memoryCalls, stopAt;
+  SetRegexMemoryHookForTests([] {
+    if (++memoryCalls == stopAt) RequestStop();
+  });
+  const QString shorter = QString(3000, u'a') + QStringLiteral("ab");
+  stopAt = 0;
+  memoryCalls = 0;
+  EXPECT_EQ(Num("regex_count@$$", {S("(*NO_JIT)(a|b)*\\d"), S(shorter)}), 0);
+  const int calls = memoryCalls;
+  EXPECT_GT(calls, 10);
+  for (stopAt = 1; stopAt <= calls; ++stopAt) {
+    memoryCalls = 0;
+    {
+      std::atomic<std::uint8_t> halt{0};
+      TMachineRun run(halt, 0);
+      EXPECT_EQ(Num("regex_count@$$", {S("(*NO_JIT)(a|b)*\\d"), S(shorter)}), 0);
+      EXPECT_TRUE(StopRequested()) << stopAt;
+    }
+    answersAfter(stopAt);
+  }
+  SetRegexMemoryHookForTests(nullptr);
 }
 
 }  // namespace
