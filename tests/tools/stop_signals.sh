@@ -203,12 +203,19 @@ check INT sql
 check TERM zip
 check HUP zip "old archive"
 check INT zip "old archive" 1
-# A regular-expression search that no check inside PCRE2 can reach ends at
-# the signal: one that backtracks at every place it may start (about a
-# minute over 200,000 letters), also after (*UTF), (*COMMIT) or a long
-# cheap stretch; one costly start that holds the whole search; a short
-# text searched in cubic time; a run of surrogate pairs or CR LF pairs; a
-# pattern too large to compile with callouts.
+# A regular-expression search that no check inside PCRE2 can reach ends
+# within half a second of the signal, whatever the pattern: one that
+# backtracks at every place it may start (about a minute over 200,000
+# letters), also after (*UTF), (*COMMIT), (*NO_JIT) or a long cheap
+# stretch; one costly start that holds the whole search; a short text
+# searched in cubic time; a run of surrogate pairs or CR LF pairs; a
+# pattern too large to compile with callouts; searches that read the rest
+# of the text many times at every start without spending PCRE2's match
+# limit (optional lookaheads over .*, after cheap starts too, \X over flag
+# pairs, each of which looks back over the flags before it); optional
+# assertions that double the paths at every start, which PCRE2's match
+# limit does not count; a long pattern over a short text; a hundred
+# lookaheads over a long one.
 # So does a program that holds many JSON values, leaving them to the
 # system rather than freeing them one by one: its end after the signal
 # takes about what the end of a program holding a few takes, well under
@@ -226,23 +233,22 @@ BAS
 regex_program regex '(?=(a+))\1\d'
 regex_program regex_utf '(*UTF)(?=(a+))\1\d'
 regex_program regex_commit '(?=(a+))\1\d|b(*COMMIT)c'
+regex_program regex_nojit '(*NO_JIT)(?=(a+))\1\d'
 regex_program regex_turn '(?=(a+))\1\d' 'string$(1000000, 98) + string$(200000, 97)'
 regex_program regex_one_start '(?:(?=(a+))\1\d|a)++'
 regex_program regex_short '(a+?)\1*+\d' 'string$(3800, 97)'
 regex_program regex_pairs '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(55357) + chr$(56832), 1024), 1024) + "Q"'
 regex_program regex_crlf '([\s\S]{1,3000}?)(Q)' 'mulstring$(mulstring$(chr$(13) + chr$(10), 1024), 1024) + "Q"'
 regex_program regex_large '(?=(a+))\1\d|\Gx" + mulstring$("yz", 7500) + "'
-# Searches that read the rest of the text many times at every start without
-# spending PCRE2's match limit (optional lookaheads over .*, \X over flag
-# pairs, each of which looks back over the flags before it): their trial's
-# calls are sized from the time the calls before them took, so a stop ends
-# the run within half a second. (The second text is twice the size where
-# the whole search would take about a third of a second, so that the
-# search runs well past the signal.)
 regex_program regex_lookaheads "$(printf '(?=.*z)?%.0s' $(seq 24))[bc]" 'string$(10300, 97)'
+regex_program regex_after_cheap "a$(printf '(?=.*z)?%.0s' $(seq 24))[bc]" 'string$(100000, 98) + string$(10300, 97)'
 regex_program regex_reads '(?=[^z]*+z)?(?=[^y]*+y)?(?=[^x]*+x)?[bc]' 'string$(20600, 97)'
 regex_program regex_flags '(?=\\X*+\\z)(?=\\X*+\\z)(?=\\X*+z)' \
   'mulstring$(chr$(55356) + chr$(56811) + chr$(55356) + chr$(56823), 650) + "Y"'
+regex_program regex_assertions "$(printf '(?=a)?%.0s' $(seq 40))[bc]" 'string$(300, 97)'
+regex_program regex_lookbehinds "$(printf '(?<=a)?%.0s' $(seq 40))[bc]" 'string$(300, 97)'
+regex_program regex_long_pattern "$(printf '(?=[^z]*+z)?%.0s' $(seq 3000))b[xy]" 'string$(406, 98)'
+regex_program regex_hundred "$(printf '(?=.*z)?%.0s' $(seq 100))[bc]" 'string$(250000, 97)'
 for size in 19 1; do
   cat >"$scratch/json$size.bas" <<BAS
 $head
@@ -295,14 +301,12 @@ ended_after() {
     report "$1 during $2.bas: exit $status (want $want) after $ms ms" "$dir/sig.ini" "$dir/out" "$dir/err"
   fi
 }
-for prog in regex regex_utf regex_commit regex_turn regex_one_start regex_short regex_pairs regex_crlf regex_large; do
-  for sig in TERM INT; do
-    ended_after $sig $prog 7000
-    [ "$ms" -le 2000 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"
-  done
-done
-for prog in regex_lookaheads regex_reads regex_flags; do
-  for sig in TERM INT; do
+for prog in regex regex_utf regex_commit regex_nojit regex_turn regex_one_start regex_short regex_pairs regex_crlf \
+  regex_large regex_lookaheads regex_after_cheap regex_reads regex_flags regex_assertions regex_lookbehinds \
+  regex_long_pattern regex_hundred; do
+  sigs="TERM INT"
+  case $prog in regex_after_cheap | regex_assertions) sigs="$sigs HUP" ;; esac
+  for sig in $sigs; do
     ended_after $sig $prog 7000
     [ "$ms" -le 500 ] || report "$sig during $prog.bas: the end came $ms ms after the signal"
   done

@@ -289,9 +289,12 @@ if [ "$(cat "$rounds")" != "${expected%$'\n'}" ]; then
   exit 1
 fi
 
-# A runaway SQL statement ends at the stop key, and so does a regular-
+# A runaway SQL statement ends at the stop key, and so do a regular-
 # expression search that backtracks at every place it may start (about a
-# minute over 200,000 letters); RUN works again. Then a program leaves an
+# minute over 200,000 letters) and one whose optional assertions double its
+# paths at every place (forever over 300 letters), the latter within half a
+# second: the command line typed then is the desktop's again. RUN works
+# again. Then a program leaves an
 # archive open, and SIGTERM completes it as the desktop ends by the signal.
 marks="$scratch/marks.txt"
 cat >"$HOME/Documents/TovikBasic/runaway.bas" <<BAS
@@ -308,6 +311,11 @@ FOR i = 1 TO 18
 NEXT
 x = file_appendalltext("$marks", "regex" + chr\$(10))
 n = regex_count("(?=(a+))\\1\\d", mid\$(a\$, 1, 200000))
+x = file_appendalltext("$marks", "searched" + chr\$(10))
+BAS
+cat >"$HOME/Documents/TovikBasic/assertions.bas" <<BAS
+x = file_appendalltext("$marks", "assertions" + chr\$(10))
+n = regex_count(mulstring\$("(?=a)?", 40) + "[bc]", mulstring\$("a", 300))
 x = file_appendalltext("$marks", "searched" + chr\$(10))
 BAS
 cat >"$HOME/Documents/TovikBasic/archive.bas" <<BAS
@@ -335,6 +343,13 @@ waitfor 60 grep -q "^regex" "$marks" || { echo "the search program did not start
 sleep 1
 xdotool key Escape
 sleep 1
+run_command "load assertions"
+sleep 0.5
+run_command "run"
+waitfor 60 grep -q "^assertions" "$marks" || { echo "the assertions program did not start"; exit 1; }
+sleep 1
+xdotool key Escape
+# run_command types half a second after it is called.
 run_command "load archive"
 sleep 0.5
 run_command "run"
@@ -353,6 +368,7 @@ archive=$(python3 -c 'import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).re
   "$scratch/left.zip" 2>&1)
 if [ "$(cat "$marks")" != "query
 regex
+assertions
 archive 0" ] || [ "$archive" != "first entry" ] || ls -A "$scratch" | grep -q '^\.left\.zip'; then
   echo "after the stop key and SIGTERM: marks, then the archive:"
   cat "$marks"
