@@ -11,8 +11,8 @@
    and how each side's time grows with ten times the work.
 4. Every bench/data/*.bas beside the same work in Python (*.py): texts,
    data formats and the network, each at its usual size and at four times
-   it (BENCH_SCALE=4), and how each side's time grows; then the searches
-   that may hand a call to another thread again on one usable CPU.
+   it (BENCH_SCALE=4), and how each side's time grows; then the
+   regular-expression loops again on one usable CPU.
 
 Each program shows two figures, each against the peer's matching one:
 "whole", the whole process from exec to exit, and "run", the work itself,
@@ -316,13 +316,13 @@ for (name, small), (_, big) in zip(data[1], data[4]):
     print(f"{name}: " + ", ".join(
         f"{k} {ratio(median(spans(big[k])), median(spans(small[k]))):.1f}x time" for k in small if k in big))
 
-# Searches that may hand a call to another thread, on one usable CPU, where
-# the two threads cannot overlap (a small virtual machine, a container, a CI
+# Regular-expression loops again on one usable CPU, where the watchdog's
+# thread and the run's share it (a small virtual machine, a container, a CI
 # runner): both sides under the same taskset.
 taskset = shutil.which("taskset")
 one_cpu_programs = [here / "data" / f"{name}.bas" for name in
                     ("regex_loop", "regex_quantified", "regex_long", "regex_errorline", "regex_loglines",
-                     "regex_backtrack")]
+                     "regex_backtrack", "regex_verbs", "regex_cluster", "regex_longline")]
 if taskset and hasattr(os, "sched_getaffinity"):
     cpu = str(min(os.sched_getaffinity(0)))
     print()
