@@ -642,10 +642,11 @@ int TReplacingFile::Commit() {
 }
 
 // The held bytes go into the target as ">" writes them: a regular file is
-// truncated first; a pipe or a device takes them as they come.
+// truncated first and written from its start, however far a commit that
+// failed before got; a pipe or a device takes them as they come.
 int TReplacingFile::CommitInPlace() {
   const bool regular = S_ISREG(FOld.st_mode);
-  if (regular && ::ftruncate(FTargetFd, 0) != 0) return errno;
+  if (regular && (::ftruncate(FTargetFd, 0) != 0 || ::lseek(FTargetFd, 0, SEEK_SET) != 0)) return errno;
   static constexpr qsizetype kPiece = qsizetype(1) << 20;
   QByteArray piece(std::min<qint64>(kPiece, std::max<qint64>(FSize, 1)), Qt::Uninitialized);
   for (qint64 at = 0; at < FSize;) {

@@ -1,6 +1,6 @@
 // Whole-file reads: a stop of the run ends a long one, and FIFOs, pipes and
 // devices are read as streams that neither block for good nor grow without
-// bound.
+// bound. A save written in place starts at the file's start.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -108,6 +108,42 @@ TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
   EXPECT_TRUE(data.isEmpty());
   EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/null"), data, -1), 0);
   EXPECT_TRUE(data.isEmpty());
+}
+
+// ---- saves ----
+
+class Save : public ::testing::Test {
+protected:
+  QString P(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
+  QByteArray B(const char* name) const { return QFile::encodeName(P(name)); }
+  static ino_t Inode(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_ino : 0;
+  }
+  static QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  QTemporaryDir Dir;
+};
+
+// A commit in place that fails (a full disk; here a file size limit) and
+// is tried again writes from the file's start each time: the file is cut
+// short, never its bytes after a hole of zeros.
+TEST_F(Save, ACommitInPlaceTriedAgainStartsAtTheStart) {
+  WriteBytes(P("t.zip"), "OLD");
+  ASSERT_EQ(::link(B("t.zip").constData(), B("h2.zip").constData()), 0);  // two names: in place
+  const QByteArray bytes = Pattern(3 << 20);
+  TReplacingFile file;
+  ASSERT_EQ(file.Open(P("t.zip")), 0);
+  ASSERT_EQ(file.Write(bytes), 0);
+  {
+    TFileSizeLimit limit(2 << 20);
+    EXPECT_EQ(file.Commit(), EFBIG);
+    EXPECT_EQ(file.Commit(), EFBIG);
+  }
+  EXPECT_EQ(ReadBytes(P("h2.zip")), bytes.left(2 << 20));
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadBytes(P("h2.zip")), bytes);
 }
 
 }  // namespace
