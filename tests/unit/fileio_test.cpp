@@ -1,6 +1,7 @@
 // Whole-file reads: a stop of the run ends a long one, and FIFOs, pipes and
 // devices are read as streams that neither block for good nor grow without
-// bound. A save written in place starts at the file's start.
+// bound. Saves: only the file the name opens is written, and a commit in
+// place starts at the file's start.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,9 +13,12 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "core/fileio.h"
 #include "core/interrupt.h"
@@ -114,6 +118,7 @@ TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
 
 class Save : public ::testing::Test {
 protected:
+  void TearDown() override { SetSaveStepHook(nullptr); }
   QString P(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
   QByteArray B(const char* name) const { return QFile::encodeName(P(name)); }
   static ino_t Inode(const QByteArray& path) {
@@ -125,6 +130,93 @@ protected:
   }
   QTemporaryDir Dir;
 };
+
+// The name changes between the steps of a save. Only the file the name
+// leads to when it is opened is written, and nothing but the name itself is
+// made or replaced: a file elsewhere that a link led to keeps its inode and
+// bytes, and a file or link that takes the name before the swap is left as
+// it was, the save failing.
+TEST_F(Save, OnlyTheFileTheNameOpensIsWritten) {
+  const QByteArray x = B("x"), secret = B("elsewhere/secret.txt");
+  WriteBytes(P("elsewhere/secret.txt"), "SECRET");
+  const ino_t secretInode = Inode(secret);
+  ino_t otherInode = 0;
+  using TChange = std::function<void()>;
+  const TChange link = [&] {
+    ::unlink(x.constData());
+    ASSERT_EQ(::symlink("elsewhere/secret.txt", x.constData()), 0);
+  };
+  const TChange remove = [&] { ::unlink(x.constData()); };
+  const TChange old = [&] {
+    remove();
+    WriteBytes(P("x"), "OLD");
+  };
+  const TChange other = [&] {
+    WriteBytes(P("other"), "OTHER");
+    otherInode = Inode(B("other"));
+    ASSERT_EQ(::rename(B("other").constData(), x.constData()), 0);
+  };
+  struct TCase {
+    const char* what;
+    TChange before;
+    std::vector<std::pair<TSaveStep, TChange>> steps;
+    int commit;
+    QByteArray after;  // what x holds then; "->" for the link
+  };
+  const TCase cases[] = {
+      {"a link made and removed while the name is opened", remove,
+       {{TSaveStep::Making, link}, {TSaveStep::Opening, remove}}, 0, "NEW"},
+      {"a link removed before the second open", link, {{TSaveStep::Opening, remove}}, 0, "NEW"},
+      // Written in place into the file opened, which has no name by then.
+      {"the file a link once opened", old, {{TSaveStep::Opened, link}}, 0, "->"},
+      {"the file a link before the swap", old, {{TSaveStep::Swapping, link}}, ESTALE, "->"},
+      {"the file another one before the swap", old, {{TSaveStep::Swapping, other}}, ESTALE, "OTHER"},
+      {"a new file a link before the swap", remove, {{TSaveStep::Swapping, link}}, ESTALE, "->"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    SetSaveStepHook([&](TSaveStep step) {
+      for (const auto& [at, change] : c.steps)
+        if (at == step) change();
+    });
+    {
+      TReplacingFile file;
+      ASSERT_EQ(file.Open(P("x")), 0);
+      ASSERT_EQ(file.Write("NEW"), 0);
+      EXPECT_EQ(file.Commit(), c.commit);
+    }
+    SetSaveStepHook(nullptr);
+    EXPECT_EQ(ReadBytes(P("elsewhere/secret.txt")), "SECRET");
+    EXPECT_EQ(Inode(secret), secretInode);
+    EXPECT_EQ(Entries(P("elsewhere")), QStringList{QStringLiteral("secret.txt")});
+    EXPECT_EQ(Entries(Dir.path()), (QStringList{QStringLiteral("elsewhere"), QStringLiteral("x")}));
+    EXPECT_EQ(QFileInfo(P("x")).isSymLink(), c.after == "->");
+    if (c.after != "->") {
+      EXPECT_EQ(ReadBytes(P("x")), c.after);
+    }
+    if (c.after == "OTHER") {
+      EXPECT_EQ(Inode(x), otherInode);
+    }
+  }
+}
+
+// A file the save makes is there, empty, from the open on, and goes again
+// when the save is dropped.
+TEST_F(Save, ANewFileShowsEmptyUntilItIsCommitted) {
+  TReplacingFile file;
+  ASSERT_EQ(file.Open(P("new.txt")), 0);
+  ASSERT_EQ(file.Write("NEW"), 0);
+  EXPECT_EQ(ReadBytes(P("new.txt")), "");
+  file.Cancel();
+  EXPECT_TRUE(Entries(Dir.path()).isEmpty());
+  ASSERT_EQ(file.OpenNew(P("new.txt")), 0);
+  EXPECT_EQ(TReplacingFile().OpenNew(P("new.txt")), EEXIST);
+  ASSERT_EQ(file.Write("NEW"), 0);
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadBytes(P("new.txt")), "NEW");
+  EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("new.txt")});
+}
 
 // A commit in place that fails (a full disk; here a file size limit) and
 // is tried again writes from the file's start each time: the file is cut
