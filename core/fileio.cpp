@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -472,6 +473,57 @@ int FolderHolding(int fd, const struct stat& st, QByteArray& name) {
   return dir;
 }
 
+// The names of a file's extended attributes, each ended by a NUL byte.
+int AttributeNames(int fd, QByteArray& names) {
+  for (;;) {
+    names.clear();
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    names.resize(size);
+    const ssize_t n = ::flistxattr(fd, names.data(), std::size_t(size));
+    if (n >= 0) {
+      names.truncate(n);
+      return 0;
+    }
+    if (errno != ERANGE) return errno;  // the list grew meanwhile
+  }
+}
+
+QList<QByteArray> SplitNames(const QByteArray& names) {
+  QList<QByteArray> list = names.split('\0');
+  list.removeAll(QByteArray());
+  return list;
+}
+
+// A file's capabilities are not carried over: a write drops them too.
+bool CarriedOver(const QByteArray& name) { return name != "security.capability"; }
+
+// Gives `to` the extended attributes of `from`, ACLs among them, and drops
+// those `to` has of its own (an ACL from its folder's default); 0 or the
+// errno of the first that cannot be copied.
+int CopyAttributes(int from, int to) {
+  QByteArray names, own;
+  if (const int err = AttributeNames(from, names)) return err;
+  if (const int err = AttributeNames(to, own)) return err;
+  const QList<QByteArray> wanted = SplitNames(names);
+  for (const QByteArray& name : SplitNames(own))
+    if (CarriedOver(name) && !wanted.contains(name) && ::fremovexattr(to, name.constData()) != 0) return errno;
+  QByteArray value;
+  for (const QByteArray& name : wanted) {
+    if (!CarriedOver(name)) continue;
+    ssize_t n;
+    do {
+      n = ::fgetxattr(from, name.constData(), nullptr, 0);
+      if (n < 0) return errno;
+      value.resize(n);
+      n = ::fgetxattr(from, name.constData(), value.data(), std::size_t(n));
+    } while (n < 0 && errno == ERANGE);
+    if (n < 0) return errno;
+    if (::fsetxattr(to, name.constData(), value.constData(), std::size_t(n), 0) != 0) return errno;
+  }
+  return 0;
+}
+
 // File systems that cannot swap two names, or not these two (a file mounted
 // over another).
 bool SwapRefused(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EXDEV || err == EBUSY; }
@@ -639,6 +691,8 @@ int TReplacingFile::Commit() {
 // so that the name the target had is never empty; the swap is kept only
 // if the file it took the place of is the one opened.
 int TReplacingFile::CommitBeside() {
+  // Attributes that cannot be copied are kept by writing in place.
+  if (CopyAttributes(FTargetFd, FFd) != 0) return CommitInPlace();
   if (FWay == TWay::Replace) {
     // The owner first: a change of owner clears the set-user-ID bits.
     if (::fchown(FFd, FOld.st_uid, FOld.st_gid) != 0 && errno != EPERM) return errno;

@@ -122,17 +122,18 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 //
 // Where it can, the save keeps the old file whole until Commit: the bytes
 // go to an exclusively created temporary file beside the opened one, which
-// Commit swaps with it, after giving it the old file's owner, group and
-// mode; a failure or a stop before then leaves the old file. That is so for
-// a regular file with one name, of this user (or any, for root), in a
-// folder it may write, and for a file the save makes, which shows empty
-// until Commit. If the name no longer holds the opened file by then, the
-// swap is undone and Commit fails with ESTALE. Otherwise, or where the file
-// system cannot swap two names, the file is written in place, as ">" writes
-// it: both names of a hard link then show the new text, a file in a
-// read-only folder is saved, and a FIFO, a device, /dev/stdout or
-// /dev/stderr stay what they are and take the bytes (a FIFO's reader gets
-// them, a null device drops them, a full one fails with ENOSPC). Those bytes are held in
+// Commit swaps with it, after giving it the old file's extended attributes
+// (ACLs among them), owner, group and mode; a failure or a stop before then
+// leaves the old file. That is so for a regular file with one name, of this
+// user (or any, for root), in a folder it may write, and for a file the
+// save makes, which shows empty until Commit. If the name no longer holds
+// the opened file by then, the swap is undone and Commit fails with ESTALE.
+// Otherwise, or where the attributes cannot be copied or the file system
+// cannot swap two names, the file is written in place, as ">" writes it:
+// both names of a hard link then show the new text, a file in a read-only
+// folder is saved, and a FIFO, a device, /dev/stdout or /dev/stderr stay
+// what they are and take the bytes (a FIFO's reader gets them, a null
+// device drops them, a full one fails with ENOSPC). Those bytes are held in
 // a temporary file until Commit, which truncates the file and writes them
 // from its start; a stop ends that write with EINTR, part of the bytes
 // written. Opening waits for a FIFO's reader as OpenForWriting does.

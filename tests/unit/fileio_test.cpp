@@ -1,7 +1,7 @@
 // Whole-file reads: a stop of the run ends a long one, and FIFOs, pipes and
 // devices are read as streams that neither block for good nor grow without
-// bound. Saves: only the file the name opens is written, and a commit in
-// place starts at the file's start.
+// bound. Saves: only the file the name opens is written, a commit in place
+// starts at the file's start, and a replaced file keeps its attributes.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -12,10 +12,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -236,6 +239,51 @@ TEST_F(Save, ACommitInPlaceTriedAgainStartsAtTheStart) {
   EXPECT_EQ(ReadBytes(P("h2.zip")), bytes.left(2 << 20));
   EXPECT_EQ(file.Commit(), 0);
   EXPECT_EQ(ReadBytes(P("h2.zip")), bytes);
+}
+
+// A POSIX ACL as the system stores it: (tag, permissions, id) entries.
+QByteArray Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries) {
+  QByteArray acl;
+  const auto put = [&](auto v) { acl.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(std::uint32_t(2));
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag);
+    put(perm);
+    put(id);
+  }
+  return acl;
+}
+
+QByteArray Attribute(const QByteArray& path, const char* name) {
+  QByteArray value(4096, Qt::Uninitialized);
+  const ssize_t n = ::getxattr(path.constData(), name, value.data(), std::size_t(value.size()));
+  return n < 0 ? QByteArray("<none>") : value.left(n);
+}
+
+// A file replaced through a temporary one keeps its extended attributes
+// and its ACL, and takes none of its own from the folder's default ACL.
+TEST_F(Save, AReplacedFileKeepsItsAttributesAndACL) {
+  constexpr std::uint32_t kNone = ~0u;
+  const QByteArray acl = Acl({{0x01, 6, kNone}, {0x02, 6, 65534}, {0x04, 4, kNone}, {0x10, 6, kNone}, {0x20, 4, kNone}});
+  const QByteArray inherited =
+      Acl({{0x01, 7, kNone}, {0x02, 7, 65534}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}});
+  WriteBytes(P("t.txt"), "OLD");
+  WriteBytes(P("sub/plain.txt"), "OLD");
+  const QByteArray t = B("t.txt"), plain = B("sub/plain.txt");
+  if (::setxattr(t.constData(), "user.k", "kept", 4, 0) != 0 ||
+      ::setxattr(t.constData(), "system.posix_acl_access", acl.constData(), std::size_t(acl.size()), 0) != 0 ||
+      ::setxattr(B("sub").constData(), "system.posix_acl_default", inherited.constData(),
+                 std::size_t(inherited.size()), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no user attributes or ACLs";
+  const ino_t before = Inode(t);
+  EXPECT_EQ(SaveWholeFile(P("t.txt"), "NEW"), 0);
+  EXPECT_EQ(SaveWholeFile(P("sub/plain.txt"), "NEW"), 0);
+  EXPECT_NE(Inode(t), before);  // replaced, not written in place
+  EXPECT_EQ(ReadBytes(P("t.txt")), "NEW");
+  EXPECT_EQ(Attribute(t, "user.k"), "kept");
+  EXPECT_EQ(Attribute(t, "system.posix_acl_access"), acl);
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "<none>");
+  EXPECT_EQ(Entries(P("sub")), QStringList{QStringLiteral("plain.txt")});
 }
 
 }  // namespace
