@@ -498,6 +498,20 @@ QList<QByteArray> SplitNames(const QByteArray& names) {
 // A file's capabilities are not carried over: a write drops them too.
 bool CarriedOver(const QByteArray& name) { return name != "security.capability"; }
 
+int AttributeValue(int fd, const QByteArray& name, QByteArray& value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+    if (size < 0) return errno;
+    value.resize(size);
+    const ssize_t n = ::fgetxattr(fd, name.constData(), value.data(), std::size_t(size));
+    if (n >= 0) {
+      value.truncate(n);
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+  }
+}
+
 // Gives `to` the extended attributes of `from`, ACLs among them, and drops
 // those `to` has of its own (an ACL from its folder's default); 0 or the
 // errno of the first that cannot be copied.
@@ -508,18 +522,14 @@ int CopyAttributes(int from, int to) {
   const QList<QByteArray> wanted = SplitNames(names);
   for (const QByteArray& name : SplitNames(own))
     if (CarriedOver(name) && !wanted.contains(name) && ::fremovexattr(to, name.constData()) != 0) return errno;
-  QByteArray value;
+  QByteArray value, had;
   for (const QByteArray& name : wanted) {
     if (!CarriedOver(name)) continue;
-    ssize_t n;
-    do {
-      n = ::fgetxattr(from, name.constData(), nullptr, 0);
-      if (n < 0) return errno;
-      value.resize(n);
-      n = ::fgetxattr(from, name.constData(), value.data(), std::size_t(n));
-    } while (n < 0 && errno == ERANGE);
-    if (n < 0) return errno;
-    if (::fsetxattr(to, name.constData(), value.constData(), std::size_t(n), 0) != 0) return errno;
+    if (const int err = AttributeValue(from, name, value)) return err;
+    // One the system gave both files alike (a security label) is left as
+    // it is: this user may not be allowed to set it.
+    if (AttributeValue(to, name, had) == 0 && had == value) continue;
+    if (::fsetxattr(to, name.constData(), value.constData(), std::size_t(value.size()), 0) != 0) return errno;
   }
   return 0;
 }
