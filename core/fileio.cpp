@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <sys/mman.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -402,49 +403,47 @@ int ReadTextFile(const QString& path, TTextEncoding enc, QString& text) {
 
 namespace {
 
+std::function<void(TSaveStep)>& SaveStepHook() {
+  static std::function<void(TSaveStep)> hook;
+  return hook;
+}
+
+void Step(TSaveStep step) {
+  if (const auto& hook = SaveStepHook()) hook(step);
+}
+
 QByteArray FolderOf(const QByteArray& path) {
   const qsizetype slash = path.lastIndexOf('/');
   return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
-// The name a write to `path` reaches: the symbolic links at its end
-// followed (the system follows those within it), to a name that need not
-// exist (a dangling link's target). ELOOP past the system's 40 links. A
-// link in /proc (/dev/stdout, /dev/fd/1) names an open file rather than a
-// path: `throughProc` says one was met, and the file is then written in
-// place.
-int FollowLinks(QByteArray path, QByteArray& end, bool& throughProc) {
-  throughProc = false;
-  for (int links = 0;; ++links) {
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether a write to `path` goes through a link in /proc (/dev/stdout,
+// /dev/fd/1), which names an open file rather than a path: the file is then
+// written in place, as the shell's ">" would reopen it. The links are read
+// here only to choose that; what is written is what the open reached.
+bool ThroughProcLink(QByteArray path) {
+  for (int links = 0; links < 40; ++links) {
     struct stat st {};
-    if (::lstat(path.constData(), &st) != 0 && errno != ENOENT) return errno;
-    if (!S_ISLNK(st.st_mode)) {  // a file, or nothing yet
-      end = path;
-      return 0;
-    }
-    if (links == 40) return ELOOP;
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return false;
     const QByteArray folder = FolderOf(path);
     if (char* real = ::realpath(folder.constData(), nullptr)) {
-      throughProc = std::strncmp(real, "/proc/", 6) == 0;
+      const bool proc = std::strncmp(real, "/proc/", 6) == 0;
       std::free(real);
-    }
-    if (throughProc) {
-      end = path;
-      return 0;
+      if (proc) return true;
     }
     char target[PATH_MAX];
     const ssize_t n = ::readlink(path.constData(), target, sizeof target);
-    if (n < 0) return errno;
-    if (n == sizeof target) return ENAMETOOLONG;
+    if (n <= 0 || n == sizeof target) return false;
     const QByteArray to(target, n);
     path = to.startsWith('/') ? to : folder + '/' + to;
   }
+  return false;
 }
 
-// Whether this process may replace the file: make a file in its folder and
-// give the new file the old one's owner and group.
-bool MayReplace(const QByteArray& path, const struct stat& st) {
-  if (::faccessat(AT_FDCWD, FolderOf(path).constData(), W_OK | X_OK, AT_EACCESS) != 0) return false;
+// Whether this process may give a new file the old one's owner and group.
+bool MayReplace(const struct stat& st) {
   if (::geteuid() == 0) return true;
   if (st.st_uid != ::geteuid()) return false;
   if (st.st_gid == ::getegid()) return true;
@@ -452,6 +451,92 @@ bool MayReplace(const QByteArray& path, const struct stat& st) {
   groups.resize(std::size_t(std::max(::getgroups(int(groups.size()), groups.data()), 0)));
   return std::find(groups.begin(), groups.end(), st.st_gid) != groups.end();
 }
+
+// The folder of the open file `fd` (opened with O_PATH) and its name there,
+// while that name holds the file; -1 where it cannot be told (a file
+// removed meanwhile, one outside this process's view of the tree).
+int FolderHolding(int fd, const struct stat& st, QByteArray& name) {
+  char link[PATH_MAX];
+  const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+  const ssize_t n = ::readlink(self.constData(), link, sizeof link);
+  if (n <= 1 || n == sizeof link || link[0] != '/') return -1;
+  const QByteArray path(link, n);
+  if (path.endsWith(" (deleted)")) return -1;
+  name = path.mid(path.lastIndexOf('/') + 1);
+  const int dir = ::open(FolderOf(path).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return -1;
+  struct stat there {};
+  if (::fstatat(dir, name.constData(), &there, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(there, st)) {
+    ::close(dir);
+    return -1;
+  }
+  return dir;
+}
+
+// The names of a file's extended attributes, each ended by a NUL byte.
+int AttributeNames(int fd, QByteArray& names) {
+  for (;;) {
+    names.clear();
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP ? 0 : errno;
+    names.resize(size);
+    const ssize_t n = ::flistxattr(fd, names.data(), std::size_t(size));
+    if (n >= 0) {
+      names.truncate(n);
+      return 0;
+    }
+    if (errno != ERANGE) return errno;  // the list grew meanwhile
+  }
+}
+
+QList<QByteArray> SplitNames(const QByteArray& names) {
+  QList<QByteArray> list = names.split('\0');
+  list.removeAll(QByteArray());
+  return list;
+}
+
+// A file's capabilities are not carried over: a write drops them too.
+bool CarriedOver(const QByteArray& name) { return name != "security.capability"; }
+
+int AttributeValue(int fd, const QByteArray& name, QByteArray& value) {
+  for (;;) {
+    const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
+    if (size < 0) return errno;
+    value.resize(size);
+    const ssize_t n = ::fgetxattr(fd, name.constData(), value.data(), std::size_t(size));
+    if (n >= 0) {
+      value.truncate(n);
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+  }
+}
+
+// Gives `to` the extended attributes of `from`, ACLs among them, and drops
+// those `to` has of its own (an ACL from its folder's default); 0 or the
+// errno of the first that cannot be copied.
+int CopyAttributes(int from, int to) {
+  QByteArray names, own;
+  if (const int err = AttributeNames(from, names)) return err;
+  if (const int err = AttributeNames(to, own)) return err;
+  const QList<QByteArray> wanted = SplitNames(names);
+  for (const QByteArray& name : SplitNames(own))
+    if (CarriedOver(name) && !wanted.contains(name) && ::fremovexattr(to, name.constData()) != 0) return errno;
+  QByteArray value, had;
+  for (const QByteArray& name : wanted) {
+    if (!CarriedOver(name)) continue;
+    if (const int err = AttributeValue(from, name, value)) return err;
+    // One the system gave both files alike (a security label) is left as
+    // it is: this user may not be allowed to set it.
+    if (AttributeValue(to, name, had) == 0 && had == value) continue;
+    if (::fsetxattr(to, name.constData(), value.constData(), std::size_t(value.size()), 0) != 0) return errno;
+  }
+  return 0;
+}
+
+// File systems that cannot swap two names, or not these two (a file mounted
+// over another).
+bool SwapRefused(int err) { return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EXDEV || err == EBUSY; }
 
 // An unnamed file in the temporary folder, gone once closed.
 int UnnamedTemporaryFile() {
@@ -463,72 +548,63 @@ int UnnamedTemporaryFile() {
 
 }  // namespace
 
-int TReplacingFile::Open(const QString& path) {
+void SetSaveStepHook(std::function<void(TSaveStep)> hook) { SaveStepHook() = std::move(hook); }
+
+int TReplacingFile::Open(const QString& path) { return OpenTarget(path, false); }
+
+int TReplacingFile::OpenNew(const QString& path) { return OpenTarget(path, true); }
+
+// The one open of the name, which every later step keeps to. O_CREAT makes
+// the kernel's protections in sticky folders apply as they do to the
+// shell's ">"; O_EXCL, tried first, never follows a link and tells whether
+// the file is new.
+int TReplacingFile::OpenTarget(const QString& path, bool newOnly) {
   Cancel();
   if (PathHasNul(path)) return EINVAL;
   if (FileIsHeld(path)) return EBUSY;
-  const QByteArray given = EncodePath(path);
-  QByteArray target;
-  bool throughProc = false;
-  if (const int err = FollowLinks(given, target, throughProc)) return err;
-  // Opening the file for writing asks what writing in place would ask: the
-  // permission, and a reader for a FIFO.
+  Step(TSaveStep::Making);
   int fd = -1;
-  if (const int err = OpenForWriting(path, 0, 0, fd)) {
-    if (err != ENOENT) return err;
-    return StartBeside(target, TWay::New, nullptr);
+  int err = OpenForWriting(path, O_CREAT | O_EXCL, 0666, fd);
+  const bool made = err == 0;
+  if (err == EEXIST && !newOnly) {
+    Step(TSaveStep::Opening);
+    err = OpenForWriting(path, O_CREAT, 0666, fd);
   }
-  struct stat st {}, there {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return err;
-  }
-  if (S_ISREG(st.st_mode) && st.st_nlink == 1 && !throughProc && ::stat(target.constData(), &there) == 0 &&
-      there.st_dev == st.st_dev && there.st_ino == st.st_ino && MayReplace(target, st)) {
-    ::close(fd);
-    return StartBeside(target, TWay::Replace, &st);
-  }
-  const int spool = UnnamedTemporaryFile();
-  if (spool < 0) {
-    const int err = errno;
-    ::close(fd);
-    return err;
-  }
-  FFd = spool;
+  if (err) return err;
   FTargetFd = fd;
-  FWay = TWay::InPlace;
+  FMade = made;
   FSize = FHandedOver = FSynced = 0;
-  FTarget = target;
-  FOld = st;
+  if (::fstat(fd, &FOld) != 0) {
+    err = errno;
+    Cancel();
+    return err;
+  }
+  Step(TSaveStep::Opened);
+  const bool replaceable = S_ISREG(FOld.st_mode) && FOld.st_nlink == 1 &&
+                           (made || (MayReplace(FOld) && !ThroughProcLink(EncodePath(path))));
+  if (replaceable && StartBeside() == 0) return 0;
+  FFd = UnnamedTemporaryFile();
+  if (FFd < 0) {
+    err = errno;
+    Cancel();
+    return err;
+  }
+  FWay = TWay::InPlace;
   return 0;
 }
 
-int TReplacingFile::OpenNew(const QString& path) {
-  Cancel();
-  if (PathHasNul(path)) return EINVAL;
-  if (FileIsHeld(path)) return EBUSY;
-  const QByteArray target = EncodePath(path);
-  struct stat st {};
-  if (::lstat(target.constData(), &st) == 0) return EEXIST;
-  return StartBeside(target, TWay::NewOnly, nullptr);
-}
-
-int TReplacingFile::StartBeside(const QByteArray& target, TWay way, const struct stat* old) {
-  const QByteArray dir = FolderOf(target) + '/';
-  const QByteArray base = target.mid(target.lastIndexOf('/') + 1);
+// The temporary file, made beside the target in the folder that holds it.
+int TReplacingFile::StartBeside() {
+  FDirFd = FolderHolding(FTargetFd, FOld, FName);
+  if (FDirFd < 0) return ENOENT;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const QByteArray temp = dir + '.' + base.left(200) + '.' +
+    const QByteArray temp = '.' + FName.left(200) + '.' +
                             QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-    const int fd = ::open(temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    const int fd = ::openat(FDirFd, temp.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd >= 0) {
       FFd = fd;
-      FWay = way;
-      FSize = FHandedOver = FSynced = 0;
       FTemp = temp;
-      FTarget = target;
-      FOld = {};
-      if (old) FOld = *old;
+      FWay = FMade ? TWay::New : TWay::Replace;
       return 0;
     }
     if (errno != EEXIST) return errno;
@@ -618,34 +694,47 @@ int TReplacingFile::Commit() {
   if (FFd < 0) return EBADF;
   // Bytes past the counted end are what a failed write left behind.
   if (::ftruncate(FFd, FSize) != 0) return errno;
-  if (FWay == TWay::InPlace) return CommitInPlace();
+  return FWay == TWay::InPlace ? CommitInPlace() : CommitBeside();
+}
+
+// The temporary file takes the target's place by swapping the two names,
+// so that the name the target had is never empty; the swap is kept only
+// if the file it took the place of is the one opened.
+int TReplacingFile::CommitBeside() {
+  // Attributes that cannot be copied are kept by writing in place.
+  if (CopyAttributes(FTargetFd, FFd) != 0) return CommitInPlace();
   if (FWay == TWay::Replace) {
     // The owner first: a change of owner clears the set-user-ID bits.
     if (::fchown(FFd, FOld.st_uid, FOld.st_gid) != 0 && errno != EPERM) return errno;
     ::fchmod(FFd, FOld.st_mode & 07777);
-  } else if (FNewMode != ~0u) {
-    ::fchmod(FFd, FNewMode & 07777);
+  } else {
+    ::fchmod(FFd, (FNewMode != ~0u ? FNewMode : FOld.st_mode) & 07777);
   }
   ::futimens(FFd, FTimes);
   // A full disk may show only here, when delayed blocks are allocated.
   if (::fsync(FFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
-  if (FWay == TWay::NewOnly) {
-    if (const int err = RenameNoReplace(FTemp, FTarget)) return err;
-  } else if (::rename(FTemp.constData(), FTarget.constData()) != 0) {
-    return errno;
+  Step(TSaveStep::Swapping);
+  if (::renameat2(FDirFd, FTemp.constData(), FDirFd, FName.constData(), RENAME_EXCHANGE) != 0)
+    return SwapRefused(errno) ? CommitInPlace() : errno;
+  struct stat swapped {};
+  if (::fstatat(FDirFd, FTemp.constData(), &swapped, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(swapped, FOld)) {
+    // Another file took the name meanwhile: it gets it back as it was.
+    ::renameat2(FDirFd, FTemp.constData(), FDirFd, FName.constData(), RENAME_EXCHANGE);
+    return ESTALE;
   }
-  const int fd = FFd;
-  FFd = -1;
+  ::unlinkat(FDirFd, FTemp.constData(), 0);  // the old file
   FTemp.clear();
-  ::close(fd);  // the data is already on disk
+  // The data is already on disk.
+  Release();
   return 0;
 }
 
 // The held bytes go into the target as ">" writes them: a regular file is
-// truncated first; a pipe or a device takes them as they come.
+// truncated first and written from its start, however far a commit that
+// failed before got; a pipe or a device takes them as they come.
 int TReplacingFile::CommitInPlace() {
   const bool regular = S_ISREG(FOld.st_mode);
-  if (regular && ::ftruncate(FTargetFd, 0) != 0) return errno;
+  if (regular && (::ftruncate(FTargetFd, 0) != 0 || ::lseek(FTargetFd, 0, SEEK_SET) != 0)) return errno;
   static constexpr qsizetype kPiece = qsizetype(1) << 20;
   QByteArray piece(std::min<qint64>(kPiece, std::max<qint64>(FSize, 1)), Qt::Uninitialized);
   for (qint64 at = 0; at < FSize;) {
@@ -657,22 +746,37 @@ int TReplacingFile::CommitInPlace() {
     if (at < FSize && CutShortByStop()) return EINTR;
   }
   if (regular) {
+    if (FMade && FNewMode != ~0u) ::fchmod(FTargetFd, FNewMode & 07777);
     ::futimens(FTargetFd, FTimes);
     if (::fsync(FTargetFd) != 0 && errno != EINVAL && errno != EROFS) return errno;
   }
-  Cancel();
+  Release();
   return 0;
 }
 
 void TReplacingFile::Cancel() {
-  if (FTargetFd >= 0) ::close(FTargetFd);
-  FTargetFd = -1;
-  if (FFd < 0) return;
-  ::close(FFd);
-  if (!FTemp.isEmpty()) ::unlink(FTemp.constData());
-  FFd = -1;
+  // A file the save made goes, unless the name holds another by now.
+  struct stat there {};
+  if (FMade && FDirFd >= 0 && ::fstatat(FDirFd, FName.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+      SameFile(there, FOld))
+    ::unlinkat(FDirFd, FName.constData(), 0);
+  Release();
+}
+
+// Closes everything, and removes the temporary file while its name holds it.
+void TReplacingFile::Release() {
+  struct stat temp {}, there {};
+  if (!FTemp.isEmpty() && FFd >= 0 && ::fstat(FFd, &temp) == 0 &&
+      ::fstatat(FDirFd, FTemp.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(there, temp))
+    ::unlinkat(FDirFd, FTemp.constData(), 0);
+  for (int* fd : {&FFd, &FTargetFd, &FDirFd}) {
+    if (*fd >= 0) ::close(*fd);
+    *fd = -1;
+  }
+  FMade = false;
   FSize = 0;
   FTemp.clear();
+  FName.clear();
 }
 
 int SaveWholeFile(const QString& path, QByteArrayView data) {
@@ -718,6 +822,7 @@ QString ErrnoText(int err) {
     case ENXIO: return QStringLiteral("No such device or address");
     case EPIPE: return QStringLiteral("Broken pipe");
     case ETXTBSY: return QStringLiteral("Text file busy");
+    case ESTALE: return QStringLiteral("File replaced while it was saved");
     default: return QStringLiteral("System error %1").arg(err);
   }
 }

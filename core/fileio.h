@@ -111,24 +111,31 @@ int OpenForWriting(const QString& path, int flags, unsigned mode, int& fd);
 // Renames without ever replacing an existing target (EEXIST then).
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 
-// A file saved in place of another, as writing it in place would be seen:
-// refused where that would be refused (no write permission, EACCES, the
-// old file left as it was; a link loop, ELOOP), through symbolic links to
-// their target (a dangling link's target is made, the link kept), the
-// owner, group and mode of an existing file kept.
+// A file saved as writing it in place would be seen. The name is opened
+// once, by the system, with the flags of the shell's ">" but O_TRUNC:
+// refused where that is refused (no write permission, EACCES, the old file
+// left as it was; a link loop, ELOOP; in a sticky folder, what the kernel's
+// link, FIFO and regular-file protections refuse), through symbolic links
+// to their target (a dangling link's target made by the system, the link
+// kept). Only the file that open reached is written or replaced: nothing is
+// made, renamed over or removed by a path worked out before it.
 //
 // Where it can, the save keeps the old file whole until Commit: the bytes
-// go to an exclusively created temporary file beside the target, which
-// takes its place at Commit, so a failure or a stop before then leaves the
-// old file and a new file never shows half-written. That is so for a
-// regular file with one name, of this user (or any, for root), in a folder
-// it may write. Otherwise the file is written in place, as ">" writes it:
+// go to an exclusively created temporary file beside the opened one, which
+// Commit swaps with it, after giving it the old file's extended attributes
+// (ACLs among them), owner, group and mode; a failure or a stop before then
+// leaves the old file. That is so for a regular file with one name, of this
+// user (or any, for root), in a folder it may write, and for a file the
+// save makes, which shows empty until Commit. If the name no longer holds
+// the opened file by then, the swap is undone and Commit fails with ESTALE.
+// Otherwise, or where the attributes cannot be copied or the file system
+// cannot swap two names, the file is written in place, as ">" writes it:
 // both names of a hard link then show the new text, a file in a read-only
 // folder is saved, and a FIFO, a device, /dev/stdout or /dev/stderr stay
 // what they are and take the bytes (a FIFO's reader gets them, a null
 // device drops them, a full one fails with ENOSPC). Those bytes are held in
-// an unnamed temporary file until Commit, which truncates the file and
-// writes them; a stop ends that write with EINTR, part of the bytes
+// a temporary file until Commit, which truncates the file and writes them
+// from its start; a stop ends that write with EINTR, part of the bytes
 // written. Opening waits for a FIFO's reader as OpenForWriting does.
 //
 // Every write goes straight to the system and is checked: no buffer holds
@@ -144,9 +151,11 @@ public:
 
   int Open(const QString& path);
   // A file made where nothing is (EEXIST when anything is there, a link
-  // included), never replacing what appears meanwhile.
+  // included).
   int OpenNew(const QString& path);
   bool IsOpen() const { return FFd >= 0; }
+  // The file the open reached, as it was then.
+  const struct stat& Target() const { return FOld; }
   // The mode a file the save makes gets (else 0666 less the umask), and
   // the access and modification times the saved file gets (else now).
   void SetNewFileMode(unsigned mode) { FNewMode = mode; }
@@ -166,28 +175,41 @@ public:
   // The written file replaces the target. After a failure the file stays
   // open with its content, so the caller may change it and commit again.
   int Commit();
-  // Drops what was written; the target is left alone.
+  // Drops what was written; the target is left alone, and a file the save
+  // made is removed while its name still holds it.
   void Cancel();
 
 private:
-  enum class TWay { Replace, New, NewOnly, InPlace };
+  enum class TWay { Replace, New, InPlace };
   static constexpr qint64 kSyncEvery = qint64(32) << 20;
-  int StartBeside(const QByteArray& target, TWay way, const struct stat* old);
+  int OpenTarget(const QString& path, bool newOnly);
+  int StartBeside();
   int HandOverTo(qint64 end);
+  int CommitBeside();
   int CommitInPlace();
+  void Release();
 
   int FFd = -1;        // the temporary file: beside the target, or unnamed
-  int FTargetFd = -1;  // in place: the target, open for writing
+  int FTargetFd = -1;  // the file the open reached
+  int FDirFd = -1;     // its folder (O_PATH), where it is replaced
   TWay FWay = TWay::Replace;
+  bool FMade = false;  // the open made the target
   qint64 FSize = 0;
   qint64 FHandedOver = 0;  // writeback started up to here
   qint64 FSynced = 0;      // and synced up to here
-  QByteArray FTemp;
-  QByteArray FTarget;
-  struct stat FOld {};  // the file replaced, or the target written in place
+  QByteArray FName;     // the target's name in its folder
+  QByteArray FTemp;     // the temporary file's name there
+  struct stat FOld {};  // the target when opened
   unsigned FNewMode = ~0u;
   struct timespec FTimes[2] = {{0, UTIME_OMIT}, {0, UTIME_OMIT}};
 };
+
+// The steps of TReplacingFile at which a test may change what the name
+// leads to: before the open that would make the file, before the one that
+// opens what is there, after the open, and before the swap at Commit.
+enum class TSaveStep { Making, Opening, Opened, Swapping };
+// For tests: `hook` is called at each step of every save (empty: none).
+void SetSaveStepHook(std::function<void(TSaveStep)> hook);
 
 // Saves `data` as the file at `path` through a TReplacingFile. 0 on
 // success, else the errno of the failure.

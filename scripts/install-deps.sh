@@ -10,7 +10,7 @@ packages=(
   libcurl4-openssl-dev libsqlite3-dev sqlite3 zlib1g-dev libpcre2-dev
   libgif-dev qt6-image-formats-plugins
   libgtest-dev googletest
-  python3 zip unzip curl locales
+  python3 zip unzip curl locales attr acl
   lua5.4 yabasic imagemagick python3-pyqt6 time
   xvfb xdotool
 )

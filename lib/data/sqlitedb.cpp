@@ -258,31 +258,9 @@ std::int64_t TSqliteDatabase::LastInsertRowId() const { return FDb ? sqlite3_las
 std::int64_t TSqliteDatabase::Changes() const { return FDb ? sqlite3_changes64(FDb) : 0; }
 std::int64_t TSqliteDatabase::TotalChanges() const { return FDb ? sqlite3_total_changes64(FDb) : 0; }
 
-bool TSqliteDatabase::BackupTo(const QString& path, QString& error) {
-  if (!FDb) {
-    error = NotOpen();
-    return false;
-  }
-  const QFileInfo target(path);
-  if (!target.absoluteDir().exists()) {
-    error = QStringLiteral("unable to open database file");
-    return false;
-  }
-  // SQLite copies into a file of its own in the temporary folder; the
-  // target is then saved from it as any file is.
-  TReplacingFile out;
-  if (const int err = out.Open(path)) {
-    error = FileCreateErrorText(path, err);
-    return false;
-  }
-  QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("tovik-backup-XXXXXX")));
-  if (!tmp.open()) {
-    error = tmp.errorString();
-    return false;
-  }
-  tmp.close();
+bool TSqliteDatabase::CopyPagesTo(const QString& file, QString& error) {
   sqlite3* dest = nullptr;
-  int rc = sqlite3_open_v2(tmp.fileName().toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
+  int rc = sqlite3_open_v2(file.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr);
   if (rc == SQLITE_OK) {
     sqlite3_backup* b = sqlite3_backup_init(dest, "main", FDb, "main");
     if (b) {
@@ -299,12 +277,37 @@ bool TSqliteDatabase::BackupTo(const QString& path, QString& error) {
     }
     rc = sqlite3_errcode(dest);
   }
-  if (rc != SQLITE_OK) {
-    error = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
-    sqlite3_close(dest);
+  if (rc != SQLITE_OK) error = dest ? QString::fromUtf8(sqlite3_errmsg(dest)) : QString::fromUtf8(sqlite3_errstr(rc));
+  sqlite3_close(dest);
+  return rc == SQLITE_OK;
+}
+
+bool TSqliteDatabase::BackupTo(const QString& path, bool overwrite, QString& error) {
+  if (!FDb) {
+    error = NotOpen();
     return false;
   }
-  sqlite3_close(dest);
+  // SQLite would open the path by itself, and write into a FIFO or a device
+  // as into a database: it copies into a file of its own in the temporary
+  // folder, which is then saved as any file is.
+  TReplacingFile out;
+  if (const int err = out.Open(path)) {
+    error = FileCreateErrorText(path, err);
+    return false;
+  }
+  if (!overwrite && S_ISREG(out.Target().st_mode) && out.Target().st_size > 0) {
+    error = QStringLiteral("output file already exists");  // as VACUUM INTO says
+    return false;
+  }
+  QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("tovik-backup-XXXXXX")));
+  if (!tmp.open()) {
+    error = tmp.errorString();
+    return false;
+  }
+  tmp.close();
+  if (!Exec(QStringLiteral("VACUUM INTO ?"), {TSqlValue::Text(tmp.fileName())}, error) &&
+      (!overwrite || CutShortByStop() || !CopyPagesTo(tmp.fileName(), error)))
+    return false;
   TInputFile in;
   int err = in.Open(tmp.fileName());
   if (!err) err = out.WriteFrom(in);

@@ -78,9 +78,12 @@ public:
   std::int64_t Changes() const;
   std::int64_t TotalChanges() const;
 
-  // Writes a consistent copy of the main database to `path` through the
-  // online backup interface, replacing that file only once the copy is whole.
-  bool BackupTo(const QString& path, QString& error);
+  // Saves a consistent copy of the main database at `path` as any file is
+  // saved (core/fileio.h): a vacuumed copy, or where that fails (inside a
+  // transaction) and `overwrite` holds, a copy of its pages through the
+  // online backup interface. Unless `overwrite`, a regular file there that
+  // holds anything is left alone and the backup fails, as VACUUM INTO does.
+  bool BackupTo(const QString& path, bool overwrite, QString& error);
 
   // Message of the connection's last failure.
   QString ErrorMessage() const;
@@ -93,6 +96,8 @@ private:
   // SQLite's busy handler: waits in slices, giving up at the time-out or
   // at a stop request.
   static int BusyWait(void* self, int count);
+  // Copies the pages of the main database into the database file `file`.
+  bool CopyPagesTo(const QString& file, QString& error);
   sqlite3* FDb = nullptr;
   std::vector<TSqliteStatement*> FStatements;
   qint64 FBusySince = 0;  // ms on a monotonic clock, when the current wait began

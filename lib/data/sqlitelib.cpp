@@ -1,8 +1,5 @@
 #include "lib/data/sqlitelib.h"
 
-#include <QFile>
-#include <QFileInfo>
-#include <sys/stat.h>
 #include <algorithm>
 
 #include "core/args.h"
@@ -182,28 +179,12 @@ bool TBasSqliteConn::Backup(const QString& destination) {
     SetSqliteError(15, QStringLiteral("unable to open database file"));
     return false;
   }
+  // A memory database is vacuumed into the destination; a database file may
+  // be copied over it as well.
   QString error;
-  struct stat st {};
-  const bool existed = ::lstat(EncodePath(target).constData(), &st) == 0;
-  // SQLite would follow a link and write into a FIFO or a device as into a
-  // file of its own: there the copy below is saved as any file is.
-  if ((!existed || S_ISREG(st.st_mode)) &&
-      FConnection.Exec(QStringLiteral("VACUUM INTO ?"), {TSqlValue::Text(target)}, error)) {
+  if (FConnection.BackupTo(target, FPath != kMemory, error)) {
     ClearSqliteError();
     return true;
-  }
-  // SQLite leaves what it wrote of a copy that failed (one cut short by a
-  // stop, say): not a database.
-  if (!existed) QFile::remove(target);
-  if (error.isEmpty()) error = QStringLiteral("unable to open database file");
-  // A database file can still be copied through the online backup interface
-  // (for instance over an existing destination, or inside a transaction),
-  // unless the run is being stopped.
-  if (FPath != kMemory && QFileInfo(DatabasePath(FPath)).isFile() && !CutShortByStop()) {
-    if (FConnection.BackupTo(target, error)) {
-      ClearSqliteError();
-      return true;
-    }
   }
   SetSqliteError(15, error);
   return false;

@@ -8,10 +8,15 @@
 # a link to its target (a dangling link's target made, the link kept), into
 # both names of a hard link, into a FIFO, a device node and standard output
 # as the shell's ">" writes (the node stays what it is, a full device
-# fails), the owner, group and mode of another user's file kept. Device
-# nodes and another owner's file need root; the permission cases, and the
+# fails), the owner, group and mode of another user's file kept, and a
+# replaced file's extended attributes and ACL too. Device nodes and another
+# owner's file need root; the permission cases, the attributes, and the
 # links and the FIFO again, run as nobody. Either part is skipped where the
-# test cannot do it.
+# test cannot do it. A backup of a memory database goes where the other
+# saves go, but over a file that holds anything. In a sticky folder a save
+# does what an open with O_CREAT does there, under the kernel's protections;
+# an archive written in place on a full file system, its commit tried again
+# at the end of the run, is cut short, never written after a hole.
 #
 # Readers: a sparse file past the text cap is refused at once, with the
 # family's failure. Listings and codes: a folder that cannot be read fails
@@ -117,15 +122,20 @@ refused[strings_savetofile]=raises
 body[http_simpledownload]="r = http_simpledownload(\"http://127.0.0.1:$port/new\", p\$)
 e = http_error()"
 refused[http_simpledownload]='0 7'
+body[sql_backup]='m# = sql_open#()
+x = sql_exec(m#, "CREATE TABLE t(v); INSERT INTO t VALUES (1)")
+r = sql_backup(m#, p$)
+e = sql_error()'
+refused[sql_backup]='0 15'
 writers=(writealltext writeallbytes copy savetext b64decodefile gzipfile gunzipfile zipcreate zipquick
-         cfg_save strings_save strings_savetofile http_simpledownload)
+         cfg_save strings_save strings_savetofile http_simpledownload sql_backup)
 
 # A program that runs each writer given on its own path, in order.
 program() {  # pairs of writer and path
   local n=0
   while [ $# -gt 0 ]; do
     n=$((n + 1))
-    printf 'FUNCTION Save%d(p$) LOCAL r, e, r$, x, z#, c#, l#\n%s\nPRINTLN p$; " "; r; " "; e\nENDFUNCTION\n' \
+    printf 'FUNCTION Save%d(p$) LOCAL r, e, r$, x, z#, c#, l#, m#\n%s\nPRINTLN p$; " "; r; " "; e\nENDFUNCTION\n' \
       $n "${body[$1]}"
     shift 2
   done
@@ -139,6 +149,11 @@ fresh() {  # $1: folder, owned by $2 when given; the sources the writers read
   cp "$scratch/src.z" "$1/src.z"
   [ -n "${2:-}" ] && chown -R "$2" "$1"
 }
+# Whether this file system keeps user attributes and ACLs, and the tools
+# that set them are here.
+attrs=0
+touch "$scratch/attrs"
+setfattr -n user.k -v v "$scratch/attrs" 2>/dev/null && setfacl -m u:nobody:rw "$scratch/attrs" 2>/dev/null && attrs=1
 # The zlib stream gunzipfile reads, made by the runner itself.
 mkdir -p "$scratch/zsrc"
 printf 'NEW' >"$scratch/zsrc/src.bin"
@@ -188,6 +203,11 @@ check() {
         loop) ln -s $w.2 $w.t; ln -s $w.t $w.2 ;;
         hard) printf old >$w.t; ln $w.t $w.2 ;;
         other) printf old >$w.t; chmod 640 $w.t; chown 65534:65534 $w.t ;;
+        attrs)
+          printf old >$w.t
+          setfattr -n user.k -v kept $w.t
+          setfacl -m u:nobody:rw $w.t
+          stat -c %i $w.t >$w.ino ;;
       esac
     )
     case $c in
@@ -199,7 +219,7 @@ check() {
     esac
     args+=("$w" "$(eval echo "\$path_$n")")
   done
-  [ "$who" = nobody ] && chown -R -h nobody "$d"
+  [ "$who" = nobody ] && chown -R -h nobody:"$(id -g nobody)" "$d"
   [ "$c" = rodir ] && chmod 555 "$d/rodir"
   program "${args[@]}" >"$d/p.bas"
   if [ "$c" = stdout ]; then
@@ -220,7 +240,7 @@ check() {
     full | loop) want=refused ;;
   esac
   local left expected=()
-  left=$(cd "$d" && find . -name '.*.tmp')
+  left=$(cd "$d" && find . -name '.*.tmp' -o -name 'tovik-backup-*')
   [ -z "$left" ] || report "$c as $who: left [$left]"
   n=0
   for w in "${ws[@]}"; do
@@ -263,6 +283,12 @@ check() {
       other)
         [ "$(stat -c '%a %u:%g' "$t")" = '640 65534:65534' ] && same_bytes "$ref" "$t" ||
           report "$what: the file is $(node "$t")" ;;
+      attrs)
+        same_bytes "$ref" "$t" && [ "$(stat -c %i "$t")" != "$(cat "$d/$w.ino")" ] ||
+          report "$what: not replaced by the save's bytes"
+        [ "$(getfattr --only-values -n user.k "$t" 2>/dev/null)" = kept ] &&
+          getfacl -c "$t" 2>/dev/null | grep -q '^user:nobody:rw-$' ||
+          report "$what: the attributes are gone: $(getfattr -d -m - "$t" 2>&1)" ;;
     esac
   done
   if [ "$c" = stdout ]; then
@@ -280,22 +306,94 @@ check() {
 # runs last.
 quiet=(writealltext writeallbytes copy savetext b64decodefile gzipfile gunzipfile zipcreate zipquick
        http_simpledownload)
+# A memory database is backed up where nothing is or nothing is held (as
+# VACUUM INTO is), so only into the targets that are not such a file.
 cases() {  # $1: who, then the cases
-  local who=$1 c
+  local who=$1 c ws
   shift
   for c in "$@"; do
-    case $c in
-      fifo | full | stdout) check "$c" "$who" "${quiet[@]}" ;;
-      *) check "$c" "$who" "${quiet[@]}" cfg_save ;;
-    esac
+    ws=("${quiet[@]}")
+    case $c in fifo | null | full | stdout | dang | loop) ws+=(sql_backup) ;; esac
+    case $c in fifo | full | stdout) ;; *) ws+=(cfg_save) ;; esac
+    check "$c" "$who" "${ws[@]}"
     check "$c" "$who" strings_save
     check "$c" "$who" strings_savetofile
   done
 }
 root_cases=(ro fifo dang loop hard stdout)
+nobody_cases=(ro rodir fifo dang loop hard)
 [ $root = 1 ] && root_cases+=(null full other) || echo "not root: device nodes and another owner's file skipped"
+if [ $attrs = 1 ]; then
+  root_cases+=(attrs)
+  nobody_cases+=(attrs)
+else
+  echo "no user attributes or ACLs here (or no setfattr, setfacl): the attribute cases are skipped"
+fi
 cases root "${root_cases[@]}"
-[ ${#as_nobody[@]} -gt 0 ] && cases nobody ro rodir fifo dang loop hard
+[ ${#as_nobody[@]} -gt 0 ] && cases nobody "${nobody_cases[@]}"
+
+# ---- the kernel's protections in a sticky folder ----
+# Another user's link, FIFO and regular file in a world-writable sticky
+# folder: root's save does there what an open with O_CREAT does (the
+# shell's "<>", which does not wait for a FIFO's reader), which the kernel
+# refuses with EACCES where fs.protected_symlinks, fs.protected_fifos and
+# fs.protected_regular are on: then nothing is written.
+if [ ${#as_nobody[@]} -gt 0 ]; then
+  d=$scratch/sticky
+  mkdir -p "$d/secret" "$d/s"
+  chmod 1777 "$d/s"
+  printf SECRET >"$d/secret/root.txt"
+  (cd "$d/s" && runuser -u nobody -- sh -c 'ln -s ../secret/root.txt link.t && mkfifo fifo.t && printf NOBODY >file.t')
+  : >"$d/p.bas"
+  declare -A opens
+  for k in link fifo file; do
+    (: <>"$d/s/$k.t") 2>/dev/null && opens[$k]=1 || opens[$k]=0
+    echo "PRINTLN \"$k \"; file_writealltext(\"s/$k.t\", \"NEW\"); \" \"; ioerror()" >>"$d/p.bas"
+  done
+  cat "$d/s/fifo.t" >"$d/fifo.got" &
+  reader=$!
+  (cd "$d" && timeout 60 "$runner" p.bas >out 2>err)
+  for _ in $(seq 50); do kill -0 $reader 2>/dev/null || break; sleep 0.02; done
+  kill $reader 2>/dev/null
+  wait $reader 2>/dev/null
+  protections="fs.protected_symlinks=$(cat /proc/sys/fs/protected_symlinks 2>/dev/null)"
+  protections+=" fs.protected_fifos=$(cat /proc/sys/fs/protected_fifos 2>/dev/null)"
+  protections+=" fs.protected_regular=$(cat /proc/sys/fs/protected_regular 2>/dev/null)"
+  [ "${opens[link]}${opens[fifo]}${opens[file]}" = 111 ] &&
+    echo "sticky folder: the kernel refuses none of the opens here ($protections): those rows check no refusal"
+  declare -A got=([link]="$(cat "$d/secret/root.txt")" [fifo]="$(cat "$d/fifo.got")" [file]="$(cat "$d/s/file.t")")
+  declare -A kept=([link]=SECRET [fifo]= [file]=NOBODY)
+  for k in link fifo file; do
+    if [ "${opens[$k]}" = 1 ]; then want="$k 1 0" held=$'\xef\xbb\xbfNEW'; else want="$k 0 10" held=${kept[$k]}; fi
+    grep -q -x -- "$want" "$d/out" && [ "${got[$k]}" = "$held" ] ||
+      report "sticky folder, nobody's $k ($protections): want [$want] and [$held], got [${got[$k]}]" "$d/out" "$d/err"
+  done
+  [ "$(stat -c %U "$d/s/file.t")" = nobody ] && [ -p "$d/s/fifo.t" ] && [ -L "$d/s/link.t" ] ||
+    report "sticky folder: $(ls -l "$d/s")"
+fi
+
+# ---- a commit in place on a full file system, tried again ----
+# An archive with a second name is written in place; on a full 2 MiB file
+# system its close fails, and the end of the run commits it again: the file
+# then holds the archive's start, never a hole of zeros in front of it.
+d=$scratch/fullfs
+mkdir -p "$d/small"
+# The mounts live in mount namespaces of their own, each gone with its command.
+if [ $root = 1 ] && unshare -m mount -t tmpfs -o size=2m tovik "$d/small" 2>/dev/null; then
+  head -c 3000000 /dev/urandom >"$d/big.bin"
+  printf '%s\n' 'z# = zipcreate#("small/t.zip")' \
+    'PRINTLN zipadd(z#, "big.bin", "a.bin"); " "; zipclose(z#); " "; ziperror()' >"$d/p.bas"
+  (cd "$d" && timeout 60 unshare -m sh -c 'mount -t tmpfs -o size=2m tovik small || exit 1
+    head -c 1000000 /dev/zero >small/t.zip && ln small/t.zip small/h2.zip
+    "$1" p.bas >out 2>err
+    cp small/h2.zip t.zip' sh "$runner")
+  [ "$(cat "$d/out")" = "1 0 3" ] && [ "$(head -c 4 "$d/t.zip" | od -An -tx1 | tr -d ' ')" = 504b0304 ] &&
+    [ "$(stat -c %s "$d/t.zip")" -le 2097152 ] ||
+    report "an archive on a full file system: $(stat -c %s "$d/t.zip" 2>&1) bytes, starting $(head -c 4 "$d/t.zip" | od -An -tx1)" "$d/out" "$d/err"
+else
+  echo "no tmpfs of its own here (not root, or no mount namespace): the full file system case is skipped"
+  echo "(the unit tests try a commit in place again under a file size limit)"
+fi
 
 # ---- readers ----
 # A sparse file past the text cap, refused unread by each reader; one that

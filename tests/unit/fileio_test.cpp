@@ -1,6 +1,7 @@
 // Whole-file reads: a stop of the run ends a long one, and FIFOs, pipes and
 // devices are read as streams that neither block for good nor grow without
-// bound.
+// bound. Saves: only the file the name opens is written, a commit in place
+// starts at the file's start, and a replaced file keeps its attributes.
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -11,10 +12,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <fcntl.h>
+#include <functional>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "core/fileio.h"
 #include "core/interrupt.h"
@@ -108,6 +115,175 @@ TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
   EXPECT_TRUE(data.isEmpty());
   EXPECT_EQ(ReadWholeFile(QStringLiteral("/dev/null"), data, -1), 0);
   EXPECT_TRUE(data.isEmpty());
+}
+
+// ---- saves ----
+
+class Save : public ::testing::Test {
+protected:
+  void TearDown() override { SetSaveStepHook(nullptr); }
+  QString P(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
+  QByteArray B(const char* name) const { return QFile::encodeName(P(name)); }
+  static ino_t Inode(const QByteArray& path) {
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 ? st.st_ino : 0;
+  }
+  static QStringList Entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+  }
+  QTemporaryDir Dir;
+};
+
+// The name changes between the steps of a save. Only the file the name
+// leads to when it is opened is written, and nothing but the name itself is
+// made or replaced: a file elsewhere that a link led to keeps its inode and
+// bytes, and a file or link that takes the name before the swap is left as
+// it was, the save failing.
+TEST_F(Save, OnlyTheFileTheNameOpensIsWritten) {
+  const QByteArray x = B("x"), secret = B("elsewhere/secret.txt");
+  WriteBytes(P("elsewhere/secret.txt"), "SECRET");
+  const ino_t secretInode = Inode(secret);
+  ino_t otherInode = 0;
+  using TChange = std::function<void()>;
+  const TChange link = [&] {
+    ::unlink(x.constData());
+    ASSERT_EQ(::symlink("elsewhere/secret.txt", x.constData()), 0);
+  };
+  const TChange remove = [&] { ::unlink(x.constData()); };
+  const TChange old = [&] {
+    remove();
+    WriteBytes(P("x"), "OLD");
+  };
+  const TChange other = [&] {
+    WriteBytes(P("other"), "OTHER");
+    otherInode = Inode(B("other"));
+    ASSERT_EQ(::rename(B("other").constData(), x.constData()), 0);
+  };
+  struct TCase {
+    const char* what;
+    TChange before;
+    std::vector<std::pair<TSaveStep, TChange>> steps;
+    int commit;
+    QByteArray after;  // what x holds then; "->" for the link
+  };
+  const TCase cases[] = {
+      {"a link made and removed while the name is opened", remove,
+       {{TSaveStep::Making, link}, {TSaveStep::Opening, remove}}, 0, "NEW"},
+      {"a link removed before the second open", link, {{TSaveStep::Opening, remove}}, 0, "NEW"},
+      // Written in place into the file opened, which has no name by then.
+      {"the file a link once opened", old, {{TSaveStep::Opened, link}}, 0, "->"},
+      {"the file a link before the swap", old, {{TSaveStep::Swapping, link}}, ESTALE, "->"},
+      {"the file another one before the swap", old, {{TSaveStep::Swapping, other}}, ESTALE, "OTHER"},
+      {"a new file a link before the swap", remove, {{TSaveStep::Swapping, link}}, ESTALE, "->"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.before();
+    SetSaveStepHook([&](TSaveStep step) {
+      for (const auto& [at, change] : c.steps)
+        if (at == step) change();
+    });
+    {
+      TReplacingFile file;
+      ASSERT_EQ(file.Open(P("x")), 0);
+      ASSERT_EQ(file.Write("NEW"), 0);
+      EXPECT_EQ(file.Commit(), c.commit);
+    }
+    SetSaveStepHook(nullptr);
+    EXPECT_EQ(ReadBytes(P("elsewhere/secret.txt")), "SECRET");
+    EXPECT_EQ(Inode(secret), secretInode);
+    EXPECT_EQ(Entries(P("elsewhere")), QStringList{QStringLiteral("secret.txt")});
+    EXPECT_EQ(Entries(Dir.path()), (QStringList{QStringLiteral("elsewhere"), QStringLiteral("x")}));
+    EXPECT_EQ(QFileInfo(P("x")).isSymLink(), c.after == "->");
+    if (c.after != "->") {
+      EXPECT_EQ(ReadBytes(P("x")), c.after);
+    }
+    if (c.after == "OTHER") {
+      EXPECT_EQ(Inode(x), otherInode);
+    }
+  }
+}
+
+// A file the save makes is there, empty, from the open on, and goes again
+// when the save is dropped.
+TEST_F(Save, ANewFileShowsEmptyUntilItIsCommitted) {
+  TReplacingFile file;
+  ASSERT_EQ(file.Open(P("new.txt")), 0);
+  ASSERT_EQ(file.Write("NEW"), 0);
+  EXPECT_EQ(ReadBytes(P("new.txt")), "");
+  file.Cancel();
+  EXPECT_TRUE(Entries(Dir.path()).isEmpty());
+  ASSERT_EQ(file.OpenNew(P("new.txt")), 0);
+  EXPECT_EQ(TReplacingFile().OpenNew(P("new.txt")), EEXIST);
+  ASSERT_EQ(file.Write("NEW"), 0);
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadBytes(P("new.txt")), "NEW");
+  EXPECT_EQ(Entries(Dir.path()), QStringList{QStringLiteral("new.txt")});
+}
+
+// A commit in place that fails (a full disk; here a file size limit) and
+// is tried again writes from the file's start each time: the file is cut
+// short, never its bytes after a hole of zeros.
+TEST_F(Save, ACommitInPlaceTriedAgainStartsAtTheStart) {
+  WriteBytes(P("t.zip"), "OLD");
+  ASSERT_EQ(::link(B("t.zip").constData(), B("h2.zip").constData()), 0);  // two names: in place
+  const QByteArray bytes = Pattern(3 << 20);
+  TReplacingFile file;
+  ASSERT_EQ(file.Open(P("t.zip")), 0);
+  ASSERT_EQ(file.Write(bytes), 0);
+  {
+    TFileSizeLimit limit(2 << 20);
+    EXPECT_EQ(file.Commit(), EFBIG);
+    EXPECT_EQ(file.Commit(), EFBIG);
+  }
+  EXPECT_EQ(ReadBytes(P("h2.zip")), bytes.left(2 << 20));
+  EXPECT_EQ(file.Commit(), 0);
+  EXPECT_EQ(ReadBytes(P("h2.zip")), bytes);
+}
+
+// A POSIX ACL as the system stores it: (tag, permissions, id) entries.
+QByteArray Acl(std::initializer_list<std::tuple<std::uint16_t, std::uint16_t, std::uint32_t>> entries) {
+  QByteArray acl;
+  const auto put = [&](auto v) { acl.append(reinterpret_cast<const char*>(&v), sizeof v); };
+  put(std::uint32_t(2));
+  for (const auto& [tag, perm, id] : entries) {
+    put(tag);
+    put(perm);
+    put(id);
+  }
+  return acl;
+}
+
+QByteArray Attribute(const QByteArray& path, const char* name) {
+  QByteArray value(4096, Qt::Uninitialized);
+  const ssize_t n = ::getxattr(path.constData(), name, value.data(), std::size_t(value.size()));
+  return n < 0 ? QByteArray("<none>") : value.left(n);
+}
+
+// A file replaced through a temporary one keeps its extended attributes
+// and its ACL, and takes none of its own from the folder's default ACL.
+TEST_F(Save, AReplacedFileKeepsItsAttributesAndACL) {
+  constexpr std::uint32_t kNone = ~0u;
+  const QByteArray acl = Acl({{0x01, 6, kNone}, {0x02, 6, 65534}, {0x04, 4, kNone}, {0x10, 6, kNone}, {0x20, 4, kNone}});
+  const QByteArray inherited =
+      Acl({{0x01, 7, kNone}, {0x02, 7, 65534}, {0x04, 5, kNone}, {0x10, 7, kNone}, {0x20, 5, kNone}});
+  WriteBytes(P("t.txt"), "OLD");
+  WriteBytes(P("sub/plain.txt"), "OLD");
+  const QByteArray t = B("t.txt"), plain = B("sub/plain.txt");
+  if (::setxattr(t.constData(), "user.k", "kept", 4, 0) != 0 ||
+      ::setxattr(t.constData(), "system.posix_acl_access", acl.constData(), std::size_t(acl.size()), 0) != 0 ||
+      ::setxattr(B("sub").constData(), "system.posix_acl_default", inherited.constData(),
+                 std::size_t(inherited.size()), 0) != 0)
+    GTEST_SKIP() << "this file system keeps no user attributes or ACLs";
+  const ino_t before = Inode(t);
+  EXPECT_EQ(SaveWholeFile(P("t.txt"), "NEW"), 0);
+  EXPECT_EQ(SaveWholeFile(P("sub/plain.txt"), "NEW"), 0);
+  EXPECT_NE(Inode(t), before);  // replaced, not written in place
+  EXPECT_EQ(ReadBytes(P("t.txt")), "NEW");
+  EXPECT_EQ(Attribute(t, "user.k"), "kept");
+  EXPECT_EQ(Attribute(t, "system.posix_acl_access"), acl);
+  EXPECT_EQ(Attribute(plain, "system.posix_acl_access"), "<none>");
+  EXPECT_EQ(Entries(P("sub")), QStringList{QStringLiteral("plain.txt")});
 }
 
 }  // namespace

@@ -488,7 +488,7 @@ TEST_F(SqliteTest, ABackupCutShortByAStopLeavesNoPartOfTheCopy) {
     TSqliteDatabase db;
     QString error;
     ASSERT_TRUE(db.Open(path, error));
-    EXPECT_FALSE(db.BackupTo(old, error));
+    EXPECT_FALSE(db.BackupTo(old, true, error));
     EXPECT_EQ(error, QStringLiteral("interrupted"));
   }
   EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files | QDir::Hidden),
