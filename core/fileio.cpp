@@ -548,7 +548,7 @@ int UnnamedTemporaryFile() {
 
 }  // namespace
 
-void SetSaveStepHook(std::function<void(TSaveStep)> hook) { SaveStepHook() = std::move(hook); }
+void SetSaveStepHookForTests(std::function<void(TSaveStep)> hook) { SaveStepHook() = std::move(hook); }
 
 int TReplacingFile::Open(const QString& path) { return OpenTarget(path, false); }
 

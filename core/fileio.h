@@ -209,7 +209,7 @@ private:
 // opens what is there, after the open, and before the swap at Commit.
 enum class TSaveStep { Making, Opening, Opened, Swapping };
 // For tests: `hook` is called at each step of every save (empty: none).
-void SetSaveStepHook(std::function<void(TSaveStep)> hook);
+void SetSaveStepHookForTests(std::function<void(TSaveStep)> hook);
 
 // Saves `data` as the file at `path` through a TReplacingFile. 0 on
 // success, else the errno of the failure.

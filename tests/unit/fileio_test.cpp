@@ -121,7 +121,7 @@ TEST(FileIO, AnEndlessDeviceEndsAtTheLimit) {
 
 class Save : public ::testing::Test {
 protected:
-  void TearDown() override { SetSaveStepHook(nullptr); }
+  void TearDown() override { SetSaveStepHookForTests(nullptr); }
   QString P(const char* name) const { return Dir.filePath(QString::fromUtf8(name)); }
   QByteArray B(const char* name) const { return QFile::encodeName(P(name)); }
   static ino_t Inode(const QByteArray& path) {
@@ -179,7 +179,7 @@ TEST_F(Save, OnlyTheFileTheNameOpensIsWritten) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     c.before();
-    SetSaveStepHook([&](TSaveStep step) {
+    SetSaveStepHookForTests([&](TSaveStep step) {
       for (const auto& [at, change] : c.steps)
         if (at == step) change();
     });
@@ -189,7 +189,7 @@ TEST_F(Save, OnlyTheFileTheNameOpensIsWritten) {
       ASSERT_EQ(file.Write("NEW"), 0);
       EXPECT_EQ(file.Commit(), c.commit);
     }
-    SetSaveStepHook(nullptr);
+    SetSaveStepHookForTests(nullptr);
     EXPECT_EQ(ReadBytes(P("elsewhere/secret.txt")), "SECRET");
     EXPECT_EQ(Inode(secret), secretInode);
     EXPECT_EQ(Entries(P("elsewhere")), QStringList{QStringLiteral("secret.txt")});
