@@ -299,6 +299,14 @@ bool TSqliteDatabase::BackupTo(const QString& path, bool overwrite, QString& err
     error = QStringLiteral("output file already exists");  // as VACUUM INTO says
     return false;
   }
+  // Over the database's own file, the connection would go on writing into
+  // the file replaced, and every later change would be lost.
+  struct stat own {};
+  if (const char* file = sqlite3_db_filename(FDb, "main"); file && *file && ::stat(file, &own) == 0 &&
+      own.st_dev == out.Target().st_dev && own.st_ino == out.Target().st_ino) {
+    error = QStringLiteral("cannot back up a database onto its own file");
+    return false;
+  }
   QTemporaryFile tmp(QDir(QDir::tempPath()).filePath(QStringLiteral("tovik-backup-XXXXXX")));
   if (!tmp.open()) {
     error = tmp.errorString();

@@ -341,6 +341,15 @@ TEST_F(SqliteTest, BackupsAreWholeDatabases) {
   EXPECT_EQ(Sqlite3(copy, QStringLiteral("SELECT group_concat(v) FROM t")), QStringLiteral("one,two,three"));
   EXPECT_EQ(Sqlite3(copy, QStringLiteral("PRAGMA integrity_check")), QStringLiteral("ok"));
   EXPECT_EQ(N("sql_vacuum@#", c), 1);
+  // Not onto the database's own file, by any name: the connection would go
+  // on writing into the file replaced.
+  EXPECT_EQ(N("sql_backup@#$", c, path), 0);
+  EXPECT_EQ(Error(), 15);
+  const QString link = DbPath("link.db");
+  ASSERT_TRUE(QFile::link(path, link));
+  EXPECT_EQ(N("sql_backup@#$", c, link), 0);
+  N("sql_exec@#$", c, "INSERT INTO t VALUES ('four')");
+  EXPECT_EQ(Sqlite3(path, QStringLiteral("SELECT count(*) FROM t")), QStringLiteral("4"));
 
   // A memory database whose vacuum into the destination fails is not copied.
   const Hd m = Memory();
