@@ -38,3 +38,13 @@ x = Show("(*LIMIT_DEPTH=100)\G((?(?=a)a|b))+", mulstring$("ab", 300) + "!" + str
 FOR n = 4000 TO 5000 STEP 1000
   x = Show("(?m)^\s*b(*SKIP)c|\Gab", "ab" + string$(n, 97) + crlf$ + "b" + crlf$ + "bc")
 NEXT
+' A pattern's own limits, met only on lines one search does not skip,
+' answer the same every time
+p$ = "(*CRLF)(*NO_JIT)(*LIMIT_DEPTH=5)(?m)^(?:a|b)+c"
+u$ = "ac" + crlf$ + mulstring$("abababab" + crlf$, 60)
+FOR i = 1 TO 5 : PRINT regex_count(p$, u$); strings_count(regex_split#(p$, u$)); " " : NEXT
+PRINTLN ""
+PRINTLN regex_count("(*CRLF)(*NO_JIT)(*LIMIT_HEAP=1)(?m)^(?:a|b)+c", u$)
+' A word outside quotes, past the length where verbs once cost a window each
+p$ = q$ + "[^" + q$ + "]*" + q$ + "(*SKIP)(*FAIL)|\\bword\\b"
+PRINTLN regex_findpos(p$, left$(mulstring$("some " + q$ + "word" + q$ + " of text ", 1000), 15995) + " word")
