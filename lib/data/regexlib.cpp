@@ -95,7 +95,7 @@ qsizetype NextLoneSurrogate(const char16_t* u, qsizetype n, qsizetype from) {
 // another (as U+FFFD for all of them would). Without a lone surrogate the
 // text itself is used, uncopied: the marked copy is null.
 QString LoneSurrogatesMarked(const QString& text) {
-  const char16_t* u = reinterpret_cast<const char16_t*>(text.utf16());
+  const char16_t* u = reinterpret_cast<const char16_t*>(text.constData());
   const qsizetype n = text.size();
   qsizetype at = NextLoneSurrogate(u, n, 0);
   if (at < 0) return QString();
@@ -112,40 +112,72 @@ QString Matchable(const QString& text) {
 
 void (*gMemoryHookForTests)() = nullptr;
 
-// The memory of a thread's match data, every block of it known: a search
-// cut short may leave PCRE2's interpreter between the steps of growing its
-// frames, so its match data is then dropped block by block rather than
-// through PCRE2. A block is made and freed held (core/longcall.h), so no
-// cut falls inside the allocator.
-class TSearchMemory {
+// What a thread keeps for its searches, which never nest: their match
+// context, and their match data, kept from one search to the next while
+// it stays small. Every block of that match data's memory is known: a
+// search cut short may leave PCRE2's interpreter between the steps of
+// growing its frames, so its match data is then dropped block by block
+// rather than through PCRE2. A block is made and freed held
+// (core/longcall.h), so that no cut falls inside the allocator.
+class TSearchKit {
 public:
-  static TSearchMemory& OfThisThread() {
-    thread_local TSearchMemory memory;
-    return memory;
+  static TSearchKit& OfThisThread() {
+    [[gnu::tls_model("initial-exec")]] thread_local TSearchKit kit;
+    return kit;
   }
-  pcre2_general_context* Context() const { return FContext; }
-  // Frees every block (a search's match data cut short).
+  pcre2_match_context* MatchContext() const { return FMatchContext; }
+  // Match data with room for the offsets of `pairs` groups; null when
+  // memory runs out.
+  pcre2_match_data* Data(std::uint32_t pairs) {
+    if (FData && pcre2_get_ovector_count(FData) < pairs) Drop();
+    if (!FData) FData = pcre2_match_data_create(std::max(pairs, kLeastPairs), FGeneral);
+    return FData;
+  }
+  // After a search: its match data is kept unless its frames grew large.
+  void Done() {
+    if (FBytes > kMostKeptBytes) Drop();
+  }
+  // After a search cut short: every block is freed, the match data's
+  // with the rest.
   void DropAll() {
     while (FHead.next != &FHead) {
       TBlock* b = FHead.next;
       Unlink(b);
       std::free(b);
     }
+    FBytes = 0;
+    FData = nullptr;
   }
 
 private:
+  static constexpr std::uint32_t kLeastPairs = 16;
+  static constexpr std::size_t kMostKeptBytes = std::size_t(256) << 10;
+
   struct alignas(std::max_align_t) TBlock {
     TBlock* prev;
     TBlock* next;
+    std::size_t size;
   };
 
-  TSearchMemory() : FContext(pcre2_general_context_create(Allocate, Free, this)) {
+  TSearchKit()
+      : FGeneral(pcre2_general_context_create(Allocate, Free, this)),
+        FMatchContext(pcre2_match_context_create(nullptr)) {
     // The context itself is no search's.
-    if (FContext) Unlink(static_cast<TBlock*>(static_cast<void*>(FContext)) - 1);
+    if (FGeneral) {
+      TBlock* b = static_cast<TBlock*>(static_cast<void*>(FGeneral)) - 1;
+      FBytes -= b->size;
+      Unlink(b);
+    }
   }
-  ~TSearchMemory() {
-    DropAll();
-    pcre2_general_context_free(FContext);
+  ~TSearchKit() {
+    Drop();
+    pcre2_match_context_free(FMatchContext);
+    pcre2_general_context_free(FGeneral);
+  }
+
+  void Drop() {
+    pcre2_match_data_free(FData);
+    FData = nullptr;
   }
 
   static void* Allocate(PCRE2_SIZE size, void* self) {
@@ -153,20 +185,23 @@ private:
     if (gMemoryHookForTests) gMemoryHookForTests();
     auto* b = static_cast<TBlock*>(std::malloc(sizeof(TBlock) + size));
     if (b) {
-      TBlock& head = static_cast<TSearchMemory*>(self)->FHead;
-      b->prev = &head;
-      b->next = head.next;
-      head.next->prev = b;
-      head.next = b;
+      TSearchKit& kit = *static_cast<TSearchKit*>(self);
+      b->prev = &kit.FHead;
+      b->next = kit.FHead.next;
+      b->size = size;
+      kit.FHead.next->prev = b;
+      kit.FHead.next = b;
+      kit.FBytes += size;
     }
     ReleaseLongCall();
     return b ? b + 1 : nullptr;
   }
-  static void Free(void* p, void*) {
+  static void Free(void* p, void* self) {
     if (!p) return;
     HoldLongCall();
     if (gMemoryHookForTests) gMemoryHookForTests();
     TBlock* b = static_cast<TBlock*>(p) - 1;
+    if (b->next != b) static_cast<TSearchKit*>(self)->FBytes -= b->size;
     Unlink(b);
     std::free(b);
     ReleaseLongCall();
@@ -177,8 +212,11 @@ private:
     b->prev = b->next = b;
   }
 
-  TBlock FHead{&FHead, &FHead};
-  pcre2_general_context* const FContext;
+  TBlock FHead{&FHead, &FHead, 0};
+  std::size_t FBytes = 0;
+  pcre2_general_context* const FGeneral;
+  pcre2_match_context* const FMatchContext;
+  pcre2_match_data* FData = nullptr;
 };
 
 // Compiles a matchable pattern with the fixed settings (UTF-16, any line
@@ -191,7 +229,7 @@ pcre2_code* CompileCode(const QString& matchable, std::uint32_t options) {
   }();
   int error = 0;
   PCRE2_SIZE offset = 0;
-  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(matchable.utf16()), PCRE2_SIZE(matchable.size()),
+  pcre2_code* code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(matchable.constData()), PCRE2_SIZE(matchable.size()),
                                    options, &error, &offset, context);
   if (!code)
     throw ERegexFail{QStringLiteral("Error in regular expression at offset %1: %2")
@@ -207,6 +245,8 @@ public:
   TCode(const QString& pattern, std::uint32_t options) : FCode(CompileCode(Matchable(pattern), options)) {
     std::size_t jitSize = 0;
     pcre2_pattern_info(FCode, PCRE2_INFO_JITSIZE, &jitSize);
+    pcre2_pattern_info(FCode, PCRE2_INFO_CAPTURECOUNT, &FPairs);
+    ++FPairs;
     // pcre2_match passes (*NOTEMPTY) and (*NOTEMPTY_ATSTART) on to the
     // JIT's code as options; such a pattern is matched through it.
     FJit = jitSize > 0 && !pattern.contains(QLatin1String("(*NOTEMPTY"));
@@ -218,10 +258,13 @@ public:
   // Whether a call may go straight to the JIT's code, as pcre2_match would
   // send it, without pcre2_match's checks of what is known to be valid.
   bool Jit() const { return FJit; }
+  // The groups a match has offsets for, the whole match among them.
+  std::uint32_t Pairs() const { return FPairs; }
 
 private:
   pcre2_code* const FCode;
   bool FJit = false;
+  std::uint32_t FPairs = 0;
 };
 
 // Compiles a pattern with the given options (flags). Recent patterns are
@@ -244,11 +287,10 @@ const TCode& Compile(const QString& pattern, std::uint32_t options) {
 }
 
 // The match context of a search and, once a match needs it, a JIT stack
-// larger than the default. Each thread keeps one context for its
-// searches, which never nest.
+// larger than the default, which the search gives back when it ends.
 class TMatchContext {
 public:
-  TMatchContext() : FContext(Kept().context) {
+  explicit TMatchContext(pcre2_match_context* context) : FContext(context) {
     if (!FContext) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatchContext() {
@@ -269,15 +311,6 @@ public:
   }
 
 private:
-  struct TKept {
-    pcre2_match_context* context = pcre2_match_context_create(nullptr);
-    ~TKept() { pcre2_match_context_free(context); }
-  };
-  static TKept& Kept() {
-    thread_local TKept kept;
-    return kept;
-  }
-
   pcre2_match_context* const FContext;
   pcre2_jit_stack* FStack = nullptr;
 };
@@ -291,19 +324,20 @@ public:
   TMatcher(const TCode& code, const QString& subject, const QString& matchable, std::uint32_t options)
       : FCode(code),
         FSubject(subject),
-        FText(reinterpret_cast<PCRE2_SPTR>(matchable.utf16())),
+        FText(reinterpret_cast<PCRE2_SPTR>(matchable.constData())),
         FLength(PCRE2_SIZE(matchable.size())),
         FOptions(options),
-        FMemory(TSearchMemory::OfThisThread()),
-        FData(pcre2_match_data_create_from_pattern(code.get(), FMemory.Context())),
+        FKit(TSearchKit::OfThisThread()),
+        FContext(FKit.MatchContext()),
+        FData(FKit.Data(code.Pairs())),
         FOvector(FData ? pcre2_get_ovector_pointer(FData) : nullptr) {
     if (!FData) throw ERegexFail{QStringLiteral("out of memory")};
   }
   ~TMatcher() {
     if (FCut)
-      FMemory.DropAll();
+      FKit.DropAll();
     else
-      pcre2_match_data_free(FData);
+      FKit.Done();
   }
   TMatcher(const TMatcher&) = delete;
   TMatcher& operator=(const TMatcher&) = delete;
@@ -344,11 +378,7 @@ public:
     if (ov[2 * i] == PCRE2_UNSET) return QString();
     return FSubject.mid(qsizetype(ov[2 * i]), qsizetype(ov[2 * i + 1] - ov[2 * i]));
   }
-  int CaptureCount() const {
-    std::uint32_t n = 0;
-    pcre2_pattern_info(FCode.get(), PCRE2_INFO_CAPTURECOUNT, &n);
-    return int(n);
-  }
+  int CaptureCount() const { return int(FCode.Pairs()) - 1; }
   int GroupNumber(const QString& name) const {
     return pcre2_substring_number_from_name(FCode.get(), reinterpret_cast<PCRE2_SPTR>(name.utf16()));
   }
@@ -392,8 +422,8 @@ private:
   const PCRE2_SPTR FText;   // and matched here
   const PCRE2_SIZE FLength;
   const std::uint32_t FOptions;
+  TSearchKit& FKit;
   TMatchContext FContext;
-  TSearchMemory& FMemory;
   pcre2_match_data* const FData;
   const PCRE2_SIZE* const FOvector;  // FData's
   bool FCut = false;
