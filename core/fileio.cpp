@@ -401,6 +401,8 @@ int ReadTextFile(const QString& path, TTextEncoding enc, QString& text) {
 
 // ---- saving ----
 
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 namespace {
 
 std::function<void(TSaveStep)>& SaveStepHook() {
@@ -416,8 +418,6 @@ QByteArray FolderOf(const QByteArray& path) {
   const qsizetype slash = path.lastIndexOf('/');
   return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
 }
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Whether a write to `path` goes through a link in /proc (/dev/stdout,
 // /dev/fd/1), which names an open file rather than a path: the file is then
@@ -473,20 +473,28 @@ int FolderHolding(int fd, const struct stat& st, QByteArray& name) {
   return dir;
 }
 
-// The names of a file's extended attributes, each ended by a NUL byte.
-int AttributeNames(int fd, QByteArray& names) {
+// Reads what `call(buffer, size)` gives (a listxattr or getxattr), whose
+// size it tells when given no room; again while it grows meanwhile.
+template <class F>
+int ReadSized(QByteArray& out, F call) {
   for (;;) {
-    names.clear();
-    const ssize_t size = ::flistxattr(fd, nullptr, 0);
-    if (size < 0) return errno == ENOTSUP ? 0 : errno;
-    names.resize(size);
-    const ssize_t n = ::flistxattr(fd, names.data(), std::size_t(size));
+    out.clear();
+    const ssize_t size = call(nullptr, 0);
+    if (size < 0) return errno;
+    out.resize(size);
+    const ssize_t n = call(out.data(), std::size_t(size));
     if (n >= 0) {
-      names.truncate(n);
+      out.truncate(n);
       return 0;
     }
-    if (errno != ERANGE) return errno;  // the list grew meanwhile
+    if (errno != ERANGE) return errno;
   }
+}
+
+// The names of a file's extended attributes, each ended by a NUL byte.
+int AttributeNames(int fd, QByteArray& names) {
+  const int err = ReadSized(names, [fd](char* buf, std::size_t size) { return ::flistxattr(fd, buf, size); });
+  return err == ENOTSUP ? 0 : err;
 }
 
 QList<QByteArray> SplitNames(const QByteArray& names) {
@@ -499,17 +507,7 @@ QList<QByteArray> SplitNames(const QByteArray& names) {
 bool CarriedOver(const QByteArray& name) { return name != "security.capability"; }
 
 int AttributeValue(int fd, const QByteArray& name, QByteArray& value) {
-  for (;;) {
-    const ssize_t size = ::fgetxattr(fd, name.constData(), nullptr, 0);
-    if (size < 0) return errno;
-    value.resize(size);
-    const ssize_t n = ::fgetxattr(fd, name.constData(), value.data(), std::size_t(size));
-    if (n >= 0) {
-      value.truncate(n);
-      return 0;
-    }
-    if (errno != ERANGE) return errno;
-  }
+  return ReadSized(value, [&](char* buf, std::size_t size) { return ::fgetxattr(fd, name.constData(), buf, size); });
 }
 
 // Gives `to` the extended attributes of `from`, ACLs among them, and drops

@@ -108,6 +108,9 @@ int WriteAllFdUnlessStopped(int fd, QByteArrayView data,
 // EINTR. Sets `fd`; 0 or the errno of the failure.
 int OpenForWriting(const QString& path, int flags, unsigned mode, int& fd);
 
+// Whether two stats are of one file (the same device and inode).
+bool SameFile(const struct stat& a, const struct stat& b);
+
 // Renames without ever replacing an existing target (EEXIST then).
 int RenameNoReplace(const QByteArray& from, const QByteArray& to);
 

@@ -302,8 +302,8 @@ bool TSqliteDatabase::BackupTo(const QString& path, bool overwrite, QString& err
   // Over the database's own file, the connection would go on writing into
   // the file replaced, and every later change would be lost.
   struct stat own {};
-  if (const char* file = sqlite3_db_filename(FDb, "main"); file && *file && ::stat(file, &own) == 0 &&
-      own.st_dev == out.Target().st_dev && own.st_ino == out.Target().st_ino) {
+  if (const char* file = sqlite3_db_filename(FDb, "main");
+      file && *file && ::stat(file, &own) == 0 && SameFile(own, out.Target())) {
     error = QStringLiteral("cannot back up a database onto its own file");
     return false;
   }
